@@ -1,0 +1,25 @@
+# kestrovane_add_qml_module(<target> URI <Kestrovane.Feature> [SOURCES ...] [QML_FILES ...] [LIBRARIES ...])
+#
+# One feature = one static library holding its C++ (QML_ELEMENT types) and its QML module, both kept
+# in the feature's folder. The app links every module's plugin target.
+function(kestrovane_add_qml_module target)
+  cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_URI)
+    message(FATAL_ERROR "kestrovane_add_qml_module(${target}): URI is required")
+  endif()
+  string(REPLACE "." "/" _uri_path "${ARG_URI}")
+  qt_add_library(${target} STATIC)
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${_uri_path}"
+    RESOURCE_PREFIX /
+    SOURCES ${ARG_SOURCES}
+    QML_FILES ${ARG_QML_FILES}
+    RESOURCES ${ARG_RESOURCES}
+    NO_PLUGIN_OPTIONAL
+  )
+  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC kestrovane_core Qt6::Quick Qt6::Qml ${ARG_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY KESTROVANE_QML_MODULES ${target}plugin)
+endfunction()

@@ -1,0 +1,28 @@
+#include "test_env.h"
+
+#include "utils/app_identity.h"
+
+#include <QDir>
+#include <QImage>
+#include <QStandardPaths>
+
+namespace kv::test {
+
+void initTestEnvironment()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    applyApplicationIdentity();
+}
+
+QString saveArtifact(const QImage &image, const QString &fileName)
+{
+    QString dir = qEnvironmentVariable("KESTROVANE_TEST_ARTIFACTS");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("kestrovane-test-artifacts"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(fileName);
+    image.save(path);
+    return path;
+}
+
+} // namespace kv::test
