@@ -1,6 +1,7 @@
 #include "utils/app_identity.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace kv {
 
@@ -10,6 +11,8 @@ void applyApplicationIdentity()
     QCoreApplication::setOrganizationDomain(QStringLiteral("kestrovane.com"));
     QCoreApplication::setApplicationName(QStringLiteral("kestrovane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVANE_VERSION));
+    // Preferences live in an INI file under the config directory.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
 }
 
 } // namespace kv
