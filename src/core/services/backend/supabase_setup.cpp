@@ -1,0 +1,31 @@
+#include "services/backend/supabase_setup.h"
+
+#include "config/deployment.h"
+#include "services/backend/file_session_storage.h"
+#include "supabase/counting_http_client.h"
+#include "supabase/supabase_client.h"
+
+#include <QCoreApplication>
+
+namespace kv {
+
+QCoro::Task<Result<void>> initSupabase()
+{
+    using namespace kv::supabase;
+    const Deployment &d = deployment();
+
+    SupabaseOptions options;
+    options.url = QUrl(d.backendUrl);
+    options.anonKey = d.anonKey;
+    options.sessionStore = &FileSessionStorage::instance();
+    options.http = std::make_shared<CountingHttpClient>(std::make_shared<PlainHttpClient>(),
+                                                        CountingHttpClient::kDefaultTimeoutMs, &requestCounter());
+    options.autoRefresh = true;
+
+    // Lives as long as the process.
+    auto *client = new SupabaseClient(std::move(options), QCoreApplication::instance());
+    setSupabaseClient(client);
+    co_return co_await client->initialize();
+}
+
+} // namespace kv
