@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QUrl>
+
+namespace kv::test {
+
+// Starts the local backend stand-in (tools/devbackend) on a free loopback port with its test hooks, for one
+// test; stops it in stop() or the destructor.
+class DevBackendProcess
+{
+public:
+    DevBackendProcess() = default;
+    ~DevBackendProcess();
+    DevBackendProcess(const DevBackendProcess &) = delete;
+    DevBackendProcess &operator=(const DevBackendProcess &) = delete;
+
+    // Starts the binary and waits (up to 15 s) for its "listening" line.
+    bool start();
+    void stop();
+
+    QUrl baseUrl() const;
+    int port() const { return m_port; }
+    // The public key from the deployment settings ([backend] anon_key).
+    QString anonKey() const;
+
+    // Password sign-in through GoTrue; a user name is first turned into its e-mail address. The access token,
+    // or an empty text on failure.
+    QString signIn(const QString &emailOrUser, const QString &password) const;
+    // Reloads the seed data (POST /__test/reset).
+    bool resetData() const;
+
+    // Small blocking HTTP helper for tests: returns the status; body and headers go to the out-parameters.
+    int request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
+                const QList<QPair<QByteArray, QByteArray>> &headers = {}, QByteArray *replyBody = nullptr,
+                QList<QPair<QByteArray, QByteArray>> *replyHeaders = nullptr) const;
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace kv::test

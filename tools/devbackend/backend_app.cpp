@@ -1,0 +1,157 @@
+#include "backend_app.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <QWebSocket>
+
+namespace kv::devbackend {
+
+namespace {
+HttpReply keyError(bool missing)
+{
+    return missing ? HttpReply::json(401, QJsonObject{{QStringLiteral("message"), QStringLiteral("No API key found in request")},
+                                                      {QStringLiteral("hint"), QStringLiteral("No `apikey` request header or url param was found.")}})
+                   : HttpReply::json(401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid API key")},
+                                                      {QStringLiteral("hint"), QStringLiteral("Double check your Supabase `anon` or `service_role` API key.")}});
+}
+
+HttpReply postgrestTokenError(const JwtCheck &check)
+{
+    const bool expired = check.failure == JwtFailure::Expired;
+    HttpReply r = HttpReply::json(401, PgError::make(401, expired ? QStringLiteral("PGRST303") : QStringLiteral("PGRST301"),
+                                                     expired ? QStringLiteral("JWT expired")
+                                                             : QStringLiteral("JWSError (JWSInvalidSignature)"))
+                                           .toJson());
+    r.setHeader(QByteArrayLiteral("WWW-Authenticate"),
+                expired ? QByteArrayLiteral("Bearer error=\"invalid_token\", error_description=\"JWT expired\"")
+                        : QByteArrayLiteral("Bearer error=\"invalid_token\", error_description=\"JWSError (JWSInvalidSignature)\""));
+    return r;
+}
+
+HttpReply storageTokenError(const JwtCheck &check)
+{
+    return HttpReply::json(400, QJsonObject{{QStringLiteral("statusCode"), QStringLiteral("403")},
+                                            {QStringLiteral("error"), QStringLiteral("Unauthorized")},
+                                            {QStringLiteral("message"), check.failure == JwtFailure::Expired
+                                                                            ? QStringLiteral("\"exp\" claim timestamp check failed")
+                                                                            : QStringLiteral("invalid signature")}});
+}
+} // namespace
+
+BackendApp::BackendApp(BackendSettings settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_auth(m_store, m_settings.jwtSecret)
+    , m_rest(m_store, m_auth, m_procedures)
+    , m_realtime(m_store, m_auth, m_settings.anonKey)
+{
+    installTriggers(m_store);
+}
+
+bool BackendApp::reset(QString *error)
+{
+    if (!m_store.load(m_settings.schema, m_settings.seed.value(QStringLiteral("tables")).toObject(), error))
+        return false;
+    m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
+    m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
+    return true;
+}
+
+quint16 BackendApp::listen(quint16 port)
+{
+    m_server = std::make_unique<HttpServer>([this](const HttpRequest &r) { return handle(r); });
+    connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_server->hasPendingWebSocketConnections())
+            m_realtime.accept(m_server->nextPendingWebSocketConnection());
+    });
+    const quint16 bound = m_server->listen(QHostAddress::LocalHost, port);
+    if (bound)
+        m_auth.setIssuer(QStringLiteral("http://127.0.0.1:%1/auth/v1").arg(bound));
+    return bound;
+}
+
+HttpReply BackendApp::handle(const HttpRequest &request)
+{
+    const QString &path = request.path;
+    if (path == QLatin1String("/health"))
+        return HttpReply::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+    if (StorageHandler::isPublicRead(request))
+        return m_storage.handle(request, AuthContext{}, path.mid(int(qstrlen("/storage/v1/"))));
+
+    // Every other path needs the project's key, in the header or the query.
+    QByteArray key = request.header("apikey");
+    if (key.isEmpty())
+        key = request.queryValue(QStringLiteral("apikey")).toUtf8();
+    if (key.isEmpty())
+        return keyError(true);
+    if (key != m_settings.anonKey)
+        return keyError(false);
+
+    if (path.startsWith(QLatin1String("/__test/"))) {
+        if (!m_settings.testHooks)
+            return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
+        return testHook(request, path.mid(8));
+    }
+    if (path.startsWith(QLatin1String("/auth/v1/")))
+        return m_auth.handle(request, path.mid(9));
+
+    // The caller: the bearer token, else the key itself (the anon role).
+    QByteArray token = request.header("authorization");
+    if (token.size() > 7 && token.left(7).compare("bearer ", Qt::CaseInsensitive) == 0)
+        token = token.mid(7).trimmed();
+    else
+        token = key;
+    const JwtCheck check = m_auth.checkToken(token);
+    const bool rest = path.startsWith(QLatin1String("/rest/v1/"));
+    const bool storage = path.startsWith(QLatin1String("/storage/v1/"));
+    const bool functions = path.startsWith(QLatin1String("/functions/v1/"));
+    if (!check.claims) {
+        if (rest)
+            return postgrestTokenError(check);
+        if (storage)
+            return storageTokenError(check);
+        return HttpReply::json(401, QJsonObject{{QStringLiteral("code"), 401}, {QStringLiteral("message"), QStringLiteral("Invalid JWT")}});
+    }
+    const AuthContext caller = GoTrueHandler::contextFrom(*check.claims);
+    if (rest)
+        return m_rest.handle(request, caller, path.mid(9));
+    if (storage)
+        return m_storage.handle(request, caller, path.mid(12));
+    if (functions)
+        return m_storage.function(request, caller, path.mid(14));
+    return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
+}
+
+HttpReply BackendApp::testHook(const HttpRequest &request, const QString &hook)
+{
+    if (request.method != QLatin1String("POST"))
+        return HttpReply::json(405, QJsonObject{{QStringLiteral("message"), QStringLiteral("POST only")}});
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (hook == QLatin1String("reset")) {
+        QString error;
+        if (!reset(&error))
+            return HttpReply::json(500, QJsonObject{{QStringLiteral("message"), error}});
+        return HttpReply::empty(204);
+    }
+    if (hook == QLatin1String("realtime/drop")) {
+        m_realtime.dropAll();
+        return HttpReply::empty(204);
+    }
+    if (hook == QLatin1String("token-ttl")) {
+        const int seconds = body.value(QStringLiteral("seconds")).toInt(3600);
+        m_auth.setTokenTtl(seconds > 0 ? seconds : 3600);
+        return HttpReply::empty(204);
+    }
+    if (hook == QLatin1String("auth-code")) {
+        const QString code = m_auth.issueAuthCode(body.value(QStringLiteral("email")).toString(),
+                                                  body.value(QStringLiteral("code_challenge")).toString(),
+                                                  body.value(QStringLiteral("code_challenge_method")).toString());
+        if (code.isEmpty())
+            return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no such account")}});
+        return HttpReply::json(200, QJsonObject{{QStringLiteral("auth_code"), code}});
+    }
+    return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("unknown test hook")}});
+}
+
+} // namespace kv::devbackend

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "gotrue_handler.h"
+#include "http_server.h"
+#include "postgrest_handler.h"
+#include "realtime_server.h"
+#include "rpc_procedures.h"
+#include "storage_handler.h"
+#include "table_store.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <memory>
+
+namespace kv::devbackend {
+
+struct BackendSettings
+{
+    QByteArray anonKey;
+    QByteArray jwtSecret;
+    QJsonObject schema;
+    QJsonObject seed;
+    bool testHooks = false;
+};
+
+// The whole stand-in: one HTTP/WebSocket port, the services behind their paths, key and token checks.
+class BackendApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BackendApp(BackendSettings settings, QObject *parent = nullptr);
+
+    // Loads schema and seed; false with a reason when they are unusable.
+    bool reset(QString *error);
+    // The port, or 0 when it could not listen.
+    quint16 listen(quint16 port);
+
+    HttpReply handle(const HttpRequest &request);
+
+private:
+    HttpReply testHook(const HttpRequest &request, const QString &hook);
+
+    BackendSettings m_settings;
+    TableStore m_store;
+    RpcProcedures m_procedures;
+    GoTrueHandler m_auth;
+    PostgrestHandler m_rest;
+    StorageHandler m_storage;
+    RealtimeServer m_realtime;
+    std::unique_ptr<HttpServer> m_server;
+};
+
+} // namespace kv::devbackend

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "auth_context.h"
+#include "pg_error.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::devbackend {
+
+class GoTrueHandler;
+class TableStore;
+
+struct RpcContext
+{
+    TableStore &store;
+    GoTrueHandler &auth;
+    const AuthContext &caller;
+};
+
+// What a procedure answers: a JSON value, or rows of a table (which the caller may then select, filter, order
+// and embed like a table read).
+struct RpcResult
+{
+    QJsonValue value = QJsonValue::Null;
+    QString table;
+    QList<QJsonObject> rows;
+};
+
+struct Procedure
+{
+    QStringList params;   // every named parameter
+    QStringList optional; // those that may be left out
+    bool anonymous = false; // callable without a signed-in user
+    std::function<MaybeError(RpcContext &ctx, const QJsonObject &args, RpcResult &out)> body;
+};
+
+// The remote procedures, one entry each in rpc_procedures.cpp.
+class RpcProcedures
+{
+public:
+    RpcProcedures();
+    const Procedure *find(const QString &name) const;
+    QStringList names() const { return m_procedures.keys(); }
+
+private:
+    QHash<QString, Procedure> m_procedures;
+};
+
+// Server-side effects of writes (edit history, denormalised columns): installed once on a store.
+void installTriggers(TableStore &store);
+
+} // namespace kv::devbackend

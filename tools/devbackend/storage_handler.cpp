@@ -1,0 +1,109 @@
+#include "storage_handler.h"
+
+#include "iso_time.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace kv::devbackend {
+
+namespace {
+HttpReply storageError(int status, const QString &error, const QString &message)
+{
+    return HttpReply::json(status, QJsonObject{{QStringLiteral("statusCode"), QString::number(status)},
+                                               {QStringLiteral("error"), error},
+                                               {QStringLiteral("message"), message}});
+}
+
+bool safeKey(const QString &key)
+{
+    if (key.isEmpty() || key.startsWith(QLatin1Char('/')))
+        return false;
+    for (const auto &part : key.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
+}
+} // namespace
+
+void StorageHandler::load(const QJsonObject &seed)
+{
+    m_objects.clear();
+    for (auto it = seed.begin(); it != seed.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        Object obj;
+        obj.contentType = o.value(QStringLiteral("content_type")).toString(QStringLiteral("application/octet-stream")).toUtf8();
+        obj.data = o.contains(QStringLiteral("json"))
+                       ? QJsonDocument::fromVariant(o.value(QStringLiteral("json")).toVariant()).toJson(QJsonDocument::Compact)
+                       : o.value(QStringLiteral("text")).toString().toUtf8();
+        obj.createdAt = nowTimestamp();
+        m_objects.insert(it.key(), obj);
+    }
+}
+
+bool StorageHandler::isPublicRead(const HttpRequest &request)
+{
+    return request.method == QLatin1String("GET") && request.path.startsWith(QLatin1String("/storage/v1/object/public/"));
+}
+
+HttpReply StorageHandler::handle(const HttpRequest &request, const AuthContext &caller, const QString &subPath)
+{
+    static const QString publicPrefix = QStringLiteral("object/public/");
+    if (request.method == QLatin1String("GET") && subPath.startsWith(publicPrefix)) {
+        const QString key = subPath.mid(publicPrefix.size());
+        const auto it = m_objects.constFind(key);
+        if (!safeKey(key) || it == m_objects.cend())
+            return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+        HttpReply r;
+        r.headers.append({QByteArrayLiteral("Content-Type"), it->contentType});
+        r.body = it->data;
+        return r;
+    }
+    if (!caller.isUser() && !caller.isService())
+        return storageError(403, QStringLiteral("Unauthorized"), QStringLiteral("new row violates row-level security policy"));
+    static const QString objectPrefix = QStringLiteral("object/");
+    if (!subPath.startsWith(objectPrefix))
+        return storageError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+    const QString rest = subPath.mid(objectPrefix.size());
+    if (request.method == QLatin1String("DELETE") && !rest.contains(QLatin1Char('/'))) {
+        // Remove several objects of one bucket: {"prefixes": ["path", ...]}.
+        const QJsonArray prefixes = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("prefixes")).toArray();
+        QJsonArray removed;
+        for (const auto &p : prefixes) {
+            const QString key = rest + QLatin1Char('/') + p.toString();
+            const auto it = m_objects.constFind(key);
+            if (it == m_objects.cend())
+                continue;
+            removed.append(QJsonObject{{QStringLiteral("name"), p.toString()},
+                                       {QStringLiteral("bucket_id"), rest},
+                                       {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                       {QStringLiteral("created_at"), it->createdAt},
+                                       {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("size"), double(it->data.size())},
+                                                                                {QStringLiteral("mimetype"), QString::fromUtf8(it->contentType)}}}});
+            m_objects.remove(key);
+        }
+        return HttpReply::json(200, removed);
+    }
+    if ((request.method == QLatin1String("POST") || request.method == QLatin1String("PUT")) && safeKey(rest)
+        && rest.contains(QLatin1Char('/'))) {
+        if (request.method == QLatin1String("POST") && m_objects.contains(rest)
+            && request.header("x-upsert") != "true")
+            return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+        QByteArray type = request.header("content-type");
+        m_objects.insert(rest, Object{request.body, type.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type,
+                                      nowTimestamp()});
+        return HttpReply::json(200, QJsonObject{{QStringLiteral("Key"), rest},
+                                                {QStringLiteral("Id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+    }
+    return storageError(400, QStringLiteral("invalid_request"), QStringLiteral("Unsupported storage request"));
+}
+
+HttpReply StorageHandler::function(const HttpRequest &, const AuthContext &, const QString &)
+{
+    // No Edge Functions are deployed on the stand-in yet.
+    return HttpReply::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("NOT_FOUND")},
+                                            {QStringLiteral("message"), QStringLiteral("Requested function was not found")}});
+}
+
+} // namespace kv::devbackend

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "auth_context.h"
+#include "pg_error.h"
+#include "schema.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+namespace kv::devbackend {
+
+// One committed row change, as the change feed publishes it.
+struct ChangeEvent
+{
+    QString type; // "INSERT", "UPDATE" or "DELETE"
+    QString table;
+    QJsonObject record;
+    QJsonObject oldRecord;
+    QString commitTimestamp;
+};
+
+// The database: tables held in memory, with defaults, not-null / check / unique / foreign-key constraints
+// (cascades included), row rules, triggers and a change feed. Writes run inside a transaction; events are
+// emitted only when the outermost transaction commits.
+class TableStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A trigger may change the new row (before) or write other rows (after). `op` is INSERT, UPDATE or DELETE.
+    using Trigger = std::function<MaybeError(TableStore &store, const QString &op, QJsonObject &row,
+                                             const QJsonObject &oldRow)>;
+
+    bool load(const QJsonObject &schema, const QJsonObject &seedTables, QString *error);
+
+    const Schema &schema() const { return m_schema; }
+    const TableDef *table(const QString &name) const { return m_schema.table(name); }
+    const QList<QJsonObject> &rows(const QString &table) const;
+
+    // Writes without row rules (the caller applies them). `stored` receives the row as kept.
+    MaybeError insert(const QString &table, const QJsonObject &values, QJsonObject *stored = nullptr,
+                      bool useDefaultsForMissing = true);
+    MaybeError update(const QString &table, const QJsonObject &key, const QJsonObject &patch,
+                      QJsonObject *stored = nullptr);
+    MaybeError remove(const QString &table, const QJsonObject &key);
+
+    // The primary-key values of a row.
+    QJsonObject keyOf(const TableDef &table, const QJsonObject &row) const;
+    const QJsonObject *find(const QString &table, const QJsonObject &key) const;
+
+    void addBeforeTrigger(const QString &table, Trigger trigger);
+    void addAfterTrigger(const QString &table, Trigger trigger);
+
+    // Row rules. `changed` lists the columns an update sets.
+    bool allows(const AuthContext &auth, const TableDef &table, const QString &operation, const QJsonObject &row,
+                const QStringList &changed = {}) const;
+    bool isAdmin(const QString &uid) const;
+    bool isMember(const QJsonValue &groupId, const QString &uid) const;
+
+    void begin();
+    void commit();
+    void rollback();
+
+Q_SIGNALS:
+    void changed(const kv::devbackend::ChangeEvent &event);
+
+private:
+    MaybeError checkRow(const TableDef &def, const QJsonObject &row, const QJsonObject *self) const;
+    MaybeError removeAt(const TableDef &def, qsizetype index);
+    qsizetype indexOf(const TableDef &def, const QJsonObject &key) const;
+    MaybeError runTriggers(const QHash<QString, QList<Trigger>> &triggers, const QString &table, const QString &op,
+                           QJsonObject &row, const QJsonObject &oldRow);
+    void queue(const QString &type, const QString &table, const QJsonObject &record, const QJsonObject &old);
+
+    Schema m_schema;
+    QHash<QString, QList<QJsonObject>> m_rows;
+    QHash<QString, QList<Trigger>> m_before;
+    QHash<QString, QList<Trigger>> m_after;
+    int m_depth = 0;
+    QHash<QString, QList<QJsonObject>> m_snapshot;
+    QList<ChangeEvent> m_pending;
+};
+
+// Runs a block of writes as one transaction: rolled back unless commit() is called.
+class Transaction
+{
+public:
+    explicit Transaction(TableStore &store) : m_store(store) { m_store.begin(); }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_store.rollback();
+    }
+    void commit()
+    {
+        m_done = true;
+        m_store.commit();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    TableStore &m_store;
+    bool m_done = false;
+};
+
+} // namespace kv::devbackend
