@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// Conversions between the composer's rich text and the HTML stored for formatted messages.
+//
+// Rich text is plain text with Markdown markers ("**bold**", "*italic*", "__underline__",
+// "~~strike~~"), numbered and bulleted lines, line feeds, and styled runs written as
+// <span style="..."> elements. Stored HTML uses only b, i, u, s, br and those spans.
+//
+// The conversions are passes over the text, not a parsed document: nested elements of one name,
+// unclosed tags and unexpected attributes come out as the passes make them. Every pass is linear
+// in the text and repeated passes stop after 20, so any input (pasted pages included) converts
+// in bounded time and without recursion.
+class TextFormatUtils
+{
+public:
+    // Rich text -> stored HTML. "&", "<" and ">" of the user's text are escaped; the span forms
+    // <span style="..."> and </span> pass through as they are.
+    static QString markdownToHtml(const QString &text);
+
+    // Stored or pasted HTML (a clipboard document with fragment markers, a whole page, or a
+    // fragment) -> rich text.
+    static QString htmlToMarkdown(const QString &html);
+
+    // Whether the text carries any formatting, so that the composer sends it as HTML.
+    static bool hasMarkdown(const QString &text);
+
+    TextFormatUtils() = delete;
+};
+
+} // namespace kv
