@@ -1,6 +1,6 @@
 #include "supabase/counting_http_client.h"
 
-#include "supabase/pending_result.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 
 namespace kv::supabase {

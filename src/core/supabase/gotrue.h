@@ -1,6 +1,6 @@
 #pragma once
 
-#include "supabase/pending_result.h"
+#include "utils/async.h"
 #include "supabase/service_context.h"
 #include "supabase/session.h"
 #include "utils/clock.h"

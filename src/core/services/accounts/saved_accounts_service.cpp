@@ -1,7 +1,7 @@
 #include "services/accounts/saved_accounts_service.h"
 
 #include "services/accounts/secret_store.h"
-#include "supabase/pending_result.h"
+#include "utils/async.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -25,10 +25,10 @@ QString &serviceOverride()
 }
 
 // The end of the queue of reads and changes: each call waits for the one before it.
-supabase::PendingResult<bool> &queueTail()
+PendingResult<bool> &queueTail()
 {
-    static supabase::PendingResult<bool> tail = [] {
-        supabase::PendingResult<bool> done;
+    static PendingResult<bool> tail = [] {
+        PendingResult<bool> done;
         done.set(true);
         return done;
     }();
@@ -37,8 +37,8 @@ supabase::PendingResult<bool> &queueTail()
 
 struct Turn
 {
-    supabase::PendingResult<bool> previous;
-    supabase::PendingResult<bool> mine;
+    PendingResult<bool> previous;
+    PendingResult<bool> mine;
 };
 
 // Called synchronously when an operation starts, so turns are handed out in call order.

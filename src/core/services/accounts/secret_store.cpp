@@ -1,6 +1,6 @@
 #include "services/accounts/secret_store.h"
 
-#include "supabase/pending_result.h"
+#include "utils/async.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -22,7 +22,7 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
-    supabase::PendingResult<JobOutcome> done;
+    PendingResult<JobOutcome> done;
     QObject::connect(job, &QKeychain::Job::finished, job, [done](QKeychain::Job *j) mutable {
         JobOutcome o;
         o.error = j->error();

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -86,6 +87,59 @@ Signature sign(const Request &request, const Credentials &credentials, const QBy
     s.authorization = "AWS4-HMAC-SHA256 Credential=" + credentials.accessKeyId.toUtf8() + '/' + scope
                       + ", SignedHeaders=" + s.signedHeaders + ", Signature=" + s.signature;
     return s;
+}
+
+Verdict verify(const Received &request, const Credentials &credentials, const QDateTime &now, qint64 maxSkewSecs)
+{
+    const auto refuse = [](const char *code, const QString &detail) { return Verdict{QByteArray(code), detail}; };
+    const QByteArray authorization = request.headers.value("authorization");
+    if (authorization.isEmpty())
+        return refuse("AccessDenied", QStringLiteral("no Authorization header"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^AWS4-HMAC-SHA256 Credential=([^/]+)/(\\d{8})/([^/]+)/([^/]+)/aws4_request, ?SignedHeaders=([a-z0-9;-]+), ?"
+        "Signature=([0-9a-f]{64})$"));
+    const auto m = pattern.match(QString::fromLatin1(authorization));
+    if (!m.hasMatch())
+        return refuse("AuthorizationHeaderMalformed", QStringLiteral("malformed Authorization"));
+    if (m.captured(1) != credentials.accessKeyId)
+        return refuse("InvalidAccessKeyId", QStringLiteral("unknown access key"));
+    if (m.captured(3) != credentials.region || m.captured(4) != credentials.service)
+        return refuse("AuthorizationHeaderMalformed", QStringLiteral("wrong region or service in the credential scope"));
+    const QStringList signedHeaders = m.captured(5).split(QLatin1Char(';'));
+    if (!signedHeaders.contains(QStringLiteral("host")) || !signedHeaders.contains(QStringLiteral("x-amz-date")))
+        return refuse("AccessDenied", QStringLiteral("host and x-amz-date must be signed"));
+
+    const QByteArray date = request.headers.value("x-amz-date");
+    const QDateTime signedAt = QDateTime::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (date.size() != 16 || !signedAt.isValid())
+        return refuse("AccessDenied", QStringLiteral("missing or malformed x-amz-date"));
+    if (!date.startsWith(m.captured(2).toLatin1()))
+        return refuse("AuthorizationHeaderMalformed", QStringLiteral("x-amz-date outside the credential scope"));
+    if (now.isValid()) {
+        QDateTime utc = signedAt;
+        utc.setTimeZone(QTimeZone::utc());
+        if (qAbs(utc.secsTo(now)) > maxSkewSecs)
+            return refuse("RequestTimeTooSkewed", QStringLiteral("x-amz-date too far from the current time"));
+    }
+    const QByteArray payloadHash = request.headers.value("x-amz-content-sha256");
+    if (payloadHash != request.bodyHash)
+        return refuse("XAmzContentSHA256Mismatch", QStringLiteral("payload hash does not match the body"));
+
+    Request received;
+    received.method = request.method;
+    received.canonicalUri = request.canonicalUri;
+    received.canonicalQuery = request.canonicalQuery;
+    for (const QString &name : signedHeaders) {
+        const QByteArray key = name.toLatin1();
+        if (!request.headers.contains(key))
+            return refuse("AccessDenied", QStringLiteral("signed header %1 missing").arg(name));
+        received.headers.append({key, request.headers.value(key)});
+    }
+    received.payloadHash = payloadHash;
+    const Signature expected = sign(received, credentials, date);
+    if (expected.signature != m.captured(6).toLatin1())
+        return refuse("SignatureDoesNotMatch", QStringLiteral("signature does not match"));
+    return {};
 }
 
 } // namespace kv::sigv4

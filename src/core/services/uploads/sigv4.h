@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -46,5 +47,32 @@ QByteArray sha256Hex(const QByteArray &data);
 
 // Signs at amzDate (as amzDate() gives it). The x-amz-date header, if signed, must carry the same.
 Signature sign(const Request &request, const Credentials &credentials, const QByteArray &amzDate);
+
+// A header-signed request as a store received it.
+struct Received
+{
+    QByteArray method;
+    QByteArray canonicalUri;               // the path as encodePath() gives it
+    QByteArray canonicalQuery;             // empty when none
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray bodyHash;                   // sha256Hex() of the body as received
+};
+
+// The store's judgement of a request: an empty code when it is authentic, otherwise the S3 error code
+// ("AccessDenied", "AuthorizationHeaderMalformed", "InvalidAccessKeyId", "XAmzContentSHA256Mismatch",
+// "RequestTimeTooSkewed", "SignatureDoesNotMatch") and a line saying what is wrong.
+struct Verdict
+{
+    QByteArray code;
+    QString detail;
+    bool ok() const { return code.isEmpty(); }
+};
+
+// Checks a request the way an S3-compatible store does: the Authorization header's credential scope and
+// signed headers (host and x-amz-date among them), the payload hash against the body, the signature
+// recomputed from the request as it arrived and, when `now` is valid, that x-amz-date lies within
+// maxSkewSecs of it. `credentials` are the store's own (access key id, secret, region, service).
+Verdict verify(const Received &request, const Credentials &credentials, const QDateTime &now = {},
+               qint64 maxSkewSecs = 15 * 60);
 
 } // namespace kv::sigv4
