@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+
+// The dialogs' buttons: "primary" is filled (brand green, or red when destructive), "cancel" is
+// outlined with a 1 px #E4E7EC side. At least 88 × 44, corner radius 12.
+Button {
+    id: button
+
+    property string kind: "primary"
+    property bool destructive: false
+    property color textColor: kind === "primary" ? "white" : AppTheme.textPrimary
+    // A cancel button without its own handler closes this dialog with false.
+    property var dialog: null
+
+    implicitWidth: Math.max(88, contentItem.implicitWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(44, contentItem.implicitHeight + topPadding + bottomPadding)
+    topPadding: 12
+    bottomPadding: 12
+    leftPadding: 16
+    rightPadding: 16
+
+    onClicked: {
+        if (kind === "cancel" && dialog && typeof dialog.closeWith === "function")
+            dialog.closeWith(false)
+    }
+
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: button.enabled ? button.textColor : AppTheme.alpha(button.textColor, 0.5)
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.scaled(15)
+        font.weight: Font.Bold
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: button.kind !== "primary" ? (button.down ? AppTheme.alpha(AppTheme.brand, 0.08) : "transparent")
+             : (button.destructive ? "#DC2626" : "#0E9F5D")
+        opacity: button.kind === "primary" && !button.enabled ? 0.5 : 1
+        border.width: button.kind === "primary" ? 0 : 1
+        border.color: "#E4E7EC"
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            visible: button.kind === "primary" && (button.down || button.hovered)
+            color: button.down ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.08)
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import Kestrovane.Widgets
+
+// One emoji at `size`: its picture when the program ships one, else the emoji as text in the
+// colour emoji font.
+Item {
+    id: root
+
+    property string emoji
+    property real size: 14
+    readonly property url asset: Kit.emojiAssetUrl(emoji)
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Image {
+        id: picture
+        anchors.fill: parent
+        visible: root.asset.toString() !== "" && status === Image.Ready
+        source: root.asset
+        sourceSize: Qt.size(root.size * 2, root.size * 2)
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: !picture.visible
+        text: root.emoji
+        textFormat: Text.PlainText
+        font.family: "Noto Color Emoji"
+        font.pixelSize: Math.max(1, root.size)
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+
+// A picture full size: black, 16 px inset, contain fit, pan and zoom; a tap anywhere or the close
+// button ("Đóng") closes it.
+Popup {
+    id: viewer
+
+    property url source
+
+    objectName: "imageViewer"
+    parent: T.Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: 16; y: 16
+    width: (parent ? parent.width : 400) - 32
+    height: (parent ? parent.height : 400) - 32
+    padding: 0
+    background: Rectangle { color: "black" }
+
+    contentItem: Item {
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            clip: true
+            contentWidth: Math.max(width, image.width * image.scale)
+            contentHeight: Math.max(height, image.height * image.scale)
+            Image {
+                id: image
+                width: flick.width
+                height: flick.height
+                anchors.centerIn: parent
+                source: viewer.source
+                fillMode: Image.PreserveAspectFit
+                cache: false
+                asynchronous: true
+            }
+            WheelHandler {
+                target: image
+                property: "scale"
+                acceptedModifiers: Qt.NoModifier
+            }
+            PinchHandler {
+                target: image
+                minimumScale: 1
+                maximumScale: 5
+            }
+            TapHandler { onTapped: viewer.close() }
+        }
+        Button {
+            id: closeButton
+            objectName: "viewerClose"
+            anchors { top: parent.top; right: parent.right; margins: 8 }
+            width: 40; height: 40
+            text: "\u2715"
+            ToolTip.visible: hovered
+            ToolTip.text: "Đóng"
+            onClicked: viewer.close()
+            contentItem: Text {
+                text: closeButton.text
+                color: "white"
+                font.pixelSize: 20
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle { radius: 20; color: closeButton.hovered ? "#33FFFFFF" : "transparent" }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+#include "circle_image.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+
+namespace kv {
+
+namespace {
+constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
+}
+
+CircleImage::CircleImage(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+CircleImage::~CircleImage()
+{
+    abort();
+}
+
+void CircleImage::setSource(const QUrl &url)
+{
+    if (url == m_source)
+        return;
+    m_source = url;
+    Q_EMIT sourceChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void CircleImage::setDecodeWidth(int w)
+{
+    if (w == m_decodeWidth)
+        return;
+    m_decodeWidth = w;
+    Q_EMIT decodeWidthChanged();
+}
+
+void CircleImage::setBypassCache(bool bypass)
+{
+    if (bypass == m_bypassCache)
+        return;
+    m_bypassCache = bypass;
+    Q_EMIT bypassCacheChanged();
+}
+
+void CircleImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    load();
+}
+
+void CircleImage::setStatus(Status s)
+{
+    if (s == m_status)
+        return;
+    m_status = s;
+    Q_EMIT statusChanged();
+}
+
+void CircleImage::abort()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_reply = nullptr;
+}
+
+void CircleImage::load()
+{
+    abort();
+    m_image = QImage();
+    update();
+    if (m_source.isEmpty()) {
+        setStatus(Null);
+        return;
+    }
+    QQmlEngine *engine = qmlEngine(this);
+    QNetworkAccessManager *nam = engine ? engine->networkAccessManager() : nullptr;
+    if (!nam) {
+        setStatus(Error);
+        return;
+    }
+    QNetworkRequest request(m_source);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         m_bypassCache ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(30000);
+    setStatus(Loading);
+    QNetworkReply *reply = nam->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > kMaxImageBytes && reply == m_reply) {
+            abort();
+            setStatus(Error);
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply != m_reply)
+            return;
+        m_reply = nullptr;
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            setStatus(Error);
+            return;
+        }
+        QByteArray bytes = reply->readAll();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (m_decodeWidth > 0 && size.isValid() && size.width() > m_decodeWidth)
+            reader.setScaledSize(size.scaled(m_decodeWidth, INT_MAX, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            setStatus(Error);
+            return;
+        }
+        m_image = image;
+        setStatus(Ready);
+        update();
+    });
+}
+
+void CircleImage::paint(QPainter *painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(0, 0, width(), height());
+    QPainterPath circle;
+    circle.addEllipse(box);
+    painter->setClipPath(circle);
+    // Cover fit: scale to fill the box, crop the overflow around the centre.
+    const QSizeF imageSize = m_image.size();
+    const QSizeF scaled = imageSize.scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2,
+                        scaled.width(), scaled.height());
+    painter->drawImage(target, m_image);
+}
+
+} // namespace kv

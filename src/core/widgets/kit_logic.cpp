@@ -1,0 +1,175 @@
+#include "kit_logic.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::widgets {
+
+bool isWideLayout(qreal width)
+{
+    return width >= kWideLayoutMinWidth;
+}
+
+QString countBadgeText(int count, int cap)
+{
+    if (count <= 0)
+        return {};
+    if (count > cap)
+        return QString::number(cap) + QLatin1Char('+');
+    return QString::number(count);
+}
+
+int avatarColorIndex(const QString &displayName)
+{
+    // Unsigned arithmetic wraps exactly like the signed 64-bit product the rule describes.
+    quint64 h = 0;
+    for (const QChar c : displayName)
+        h = h * 31u + c.unicode();
+    const qint64 signedH = qint64(h);
+    // |h|; for the most negative value the negation wraps back to itself, so take the remainder of
+    // the unsigned magnitude, which stays non-negative either way.
+    const quint64 magnitude = signedH < 0 ? quint64(0) - h : h;
+    return int(magnitude % kAvatarPalette.size());
+}
+
+QColor avatarColor(const QString &displayName)
+{
+    return QColor::fromRgba(kAvatarPalette[size_t(avatarColorIndex(displayName))]);
+}
+
+namespace {
+QString firstGrapheme(const QString &word)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? word.left(end) : word;
+}
+} // namespace
+
+QString avatarInitials(const QString &displayName)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString trimmed = displayName.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("?");
+    const QStringList parts = trimmed.split(blanks, Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.first().isEmpty())
+        return QStringLiteral("?");
+    if (parts.size() == 1)
+        return firstGrapheme(parts.first()).toUpper();
+    return (firstGrapheme(parts.first()) + firstGrapheme(parts.last())).toUpper();
+}
+
+int avatarDecodeWidth(qreal devicePixelRatio, qreal radius)
+{
+    const qreal w = devicePixelRatio * 2 * radius;
+    if (!(w >= 1)) // also NaN
+        return 1;
+    return int(std::lround(std::min<qreal>(w, 1024)));
+}
+
+qreal speakingRingWidth(qreal radius)
+{
+    return std::clamp<qreal>(radius * 0.1, 2, 4);
+}
+
+QString groupAvatarIcon(const QString &type)
+{
+    if (type == u"bot")
+        return QStringLiteral("chip");
+    if (type == u"announcement")
+        return QStringLiteral("megaphone");
+    if (type == u"topic")
+        return QStringLiteral("hash");
+    return QStringLiteral("group");
+}
+
+qreal adaptiveDialogMaxHeight(qreal windowHeight, qreal givenMaxHeight)
+{
+    return givenMaxHeight > 0 ? givenMaxHeight : windowHeight * 0.85;
+}
+
+bool isLoadableImageUrl(const QString &url, bool allowHttp)
+{
+    const QString text = url.trimmed();
+    if (text.isEmpty())
+        return false;
+    const QUrl u(text, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == u"https" || (allowHttp && scheme == u"http");
+}
+
+bool looksLikeError(const QString &text)
+{
+    static const QStringList fragments = {
+        QStringLiteral("lỗi"),     QStringLiteral("thất bại"), QStringLiteral("không thể"),
+        QStringLiteral("không tìm"), QStringLiteral("không được"), QStringLiteral("không ghi"),
+        QStringLiteral("quá lớn"), QStringLiteral("quá ngắn"), QStringLiteral("quá dài"),
+        QStringLiteral("tối đa"),  QStringLiteral("từ chối"),  QStringLiteral("hết hạn"),
+        QStringLiteral("vượt"),    QStringLiteral("failed"),   QStringLiteral("error"),
+    };
+    const QString lower = text.toLower();
+    return std::any_of(fragments.cbegin(), fragments.cend(),
+                       [&lower](const QString &f) { return lower.contains(f); });
+}
+
+namespace {
+struct IconDef
+{
+    char32_t codepoint; // Material Design Icons
+    const char16_t *fallback;
+};
+
+const QHash<QString, IconDef> &icons()
+{
+    static const QHash<QString, IconDef> map = {
+        {QStringLiteral("success"), {0xF05E0, u"\u2713"}},   // check-circle
+        {QStringLiteral("error"), {0xF0028, u"!"}},          // alert-circle
+        {QStringLiteral("info"), {0xF02FC, u"i"}},           // information
+        {QStringLiteral("cloud-off"), {0xF0164, u"\u2601"}}, // cloud-off-outline
+        {QStringLiteral("refresh"), {0xF0450, u"\u21BB"}},
+        {QStringLiteral("person"), {0xF0009, u"\u25CF"}},    // account-circle
+        {QStringLiteral("group"), {0xF0849, u"\u2237"}},     // account-group
+        {QStringLiteral("chip"), {0xF061A, u"\u25A3"}},
+        {QStringLiteral("megaphone"), {0xF00E6, u"\u25B7"}}, // bullhorn
+        {QStringLiteral("hash"), {0xF0423, u"#"}},           // pound
+        {QStringLiteral("close"), {0xF0156, u"\u2715"}},
+        {QStringLiteral("check"), {0xF012C, u"\u2713"}},
+        {QStringLiteral("plus"), {0xF0415, u"+"}},
+        {QStringLiteral("inbox"), {0xF1274, u"\u25A1"}},     // inbox-outline
+        {QStringLiteral("bell"), {0xF009C, u"\u25B3"}},      // bell-outline
+        {QStringLiteral("chat"), {0xF0EDE, u"\u25AD"}},      // chat-outline
+        {QStringLiteral("search"), {0xF0349, u"\u2315"}},    // magnify
+        {QStringLiteral("folder"), {0xF0256, u"\u25A4"}},    // folder-outline
+        {QStringLiteral("calendar"), {0xF0B66, u"\u25A6"}},  // calendar-blank-outline
+        {QStringLiteral("task"), {0xF08A8, u"\u2611"}},      // clipboard-check-outline
+        {QStringLiteral("account"), {0xF0013, u"\u25CB"}},   // account-outline
+        {QStringLiteral("image-broken"), {0xF02EE, u"\u25A8"}},
+    };
+    return map;
+}
+} // namespace
+
+QString iconGlyph(const QString &name)
+{
+    const auto it = icons().constFind(name);
+    if (it == icons().cend())
+        return {};
+    const char32_t cp = it->codepoint;
+    return QString::fromUcs4(&cp, 1);
+}
+
+QString iconFallbackGlyph(const QString &name)
+{
+    const auto it = icons().constFind(name);
+    return it == icons().cend() ? QString() : QString::fromUtf16(it->fallback);
+}
+
+} // namespace kv::widgets

@@ -1,0 +1,280 @@
+#include "test_env.h"
+
+#include "app_theme.h"
+#include "brand_fonts.h"
+#include "dialog_controller.h"
+#include "toast_controller.h"
+#include "widgets_kit.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+
+using namespace kv;
+
+namespace {
+
+// Looks through the object tree and the visual item tree: delegates and popup contents are not
+// always object children of the scene that shows them.
+QQuickItem *findInItems(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *hit = findInItems(child, name))
+            return hit;
+    }
+    return nullptr;
+}
+
+QQuickItem *find(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (auto *hit = root->findChild<QQuickItem *>(name))
+        return hit;
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        return findInItems(window->contentItem(), name);
+    return findInItems(qobject_cast<QQuickItem *>(root), name);
+}
+
+int countInItems(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return 0;
+    int n = item->objectName() == name ? 1 : 0;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        n += countInItems(child, name);
+    return n;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+QString text(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+// The shared views as a person sees them, offscreen in light and dark: texts, what is enabled, and
+// the grabs kept as artefacts.
+class TestKitViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    bool load(const QString &scene)
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_engine->load(QUrl(QStringLiteral("qrc:/scenes/") + scene));
+        if (m_engine->rootObjects().size() != 1)
+            return false;
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        return m_window && QTest::qWaitForWindowExposed(m_window);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::test::initTestEnvironment();
+        kv::loadBrandFonts();
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_window = nullptr;
+        AppTheme::instance()->setDark(false);
+    }
+
+    void gallery_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void gallery()
+    {
+        QFETCH(bool, dark);
+        AppTheme::instance()->setDark(dark);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QVERIFY(load(QStringLiteral("Gallery.qml")));
+
+        // Badges: 0 takes no space, the cap turns into "cap+".
+        QQuickItem *zero = find(m_window, QStringLiteral("badgeZero"));
+        QVERIFY(zero);
+        QVERIFY(!zero->isVisible());
+        QCOMPARE(zero->width(), 0.0);
+        QCOMPARE(text(find(find(m_window, QStringLiteral("badgeFive")), QStringLiteral("countBadgeText"))), QStringLiteral("5"));
+        QCOMPARE(text(find(find(m_window, QStringLiteral("badgeSix")), QStringLiteral("countBadgeText"))), QStringLiteral("5+"));
+        QCOMPARE(text(find(find(m_window, QStringLiteral("badgeMany")), QStringLiteral("countBadgeText"))), QStringLiteral("99+"));
+
+        // Empty states: framed at least 360 px high; without subtitle and action only the title.
+        QQuickItem *framed = find(m_window, QStringLiteral("framedEmpty"));
+        QVERIFY(framed->height() >= 360 + 40);
+        QVERIFY(find(framed, QStringLiteral("emptyAction"))->isVisible());
+        QQuickItem *plain = find(m_window, QStringLiteral("plainEmpty"));
+        QCOMPARE(text(find(plain, QStringLiteral("emptyTitle"))), QStringLiteral("Không có công việc"));
+        QVERIFY(!find(plain, QStringLiteral("emptySubtitle"))->isVisible());
+        QVERIFY(!find(plain, QStringLiteral("emptyAction"))->isVisible());
+
+        // Error view: message and an enabled retry.
+        QQuickItem *error = find(m_window, QStringLiteral("errorView"));
+        QCOMPARE(text(find(error, QStringLiteral("errorMessage"))), QStringLiteral("Không tải được dữ liệu"));
+        QQuickItem *retry = find(error, QStringLiteral("retryButton"));
+        QVERIFY(retry->isEnabled());
+        QCOMPARE(text(retry), QStringLiteral("Thử lại"));
+        click(m_window, retry);
+        QCOMPARE(m_window->property("retries").toInt(), 1);
+
+        // Section label: upper-cased, one line, cut with an ellipsis.
+        QQuickItem *section = find(find(m_window, QStringLiteral("sectionLabel")), QStringLiteral("sectionLabelText"));
+        QCOMPARE(text(section), QStringLiteral("NHÓM ĐÃ GHIM CỦA PHÒNG KẾ TOÁN TỔNG HỢP"));
+        QVERIFY(section->property("truncated").toBool());
+
+        // Avatars: icon on the name's colour; a refused URL shows the initials and opens nothing.
+        QQuickItem *an = find(m_window, QStringLiteral("avatarAn"));
+        QVERIFY(find(an, QStringLiteral("avatarIcon"))->isVisible());
+        QCOMPARE(an->property("avatarColor").value<QColor>(), QColor(QStringLiteral("#06B6D4")));
+        QQuickItem *broken = find(m_window, QStringLiteral("avatarBroken"));
+        QQuickItem *initials = find(broken, QStringLiteral("avatarInitials"));
+        QTRY_VERIFY(initials->isVisible());
+        QCOMPARE(text(initials), QStringLiteral("ÁD"));
+        click(m_window, broken);
+        QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("imageViewer")));
+        QQuickItem *speaking = find(m_window, QStringLiteral("avatarSpeaking"));
+        QVERIFY(find(speaking, QStringLiteral("speakingRing"))->isVisible());
+        click(m_window, speaking);
+        QCOMPARE(m_window->property("avatarTaps").toInt(), 1);
+        QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("imageViewer")));
+
+        // Emoji text: markup from outside is shown, not obeyed.
+        const QString styled = text(find(m_window, QStringLiteral("emojiText")));
+        QVERIFY(styled.contains(QStringLiteral("&lt;b&gt;")));
+        QVERIFY(!styled.contains(QStringLiteral("<b>")));
+
+        QImage grab = m_window->grabWindow();
+        QVERIFY(!grab.isNull());
+        kv::test::saveArtifact(grab, QStringLiteral("kit_gallery_%1.png").arg(suffix));
+        QCOMPARE(grab.pixelColor(4, 4), AppTheme::instance()->pageBackground());
+
+        // A toast with an action, then an error toast replacing it.
+        ToastController *toasts = ToastController::instance();
+        QVERIFY(toasts->hasHost());
+        int opened = 0;
+        toasts->showAppSuccess(QStringLiteral("Đã tải xuống tệp đính kèm"), QStringLiteral("Mở thư mục"),
+                               [&opened] { ++opened; });
+        QQuickItem *banner = nullptr;
+        QTRY_VERIFY((banner = find(m_window, QStringLiteral("toastBanner"))));
+        QTRY_COMPARE(banner->property("progress").toReal(), 1.0);
+        QCOMPARE(text(find(banner, QStringLiteral("toastMessage"))), QStringLiteral("Đã tải xuống tệp đính kèm"));
+        QQuickItem *action = find(banner, QStringLiteral("toastAction"));
+        QVERIFY(action->isVisible());
+        kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_toast_%1.png").arg(suffix));
+        click(m_window, action);
+        QCOMPARE(opened, 1);
+
+        toasts->showAppError(QStringLiteral("Không thể gửi tin nhắn"));
+        QTRY_COMPARE(countInItems(m_window->contentItem(), QStringLiteral("toastBanner")), 1);
+        banner = find(m_window, QStringLiteral("toastBanner"));
+        QCOMPARE(text(find(banner, QStringLiteral("toastMessage"))), QStringLiteral("Không thể gửi tin nhắn"));
+        QVERIFY(!find(banner, QStringLiteral("toastAction"))->isVisible());
+        QTRY_COMPARE(banner->property("progress").toReal(), 1.0);
+        kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_toast_error_%1.png").arg(suffix));
+        toasts->close();
+        QTRY_VERIFY(!toasts->isVisible());
+
+        // Confirm: the confirm button answers true; a tap outside answers false.
+        QList<bool> answers;
+        ConfirmOptions destructive;
+        destructive.destructive = true;
+        DialogController::instance()->showAppConfirm(QStringLiteral("Xoá"), QStringLiteral("Tin nhắn sẽ bị xoá với mọi người."),
+                                                     QStringLiteral("Xoá tin nhắn?"), destructive,
+                                                     [&answers](bool ok) { answers << ok; });
+        QQuickItem *title = nullptr;
+        QTRY_VERIFY((title = find(m_window, QStringLiteral("confirmTitle"))) && title->isVisible());
+        QCOMPARE(text(title), QStringLiteral("Xoá tin nhắn?"));
+        QQuickItem *confirm = find(m_window, QStringLiteral("confirmButton"));
+        QQuickItem *cancel = find(m_window, QStringLiteral("cancelButton"));
+        QCOMPARE(text(confirm), QStringLiteral("Xoá"));
+        QCOMPARE(text(cancel), QStringLiteral("Huỷ"));
+        QVERIFY(confirm->isEnabled() && cancel->isEnabled());
+        QTest::qWait(250); // let the open transition finish before grabbing
+        kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_confirm_%1.png").arg(suffix));
+        click(m_window, confirm);
+        QTRY_COMPARE(answers, QList<bool>{true});
+
+        DialogController::instance()->showAppConfirm(QStringLiteral("Rời nhóm"), QStringLiteral("?"),
+                                                     QStringLiteral("Rời nhóm?"), {},
+                                                     [&answers](bool ok) { answers << ok; });
+        QTRY_VERIFY(find(m_window, QStringLiteral("confirmTitle")) && find(m_window, QStringLiteral("confirmTitle"))->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(answers, (QList<bool>{true, false}));
+    }
+
+    void adaptiveSheet_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("wide 1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("narrow 600x900") << QSize(600, 900) << false;
+    }
+    void adaptiveSheet()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wide);
+        QVERIFY(load(QStringLiteral("SheetScene.qml")));
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+
+        QMetaObject::invokeMethod(m_window, "openSheet", Q_ARG(QVariant, true));
+        QObject *sheet = m_window->property("sheet").value<QObject *>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("wide").toBool(), wide);
+        const qreal w = sheet->property("width").toReal();
+        const qreal h = sheet->property("height").toReal();
+        if (wide) {
+            QCOMPARE(w, 420.0);
+            QCOMPARE(h, 0.85 * size.height()); // no dialogMaxHeight: 85 % of the window
+        } else {
+            QCOMPARE(w, qreal(size.width()));
+            QCOMPARE(sheet->property("y").toReal() + h, qreal(size.height()));
+        }
+        kv::test::saveArtifact(m_window->grabWindow(),
+                               QStringLiteral("kit_sheet_%1.png").arg(wide ? QStringLiteral("wide") : QStringLiteral("narrow")));
+        QMetaObject::invokeMethod(sheet, "close");
+        // Dismissed without a value: the callback gets undefined.
+        QTRY_VERIFY(!m_window->property("lastResult").isValid());
+
+        // A choice inside the sheet closes it with a value.
+        QMetaObject::invokeMethod(m_window, "openSheet", Q_ARG(QVariant, false));
+        QQuickItem *choice = nullptr;
+        QTRY_VERIFY((choice = find(m_window, QStringLiteral("sheetChoice"))) && choice->isVisible());
+        QTest::qWait(200);
+        click(m_window, choice);
+        QTRY_COMPARE(m_window->property("lastResult").toInt(), 60);
+    }
+};
+
+QTEST_MAIN(TestKitViews)
+#include "tst_kit_views.moc"
