@@ -24,4 +24,5 @@ kv_build() {
     cmake -S "$KV_ROOT" -B "$KV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   fi
   cmake --build "$KV_BUILD" --parallel "$(nproc)"
+  "$KV_ROOT/scripts/fetch-fonts.sh" "$KV_BUILD/bin/fonts"
 }

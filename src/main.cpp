@@ -1,4 +1,5 @@
 #include "services/backend/supabase_setup.h"
+#include "brand_fonts.h"
 #include "utils/app_identity.h"
 #include "utils/log.h"
 
@@ -6,11 +7,14 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <QCoro/QCoroTask>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 
 namespace {
 
@@ -52,8 +56,12 @@ int main(int argc, char *argv[])
 
     QGuiApplication app(argc, argv);
     kv::applyApplicationIdentity();
+    // Controls use the Basic style dressed in our own theme tokens: it renders the same everywhere.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    kv::loadBrandFonts();
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     startMainWindow(&engine, sinceStart);
