@@ -44,6 +44,8 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
     , m_settings(std::move(settings))
     , m_auth(m_store, m_settings.jwtSecret)
     , m_rest(m_store, m_auth, m_procedures)
+    , m_api(m_store, m_auth)
+    , m_objectStore(m_settings.objectStore)
     , m_realtime(m_store, m_auth, m_settings.anonKey)
 {
     installTriggers(m_store);
@@ -55,6 +57,7 @@ bool BackendApp::reset(QString *error)
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
     m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
+    m_objectStore.clear();
     return true;
 }
 
@@ -78,6 +81,13 @@ HttpReply BackendApp::handle(const HttpRequest &request)
         return HttpReply::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
     if (StorageHandler::isPublicRead(request))
         return m_storage.handle(request, AuthContext{}, path.mid(int(qstrlen("/storage/v1/"))));
+    // The web API and the object store are services of their own: they take no project key. The API knows
+    // its callers by their access token, the store by the signature of each upload.
+    const QString apiPrefix = m_settings.apiPath + QStringLiteral("/api/");
+    if (path.startsWith(apiPrefix))
+        return m_api.handle(request, path.mid(apiPrefix.size()));
+    if (m_objectStore.owns(request))
+        return m_objectStore.handle(request);
 
     // Every other path needs the project's key, in the header or the query.
     QByteArray key = request.header("apikey");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app_api_handler.h"
 #include "gotrue_handler.h"
 #include "http_server.h"
+#include "object_store_handler.h"
 #include "postgrest_handler.h"
 #include "realtime_server.h"
 #include "rpc_procedures.h"
@@ -22,6 +24,8 @@ struct BackendSettings
     QJsonObject schema;
     QJsonObject seed;
     bool testHooks = false;
+    QString apiPath; // path of the web API's base URL ("" at the root)
+    ObjectStoreSettings objectStore;
 };
 
 // The whole stand-in: one HTTP/WebSocket port, the services behind their paths, key and token checks.
@@ -48,6 +52,8 @@ private:
     GoTrueHandler m_auth;
     PostgrestHandler m_rest;
     StorageHandler m_storage;
+    AppApiHandler m_api;
+    ObjectStoreHandler m_objectStore;
     RealtimeServer m_realtime;
     std::unique_ptr<HttpServer> m_server;
 };

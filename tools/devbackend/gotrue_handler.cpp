@@ -353,6 +353,46 @@ QString GoTrueHandler::issueAuthCode(const QString &email, const QString &challe
     return code;
 }
 
+bool GoTrueHandler::hasEmail(const QString &email) const
+{
+    const QString wanted = email.trimmed().toLower();
+    for (const auto &u : m_users)
+        if (u.email == wanted)
+            return true;
+    return false;
+}
+
+bool GoTrueHandler::addUser(const QString &id, const QString &email, const QString &password,
+                            const QJsonObject &userMetadata)
+{
+    if (hasEmail(email) || m_users.contains(id))
+        return false;
+    User u;
+    u.id = id;
+    u.email = email.trimmed().toLower();
+    u.passwordHash = hashPassword(password);
+    u.userMetadata = userMetadata;
+    u.createdAt = nowTimestamp();
+    u.updatedAt = u.createdAt;
+    m_users.insert(id, u);
+    return true;
+}
+
+std::optional<AuthContext> GoTrueHandler::bearerUser(const HttpRequest &request) const
+{
+    const QByteArray token = bearer(request);
+    if (token.isEmpty())
+        return std::nullopt;
+    const JwtCheck check = checkToken(token);
+    if (!check.claims)
+        return std::nullopt;
+    const AuthContext ctx = contextFrom(*check.claims);
+    if (!ctx.isUser() || !m_users.contains(ctx.uid)
+        || (!ctx.sessionId.isEmpty() && !m_sessions.contains(ctx.sessionId)))
+        return std::nullopt;
+    return ctx;
+}
+
 void GoTrueHandler::removeUser(const QString &id)
 {
     m_users.remove(id);

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace kv::devbackend {
 
 class TableStore;
@@ -38,6 +40,14 @@ public:
     // Removes an account and its sessions.
     void removeUser(const QString &id);
     bool hasUser(const QString &id) const { return m_users.contains(id); }
+    // Adds an account with a hashed password; false when the e-mail address is already taken.
+    bool addUser(const QString &id, const QString &email, const QString &password, const QJsonObject &userMetadata);
+    bool hasEmail(const QString &email) const;
+    // The account's e-mail address; empty for an unknown id.
+    QString emailOf(const QString &id) const { return m_users.value(id).email; }
+    // The caller a request's bearer token names, when the token is good, its session is still open and its
+    // account still exists.
+    std::optional<AuthContext> bearerUser(const HttpRequest &request) const;
 
 private:
     struct User

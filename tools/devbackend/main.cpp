@@ -6,8 +6,18 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTextStream>
+#include <QUrl>
 
 namespace {
+
+// The path of a URL setting, without a trailing "/".
+QString pathOf(const QString &url)
+{
+    QString path = QUrl(url).path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
 
 QJsonObject readJson(const QString &path, QString *error)
 {
@@ -58,6 +68,14 @@ int main(int argc, char *argv[])
     settings.anonKey = config.value(QStringLiteral("backend/anon_key")).toString().toUtf8();
     settings.jwtSecret = config.value(QStringLiteral("devbackend/jwt_secret")).toString().toUtf8();
     settings.testHooks = parser.isSet(hooksOpt);
+    settings.apiPath = pathOf(config.value(QStringLiteral("api/base_url")).toString());
+    // Without keys in the settings the store refuses every upload.
+    settings.objectStore.endpointPath = pathOf(config.value(QStringLiteral("object_store/endpoint")).toString());
+    settings.objectStore.bucket = config.value(QStringLiteral("object_store/bucket")).toString();
+    settings.objectStore.region = config.value(QStringLiteral("object_store/region")).toString();
+    settings.objectStore.accessKey = config.value(QStringLiteral("object_store/access_key")).toString();
+    settings.objectStore.secretKey = config.value(QStringLiteral("object_store/secret_key")).toString();
+    settings.objectStore.publicPath = pathOf(config.value(QStringLiteral("object_store/public_base_url")).toString());
     if (settings.anonKey.isEmpty() || settings.jwtSecret.isEmpty()) {
         err << "devbackend: " << configPath << " needs [backend] anon_key and [devbackend] jwt_secret" << Qt::endl;
         return 1;

@@ -109,10 +109,7 @@ MaybeError adminDeleteUser(RpcContext &ctx, const QJsonObject &args, RpcResult &
     const QString target = args.value(QStringLiteral("p_user_id")).toString();
     if (!ctx.store.find(QStringLiteral("profiles"), QJsonObject{{kId, target}}))
         return raise(QStringLiteral("user not found"));
-    if (auto err = ctx.store.remove(QStringLiteral("profiles"), QJsonObject{{kId, target}}))
-        return err;
-    ctx.auth.removeUser(target);
-    return std::nullopt;
+    return deleteAccount(ctx.store, ctx.auth, target);
 }
 
 MaybeError getGroupsPreview(RpcContext &ctx, const QJsonObject &, RpcResult &out)
@@ -259,6 +256,14 @@ MaybeError searchMessages(RpcContext &ctx, const QJsonObject &args, RpcResult &o
 }
 
 } // namespace
+
+MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId)
+{
+    if (auto err = store.remove(QStringLiteral("profiles"), QJsonObject{{kId, userId}}))
+        return err;
+    auth.removeUser(userId);
+    return std::nullopt;
+}
 
 RpcProcedures::RpcProcedures()
 {

@@ -52,6 +52,10 @@ private:
     QHash<QString, Procedure> m_procedures;
 };
 
+// Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
+// restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
+MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);
+
 // Server-side effects of writes (edit history, denormalised columns): installed once on a store.
 void installTriggers(TableStore &store);
 
