@@ -1,36 +1,50 @@
 #include "providers/current_user.h"
 
-#include "supabase/supabase_client.h"
+#include "features/auth/providers/auth_controller.h"
 
 namespace kv {
 
 namespace {
-QString sessionUserId(supabase::SupabaseClient *client)
+
+// A provider whose value is one part of the controller's state, replaced only when that part
+// changes, so that the rest of the state can change without rebuilding the watchers.
+template<typename T>
+std::shared_ptr<T> followControllerState(Ref &ref, T (*part)(const AuthState &))
 {
-    const auto session = client->auth()->currentSession();
-    return session ? session->userId() : QString();
+    const std::shared_ptr<AuthController> controller = ref.watch(authControllerProvider);
+    if (!controller)
+        return std::make_shared<T>();
+    auto last = std::make_shared<T>(part(controller->state()));
+    const QMetaObject::Connection conn = QObject::connect(
+        controller.get(), &AuthController::stateChanged, controller.get(),
+        [ref, part, last, c = controller.get()]() mutable {
+            T now = part(c->state());
+            if (now == *last)
+                return;
+            *last = now;
+            ref.setValue(std::make_shared<T>(std::move(now)));
+        });
+    ref.onDispose([conn] { QObject::disconnect(conn); });
+    return std::make_shared<T>(*last);
 }
+
+QString userIdOf(const AuthState &state)
+{
+    return state.userId();
+}
+
+std::optional<Profile> profileOf(const AuthState &state)
+{
+    return state.profile();
+}
+
 } // namespace
 
-// Follows the backend client's session. Only a change of user gives a new value: a token refresh
-// leaves the watchers alone.
-const Provider<QString> currentUserIdProvider{
-    QStringLiteral("currentUserIdProvider"), [](Ref &ref) {
-        auto *client = supabase::supabaseClient();
-        if (!client)
-            return std::make_shared<QString>();
-        auto current = std::make_shared<QString>(sessionUserId(client));
-        auto conn = std::make_shared<QMetaObject::Connection>(
-            QObject::connect(client->auth(), &supabase::AuthClient::authStateChanged, client->auth(),
-                             [ref, client, current]() mutable {
-                                 const QString id = sessionUserId(client);
-                                 if (id != *current) {
-                                     *current = id;
-                                     ref.setValue(std::make_shared<QString>(id));
-                                 }
-                             }));
-        ref.onDispose([conn] { QObject::disconnect(*conn); });
-        return current;
-    }};
+const Provider<QString> currentUserIdProvider{QStringLiteral("currentUserIdProvider"),
+                                              [](Ref &ref) { return followControllerState<QString>(ref, &userIdOf); }};
+
+const Provider<std::optional<Profile>> currentProfileProvider{
+    QStringLiteral("currentProfileProvider"),
+    [](Ref &ref) { return followControllerState<std::optional<Profile>>(ref, &profileOf); }};
 
 } // namespace kv
