@@ -11,7 +11,7 @@ ProviderScope::~ProviderScope()
     m_watchers.clear();
 }
 
-QObject *ProviderScope::watch(QObject *owner, const QString &name, const QString &arg)
+QObject *ProviderScope::watchObject(QObject *owner, const QString &name, const QString &arg)
 {
     const ViewProviders::Watch *watchFn = ViewProviders::find(name);
     if (!watchFn || !owner)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -70,7 +71,14 @@ public:
     ProviderContainer &container() { return m_container; }
 
     // The provider's current object, or null when no provider has that name.
-    Q_INVOKABLE QObject *watch(QObject *owner, const QString &name, const QString &arg = {});
+    QObject *watchObject(QObject *owner, const QString &name, const QString &arg = {});
+    // The same for QML. The object travels inside a QVariant: an object returned bare from an invokable
+    // without a parent would be taken over (and later deleted) by the QML engine, while the container
+    // owns it.
+    Q_INVOKABLE QVariant watch(QObject *owner, const QString &name, const QString &arg = {})
+    {
+        return QVariant::fromValue(watchObject(owner, name, arg));
+    }
 
 Q_SIGNALS:
     void providerRebuilt(const QString &name, const QString &arg);

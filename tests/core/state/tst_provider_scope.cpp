@@ -43,8 +43,8 @@ private Q_SLOTS:
         ProviderScope scope;
         auto *viewA = new QObject;
         auto *viewB = new QObject;
-        auto *a = qobject_cast<QObject *>(scope.watch(viewA, QStringLiteral("scopeGreeterProvider")));
-        auto *b = scope.watch(viewB, QStringLiteral("scopeGreeterProvider"));
+        auto *a = qobject_cast<QObject *>(scope.watchObject(viewA, QStringLiteral("scopeGreeterProvider")));
+        auto *b = scope.watchObject(viewB, QStringLiteral("scopeGreeterProvider"));
         QVERIFY(a);
         QCOMPARE(a, b);
         QCOMPARE(static_cast<Greeter *>(a)->who, QStringLiteral("An"));
@@ -59,25 +59,25 @@ private Q_SLOTS:
     {
         ProviderScope scope;
         QObject view;
-        auto *g1 = static_cast<Greeter *>(scope.watch(&view, QStringLiteral("scopeChatProvider"), QStringLiteral("g1")));
-        auto *g2 = static_cast<Greeter *>(scope.watch(&view, QStringLiteral("scopeChatProvider"), QStringLiteral("g2")));
+        auto *g1 = static_cast<Greeter *>(scope.watchObject(&view, QStringLiteral("scopeChatProvider"), QStringLiteral("g1")));
+        auto *g2 = static_cast<Greeter *>(scope.watchObject(&view, QStringLiteral("scopeChatProvider"), QStringLiteral("g2")));
         QCOMPARE(g1->who, QStringLiteral("g1"));
         QCOMPARE(g2->who, QStringLiteral("g2"));
-        QVERIFY(!scope.watch(&view, QStringLiteral("noSuchProvider")));
-        QVERIFY(!scope.watch(nullptr, QStringLiteral("scopeGreeterProvider")));
+        QVERIFY(!scope.watchObject(&view, QStringLiteral("noSuchProvider")));
+        QVERIFY(!scope.watchObject(nullptr, QStringLiteral("scopeGreeterProvider")));
     }
 
     void rebuildIsAnnounced()
     {
         ProviderScope scope;
         QObject view;
-        scope.watch(&view, QStringLiteral("scopeGreeterProvider"));
+        scope.watchObject(&view, QStringLiteral("scopeGreeterProvider"));
         QStringList rebuilt;
         connect(&scope, &ProviderScope::providerRebuilt, this, [&](const QString &name, const QString &) { rebuilt << name; });
         g_name = QStringLiteral("Bình");
         scope.container().invalidate(greeterProvider);
         QCOMPARE(rebuilt, QStringList{QStringLiteral("scopeGreeterProvider")});
-        QCOMPARE(static_cast<Greeter *>(scope.watch(&view, QStringLiteral("scopeGreeterProvider")))->who, QStringLiteral("Bình"));
+        QCOMPARE(static_cast<Greeter *>(scope.watchObject(&view, QStringLiteral("scopeGreeterProvider")))->who, QStringLiteral("Bình"));
     }
 };
 

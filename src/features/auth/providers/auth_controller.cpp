@@ -1,6 +1,6 @@
 #include "features/auth/providers/auth_controller.h"
 
-#include "features/auth/providers/push_service.h"
+#include "services/push/push_service.h"
 #include "features/auth/providers/saved_accounts_notifier.h"
 #include "providers/profiles_providers.h"
 #include "services/accounts/saved_accounts_service.h"

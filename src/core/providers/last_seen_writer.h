@@ -1,0 +1,57 @@
+#pragma once
+
+#include "providers/app_visibility.h"
+#include "state/provider.h"
+#include "utils/clock.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <map>
+
+namespace kv {
+
+// The steps run before the program quits from the tray: all started together, each answering a task
+// that completes when it is done. The tray waits a bounded time for them. Hooks are removed by the id
+// add() gave.
+class BeforeQuitHooks
+{
+public:
+    using Hook = std::function<QCoro::Task<>()>;
+
+    static quint64 add(Hook hook);
+    static void remove(quint64 id);
+    static QList<Hook> all();
+};
+
+// Refreshes the signed-in user's `profiles.last_seen_at` through `touch_last_seen`: on entering the
+// foreground, every 300 s while there, on leaving it, and when stopped while in the foreground.
+class LastSeenWriter
+{
+public:
+    static constexpr qint64 kIntervalMs = 300000;
+
+    LastSeenWriter() = default;
+    LastSeenWriter(const LastSeenWriter &) = delete;
+    LastSeenWriter &operator=(const LastSeenWriter &) = delete;
+
+    void applyVisibility(AppVisibility v);
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    // Calls `touch_last_seen` and completes when it answered; a failure is ignored without a log line.
+    static QCoro::Task<> touchNow();
+
+private:
+    void resume();
+    void pause();
+
+    Timer m_timer;
+    bool m_running = false;
+};
+
+// While alive with a user signed in, the last-seen writer runs and a before-quit hook touches once
+// more when the program quits.
+extern const Provider<bool> lastSeenWriterProvider;
+
+} // namespace kv

@@ -1,0 +1,140 @@
+#include "app_calendar/calendar_kit.h"
+
+#include "app_theme.h"
+#include "widgets_kit.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+
+namespace kv {
+
+using namespace calendar;
+
+CalendarKit::CalendarKit(QObject *parent) : QObject(parent)
+{
+    refresh();
+    connect(AppTheme::instance(), &AppTheme::changed, this, &CalendarKit::refresh);
+}
+
+CalendarKit *CalendarKit::instance()
+{
+    static CalendarKit *kit = new CalendarKit(QCoreApplication::instance());
+    return kit;
+}
+
+CalendarKit *CalendarKit::create(QQmlEngine *, QJSEngine *)
+{
+    CalendarKit *k = instance();
+    QJSEngine::setObjectOwnership(k, QJSEngine::CppOwnership);
+    return k;
+}
+
+void CalendarKit::refresh()
+{
+    m_palette = paletteOf(AppTheme::instance()->data());
+    Q_EMIT paletteChanged();
+}
+
+QStringList CalendarKit::weekdays() const
+{
+    return weekdayHeader();
+}
+
+QVariantMap CalendarKit::compactCellLayout(qreal height, int markCount) const
+{
+    const CompactCellLayout l = calendar::compactCellLayout(height, markCount);
+    return {{QStringLiteral("tall"), l.tall},
+            {QStringLiteral("circle"), l.circle},
+            {QStringLiteral("labelCount"), l.labelCount},
+            {QStringLiteral("moreCount"), l.moreCount},
+            {QStringLiteral("dotCount"), l.dotCount}};
+}
+
+QVariantMap CalendarKit::fullCellChips(qreal height, int markCount) const
+{
+    const FullCellChips c = calendar::fullCellChips(height, markCount);
+    return {{QStringLiteral("shown"), c.shown},
+            {QStringLiteral("overflow"), c.overflow},
+            {QStringLiteral("overflowText"), fullOverflowText(c.overflow)}};
+}
+
+QString CalendarKit::monthCaption(int month) const
+{
+    return QStringLiteral("Th ") + QString::number(month);
+}
+
+qreal CalendarKit::spinnerMenuOffset(int index, int itemCount) const
+{
+    return calendar::spinnerMenuOffset(index, itemCount);
+}
+
+QString CalendarKit::icon(const QString &name) const
+{
+    struct Glyph
+    {
+        const char *name;
+        char32_t codepoint; // Material Design Icons
+        char16_t fallback;
+    };
+    static constexpr Glyph glyphs[] = {
+        {"clock", 0xF0150, u'\u25F7'},        // clock-outline
+        {"bell-off", 0xF0A91, u'\u2205'},     // bell-off-outline
+        {"chevron-left", 0xF0141, u'\u2039'},
+        {"chevron-right", 0xF0142, u'\u203A'},
+        {"chevron-down", 0xF0140, u'\u25BE'},
+        {"eye", 0xF06D0, u'\u25C9'},          // eye-outline
+        {"eye-off", 0xF06D1, u'\u25CE'},      // eye-off-outline
+    };
+    const bool font = WidgetsKit::instance()->iconFontAvailable();
+    for (const Glyph &g : glyphs) {
+        if (name == QLatin1String(g.name))
+            return font ? QString::fromUcs4(&g.codepoint, 1) : QString(QChar(g.fallback));
+    }
+    return WidgetsKit::instance()->icon(name);
+}
+
+MonthGridDays::MonthGridDays(QObject *parent) : QObject(parent)
+{
+    const QDateTime now = dayStart(calendar::today());
+    m_month = now;
+    m_selected = now;
+}
+
+void MonthGridDays::setMonth(const QDateTime &month)
+{
+    if (month == m_month)
+        return;
+    m_month = month;
+    Q_EMIT changed();
+}
+
+void MonthGridDays::setSelected(const QDateTime &selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    Q_EMIT changed();
+}
+
+QVariantList MonthGridDays::days() const
+{
+    QVariantList out;
+    if (!m_month.isValid())
+        return out;
+    const QDate month = dayOf(m_month);
+    const QDate selected = m_selected.isValid() ? dayOf(m_selected) : QDate();
+    const QDate today = calendar::today();
+    for (const QDate &d : gridDays(month)) {
+        out.append(QVariantMap{
+            {QStringLiteral("date"), dayStart(d)},
+            {QStringLiteral("day"), d.day()},
+            {QStringLiteral("inMonth"), d.month() == month.month()},
+            {QStringLiteral("isToday"), d == today},
+            {QStringLiteral("isSelected"), d == selected},
+            {QStringLiteral("fullLabel"), fullDayLabel(d)},
+        });
+    }
+    return out;
+}
+
+} // namespace kv

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "features/chat/providers/group_list_hand_over.h"
+#include "models/group.h"
+#include "providers/app_visibility.h"
+#include "state/provider.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace kv {
+
+class RealtimeGuard;
+namespace supabase {
+struct PostgresChangePayload;
+}
+
+// The signed-in user's group list: every chat with its last message, unread count, the user's mute, pin
+// and tag, the newest topic post, the peer of a direct chat and who saw the user's last message, in list
+// order (pinned first). Loaded in four requests, kept current from the "groups-preview" and
+// "read-sync:<user>" channels, reloaded when it may have drifted. Views read it as a list model whose
+// rows move, appear and vanish one by one; C++ reads state() and groupById().
+class AllGroupsNotifier final : public QAbstractListModel, public GroupListHandOver
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(int count READ count NOTIFY stateChanged)
+    Q_PROPERTY(qint64 chatUnreadCount READ chatUnreadCount NOTIFY unreadCountsChanged)
+    Q_PROPERTY(qint64 notifUnreadCount READ notifUnreadCount NOTIFY unreadCountsChanged)
+
+public:
+    enum Role {
+        EntryRole = Qt::UserRole + 1, // the whole GroupWithPreview
+        IdRole,
+        TypeRole,
+        DisplayNameRole,
+        DisplayAvatarRole,
+        LastMessageContentRole,
+        LastMessageContentTypeRole,
+        LastMessageAtRole,
+        LastMessageSenderRole,
+        LastMessageSenderIdRole,
+        LastMessageRecalledRole,
+        UnreadCountRole,
+        IsMutedRole,
+        PinnedRole,
+        TagIdRole,
+        DmPeerIdRole,
+        DmPeerLastReadAtRole,
+        SeenByRole,
+        IsDmRole,
+        IsTopicGroupRole,
+        IsEmptyDmRole,
+        PreviewSourceRole,
+        SortTimeRole,
+    };
+
+    using List = QList<GroupWithPreview>;
+    using State = AsyncValue<List>;
+
+    // For `userId` (empty: signed out, an empty list and nothing opened). With a user it opens the two
+    // channels and starts the first load; until it answers the state is loading. `ref` is the provider's
+    // handle (profiles, member lists); tests may pass a default one.
+    AllGroupsNotifier(Ref ref, QString userId, QObject *parent = nullptr);
+    ~AllGroupsNotifier() override;
+
+    // Ends this build: timers cancelled, channels closed, the hand-over released. Final.
+    void dispose();
+
+    const QString &userId() const { return m_userId; }
+    State state() const;
+    bool hasList() const { return m_hasList; }
+    const List &groups() const { return m_items; }
+    bool isLoading() const { return !m_hasList && !m_error; }
+    bool hasError() const { return m_error.has_value(); }
+    QString errorText() const { return m_error ? m_error->toString() : QString(); }
+    int count() const { return int(m_items.size()); }
+    std::optional<GroupWithPreview> groupById(const QString &groupId) const;
+    Q_INVOKABLE QVariant entry(const QString &groupId) const;
+    // Sums of unreadCount over the "normal", "dm" and "topic" groups, and over the "bot" groups.
+    qint64 chatUnreadCount() const { return m_chatUnread; }
+    qint64 notifUnreadCount() const { return m_notifUnread; }
+
+    // Reloads the whole list. While a reload runs, calls fold into one more pass and share its end.
+    QCoro::Task<> refresh();
+    // Clears the group's count at once; tells the backend at most once per group every 2 s (one trailing
+    // call while the chat stays on screen) and the user's other devices. Never fails.
+    QCoro::Task<> markRead(QString groupId);
+    // Own settings, written optimistically; a failed write reloads the list. `until` counts only when muted.
+    QCoro::Task<> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
+    QCoro::Task<> setPinned(QString groupId, bool pinned);
+    QCoro::Task<> setTag(QString groupId, std::optional<QString> tagId);
+    // A deleted tag disappears from every entry (memory only).
+    void clearTagLocally(const QString &tagId);
+
+    // The message list's own writes.
+    void applyLocalInsert(const QJsonObject &row) override;
+    void applyLocalEdit(const QJsonObject &row) override;
+
+    // For views.
+    Q_INVOKABLE void reload() { refresh(); }
+    Q_INVOKABLE void markChatRead(const QString &groupId) { markRead(groupId); }
+    Q_INVOKABLE void mute(const QString &groupId, bool muted, const QDateTime &until = {});
+    Q_INVOKABLE void pin(const QString &groupId, bool pinned) { setPinned(groupId, pinned); }
+    Q_INVOKABLE void tag(const QString &groupId, const QString &tagId);
+
+    // The app's visibility changed (the provider wires it); a return to the foreground after more than
+    // 60 s away reloads.
+    void onVisibilityChanged(const std::optional<AppVisibilityState> &previous, const AppVisibilityState &next);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Tests make the rejoin delay predictable; null restores the random one.
+    static void setRejoinDelayForTesting(std::function<int()> delayMs);
+
+Q_SIGNALS:
+    // The list, the loading flag or the error changed.
+    void stateChanged();
+    void unreadCountsChanged();
+
+private:
+    friend struct GroupListProbe; // tests reach the change handlers and the reconcile request
+
+    void subscribe();
+    void onMessageInsert(const supabase::PostgresChangePayload &payload);
+    void onMemberChange(const supabase::PostgresChangePayload &payload);
+    void onReadSynced(const QJsonObject &message);
+    void onRejoined();
+    bool applyIncomingMessage(const QJsonObject &row);
+    void applyMessageUpdate(const QJsonObject &row);
+    void applyMyMemberUpdate(const QString &groupId, const QJsonObject &row);
+    void applyPeerMemberUpdate(const QString &groupId, const QString &userId, const QJsonObject &row);
+    QCoro::Task<> reconcileIfMember(QString groupId);
+    void scheduleReconcile();
+    QCoro::Task<> refreshLoop(PendingResult<bool> done);
+    void setLocalUnread(const QString &groupId);
+    std::optional<QString> senderName(const std::optional<QString> &senderId) const;
+    QCoro::Task<> writeOwnRow(QString groupId, QJsonObject values);
+
+    // Publishing: a whole new list (rows diffed into moves, inserts and removals), or one entry
+    // replaced, moved to its place in list order when `resort`.
+    void publishList(List next);
+    void replaceAt(int row, GroupWithPreview entry, bool resort);
+    void setError(Error error);
+    void reindex(int from, int to);
+    void recountUnread();
+    static qint64 chatPart(const GroupWithPreview &g);
+    static qint64 notifPart(const GroupWithPreview &g);
+    int rowOf(const QString &groupId) const { return m_index.value(groupId, -1); }
+
+    Ref m_ref;
+    QString m_userId;
+    bool m_disposed = false;
+
+    List m_items;
+    QHash<QString, int> m_index;
+    bool m_hasList = false;
+    std::optional<Error> m_error;
+    qint64 m_chatUnread = 0;
+    qint64 m_notifUnread = 0;
+
+    QPointer<RealtimeGuard> m_previewGuard;
+    QPointer<RealtimeGuard> m_readSyncGuard;
+    Timer m_reconcileTimer;
+    std::optional<QDateTime> m_reconcileSince;
+    std::optional<PendingResult<bool>> m_refreshing;
+    bool m_refreshAgain = false;
+    QHash<QString, QDateTime> m_lastMarkReadAt;
+    QHash<QString, QDateTime> m_membersInvalidatedAt;
+    std::map<QString, std::unique_ptr<Timer>> m_markReadTimers;
+    std::mt19937 m_random{std::random_device{}()};
+    Timer m_rejoinTimer;
+    QSet<QString> m_notMemberGroups;
+    QSet<QString> m_memberChecks;
+};
+
+// The user's group list; kept for the container's life, rebuilt when the signed-in user changes.
+extern const Provider<AllGroupsNotifier> allGroupsProvider;
+// The entry with that id in the loaded list; none while loading, on error or when absent.
+extern const ProviderFamily<std::optional<GroupWithPreview>, QString> groupByIdProvider;
+// The list restricted to "normal", "dm" and "topic" groups, order kept; loading and error pass through.
+extern const Provider<AsyncValue<QList<GroupWithPreview>>> chatGroupsProvider;
+// Unread sums over the chat types and over the "bot" groups; 0 while not loaded.
+extern const Provider<qint64> chatUnreadCountProvider;
+extern const Provider<qint64> notifUnreadCountProvider;
+// The direct-chat peer's last read time of that group; none when not loaded or absent. Auto-disposed.
+extern const ProviderFamily<std::optional<QDateTime>, QString> dmPeerLastReadProvider;
+
+// Registers the group list's notifiers for views ("allGroupsProvider", "groupReadStatesProvider",
+// "groupMemberMutesProvider", "chatDraftsProvider", "chatDraftAttachmentsProvider"). Called once at
+// start-up; calling it again changes nothing.
+void registerGroupListViewProviders();
+
+} // namespace kv

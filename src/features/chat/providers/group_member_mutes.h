@@ -1,0 +1,73 @@
+#pragma once
+
+#include "state/provider.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace kv {
+
+// One member's mute of a group: muted, optionally until a time.
+struct MemberMute
+{
+    bool muted = false;
+    std::optional<QDateTime> mutedUntil;
+
+    // Muted, with no end or an end after now (process clock).
+    bool isMuted() const;
+    bool operator==(const MemberMute &other) const = default;
+};
+
+// Every member's mute of one group (user id → mute), for the group pages. Reachable through
+// find(groupId) while it lives, so the group list's change handler can pass it mutes made elsewhere.
+class GroupMemberMutesNotifier final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+
+public:
+    using Map = QHash<QString, MemberMute>;
+    using State = AsyncValue<Map>;
+
+    // Starts the first load at once.
+    explicit GroupMemberMutesNotifier(QString groupId, QObject *parent = nullptr);
+    ~GroupMemberMutesNotifier() override;
+
+    static GroupMemberMutesNotifier *find(const QString &groupId);
+
+    const QString &groupId() const { return m_groupId; }
+    const State &state() const { return m_state; }
+    bool isLoading() const { return m_state.isLoading(); }
+    QString errorText() const { return m_state.error() ? m_state.error()->toString() : QString(); }
+    Q_INVOKABLE bool isMemberMuted(const QString &userId) const;
+
+    // Silences or un-silences a member without an end: shown at once, written to the member's row; on
+    // failure the previous map comes back and the backend's error is returned.
+    QCoro::Task<Result<void>> setMemberMute(QString userId, bool muted);
+    // A mute changed elsewhere (ignored while nothing is loaded or when it is already known).
+    void applyMute(const QString &userId, bool muted, std::optional<QDateTime> mutedUntil);
+    // Loads again (a member joined or left); the newest load wins.
+    QCoro::Task<> refetch();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setState(State state);
+
+    QString m_groupId;
+    State m_state = State::loading();
+    quint64 m_generation = 0;
+};
+
+// Member mutes per group id. Auto-disposed.
+extern const ProviderFamily<GroupMemberMutesNotifier, QString> groupMemberMutesProvider;
+
+} // namespace kv

@@ -1,0 +1,262 @@
+// The chat's live changes: one guarded channel with six database-change listeners, merged into the
+// paged and optimistic list.
+#include "features/chat/providers/messages_internal.h"
+#include "features/chat/providers/messages_notifier.h"
+#include "providers/profiles_providers.h"
+#include "services/backend/realtime_guard.h"
+
+namespace kv {
+
+using namespace messages_detail;
+using supabase::PostgresChangeFilter;
+using supabase::PostgresChangePayload;
+using supabase::PostgrestQuery;
+using supabase::RealtimeChannel;
+using supabase::supabaseClient;
+
+namespace {
+
+const QString kInsert = QStringLiteral("INSERT");
+const QString kUpdate = QStringLiteral("UPDATE");
+const QString kDelete = QStringLiteral("DELETE");
+const QString kProfileSelect = QStringLiteral("display_name, avatar_url, role");
+const QString kMessageReactionsKey = QStringLiteral("message_reactions");
+
+PostgresChangeFilter changeFilter(const QString &event, const QString &table, const QString &groupId)
+{
+    PostgresChangeFilter f;
+    f.event = event;
+    f.table = table;
+    f.filter = QStringLiteral("group_id=eq.") + groupId;
+    return f;
+}
+
+// The sender object a live row lacks: from the people already loaded, or a nameless member.
+QJsonObject senderObject(const std::optional<Profile> &p)
+{
+    QJsonObject o;
+    if (p) {
+        o.insert(QStringLiteral("display_name"), p->displayName());
+        o.insert(QStringLiteral("avatar_url"), p->avatarUrl() ? QJsonValue(*p->avatarUrl()) : QJsonValue());
+        o.insert(QStringLiteral("role"), p->role());
+    } else {
+        o.insert(QStringLiteral("display_name"), QString());
+        o.insert(QStringLiteral("avatar_url"), QJsonValue());
+        o.insert(QStringLiteral("role"), Profile::kRoleMember);
+    }
+    return o;
+}
+
+} // namespace
+
+void MessagesNotifier::subscribe()
+{
+    const QString name = QStringLiteral("messages:") + m_groupId + QLatin1Char(':') + QString::number(m_channelStamp);
+    QPointer<MessagesNotifier> self(this);
+    m_guard = new RealtimeGuard(
+        name, [self](const QString &topic) { return self ? self->buildChannel(topic) : nullptr; },
+        [self] {
+            if (self && self->mounted())
+                self->catchUp();
+        },
+        true, this);
+    m_guard->start();
+}
+
+RealtimeChannel *MessagesNotifier::buildChannel(const QString &topic)
+{
+    auto *client = supabaseClient();
+    if (!client)
+        return nullptr;
+    RealtimeChannel *ch = client->channel(topic);
+    QPointer<MessagesNotifier> self(this);
+    ch->onPostgresChanges(changeFilter(kInsert, kMessages, m_groupId), [self](const PostgresChangePayload &p) {
+        if (self && self->mounted())
+            self->onInsert(p.newRecord);
+    });
+    ch->onPostgresChanges(changeFilter(kUpdate, kMessages, m_groupId), [self](const PostgresChangePayload &p) {
+        const QJsonValue id = p.newRecord.value(kId);
+        if (self && self->mounted() && id.isString())
+            self->onUpdate(id.toString());
+    });
+    ch->onPostgresChanges(changeFilter(kDelete, kMessages, m_groupId), [self](const PostgresChangePayload &p) {
+        const QJsonValue id = p.oldRecord.value(kId);
+        if (self && self->mounted() && id.isString())
+            self->onDelete(id.toString());
+    });
+    for (const QString &event : {kInsert, kUpdate, kDelete}) {
+        const bool old = event == kDelete;
+        ch->onPostgresChanges(changeFilter(event, kReactions, m_groupId), [self, old](const PostgresChangePayload &p) {
+            const QJsonValue id = (old ? p.oldRecord : p.newRecord).value(kMessageId);
+            if (self && self->mounted() && id.isString())
+                self->onReactionChange(id.toString());
+        });
+    }
+    return ch;
+}
+
+// ---- single-message merges
+
+void MessagesNotifier::insertByTime(const Message &m)
+{
+    const qint64 key = sortKey(m);
+    int row = 0;
+    while (row < count() && sortKey(rowAt(row)) >= key)
+        ++row;
+    const int before = count();
+    insertAt(row, {m});
+    markData();
+    if (count() != before)
+        Q_EMIT countChanged();
+    Q_EMIT messagesChanged();
+}
+
+void MessagesNotifier::replaceMessage(const Message &m)
+{
+    const int row = rowOf(m.id());
+    if (row < 0)
+        return;
+    replaceAt(row, m);
+    Q_EMIT messagesChanged();
+}
+
+void MessagesNotifier::removeMessage(const QString &id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return;
+    removeAt(row, 1);
+    Q_EMIT countChanged();
+    Q_EMIT messagesChanged();
+}
+
+// ---- handlers
+
+QCoro::Task<> MessagesNotifier::onInsert(QJsonObject row)
+{
+    const QJsonValue idValue = row.value(kId);
+    if (!idValue.isString() || !mounted())
+        co_return;
+    const QString id = idValue.toString();
+    if (m_pos.contains(id))
+        co_return; // an own send already taken over, or a page that had it
+    QPointer<MessagesNotifier> self(this);
+
+    const QString senderId = row.value(kSenderId).toString();
+    std::optional<Profile> sender;
+    if (!senderId.isEmpty()) {
+        Ref ref = m_ref;
+        if (auto people = ref.read(allProfilesProvider); people && people->hasValue())
+            for (const Profile &p : people->value())
+                if (p.id() == senderId) {
+                    sender = p;
+                    break;
+                }
+    }
+    row.insert(kProfiles, senderObject(sender));
+    row.insert(kMessageReactionsKey, QJsonArray());
+    std::optional<Message> parsed = Message::fromJson(row);
+    if (!parsed)
+        co_return;
+    Message m = std::move(*parsed);
+    if (m.replyTo()) {
+        Result<QList<Message>> enriched = co_await enrichReplies(listOf(m));
+        if (!self || !self->mounted())
+            co_return;
+        if (enriched && !enriched.value().isEmpty())
+            m = enriched.value().first();
+    }
+    if (self->hiddenForMe(m) || self->m_pos.contains(id))
+        co_return;
+    if (self->indexPollBumps(listOf(m))) {
+        QList<Message> list = self->messages();
+        list.append(m);
+        self->setList(self->sorted(std::move(list)));
+    } else {
+        self->insertByTime(m);
+    }
+    if (!sender && !senderId.isEmpty())
+        self->patchSenderProfile(id, senderId);
+}
+
+QCoro::Task<> MessagesNotifier::patchSenderProfile(QString messageId, QString senderId)
+{
+    auto *client = supabaseClient();
+    if (!client)
+        co_return;
+    QPointer<MessagesNotifier> self(this);
+    PostgrestQuery q = client->from(kProfiles);
+    q.select(kProfileSelect).eq(kId, senderId).maybeSingle();
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!self || !self->mounted() || !r || !r.value().data.isObject())
+        co_return;
+    const Result<MiniProfile> profile = MiniProfile::fromJson(r.value().data);
+    if (!profile)
+        co_return;
+    if (std::optional<Message> m = self->loaded(messageId))
+        self->replaceMessage(m->withSender(profile.value()));
+}
+
+QCoro::Task<Result<std::optional<Message>>> MessagesNotifier::fetchOne(QString messageId)
+{
+    auto *client = supabaseClient();
+    if (!client)
+        co_return noClient();
+    QPointer<MessagesNotifier> self(this);
+    PostgrestQuery q = client->from(kMessages);
+    q.select(messageSelect).eq(kId, messageId).maybeSingle();
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!r)
+        co_return r.error();
+    if (!self)
+        co_return Error::cancelled();
+    std::optional<Message> m = Message::fromJson(r.value().data.toObject());
+    if (!m)
+        co_return std::optional<Message>();
+    Result<QList<Message>> enriched = co_await self->enrichReplies(listOf(*m));
+    if (!enriched)
+        co_return enriched.error();
+    co_return std::optional<Message>(enriched.value().first());
+}
+
+QCoro::Task<> MessagesNotifier::onUpdate(QString messageId)
+{
+    QPointer<MessagesNotifier> self(this);
+    Result<std::optional<Message>> fetched = co_await fetchOne(messageId);
+    if (!self || !self->mounted() || !fetched)
+        co_return;
+    const std::optional<Message> &m = fetched.value();
+    if (!m || self->hiddenForMe(*m))
+        self->removeMessage(messageId);
+    else
+        self->replaceMessage(*m); // in place; a message never loaded is not added
+}
+
+void MessagesNotifier::onDelete(const QString &messageId)
+{
+    if (mounted())
+        removeMessage(messageId);
+}
+
+QCoro::Task<> MessagesNotifier::onReactionChange(QString messageId)
+{
+    if (messageId.isEmpty() || !mounted() || !m_pos.contains(messageId))
+        co_return;
+    auto *client = supabaseClient();
+    if (!client)
+        co_return;
+    QPointer<MessagesNotifier> self(this);
+    PostgrestQuery q = client->from(kReactions);
+    q.select(kReactionSelect).eq(kMessageId, messageId);
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!self || !self->mounted() || !r)
+        co_return;
+    QList<MessageReaction> reactions;
+    for (const QJsonValue &v : rowsOf(r.value().data))
+        if (std::optional<MessageReaction> reaction = MessageReaction::fromEmbedded(v.toObject()))
+            reactions.append(*reaction);
+    if (std::optional<Message> m = self->loaded(messageId))
+        self->replaceMessage(m->withReactions(reactions));
+}
+
+} // namespace kv
