@@ -1,4 +1,5 @@
 #include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/providers/messages_notifier.h"
 
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_load.h"
@@ -135,6 +136,14 @@ AllGroupsNotifier::AllGroupsNotifier(Ref ref, QString userId, QObject *parent)
         return;
     }
     GroupListHandOver::install(this);
+    // The message list asks the group list for a group's type (a notification channel refuses root posts).
+    QPointer<AllGroupsNotifier> self(this);
+    MessagesNotifier::setGroupTypeLookup([self](const QString &groupId) -> std::optional<QString> {
+        if (!self)
+            return std::nullopt;
+        const auto group = self->groupById(groupId);
+        return group ? std::optional<QString>(group->type()) : std::nullopt;
+    });
     subscribe();
     refresh();
 }
