@@ -1,5 +1,6 @@
-// Start-up: time from process start to the main window's first frame, and the process's peak RSS at
-// that moment, over several whole-process runs. Prints medians; asserts nothing.
+// Start-up: time from process start to the first frame of the login page, and the process's peak RSS
+// at that moment, over several whole-process runs. Prints medians; asserts nothing. No backend is
+// started: without a saved session the root view goes from the splash straight to the login page.
 //
 //   build/bench/startup_bench [--benchmark_repetitions=N]
 // Runs offscreen unless QT_QPA_PLATFORM is set (e.g. xcb under Xvfb for a GL figure).
@@ -13,6 +14,9 @@
 
 
 namespace {
+
+// The line the program logs once the login page has been drawn.
+constexpr const char *kLoginShown = "main: trang đăng nhập hiện sau";
 
 // Peak resident set of a running process, in KiB ("VmHWM" of /proc/<pid>/status).
 double peakRssKiB(qint64 pid)
@@ -49,16 +53,16 @@ void BM_StartupToFirstFrame(benchmark::State &state)
         bool framed = false;
         while (!framed && t.elapsed() < 20000 && app.waitForReadyRead(20000 - int(t.elapsed()))) {
             err += app.readAllStandardError();
-            framed = err.contains("main: khung h");
+            framed = err.contains(kLoginShown);
         }
         err += app.readAllStandardError();
-        framed = framed || err.contains("main: khung h");
+        framed = framed || err.contains(kLoginShown);
         const double elapsedS = double(t.nsecsElapsed()) / 1e9;
         const double rss = peakRssKiB(app.processId());
         app.kill();
         app.waitForFinished(5000);
         if (!framed) {
-            state.SkipWithError("no first frame within 20 s");
+            state.SkipWithError("no login page within 20 s (is a session saved?)");
             return;
         }
         state.SetIterationTime(elapsedS);

@@ -1,53 +1,18 @@
-#include "services/backend/supabase_setup.h"
+#include "app/startup.h"
 #include "brand_fonts.h"
 #include "utils/app_identity.h"
-#include "utils/log.h"
+#include "windows/window_dispatch.h"
+#include "windows/window_registry.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
-#include <QQuickWindow>
-
-#include <QCoro/QCoroTask>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
-
-namespace {
-
-constexpr auto kMain = u"main: ";
-
-void reportFirstFrame(QQmlApplicationEngine &engine, QElapsedTimer sinceStart)
-{
-    auto *window = engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    if (!window)
-        return;
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, sinceStart] {
-        QObject::disconnect(*conn);
-        kv::logLine(kMain, QStringLiteral("khung hình đầu tiên sau %1 ms").arg(sinceStart.elapsed()));
-    });
-}
-
-// The main window's start-up steps, in order. A failure in the backend set-up is logged and the rest
-// of that block is skipped; the window opens either way.
-QCoro::Task<> startMainWindow(QQmlApplicationEngine *engine, QElapsedTimer sinceStart)
-{
-    const kv::Result<void> backend = co_await kv::initSupabase();
-    if (backend.ok())
-        kv::logLine(kMain, QStringLiteral("supabase OK"));
-    else
-        kv::logLine(kMain, QStringLiteral("init error: ") + backend.error().toString());
-
-    engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/MainWindow.qml")));
-    reportFirstFrame(*engine, sinceStart);
-}
-
-} // namespace
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -60,10 +25,17 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     kv::loadBrandFonts();
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    startMainWindow(&engine, sinceStart);
+    // Every window of the process runs here: secondary windows (media, call) are started by the
+    // window registry when they are created, each with its own engine; this is the main window.
+    const auto self = kv::WindowRegistry::instance().window(kv::WindowRegistry::kMainWindowId);
+    if (kv::windowKindFor(self ? self->argument : QString()) != kv::WindowKind::Main)
+        return 1;
+
+    kv::MainWindowApp mainWindow(sinceStart);
+    QObject::connect(&mainWindow, &kv::MainWindowApp::rootViewLoaded, &app, [&mainWindow] {
+        if (!mainWindow.window())
+            QCoreApplication::exit(1);
+    });
+    mainWindow.start(kv::defaultStartupHooks());
     return app.exec();
 }

@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.App
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// The page of the seven-branch shell. It keeps the signed-in user's services alive and the launcher
+// badge up to date, keeps every visited branch's page (and its state) while another branch shows, and
+// lays the branches out: on wide windows the bot and chat branches become a resizable list/detail
+// split; on narrow windows a five-tab bottom bar switches branches with a short fade and slide.
+Item {
+    id: shell
+
+    objectName: "appShell"
+    property QtObject router
+    property var routeArgs: ({})
+    property var routeExtra
+
+    readonly property QtObject shellState: providers.watch(shell, "shellStateProvider")
+    readonly property QtObject expandSignal: providers.watch(shell, "mainSidebarExpandSignalProvider")
+    readonly property int branch: router !== null && router.currentBranch >= 0 ? router.currentBranch : 1
+    readonly property bool wide: Kit.isWideLayout(width)
+    readonly property bool splitActive: wide && (branch === 0 || branch === 1)
+
+    // The branch pages as the router keeps them (name, args, ...), by branch index.
+    readonly property var branchPages: {
+        if (router === null)
+            return []
+        const pages = router.pages
+        for (let i = 0; i < pages.length; ++i) {
+            if (pages[i].name === "AppShell")
+                return pages[i].args.branchPages || []
+        }
+        return []
+    }
+    property var visited: [false, false, false, false, false, false, false]
+    onBranchChanged: markVisited()
+    function markVisited() {
+        if (visited[branch])
+            return
+        const v = visited.slice()
+        v[branch] = true
+        visited = v
+    }
+
+    // The list/detail split: widths live only while the split view is shown.
+    property real masterWidth: Frame.masterWidth
+    property real panelWidth: Frame.sidePanelWidth
+    onSplitActiveChanged: {
+        if (!splitActive) {
+            masterWidth = Frame.masterWidth
+            panelWidth = Frame.sidePanelWidth
+        }
+    }
+    Connections {
+        target: shell.expandSignal
+        function onSignalled() {
+            if (shell.splitActive && Frame.isMasterAtMin(shell.masterWidth))
+                shell.masterWidth = Frame.masterWidth
+        }
+    }
+
+    // The narrow layout's branch switch: fade in and slide down 10 px over 220 ms.
+    property real t: 1
+    NumberAnimation on t { id: switchAnimation; running: false; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+    property int shownBranch: branch
+    onShownBranchChanged: if (!wide) switchAnimation.restart()
+
+    ShellKeepAlive {
+        scope: providers
+        launcherBadge: shell.shellState !== null ? shell.shellState.launcherBadge : 0
+    }
+
+    // The hidden media window is made once the shell has drawn its first frame.
+    property bool warmedUp: false
+    Connections {
+        target: shell.Window.window
+        enabled: !shell.warmedUp
+        function onFrameSwapped() {
+            if (shell.warmedUp)
+                return
+            shell.warmedUp = true
+            Frame.warmUpMediaWindow()
+        }
+    }
+
+    Component.onCompleted: markVisited()
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.pageBackground
+    }
+
+    Item {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: shell.wide ? parent.bottom : bottomBar.top
+        opacity: shell.wide ? 1 : shell.t
+        transform: Translate { y: shell.wide ? 0 : (1 - shell.t) * 10 }
+
+        Item {
+            id: master
+            objectName: "branchStack"
+            width: shell.splitActive ? shell.masterWidth : body.width
+            height: body.height
+            clip: shell.splitActive
+
+            Repeater {
+                model: 7
+                delegate: Loader {
+                    required property int index
+                    readonly property var entry: shell.branchPages[index] || null
+                    anchors.fill: parent
+                    active: shell.visited[index] && entry !== null
+                    visible: index === shell.branch
+                    sourceComponent: RoutedPage {
+                        name: entry.name
+                        routeArgs: entry.args
+                        routeLocation: entry.location
+                        routeExtra: entry.extra
+                        router: shell.router
+                    }
+                }
+            }
+        }
+
+        // The drag handle between list and detail: 16 px with a centred line.
+        Item {
+            id: handle
+            objectName: "splitHandle"
+            visible: shell.splitActive
+            x: master.width
+            width: 16
+            height: body.height
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 1
+                height: parent.height
+                color: AppTheme.alpha(AppTheme.outlineVariant, AppTheme.dark ? 0.6 : 0.9)
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.SplitHCursor
+                property real lastX: 0
+                onPressed: (mouse) => lastX = mapToItem(shell, mouse.x, 0).x
+                onPositionChanged: (mouse) => {
+                    const x = mapToItem(shell, mouse.x, 0).x
+                    shell.masterWidth = Frame.clampMasterWidth(shell.masterWidth + x - lastX)
+                    lastX = x
+                }
+            }
+        }
+
+        Loader {
+            id: detail
+            active: shell.splitActive
+            x: handle.x + handle.width
+            width: Math.max(0, body.width - x)
+            height: body.height
+            sourceComponent: ChatDetailPane {
+                panelWidth: shell.panelWidth
+                onPanelWidthChangeRequested: (w) => shell.panelWidth = w
+            }
+        }
+    }
+
+    BottomNavBar {
+        id: bottomBar
+        visible: !shell.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: visible ? implicitHeight : 0
+        branch: shell.branch
+        notifUnread: shell.shellState !== null ? shell.shellState.notifUnread : 0
+        chatUnread: shell.shellState !== null ? shell.shellState.chatUnread : 0
+        taskCount: shell.shellState !== null ? shell.shellState.taskCount : 0
+        onTabTapped: (tab) => {
+            const target = Frame.branchForNarrowTab(tab)
+            if (shell.router !== null && target >= 0)
+                shell.router.goBranch(target, target === shell.router.currentBranch)
+        }
+    }
+}

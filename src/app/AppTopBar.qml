@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.App
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// The strip across the top of the desktop chrome: the product name and, on a few pages, a back button;
+// the page's own actions (the task form's save slot); search, the system-notification bell and the
+// account menu.
+Rectangle {
+    id: bar
+
+    objectName: "appTopBar"
+    property string path
+    property QtObject router
+    property bool showBack: false
+    property bool showSaveSlot: false
+    signal backRequested()
+
+    implicitHeight: 56
+    color: AppTheme.dark ? "#1F2C34" : "white"
+
+    // Two soft shadows in light mode.
+    Rectangle {
+        visible: !AppTheme.dark
+        anchors.top: parent.bottom
+        width: parent.width
+        height: 3
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#14101828" }
+            GradientStop { position: 1; color: "#00101828" }
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
+    }
+
+    Row {
+        id: left
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 0
+
+        AppText {
+            objectName: "productName"
+            anchors.verticalCenter: parent.verticalCenter
+            role: AppTheme.titleLarge
+            font.pixelSize: AppTheme.scaled(18)
+            font.weight: 800
+            font.letterSpacing: -0.4
+            color: AppTheme.textPrimary
+            text: "Kestrovane"
+        }
+        Item { width: 12; height: 1; visible: bar.showBack }
+        Rectangle {
+            visible: bar.showBack
+            anchors.verticalCenter: parent.verticalCenter
+            width: 1; height: 20
+            color: AppTheme.alpha(AppTheme.outlineVariant, 0.6)
+        }
+        Item { width: 4; height: 1; visible: bar.showBack }
+        TopBarIconButton {
+            objectName: "backButton"
+            visible: bar.showBack
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 36; implicitHeight: 36
+            icon: "arrow-left"
+            tooltip: "Quay lại"
+            onClicked: bar.backRequested()
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 0
+
+        // The open task form's save button sits here; empty while no form publishes one.
+        Item {
+            objectName: "saveSlot"
+            visible: bar.showSaveSlot
+            width: 0
+            height: 40
+        }
+        TopBarIconButton {
+            objectName: "searchButton"
+            icon: "magnify"
+            tooltip: "Tìm kiếm"
+            onClicked: if (bar.router) bar.router.push("/search")
+        }
+        SystemNotifButton {
+            id: bell
+            router: bar.router
+        }
+        Item { width: 4; height: 1 }
+        AccountMenuButton {
+            anchors.verticalCenter: parent.verticalCenter
+            router: bar.router
+        }
+        Item { width: 4; height: 1 }
+    }
+}

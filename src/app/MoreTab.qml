@@ -1,0 +1,27 @@
+import QtQuick
+import Kestrovane.App
+import Kestrovane.Widgets
+
+// The settings branch: the settings hub on wide windows, the "Khác" page on narrow ones; decided
+// again whenever the width crosses the wide-layout boundary.
+Item {
+    id: tab
+
+    objectName: "moreTab"
+    property QtObject router
+    property var routeArgs: ({})
+    property var routeExtra
+
+    readonly property string pageName: Kit.isWideLayout(width) ? "SettingsPage" : "MorePage"
+
+    Loader {
+        anchors.fill: parent
+        active: tab.width > 0
+        sourceComponent: RoutedPage {
+            name: tab.pageName
+            router: tab.router
+        }
+        property string key: tab.pageName
+        onKeyChanged: if (active) { active = false; active = Qt.binding(() => tab.width > 0) }
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Kestrovane.App
+import Kestrovane.Widgets
+
+// The routed application: the router's page stack, framed by the desktop chrome on wide windows. Pages
+// of the branches and the routes inside the chrome sit in the chrome's content area; full-window pages
+// (alarm, buzz, call, the error page) cover everything. Only the top page is shown; the pages below
+// keep their state.
+Item {
+    id: routed
+
+    objectName: "routedApp"
+    readonly property QtObject router: providers.watch(routed, "routerProvider")
+    readonly property string currentPath: router !== null ? router.currentPath : ""
+
+    Component.onCompleted: {
+        if (typeof appStartup !== "undefined" && appStartup)
+            appStartup.routedAppShown(router)
+    }
+
+    PageStackModel {
+        id: stack
+        router: routed.router
+    }
+
+    DesktopChrome {
+        id: chrome
+        anchors.fill: parent
+        visible: stack.topLayer !== "window"
+        path: routed.currentPath
+        router: routed.router
+    }
+
+    Item {
+        id: windowLayer
+        anchors.fill: parent
+    }
+
+    Repeater {
+        model: stack
+        delegate: RoutedPage {
+            required property string pageName
+            required property string pageLayer
+            required property var args
+            required property string location
+            required property var extra
+            required property bool isTop
+
+            parent: pageLayer === "window" ? windowLayer : chrome.contentArea
+            anchors.fill: parent
+            visible: isTop
+            name: pageName
+            routeArgs: args
+            routeLocation: location
+            routeExtra: extra
+            router: routed.router
+        }
+    }
+}

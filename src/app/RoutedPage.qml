@@ -1,0 +1,49 @@
+import QtQuick
+import Kestrovane.App
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// Shows the page a router entry names. The frame's own pages load from this module; a feature's page
+// comes from the file it registered (PageRegistry) and receives `routeArgs` (the route's arguments),
+// `routeExtra` and `router`. A page without a view shows a neutral empty state.
+Item {
+    id: page
+
+    property string name
+    property var routeArgs: ({})
+    property string routeLocation
+    property var routeExtra
+    property QtObject router
+
+    readonly property url featureUrl: Frame.pageUrl(name)
+    readonly property bool own: name === "AppShell" || name === "MoreTab" || name === "RouterErrorPage"
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        Component.onCompleted: {
+            const props = { router: page.router, routeArgs: page.routeArgs, routeExtra: page.routeExtra }
+            if (page.own) {
+                setSource(page.name + ".qml", props)
+            } else if (page.featureUrl.toString() !== "") {
+                setSource(page.featureUrl, props)
+            } else {
+                sourceComponent = emptyPage
+            }
+        }
+    }
+
+    Component {
+        id: emptyPage
+        Rectangle {
+            objectName: "emptyPage"
+            color: AppTheme.pageBackground
+            EmptyState {
+                anchors.fill: parent
+                icon: "inbox"
+                title: Frame.pageTitle(page.name)
+                subtitle: "Chưa có nội dung để hiển thị."
+            }
+        }
+    }
+}

@@ -1,0 +1,287 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
+import Kestrovane.App
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// The system-notification bell: the unread count on a red badge, and a dropdown of the latest ten
+// notifications with "mark all read" and a link to the full history.
+Item {
+    id: bell
+
+    objectName: "systemNotifButton"
+    property QtObject router
+    readonly property QtObject shellState: providers.watch(bell, "shellStateProvider")
+    readonly property var rows: shellState !== null ? shellState.systemNotifications : []
+    readonly property int unread: shellState !== null ? shellState.systemUnread : 0
+    readonly property bool wide: Kit.isWideLayout(Window.width)
+
+    implicitWidth: 40
+    implicitHeight: 40
+
+    TopBarIconButton {
+        anchors.fill: parent
+        icon: "bell-outline"
+        tooltip: "Thông báo hệ thống"
+        onClicked: dropdown.opened ? dropdown.close() : dropdown.open()
+    }
+    CountBadge {
+        objectName: "bellBadge"
+        x: parent.width - width - 2
+        y: 2
+        count: bell.unread
+        cap: 5
+    }
+
+    Popup {
+        id: dropdown
+        objectName: "notifDropdown"
+        x: bell.width - width
+        y: bell.height + 8
+        width: 380
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        background: Item {}
+
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 180; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "scale"; from: 0.95; to: 1; duration: 180; easing.type: Easing.OutCubic }
+        }
+        transformOrigin: Item.TopRight
+
+        contentItem: Rectangle {
+            implicitHeight: panel.implicitHeight
+            radius: 14
+            color: AppTheme.surface
+            border.width: AppTheme.dark ? 1 : 0
+            border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.4)
+            // Elevation: a soft shadow ring around the panel.
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                anchors.margins: -2
+                anchors.topMargin: 0
+                radius: 16
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.alpha("#101828", 0.08)
+            }
+
+            Column {
+                id: panel
+                width: parent.width
+
+                Item {
+                    width: parent.width
+                    height: 16 + Math.max(title.implicitHeight, markAll.height) + 12 - 4
+                    AppText {
+                        id: title
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, parent.width - 200)
+                        role: AppTheme.titleMedium
+                        font.pixelSize: AppTheme.scaled(16)
+                        font.weight: Font.Bold
+                        elide: Text.ElideRight
+                        text: "Thông báo hệ thống"
+                    }
+                    Rectangle {
+                        objectName: "newPill"
+                        visible: bell.unread > 0
+                        anchors.left: title.right
+                        anchors.leftMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: pillText.implicitWidth + 16
+                        height: pillText.implicitHeight + 4
+                        radius: height / 2
+                        color: AppTheme.alpha("#0E9F5D", 0.12)
+                        AppText {
+                            id: pillText
+                            anchors.centerIn: parent
+                            font.pixelSize: AppTheme.scaled(11)
+                            font.weight: Font.Bold
+                            color: "#0E9F5D"
+                            text: bell.unread + " mới"
+                        }
+                    }
+                    Rectangle {
+                        id: markAll
+                        objectName: "markAllRead"
+                        visible: bell.rows.length > 0
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: markRow.implicitWidth + 16
+                        height: 32
+                        radius: 8
+                        color: markMouse.containsMouse ? AppTheme.alpha("#0E9F5D", 0.08) : "transparent"
+                        Row {
+                            id: markRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            FrameIcon { name: "check-circle-outline"; size: 16; color: "#0E9F5D"; anchors.verticalCenter: parent.verticalCenter }
+                            AppText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: AppTheme.scaled(12)
+                                color: "#0E9F5D"
+                                text: "Đánh dấu đã đọc"
+                            }
+                        }
+                        MouseArea {
+                            id: markMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: if (bell.shellState) bell.shellState.markAllSystemNotificationsRead()
+                        }
+                    }
+                }
+                Rectangle { width: parent.width; height: 0.5; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
+
+                // Nothing yet.
+                Column {
+                    visible: bell.rows.length === 0
+                    width: parent.width
+                    topPadding: 32
+                    bottomPadding: 32
+                    spacing: 10
+                    FrameIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "bell-outline"
+                        size: 40
+                        color: AppTheme.alpha(AppTheme.onSurfaceVariant, 0.4)
+                    }
+                    AppText {
+                        objectName: "noNotifications"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        font.pixelSize: AppTheme.scaled(14)
+                        color: AppTheme.onSurfaceVariant
+                        text: "Chưa có thông báo"
+                    }
+                }
+
+                Flickable {
+                    visible: bell.rows.length > 0
+                    width: parent.width
+                    height: Math.min(460, list.implicitHeight)
+                    contentHeight: list.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: list
+                        width: parent.width
+                        Repeater {
+                            model: bell.rows
+                            delegate: Column {
+                                required property var modelData
+                                required property int index
+                                width: list.width
+                                Rectangle {
+                                    visible: index > 0
+                                    x: 72
+                                    width: parent.width - 72 - 12
+                                    height: 0.5
+                                    color: AppTheme.alpha(AppTheme.outlineVariant, 0.4)
+                                }
+                                Item {
+                                    width: parent.width
+                                    height: Math.max(64, rowText.implicitHeight + 24)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        color: rowMouse.containsMouse ? AppTheme.alpha(AppTheme.textPrimary, 0.04) : "transparent"
+                                    }
+                                    Rectangle {
+                                        x: 16
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 40; height: 40; radius: 20
+                                        color: AppTheme.alpha("#0E9F5D", 0.12)
+                                        FrameIcon {
+                                            anchors.centerIn: parent
+                                            name: modelData.taskId !== "" ? "check-circle-outline" : "bell-outline"
+                                            size: 20
+                                            color: "#0E9F5D"
+                                        }
+                                    }
+                                    Column {
+                                        id: rowText
+                                        x: 72
+                                        width: parent.width - 72 - 28
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 2
+                                        AppText {
+                                            width: parent.width
+                                            font.pixelSize: AppTheme.scaled(14)
+                                            font.weight: modelData.unread ? Font.DemiBold : Font.Normal
+                                            maximumLineCount: 1
+                                            elide: Text.ElideRight
+                                            text: modelData.title
+                                        }
+                                        AppText {
+                                            width: parent.width
+                                            font.pixelSize: AppTheme.scaled(13)
+                                            color: AppTheme.onSurfaceVariant
+                                            maximumLineCount: 2
+                                            wrapMode: Text.Wrap
+                                            elide: Text.ElideRight
+                                            text: modelData.body
+                                        }
+                                    }
+                                    Rectangle {
+                                        visible: modelData.unread
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 14
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 8; height: 8; radius: 4
+                                        color: "#0E9F5D"
+                                    }
+                                    MouseArea {
+                                        id: rowMouse
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: {
+                                            dropdown.close()
+                                            if (bell.shellState)
+                                                bell.shellState.tapSystemNotification(modelData.id, bell.wide)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    visible: bell.rows.length > 0
+                    width: parent.width; height: 0.5
+                    color: AppTheme.alpha(AppTheme.outlineVariant, 0.5)
+                }
+                Item {
+                    objectName: "historyLink"
+                    visible: bell.rows.length > 0
+                    width: parent.width
+                    height: visible ? linkText.implicitHeight + 24 : 0
+                    AppText {
+                        id: linkText
+                        anchors.centerIn: parent
+                        font.pixelSize: AppTheme.scaled(13)
+                        font.weight: Font.DemiBold
+                        color: "#0E9F5D"
+                        text: "Xem tất cả lịch sử hoạt động"
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: {
+                            dropdown.close()
+                            if (bell.router)
+                                bell.router.go("/inbox")
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// The root view: the splash while the authentication state loads, the login page without a session,
+// and the routed application otherwise. It applies the user's theme mode and text scale to all three.
+Window {
+    id: app
+
+    objectName: "vorrickApp"
+    width: 1280
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 480
+    visible: true
+
+    readonly property QtObject auth: providers.watch(app, "authControllerProvider")
+    readonly property QtObject themeMode: providers.watch(app, "themeModeProvider")
+    readonly property QtObject textScale: providers.watch(app, "textScaleProvider")
+
+    // "splash", "login" or "app".
+    readonly property string mode: auth === null ? "login"
+                                                 : auth.loading ? "splash" : auth.hasSession ? "app" : "login"
+    readonly property bool wantDark: themeMode !== null && themeMode.mode === "dark"
+
+    title: mode === "splash" ? "" : "Kestrovane"
+    color: AppTheme.pageBackground
+
+    Binding { target: AppTheme; property: "textScale"; value: app.textScale !== null ? app.textScale.scale : 1.0 }
+
+    function reportShown() {
+        if (typeof appStartup !== "undefined" && appStartup)
+            appStartup.viewShown(mode)
+    }
+    onModeChanged: reportShown()
+
+    // Theme changes fade from a picture of the old look over 200 ms, linearly.
+    function applyTheme(animated) {
+        if (!animated || content.width <= 0 || !app.visible) {
+            AppTheme.dark = wantDark
+            return
+        }
+        const dark = wantDark
+        content.grabToImage(function (result) {
+            themeFade.source = result.url
+            themeFade.opacity = 1
+            AppTheme.dark = dark
+            fadeOut.restart()
+        })
+    }
+    onWantDarkChanged: applyTheme(true)
+    Component.onCompleted: {
+        applyTheme(false)
+        reportShown()
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+
+        Loader {
+            id: splashLoader
+            anchors.fill: parent
+            active: app.mode === "splash"
+            sourceComponent: Splash {}
+        }
+
+        Loader {
+            id: loginLoader
+            objectName: "loginLoader"
+            anchors.fill: parent
+            active: app.mode === "login"
+            source: active ? "qrc:/Kestrovane/Auth/LoginPage.qml" : ""
+        }
+        EmptyState {
+            anchors.fill: parent
+            visible: loginLoader.active && loginLoader.status === Loader.Error
+            icon: "account"
+            title: "Không mở được trang đăng nhập"
+            subtitle: "Hãy khởi động lại ứng dụng."
+        }
+
+        Loader {
+            id: routedLoader
+            objectName: "routedLoader"
+            anchors.fill: parent
+            active: app.mode === "app"
+            sourceComponent: RoutedApp {}
+        }
+    }
+
+    Image {
+        id: themeFade
+        anchors.fill: parent
+        opacity: 0
+        visible: opacity > 0
+        NumberAnimation on opacity { id: fadeOut; running: false; to: 0; duration: 200; easing.type: Easing.Linear }
+    }
+
+    KitOverlay {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,99 @@
+#include "app/frame.h"
+
+#include "app/secondary_windows.h"
+#include "frame_logic.h"
+
+namespace kv {
+
+QHash<QString, QUrl> &PageRegistry::pages()
+{
+    static QHash<QString, QUrl> p;
+    return p;
+}
+
+void PageRegistry::registerPage(const QString &pageName, const QUrl &file)
+{
+    pages().insert(pageName, file);
+}
+
+QUrl PageRegistry::pageUrl(const QString &pageName)
+{
+    return pages().value(pageName);
+}
+
+double Frame::masterWidth() const
+{
+    return frame::kMasterWidth;
+}
+
+double Frame::sidePanelWidth() const
+{
+    return frame::kSidePanelWidth;
+}
+
+int Frame::railSelectedIndex(const QString &path) const
+{
+    return frame::railSelectedIndex(path);
+}
+
+bool Frame::showsTaskSaveSlot(const QString &path) const
+{
+    return frame::showsTaskSaveSlot(path);
+}
+
+bool Frame::hasBackAction(const QString &path) const
+{
+    return frame::hasBackAction(path);
+}
+
+bool Frame::chromeFramesPage(double width, const QString &path) const
+{
+    return frame::chromeFramesPage(width, path);
+}
+
+int Frame::narrowTabForBranch(int branch) const
+{
+    return frame::narrowTabForBranch(branch);
+}
+
+int Frame::branchForNarrowTab(int tab) const
+{
+    return frame::branchForNarrowTab(tab);
+}
+
+double Frame::clampMasterWidth(double width) const
+{
+    return frame::clampMasterWidth(width);
+}
+
+bool Frame::isMasterAtMin(double width) const
+{
+    return frame::isMasterAtMin(width);
+}
+
+double Frame::clampSidePanelWidth(double width) const
+{
+    return frame::clampSidePanelWidth(width);
+}
+
+QString Frame::lastWord(const QString &displayName) const
+{
+    return frame::lastWord(displayName);
+}
+
+QString Frame::pageTitle(const QString &pageName) const
+{
+    return frame::pageTitle(pageName);
+}
+
+QUrl Frame::pageUrl(const QString &pageName) const
+{
+    return PageRegistry::pageUrl(pageName);
+}
+
+void Frame::warmUpMediaWindow() const
+{
+    kv::warmUpMediaWindow();
+}
+
+} // namespace kv

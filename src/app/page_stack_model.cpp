@@ -1,0 +1,103 @@
+#include "app/page_stack_model.h"
+
+namespace kv {
+
+PageStackModel::PageStackModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void PageStackModel::setRouter(AppRouter *router)
+{
+    if (m_router == router)
+        return;
+    QObject::disconnect(m_connection);
+    m_router = router;
+    if (router)
+        m_connection = connect(router, &AppRouter::pagesChanged, this, &PageStackModel::sync);
+    Q_EMIT routerChanged();
+    sync();
+}
+
+QString PageStackModel::topLayer() const
+{
+    return m_pages.isEmpty() ? QString() : m_pages.constLast().value(QStringLiteral("layer")).toString();
+}
+
+void PageStackModel::sync()
+{
+    const QVariantList next = m_router ? m_router->pages() : QVariantList();
+    const QString topBefore = topLayer();
+    const qsizetype countBefore = m_pages.size();
+
+    // Rows whose key stays at the same position are kept and updated; the rest is replaced.
+    qsizetype kept = 0;
+    while (kept < m_pages.size() && kept < next.size()
+           && m_pages.at(kept).value(QStringLiteral("key")) == next.at(kept).toMap().value(QStringLiteral("key")))
+        ++kept;
+
+    if (kept < m_pages.size()) {
+        beginRemoveRows({}, int(kept), int(m_pages.size() - 1));
+        m_pages.resize(kept);
+        endRemoveRows();
+    }
+    for (qsizetype i = 0; i < kept; ++i)
+        m_pages[i] = next.at(i).toMap();
+    if (kept > 0)
+        Q_EMIT dataChanged(index(0), index(int(kept - 1)));
+    if (kept < next.size()) {
+        beginInsertRows({}, int(kept), int(next.size() - 1));
+        for (qsizetype i = kept; i < next.size(); ++i)
+            m_pages.append(next.at(i).toMap());
+        endInsertRows();
+    }
+    if (m_pages.size() != countBefore)
+        Q_EMIT countChanged();
+    if (topLayer() != topBefore)
+        Q_EMIT topChanged();
+}
+
+int PageStackModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_pages.size());
+}
+
+QVariant PageStackModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_pages.size())
+        return {};
+    const QVariantMap &p = m_pages.at(index.row());
+    switch (role) {
+    case KeyRole:
+        return p.value(QStringLiteral("key"));
+    case NameRole:
+        return p.value(QStringLiteral("name"));
+    case LayerRole:
+        return p.value(QStringLiteral("layer"));
+    case LocationRole:
+        return p.value(QStringLiteral("location"));
+    case PathRole:
+        return p.value(QStringLiteral("path"));
+    case ArgsRole:
+        return p.value(QStringLiteral("args"));
+    case PathParamsRole:
+        return p.value(QStringLiteral("pathParams"));
+    case QueryParamsRole:
+        return p.value(QStringLiteral("queryParams"));
+    case ExtraRole:
+        return p.value(QStringLiteral("extra"));
+    case IsTopRole:
+        return index.row() == m_pages.size() - 1;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PageStackModel::roleNames() const
+{
+    return {
+        {KeyRole, "pageKey"},           {NameRole, "pageName"},   {LayerRole, "pageLayer"},
+        {LocationRole, "location"},     {PathRole, "path"},       {ArgsRole, "args"},
+        {PathParamsRole, "pathParams"}, {QueryParamsRole, "queryParams"}, {ExtraRole, "extra"},
+        {IsTopRole, "isTop"},
+    };
+}
+
+} // namespace kv

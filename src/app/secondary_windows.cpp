@@ -1,0 +1,100 @@
+#include "app/secondary_windows.h"
+
+#include "app/view_scope.h"
+#include "state/provider_scope.h"
+#include "utils/log.h"
+#include "windows/window_dispatch.h"
+#include "windows/window_registry.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+struct SecondaryWindowApp
+{
+    std::unique_ptr<ProviderScope> scope;
+    std::unique_ptr<ViewScope> viewScope;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    ~SecondaryWindowApp() { engine.reset(); } // views go before the providers they watch
+};
+
+QHash<qint64, std::shared_ptr<SecondaryWindowApp>> &apps()
+{
+    static QHash<qint64, std::shared_ptr<SecondaryWindowApp>> a;
+    return a;
+}
+
+qint64 g_mediaWindowId = -1;
+
+} // namespace
+
+void startSecondaryWindow(qint64 windowId, const QString &argument)
+{
+    if (apps().contains(windowId))
+        return;
+    const WindowKind kind = windowKindFor(argument);
+    if (kind == WindowKind::Main)
+        return;
+    auto app = std::make_shared<SecondaryWindowApp>();
+    app->scope = std::make_unique<ProviderScope>();
+    app->viewScope = std::make_unique<ViewScope>(app->scope.get());
+    app->engine = std::make_unique<QQmlApplicationEngine>();
+    app->engine->addImportPath(QStringLiteral("qrc:/"));
+    app->engine->rootContext()->setContextProperty(QStringLiteral("providers"), app->viewScope.get());
+    const bool media = kind == WindowKind::Media;
+    app->engine->setInitialProperties({
+        {QStringLiteral("kind"), media ? QStringLiteral("media") : QStringLiteral("call")},
+        {QStringLiteral("windowId"), windowId},
+        {QStringLiteral("visible"), !media},
+    });
+    app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/SecondaryWindow.qml")));
+    if (app->engine->rootObjects().isEmpty()) {
+        logLine(u"main: ", QStringLiteral("cửa sổ phụ %1 không mở được").arg(windowId));
+        return;
+    }
+    apps().insert(windowId, app);
+}
+
+void installSecondaryWindowDispatch()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    WindowRegistry &registry = WindowRegistry::instance();
+    QObject::connect(&registry, &WindowRegistry::windowCreated, &registry,
+                     [](qint64 id, const QString &argument) { startSecondaryWindow(id, argument); });
+    QObject::connect(&registry, &WindowRegistry::windowClosed, &registry, [](qint64 id) {
+        if (id == g_mediaWindowId)
+            g_mediaWindowId = -1;
+        // Torn down on a later turn: the close may come from inside the window's own engine.
+        if (std::shared_ptr<SecondaryWindowApp> app = apps().take(id)) {
+            QObject *root = app->engine->rootObjects().value(0);
+            QMetaObject::invokeMethod(&WindowRegistry::instance(), [app] {}, Qt::QueuedConnection);
+            if (root)
+                root->setProperty("visible", false);
+        }
+    });
+}
+
+void warmUpMediaWindow()
+{
+    if (g_mediaWindowId >= 0 && WindowRegistry::instance().window(g_mediaWindowId))
+        return;
+    installSecondaryWindowDispatch();
+    g_mediaWindowId = WindowRegistry::instance().createWindow(QJsonObject{{QStringLiteral("type"), QStringLiteral("media_window")}});
+}
+
+int secondaryWindowCount()
+{
+    return int(apps().size());
+}
+
+} // namespace kv

@@ -1,0 +1,95 @@
+#include "app/shell_keep_alive.h"
+
+#include "app/shell_sources.h"
+#include "app/view_scope.h"
+#include "providers/app_visibility.h"
+#include "providers/last_seen_writer.h"
+#include "providers/presence.h"
+#include "providers/reminder_scanner.h"
+#include "state/provider_scope.h"
+
+#if KV_HAS_TASKBAR_BADGE
+#include "services/badge/taskbar_badge_service.h"
+#endif
+
+namespace kv {
+
+void setLauncherBadge(int count)
+{
+#if KV_HAS_TASKBAR_BADGE
+    TaskbarBadgeService::update(count);
+#else
+    Q_UNUSED(count);
+#endif
+}
+
+ShellKeepAlive::ShellKeepAlive(QObject *parent) : QObject(parent) {}
+
+ShellKeepAlive::~ShellKeepAlive()
+{
+    if (m_badgeSet && !m_rail)
+        setLauncherBadge(0);
+}
+
+void ShellKeepAlive::setScope(ProviderScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    if (m_complete)
+        subscribe();
+    Q_EMIT scopeChanged();
+}
+
+void ShellKeepAlive::componentComplete()
+{
+    m_complete = true;
+    subscribe();
+}
+
+void ShellKeepAlive::subscribe()
+{
+    m_subscriptions.clear();
+    if (ProviderScope *scope = m_scope) {
+        ProviderContainer &c = scope->container();
+        if (m_rail) {
+            for (const ShellSources::KeepAlive &watch : shellSources().railServices)
+                m_subscriptions.push_back(watch(c));
+        } else {
+            // In this order: the features' own services (in-app notifier, call event listener), app
+            // visibility, the last-seen writer, presence and the reminder scanner.
+            for (const ShellSources::KeepAlive &watch : shellSources().shellServices)
+                m_subscriptions.push_back(watch(c));
+            m_subscriptions.push_back(c.listen(appVisibilityProvider, {}));
+            m_subscriptions.push_back(c.listen(lastSeenWriterProvider, {}));
+            m_subscriptions.push_back(c.listen(presenceProvider, {}));
+            m_subscriptions.push_back(c.listen(deadlineScanProvider, {}));
+        }
+    }
+}
+
+void ShellKeepAlive::setLauncherBadge(int count)
+{
+    if (m_badgeSet && m_badge == count)
+        return;
+    m_badge = count;
+    m_badgeSet = true;
+    kv::setLauncherBadge(count);
+    Q_EMIT launcherBadgeChanged();
+}
+
+} // namespace kv
+
+namespace kv {
+
+QObject *ShellKeepAlive::scopeObject() const
+{
+    return m_scope;
+}
+
+void ShellKeepAlive::setScopeObject(QObject *scope)
+{
+    setScope(ViewScope::scopeOf(scope));
+}
+
+} // namespace kv

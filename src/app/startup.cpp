@@ -1,0 +1,300 @@
+#include "app/startup.h"
+
+#include "app/secondary_windows.h"
+#include "app/shell_state.h"
+#include "app/view_scope.h"
+#include "features/auth/providers/auth_controller.h"
+#include "providers/app_visibility.h"
+#include "router/router_provider.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
+#include "utils/log.h"
+#include "utils/text/formatters.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <mpv/client.h>
+
+#include <clocale>
+
+#if KV_HAS_PUSH_SERVICE
+#include "services/push/push_service.h"
+#endif
+
+namespace kv {
+
+namespace {
+
+constexpr auto kMain = u"main: ";
+
+void logMain(const char *text, const QString &detail = {})
+{
+    logLine(kMain, QString::fromUtf8(text) + detail);
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Step 7.1: the date-formatting data of every locale the program formats dates in. Qt carries it in
+// QLocale, so loading is asking for it once.
+Result<void> loadDateFormatting()
+{
+    const QLocale vi(QLocale::Vietnamese, QLocale::Vietnam);
+    if (vi.monthName(1).isEmpty())
+        return Error::other(QStringLiteral("không có dữ liệu ngày tháng tiếng Việt"));
+    return {};
+}
+
+bool windowMinimized(const QQuickWindow *w)
+{
+    return (w->windowStates() & Qt::WindowMinimized) || w->visibility() == QWindow::Minimized;
+}
+
+} // namespace
+
+Result<void> initMediaEngine()
+{
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle)
+        return Error::other(QStringLiteral("mpv_create không tạo được trình phát"));
+    mpv_terminate_destroy(handle);
+    return {};
+}
+
+StartupHooks defaultStartupHooks()
+{
+    StartupHooks hooks;
+    hooks.initMediaEngine = [] { return initMediaEngine(); };
+    hooks.initBackend = [] { return initSupabase(); };
+#if KV_HAS_PUSH_SERVICE
+    hooks.initPush = [] { return PushService::init(); };
+#endif
+    return hooks;
+}
+
+QString startupUrlFragment()
+{
+    return QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).fragment();
+}
+
+MainWindowApp::MainWindowApp(QElapsedTimer sinceStart, QObject *parent)
+    : QObject(parent), m_sinceStart(sinceStart), m_scope(std::make_unique<ProviderScope>()),
+      m_viewScope(std::make_unique<ViewScope>(m_scope.get())),
+      m_engine(std::make_unique<QQmlApplicationEngine>())
+{
+    if (!m_sinceStart.isValid())
+        m_sinceStart.start();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+MainWindowApp::~MainWindowApp()
+{
+    setPostFrameScheduler({});
+    // The views go before the providers they watch.
+    m_engine.reset();
+    m_viewScope.reset();
+    m_scope.reset();
+}
+
+QQuickWindow *MainWindowApp::window() const
+{
+    const QList<QObject *> roots = m_engine ? m_engine->rootObjects() : QList<QObject *>();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+QCoro::Task<> MainWindowApp::start(StartupHooks hooks)
+{
+    QPointer<MainWindowApp> self(this);
+
+    const QString fragment = startupUrlFragment();
+    firstLocationSources().initialUrlFragment = fragment;
+    logMain("initialUrlFragment=", quoted(fragment));
+
+    if (hooks.initMediaEngine) {
+        const Result<void> media = hooks.initMediaEngine();
+        if (!media)
+            logMain("libmpv init lỗi (bỏ qua, video có thể không chạy): ", media.error().toString());
+    }
+
+    installErrorHook();
+
+    // One guarded block: a failing step logs "init error", the rest of the block is skipped, and
+    // start-up goes on with the root view.
+    bool blockOk = true;
+    const Result<void> dates = loadDateFormatting();
+    if (dates) {
+        Formatters::install();
+        logMain("intl OK");
+    } else {
+        logMain("init error: ", dates.error().toString());
+        blockOk = false;
+    }
+    if (blockOk && hooks.initBackend) {
+        const Result<void> backend = co_await hooks.initBackend();
+        if (!self)
+            co_return;
+        if (backend) {
+            logMain("supabase OK");
+        } else {
+            logMain("init error: ", backend.error().toString());
+            blockOk = false;
+        }
+    }
+    if (blockOk && hooks.initPush) {
+        const Result<void> push = co_await hooks.initPush();
+        if (!self)
+            co_return;
+        if (push)
+            logMain("push OK");
+        else
+            logMain("init error: ", push.error().toString());
+    }
+
+    // The update check, the screenshot service, the desktop entry, autostart and the tray belong to
+    // the desktop integration: they have nothing to do yet, and their place is after the first frame
+    // (afterFirstFrame), where they cannot slow it down.
+
+    loadRootView();
+}
+
+void MainWindowApp::installErrorHook()
+{
+    // Errors the view engine reports later are only logged.
+    m_engine->setOutputWarningsToStandardError(false);
+    connect(m_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &e : warnings)
+            logLine(kMain, QStringLiteral("lỗi giao diện: ") + e.toString());
+    });
+}
+
+void MainWindowApp::loadRootView()
+{
+    registerFrameViewProviders();
+    // The router asks at every navigation whether the signed-in user is an administrator.
+    ProviderContainer *container = &m_scope->container();
+    QPointer<ProviderScope> scope(m_scope.get());
+    setRouterAdminCheck([scope, container] {
+        if (!scope)
+            return false;
+        const AuthState &state = container->read(authControllerProvider)->state();
+        return state.profile() && state.profile()->isAdmin();
+    });
+
+    QQmlContext *ctx = m_engine->rootContext();
+    ctx->setContextProperty(QStringLiteral("providers"), m_viewScope.get());
+    ctx->setContextProperty(QStringLiteral("appStartup"), this);
+    m_engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/VorrickApp.qml")));
+    if (QQuickWindow *w = window())
+        wireWindow(w);
+    Q_EMIT rootViewLoaded();
+}
+
+void MainWindowApp::wireWindow(QQuickWindow *w)
+{
+    // App visibility: Qt only tells active from inactive, so minimised or hidden counts as hidden.
+    const auto report = [w] {
+        appVisibilitySource().windowStateChanged(w->isVisible() && w->visibility() != QWindow::Hidden,
+                                                 windowMinimized(w), w->isActive());
+    };
+    connect(w, &QWindow::visibleChanged, this, report);
+    connect(w, &QWindow::visibilityChanged, this, report);
+    connect(w, &QWindow::windowStateChanged, this, report);
+    connect(w, &QWindow::activeChanged, this, report);
+    report();
+
+    // "After the next frame" for the call-screen guard: the next swapped frame of this window.
+    QPointer<QQuickWindow> window(w);
+    setPostFrameScheduler([window](std::function<void()> fn) {
+        if (!window) {
+            fn();
+            return;
+        }
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [conn, fn] {
+            QObject::disconnect(*conn);
+            fn();
+        }, Qt::QueuedConnection);
+        window->update();
+    });
+
+#if KV_HAS_PUSH_SERVICE
+    PushService::setWindowRaiser([window] {
+        if (!window)
+            return;
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+    PushService::setWindowWidthSource([window]() -> std::optional<double> {
+        if (!window)
+            return std::nullopt;
+        return window->width();
+    });
+#endif
+
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(w, &QQuickWindow::frameSwapped, this, [this, conn] {
+        QObject::disconnect(*conn);
+        logLine(kMain, QStringLiteral("khung hình đầu tiên sau %1 ms").arg(m_sinceStart.elapsed()));
+        QMetaObject::invokeMethod(this, &MainWindowApp::afterFirstFrame, Qt::QueuedConnection);
+    });
+}
+
+void MainWindowApp::afterFirstFrame()
+{
+    if (m_firstFrameSeen)
+        return;
+    m_firstFrameSeen = true;
+    // Work the first frame does not need: secondary windows, then the desktop integration (update
+    // check, desktop entry, autostart, tray), which has nothing to do yet.
+    installSecondaryWindowDispatch();
+}
+
+void MainWindowApp::viewShown(const QString &which)
+{
+    if (m_reported.contains(which))
+        return;
+    QQuickWindow *w = window();
+    if (!w) {
+        // The root view reports its first state while it is being created: logged once it exists.
+        QMetaObject::invokeMethod(this, [this, which] { viewShown(which); }, Qt::QueuedConnection);
+        return;
+    }
+    m_reported.append(which);
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("splash"), QStringLiteral("màn hình chờ")},
+        {QStringLiteral("login"), QStringLiteral("trang đăng nhập")},
+        {QStringLiteral("app"), QStringLiteral("ứng dụng")},
+    };
+    const QString label = labels.value(which, which);
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(w, &QQuickWindow::frameSwapped, this, [this, conn, label] {
+        QObject::disconnect(*conn);
+        logLine(kMain, QStringLiteral("%1 hiện sau %2 ms").arg(label).arg(m_sinceStart.elapsed()));
+    });
+    w->update();
+}
+
+void MainWindowApp::routedAppShown(QObject *router)
+{
+#if KV_HAS_PUSH_SERVICE
+    PushService::attachRouter(qobject_cast<AppRouter *>(router));
+    PushService::setContainer(&m_scope->container());
+#else
+    Q_UNUSED(router);
+#endif
+}
+
+} // namespace kv

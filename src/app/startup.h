@@ -1,0 +1,81 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace kv {
+
+class ProviderScope;
+class ViewScope;
+
+// The start-up steps that can fail, as replaceable calls (tests put failing ones in).
+struct StartupHooks
+{
+    std::function<Result<void>()> initMediaEngine;
+    std::function<QCoro::Task<Result<void>>()> initBackend;
+    std::function<QCoro::Task<Result<void>>()> initPush; // none: desktop notifications are not set up
+};
+
+// libmpv, initInitSupabase, and the desktop notifications when this build has them.
+StartupHooks defaultStartupHooks();
+
+// Creates and destroys one libmpv handle: enough to know that video playback can work.
+Result<void> initMediaEngine();
+
+// The fragment of the process's base URI at start-up (a desktop program has none).
+QString startupUrlFragment();
+
+// The main window's application: the start-up sequence after the window dispatch, then the root view
+// `VorrickApp` in its own provider scope.
+class MainWindowApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MainWindowApp(QElapsedTimer sinceStart = {}, QObject *parent = nullptr);
+    ~MainWindowApp() override;
+
+    // Steps after the window dispatch, in order: the start URL fragment, the media engine, the view
+    // error hook, the guarded block (date data, relative-time texts, backend, desktop notifications),
+    // the desktop-integration steps, and the root view. Failures are logged; the root view always runs.
+    QCoro::Task<> start(StartupHooks hooks);
+
+    QQmlApplicationEngine &engine() { return *m_engine; }
+    ProviderScope &scope() { return *m_scope; }
+    QQuickWindow *window() const;
+
+    // The root view reports which of its three applications it shows ("splash", "login", "app"); the
+    // next frame after each first report is logged with the time since start.
+    Q_INVOKABLE void viewShown(const QString &which);
+    // The routed application was built with this router.
+    Q_INVOKABLE void routedAppShown(QObject *router);
+
+Q_SIGNALS:
+    void rootViewLoaded();
+
+private:
+    void installErrorHook();
+    void loadRootView();
+    void wireWindow(QQuickWindow *window);
+    void afterFirstFrame();
+
+    QElapsedTimer m_sinceStart;
+    std::unique_ptr<ProviderScope> m_scope;
+    std::unique_ptr<ViewScope> m_viewScope;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QStringList m_reported;
+    bool m_firstFrameSeen = false;
+};
+
+} // namespace kv

@@ -1,0 +1,282 @@
+#include "app/startup.h"
+#include "await_task.h"
+#include "config/deployment.h"
+#include "devbackend_process.h"
+#include "features/auth/providers/auth_controller.h"
+#include "providers/theme_settings.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
+#include "supabase/supabase_client.h"
+#include "brand_fonts.h"
+#include "test_env.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QStandardPaths>
+#include <QQmlContext>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+
+using namespace kv;
+
+namespace {
+
+QString withPort(const QString &url, int port)
+{
+    QUrl u(url);
+    u.setPort(port);
+    return u.toString();
+}
+
+QCoro::Task<Result<void>> failingBackend()
+{
+    co_return Error::network(QStringLiteral("không kết nối được máy chủ"));
+}
+
+// By object name, through the visual tree (items made by loaders and repeaters included).
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *find(QQuickWindow *w, const char *name)
+{
+    return findIn(w->contentItem(), QString::fromLatin1(name));
+}
+
+// Visible on screen: the item and every ancestor are visible.
+bool shown(QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0 && item->opacity() > 0;
+}
+
+// The texts shown under an item, in visual-tree order.
+void collectTexts(QQuickItem *item, QStringList &out)
+{
+    if (!item->isVisible())
+        return;
+    const QVariant t = item->property("text");
+    if (t.isValid() && t.typeId() == QMetaType::QString && !t.toString().isEmpty())
+        out << t.toString();
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectTexts(child, out);
+}
+
+QStringList texts(QQuickItem *root)
+{
+    QStringList out;
+    if (root)
+        collectTexts(root, out);
+    return out;
+}
+
+} // namespace
+
+// The program as a person sees it: start-up with its log lines (also when the backend cannot be set
+// up), the splash, the login page, and the signed-in shell wide and narrow, light and dark, against the
+// local backend. The grabs are kept as test artefacts.
+class TestAppViews : public QObject
+{
+    Q_OBJECT
+
+    test::DevBackendProcess m_backend;
+    QStringList m_log;
+
+    void grab(QQuickWindow *w, const QString &file)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(700); // entry animations settle
+        const QImage image = w->grabWindow();
+        QVERIFY(!image.isNull());
+        test::saveArtifact(image, file);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::initTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        loadBrandFonts();
+        setLogSink([this](const QString &line) {
+            m_log << line;
+            if (qEnvironmentVariableIsSet("KV_TEST_LOG"))
+                fprintf(stderr, "%s\n", qPrintable(line));
+        });
+        QVERIFY(m_backend.start());
+        Deployment d = builtInDeployment();
+        d.backendUrl = withPort(d.backendUrl, m_backend.port());
+        d.apiBaseUrl = withPort(d.apiBaseUrl, m_backend.port());
+        setDeploymentForTesting(d);
+    }
+    void cleanupTestCase() { setLogSink(nullptr); }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << m_log.join(QLatin1Char('\n'));
+    }
+    void init()
+    {
+        m_log.clear();
+        QSettings().clear();
+        // Nobody signed in: no session file left by an earlier run.
+        for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})
+            QDir(QStandardPaths::writableLocation(location)).removeRecursively();
+    }
+
+    void backendFailureStillRunsTheRootView()
+    {
+        StartupHooks hooks;
+        bool pushCalled = false;
+        hooks.initMediaEngine = [] { return Result<void>(Error::other(QStringLiteral("no mpv"))); };
+        hooks.initBackend = [] { return failingBackend(); };
+        hooks.initPush = [&pushCalled]() -> QCoro::Task<Result<void>> {
+            pushCalled = true;
+            co_return Result<void>();
+        };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+
+        QCOMPARE(m_log.value(0), QStringLiteral("main: initialUrlFragment=\"\""));
+        QCOMPARE(m_log.value(1), QStringLiteral("main: libmpv init lỗi (bỏ qua, video có thể không chạy): no mpv"));
+        QVERIFY(m_log.contains(QStringLiteral("main: intl OK")));
+        QVERIFY(m_log.contains(QStringLiteral("main: init error: không kết nối được máy chủ")));
+        QVERIFY(!m_log.contains(QStringLiteral("main: supabase OK")));
+        QVERIFY(!m_log.contains(QStringLiteral("main: push OK")));
+        QVERIFY(!pushCalled);
+
+        // The root view runs: without a backend nobody is signed in, so the login page shows.
+        QQuickWindow *w = app.window();
+        QVERIFY(w);
+        QCOMPARE(w->title(), QStringLiteral("Kestrovane"));
+        QQuickItem *loader = find(w, "loginLoader");
+        QVERIFY(loader);
+        QTRY_VERIFY2(shown(find(w, "loginPage")),
+                     qPrintable(QStringLiteral("status %1, item %2").arg(loader->property("status").toInt())
+                                    .arg(loader->property("item").value<QObject *>() ? 1 : 0)));
+    }
+
+    void mediaEngineStartsHere()
+    {
+        const Result<void> media = initMediaEngine();
+        QVERIFY2(media.ok(), qPrintable(media.ok() ? QString() : media.error().toString()));
+    }
+
+    void splashLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void splashLooks()
+    {
+        QFETCH(bool, dark);
+        if (dark)
+            QSettings().setValue(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+        ProviderScope scope;
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("providers"), &scope);
+        engine.load(QUrl(QStringLiteral("qrc:/Kestrovane/App/Splash.qml")));
+        // The splash on its own, in a window of its size.
+        QQuickWindow window;
+        window.resize(600, 500);
+        auto *splash = qobject_cast<QQuickItem *>(engine.rootObjects().value(0));
+        QVERIFY(splash);
+        QQmlEngine::setObjectOwnership(splash, QQmlEngine::CppOwnership);
+        splash->setParentItem(window.contentItem());
+        splash->setSize(window.size());
+        window.show();
+        grab(&window, dark ? QStringLiteral("splash_dark.png") : QStringLiteral("splash_light.png"));
+        auto *title = splash->findChild<QQuickItem *>(QStringLiteral("splashTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Kestrovane"));
+        QVERIFY(shown(splash->findChild<QQuickItem *>(QStringLiteral("splashSpinner"))));
+        splash->setParentItem(nullptr);
+    }
+
+    void signInShowsTheShell()
+    {
+        StartupHooks hooks; // the real backend set-up, no media engine, no desktop notifications
+        hooks.initBackend = [] { return initSupabase(); };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QVERIFY(m_log.contains(QStringLiteral("main: supabase OK")));
+        QQuickWindow *w = app.window();
+        QVERIFY(w);
+        QTRY_VERIFY(shown(find(w, "loginPage")));
+        grab(w, QStringLiteral("login_light.png"));
+        auto theme = app.scope().container().read(themeModeProvider);
+        theme->setMode(QStringLiteral("dark"));
+        grab(w, QStringLiteral("login_dark.png"));
+        theme->setMode(QStringLiteral("light"));
+
+        AuthController *auth = app.scope().container().read(authControllerProvider).get();
+        const auto answer = test::awaitTask(auth->signIn(QStringLiteral("an.nguyen"), QStringLiteral("kestrovane-demo")));
+        QVERIFY(answer.has_value());
+        QVERIFY2(!answer->has_value(), qPrintable(answer->value_or(QString())));
+        QTRY_VERIFY(shown(find(w, "appShell")));
+        QTRY_VERIFY(auth->hasProfile());
+
+        // Wide: chrome with top bar and rail; the chat branch with its empty detail pane.
+        w->resize(1280, 800);
+        QTRY_VERIFY(shown(find(w, "navigationRail")));
+        QVERIFY(shown(find(w, "appTopBar")));
+        QVERIFY(!shown(find(w, "bottomNavBar")));
+        QVERIFY(shown(find(w, "noChatSelected")));
+        const QStringList railTexts = texts(find(w, "navigationRail"));
+        for (const char *label : {"Thông báo Bot", "Tin nhắn", "Nhiệm vụ", "Tài liệu", "Đơn xin phép", "Lịch",
+                                  "Trợ lý AI", "Cài đặt", "Quản trị"})
+            QVERIFY2(railTexts.contains(QString::fromUtf8(label)), label);
+        QVERIFY(railTexts.contains(QStringLiteral("v0.1.0+1")));
+        QVERIFY(!find(w, "accountShortName")->property("text").toString().isEmpty());
+        QVERIFY(!shown(find(w, "backButton")));
+        grab(w, QStringLiteral("shell_wide_light.png"));
+
+        theme->setMode(QStringLiteral("dark"));
+        grab(w, QStringLiteral("shell_wide_dark.png"));
+
+        // Narrow: the bottom bar replaces the chrome, on the same branch.
+        w->resize(600, 900);
+        QTRY_VERIFY(shown(find(w, "bottomNavBar")));
+        QVERIFY(!shown(find(w, "navigationRail")));
+        QVERIFY(!shown(find(w, "appTopBar")));
+        QStringList tabTexts;
+        for (const QString &t : texts(find(w, "bottomNavBar"))) {
+            if (t.size() > 1) // the icons are single glyphs
+                tabTexts << t;
+        }
+        QCOMPARE(tabTexts, (QStringList{QStringLiteral("Bot"), QStringLiteral("Chat"), QStringLiteral("Nhiệm vụ"),
+                                        QStringLiteral("Tài liệu"), QStringLiteral("Khác")}));
+        grab(w, QStringLiteral("shell_narrow_dark.png"));
+        theme->setMode(QStringLiteral("light"));
+        grab(w, QStringLiteral("shell_narrow_light.png"));
+
+        // Sign-out returns to the login page.
+        QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QVERIFY(!find(w, "appShell"));
+    }
+};
+
+QTEST_MAIN(TestAppViews)
+#include "tst_app_views.moc"

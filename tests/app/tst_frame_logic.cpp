@@ -1,0 +1,157 @@
+#include "frame_logic.h"
+#include "providers/theme_settings.h"
+#include "test_env.h"
+
+#include <QSettings>
+#include <QTest>
+
+using namespace kv;
+using namespace Qt::StringLiterals;
+
+// The frame's decisions: rail selection, top-bar slots, the narrow tab map, the split clamps, the
+// account pill's short name, the launcher badge, and the theme preferences.
+class TestFrameLogic : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::initTestEnvironment(); }
+
+    void railSelection_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("index");
+        QTest::newRow("bot") << u"/notifications"_s << 0;
+        QTest::newRow("chat") << u"/chat"_s << 1;
+        QTest::newRow("chat room") << u"/chat/g1"_s << 1;
+        QTest::newRow("chat media") << u"/chat-media/g1"_s << 1;
+        QTest::newRow("search") << u"/search"_s << 1;
+        QTest::newRow("group info") << u"/group-info/g1"_s << 1;
+        QTest::newRow("create group") << u"/create-group"_s << 1;
+        QTest::newRow("tasks edit") << u"/tasks/t1/edit"_s << 2;
+        QTest::newRow("documents") << u"/documents"_s << 3;
+        QTest::newRow("settings page") << u"/settings/profile"_s << 4;
+        QTest::newRow("admin") << u"/admin"_s << 5;
+        QTest::newRow("call panel") << u"/call-panel"_s << 6;
+        QTest::newRow("leaves: no number") << u"/leaves/x"_s << -1;
+        QTest::newRow("call") << u"/call"_s << -1;
+        QTest::newRow("inbox") << u"/inbox"_s << -1;
+    }
+    void railSelection()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, index);
+        QCOMPARE(frame::railSelectedIndex(path), index);
+    }
+
+    void topBarSlots_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("task edit") << u"/tasks/t1/edit"_s << true << true;
+        QTest::newRow("new task") << u"/tasks/new"_s << true << true;
+        QTest::newRow("what's new") << u"/whats-new"_s << true << false;
+        QTest::newRow("task detail") << u"/tasks/t1"_s << false << false;
+        QTest::newRow("chat") << u"/chat"_s << false << false;
+        QTest::newRow("calendar edit is no task") << u"/calendar/e1/edit"_s << false << false;
+    }
+    void topBarSlots()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, back);
+        QFETCH(bool, save);
+        QCOMPARE(frame::hasBackAction(path), back);
+        QCOMPARE(frame::showsTaskSaveSlot(path), save);
+    }
+
+    void chromeStepsAsideWhenNarrowOrAlarm()
+    {
+        QVERIFY(frame::chromeFramesPage(900, QStringLiteral("/chat")));
+        QVERIFY(!frame::chromeFramesPage(899, QStringLiteral("/chat")));
+        QVERIFY(!frame::chromeFramesPage(1280, QStringLiteral("/alarm")));
+        QVERIFY(!frame::chromeFramesPage(qQNaN(), QStringLiteral("/chat")));
+    }
+
+    void narrowTabs_data()
+    {
+        QTest::addColumn<int>("branch");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("bot") << 0 << 0;
+        QTest::newRow("chat") << 1 << 1;
+        QTest::newRow("tasks") << 2 << 2;
+        QTest::newRow("documents") << 5 << 3;
+        QTest::newRow("settings") << 3 << 4;
+        QTest::newRow("admin shows bot") << 4 << 0;
+        QTest::newRow("call panel shows bot") << 6 << 0;
+    }
+    void narrowTabs()
+    {
+        QFETCH(int, branch);
+        QFETCH(int, tab);
+        QCOMPARE(frame::narrowTabForBranch(branch), tab);
+        if (branch != 4 && branch != 6)
+            QCOMPARE(frame::branchForNarrowTab(tab), branch);
+    }
+
+    void splitClamps()
+    {
+        QCOMPARE(frame::clampMasterWidth(360 + 500), 560.0);
+        QCOMPARE(frame::clampMasterWidth(360 - 500), 220.0);
+        QVERIFY(frame::isMasterAtMin(221));
+        QVERIFY(!frame::isMasterAtMin(250));
+        // The side panel: dragging its divider 100 px to the right narrows it to its minimum.
+        QCOMPARE(frame::clampSidePanelWidth(340 - 100), 260.0);
+        QCOMPARE(frame::clampSidePanelWidth(340 + 400), 560.0);
+    }
+
+    void shortNameAndBadge()
+    {
+        QCOMPARE(frame::lastWord(QStringLiteral("Nguyễn Văn An")), QStringLiteral("An"));
+        QCOMPARE(frame::lastWord(QStringLiteral("Đang tải…")), QStringLiteral("tải…"));
+        QCOMPARE(frame::launcherBadgeCount(4, 3), 7);
+        QCOMPARE(frame::launcherBadgeCount(-1, 0), 0);
+        QCOMPARE(frame::appVersionText(QStringLiteral("0.1.0"), QStringLiteral("7")), QStringLiteral("v0.1.0+7"));
+        QCOMPARE(frame::appVersionText({}, QStringLiteral("7")), QString());
+    }
+
+    void themePreferences_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("none") << QVariant() << u"light"_s;
+        QTest::newRow("dark") << QVariant(QStringLiteral("dark")) << u"dark"_s;
+        QTest::newRow("system") << QVariant(QStringLiteral("system")) << u"system"_s;
+        QTest::newRow("other") << QVariant(QStringLiteral("Dark")) << u"light"_s;
+    }
+    void themePreferences()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, mode);
+        QSettings settings;
+        settings.clear();
+        if (stored.isValid())
+            settings.setValue(QStringLiteral("theme_mode"), stored);
+        settings.sync();
+        ThemeModeController controller;
+        QCOMPARE(controller.mode(), mode);
+    }
+
+    void textScalePreference()
+    {
+        QSettings().clear();
+        TextScaleController fresh;
+        QCOMPARE(fresh.scale(), 1.0);
+        fresh.setScale(1.3);
+        fresh.setScale(-2); // ignored
+        TextScaleController reloaded;
+        QCOMPARE(reloaded.scale(), 1.3);
+        ThemeModeController mode;
+        mode.setMode(QStringLiteral("dark"));
+        QCOMPARE(ThemeModeController().mode(), QStringLiteral("dark"));
+        QVERIFY(ThemeModeController().isDark(false));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFrameLogic)
+#include "tst_frame_logic.moc"
