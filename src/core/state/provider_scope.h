@@ -72,9 +72,8 @@ public:
 
     // The provider's current object, or null when no provider has that name.
     QObject *watchObject(QObject *owner, const QString &name, const QString &arg = {});
-    // The same for QML. The object travels inside a QVariant: an object returned bare from an invokable
-    // without a parent would be taken over (and later deleted) by the QML engine, while the container
-    // owns it.
+    // The same for QML. The container owns the object: whatever hands it to a QML engine must mark it as
+    // C++-owned first (the app's ViewScope does), or the engine may delete it.
     Q_INVOKABLE QVariant watch(QObject *owner, const QString &name, const QString &arg = {})
     {
         return QVariant::fromValue(watchObject(owner, name, arg));
