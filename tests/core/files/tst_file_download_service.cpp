@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "await_task.h"
+
 #include <optional>
 #include <sys/stat.h>
 
@@ -24,24 +26,9 @@ using kv::test::LoopbackFileServer;
 namespace {
 
 template<typename T>
-QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> *out, QEventLoop *loop)
-{
-    out->emplace(co_await std::move(task));
-    loop->quit();
-}
-
-// Runs the event loop until the task is done (at most 20 s) and returns its value.
-template<typename T>
 std::optional<T> await(QCoro::Task<T> &&task)
 {
-    std::optional<T> out;
-    QEventLoop loop;
-    storeInto(std::move(task), &out, &loop);
-    if (!out) {
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return out;
+    return test::awaitTask(std::move(task));
 }
 
 // Records what would be opened instead of starting anything.
@@ -513,7 +500,7 @@ private Q_SLOTS:
         ProcessLauncher launcher(5000);
         std::optional<Result<void>> out;
         QEventLoop loop;
-        storeInto(launcher.run(QStringLiteral("sleep"), {QStringLiteral("60")}), &out, &loop);
+        test::detail::storeResult(launcher.run(QStringLiteral("sleep"), {QStringLiteral("60")}), &out, &loop);
         QTest::qWait(200);
         QVERIFY(!out);
         m_clock->advance(5000);

@@ -14,6 +14,8 @@
 
 #include <zip.h>
 
+#include "await_task.h"
+
 #include <optional>
 #include <sys/stat.h>
 
@@ -21,24 +23,11 @@ using namespace kv;
 
 namespace {
 
-template<typename T>
-QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> *out, QEventLoop *loop)
-{
-    out->emplace(co_await std::move(task));
-    loop->quit();
-}
-
+// Zipping big folders can take a while: a longer wait than the default.
 template<typename T>
 std::optional<T> await(QCoro::Task<T> &&task)
 {
-    std::optional<T> out;
-    QEventLoop loop;
-    storeInto(std::move(task), &out, &loop);
-    if (!out) {
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return out;
+    return test::awaitTask(std::move(task), 60000);
 }
 
 void writeAll(const QString &path, const QByteArray &data)
