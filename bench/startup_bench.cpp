@@ -1,82 +1,226 @@
-// Start-up: time from process start to the first frame of the login page, and the process's peak RSS
-// at that moment, over several whole-process runs. Prints medians; asserts nothing. No backend is
-// started: without a saved session the root view goes from the splash straight to the login page.
+// Start-up: time from process start to the first frame of the login page, and of the signed-in
+// shell, over several whole-process runs, with the process's memory at that moment: proportional set
+// size (PSS, what the process costs the machine) and peak resident set. Prints medians; asserts
+// nothing. Every run gets a fresh home directory, so nothing is cached between runs but the OS's
+// file cache.
 //
 //   build/bench/startup_bench [--benchmark_repetitions=N]
-// Runs offscreen unless QT_QPA_PLATFORM is set (e.g. xcb under Xvfb for a GL figure).
+//
+// Runs offscreen unless QT_QPA_PLATFORM is set; for figures comparable with other desktop programs
+// run it on a real display or under Xvfb:
+//   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/startup_bench
+// The signed-in case starts the local backend on 127.0.0.1:54321 (the port the local deployment
+// names) and skips when the port is taken.
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
+#include <memory>
 
 namespace {
 
-// The line the program logs once the login page has been drawn.
 constexpr const char *kLoginShown = "main: trang đăng nhập hiện sau";
+constexpr const char *kShellShown = "main: ứng dụng hiện sau";
+const QString kBackend = QStringLiteral("http://127.0.0.1:54321");
 
-// Peak resident set of a running process, in KiB ("VmHWM" of /proc/<pid>/status).
-double peakRssKiB(qint64 pid)
+// One field of /proc/<pid>/<file> in KiB ("VmHWM:" of status, "Pss:" of smaps_rollup).
+double procKiB(qint64 pid, const char *file, const QByteArray &field)
 {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble();
     }
     return 0;
 }
 
-void BM_StartupToFirstFrame(benchmark::State &state)
+void skip(benchmark::State &state, const QString &why)
 {
-    for (auto _ : state) {
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::SeparateChannels);
-        app.setReadChannel(QProcess::StandardError);
+    const std::string text = why.toStdString();
+    state.SkipWithError(text.c_str());
+}
 
+QString readDeploymentAnonKey()
+{
+    QSettings ini(QStringLiteral(KV_DEPLOYMENT_FILE), QSettings::IniFormat);
+    return ini.value(QStringLiteral("backend/anon_key")).toString();
+}
+
+// The local backend, started once for the signed-in runs.
+struct Backend
+{
+    QProcess process;
+    bool ok = false;
+    QString error;
+
+    Backend()
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(KV_DEVBACKEND_PATH), {QStringLiteral("--port"), QStringLiteral("54321")});
+        process.waitForStarted(5000);
         QElapsedTimer t;
         t.start();
-        app.start(QStringLiteral(KV_APP_PATH), {});
-        if (!app.waitForStarted(10000)) {
-            state.SkipWithError("the application did not start");
-            return;
+        QByteArray out;
+        while (t.elapsed() < 10000 && process.state() == QProcess::Running && !out.contains("listening")) {
+            process.waitForReadyRead(200);
+            out += process.readAll();
         }
-        QByteArray err;
-        bool framed = false;
-        while (!framed && t.elapsed() < 20000 && app.waitForReadyRead(20000 - int(t.elapsed()))) {
-            err += app.readAllStandardError();
-            framed = err.contains(kLoginShown);
+        ok = out.contains("listening");
+        if (!ok)
+            error = QString::fromUtf8(out.trimmed().right(200));
+    }
+    ~Backend()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+    }
+};
+
+// A signed-in session of a demo account, as the program keeps it.
+QByteArray signIn(QString *error)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest req(QUrl(kBackend + QStringLiteral("/auth/v1/token?grant_type=password")));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    req.setRawHeader("apikey", readDeploymentAnonKey().toUtf8());
+    const QJsonObject body{{QStringLiteral("email"), QStringLiteral("an.nguyen@kestrovane.local")},
+                           {QStringLiteral("password"), QStringLiteral("kestrovane-demo")}};
+    std::unique_ptr<QNetworkReply> reply(nam.post(req, QJsonDocument(body).toJson()));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError || !QJsonDocument::fromJson(answer).isObject()) {
+        *error = reply->errorString() + QStringLiteral(": ") + QString::fromUtf8(answer.left(200));
+        return {};
+    }
+    return answer;
+}
+
+// One whole-process run to `marker`; false (with a reason) when it never came.
+bool runOnce(benchmark::State &state, const char *marker, const QByteArray &session)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    if (!session.isEmpty()) {
+        const QString dir = home.filePath(QStringLiteral(".local/share/Kestrovane/kestrovane"));
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("/session.json"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(session) != session.size()) {
+            state.SkipWithError("could not write the session file");
+            return false;
         }
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.setReadChannel(QProcess::StandardError);
+    QElapsedTimer t;
+    t.start();
+    app.start(QStringLiteral(KV_APP_PATH), {});
+    if (!app.waitForStarted(10000)) {
+        state.SkipWithError("the application did not start");
+        return false;
+    }
+    QByteArray err;
+    bool framed = false;
+    while (!framed && t.elapsed() < 20000 && app.waitForReadyRead(20000 - int(t.elapsed()))) {
         err += app.readAllStandardError();
-        framed = framed || err.contains(kLoginShown);
-        const double elapsedS = double(t.nsecsElapsed()) / 1e9;
-        const double rss = peakRssKiB(app.processId());
-        app.kill();
-        app.waitForFinished(5000);
-        if (!framed) {
-            state.SkipWithError("no login page within 20 s (is a session saved?)");
+        framed = err.contains(marker);
+    }
+    const double elapsedS = double(t.nsecsElapsed()) / 1e9;
+    const double pssNow = procKiB(app.processId(), "smaps_rollup", "Pss:");
+    // What the page costs once it has settled (work deferred past the first frame included).
+    QThread::msleep(1500);
+    const double pssSettled = procKiB(app.processId(), "smaps_rollup", "Pss:");
+    const double peak = procKiB(app.processId(), "status", "VmHWM:");
+    app.kill();
+    app.waitForFinished(5000);
+    if (!framed) {
+        skip(state, QStringLiteral("no \"%1\" within 20 s").arg(QString::fromUtf8(marker)));
+        return false;
+    }
+    state.SetIterationTime(elapsedS);
+    state.counters["pss_MiB"] = pssNow / 1024.0;
+    state.counters["pss_settled_MiB"] = pssSettled / 1024.0;
+    state.counters["peak_rss_MiB"] = peak / 1024.0;
+    return true;
+}
+
+void BM_LoginPageFirstFrame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!runOnce(state, kLoginShown, {}))
+            return;
+    }
+}
+
+void BM_SignedInShellFirstFrame(benchmark::State &state)
+{
+    static Backend backend;
+    if (!backend.ok) {
+        skip(state, QStringLiteral("local backend did not start (port 54321 taken?): ") + backend.error);
+        return;
+    }
+    for (auto _ : state) {
+        QString error;
+        const QByteArray session = signIn(&error);
+        if (session.isEmpty()) {
+            skip(state, QStringLiteral("sign-in failed: ") + error);
             return;
         }
-        state.SetIterationTime(elapsedS);
-        state.counters["peak_rss_MiB"] = rss / 1024.0;
+        if (!runOnce(state, kShellShown, session))
+            return;
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_StartupToFirstFrame)
+BENCHMARK(BM_LoginPageFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SignedInShellFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,3 +1,4 @@
+#include "app/render_backend.h"
 #include "app/startup.h"
 #include "brand_fonts.h"
 #include "utils/app_identity.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     // Controls use the Basic style dressed in our own theme tokens: it renders the same everywhere.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     kv::loadBrandFonts();
+    kv::applyRenderBackend();
 
     // Every window of the process runs here: secondary windows (media, call) are started by the
     // window registry when they are created, each with its own engine; this is the main window.

@@ -86,7 +86,8 @@ Window {
             objectName: "routedLoader"
             anchors.fill: parent
             active: app.mode === "app"
-            sourceComponent: RoutedApp {}
+            // By URL: the routed application and everything it uses are compiled only when it shows.
+            source: active ? "qrc:/Kestrovane/App/RoutedApp.qml" : ""
         }
     }
 

@@ -19,8 +19,6 @@
 #include <QQuickWindow>
 #include <QUrl>
 
-#include <mpv/client.h>
-
 #include <clocale>
 
 #if KV_HAS_PUSH_SERVICE
@@ -62,12 +60,9 @@ bool windowMinimized(const QQuickWindow *w)
 
 Result<void> initMediaEngine()
 {
-    // libmpv refuses to start unless numbers are formatted the C way.
+    // libmpv refuses to start unless numbers are formatted the C way. The library itself is loaded at
+    // the first video (mpv_library.h), not here: it would cost the first frame its load time.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *handle = mpv_create();
-    if (!handle)
-        return Error::other(QStringLiteral("mpv_create không tạo được trình phát"));
-    mpv_terminate_destroy(handle);
     return {};
 }
 

@@ -31,7 +31,7 @@ struct StartupHooks
 // libmpv, initInitSupabase, and the desktop notifications when this build has them.
 StartupHooks defaultStartupHooks();
 
-// Creates and destroys one libmpv handle: enough to know that video playback can work.
+// Prepares the process for libmpv, which is loaded at the first video.
 Result<void> initMediaEngine();
 
 // The fragment of the process's base URI at start-up (a desktop program has none).

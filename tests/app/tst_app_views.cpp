@@ -5,6 +5,7 @@
 #include "features/auth/providers/auth_controller.h"
 #include "providers/theme_settings.h"
 #include "services/backend/supabase_setup.h"
+#include "services/media/mpv_library.h"
 #include "state/provider_scope.h"
 #include "supabase/supabase_client.h"
 #include "brand_fonts.h"
@@ -175,10 +176,11 @@ private Q_SLOTS:
                                     .arg(loader->property("item").value<QObject *>() ? 1 : 0)));
     }
 
-    void mediaEngineStartsHere()
+    void mediaEngineLoadsAtFirstUse()
     {
         const Result<void> media = initMediaEngine();
         QVERIFY2(media.ok(), qPrintable(media.ok() ? QString() : media.error().toString()));
+        QVERIFY2(mpvLibrary(), qPrintable(mpvLoadError()));
     }
 
     void splashLooks_data()

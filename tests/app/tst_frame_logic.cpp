@@ -1,4 +1,5 @@
 #include "frame_logic.h"
+#include "render_backend.h"
 #include "providers/theme_settings.h"
 #include "test_env.h"
 
@@ -16,6 +17,30 @@ class TestFrameLogic : public QObject
 
 private Q_SLOTS:
     void initTestCase() { test::initTestEnvironment(); }
+
+    // Without a GPU the views are drawn by Qt Quick's software renderer, not by emulated OpenGL;
+    // what the user chose through Qt's own variables always wins.
+    void renderBackend_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<bool>("gpu");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("gpu") << false << false << true << false;
+        QTest::newRow("no gpu") << false << false << false << true;
+        QTest::newRow("gpu, Mesa told to emulate") << false << true << true << true;
+        QTest::newRow("no gpu, user's choice") << true << false << false << false;
+        QTest::newRow("forced, user's choice") << true << true << true << false;
+    }
+    void renderBackend()
+    {
+        QFETCH(bool, byUser);
+        QFETCH(bool, forced);
+        QFETCH(bool, gpu);
+        QFETCH(bool, software);
+        const RenderEnvironment env{byUser, forced, gpu};
+        QCOMPARE(chooseRenderBackend(env) == RenderBackend::Software, software);
+    }
 
     void railSelection_data()
     {

@@ -1,5 +1,5 @@
-#include "utils/async.h"
 #include "services/media/poster_capturer.h"
+#include "services/media/mpv_library.h"
 #include "services/media/poster_image.h"
 #include "services/media/video_tuning.h"
 #include "utils/async.h"
@@ -11,8 +11,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <mpv/client.h>
-
 #include <clocale>
 #include <optional>
 
@@ -22,7 +20,8 @@ namespace {
 
 QString mpvError(int code)
 {
-    return QString::fromUtf8(mpv_error_string(code));
+    const MpvLibrary *mpv = mpvLibrary();
+    return mpv ? QString::fromUtf8(mpv->error_string(code)) : mpvLoadError();
 }
 
 // One headless libmpv player, driven from the UI thread. libmpv wakes us from its own thread; the
@@ -41,17 +40,19 @@ public:
         m_limit.stop();
         if (!m_handle)
             return;
-        mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+        mpvLibrary()->set_wakeup_callback(m_handle, nullptr, nullptr);
         mpv_handle *h = m_handle;
         m_handle = nullptr;
-        QThreadPool::globalInstance()->start([h] { mpv_terminate_destroy(h); });
+        QThreadPool::globalInstance()->start([h] { mpvLibrary()->terminate_destroy(h); });
     }
 
     Result<void> create()
     {
         // libmpv refuses to start under a locale whose decimal separator is not ".".
         std::setlocale(LC_NUMERIC, "C");
-        m_handle = mpv_create();
+        if (!mpvLibrary())
+            return Error::other(QStringLiteral("libmpv: ") + mpvLoadError());
+        m_handle = mpvLibrary()->create();
         if (!m_handle)
             return Error::other(QStringLiteral("mpv_create thất bại"));
 
@@ -68,21 +69,21 @@ public:
             {"keep-open", "yes"},
         };
         for (const MpvOption &o : options) {
-            const int rc = mpv_set_option_string(m_handle, o.name.constData(), o.value.constData());
+            const int rc = mpvLibrary()->set_option_string(m_handle, o.name.constData(), o.value.constData());
             if (rc < 0)
                 return Error::other(QString::fromLatin1(o.name) + QStringLiteral(": ") + mpvError(rc));
         }
-        if (const int rc = mpv_initialize(m_handle); rc < 0)
+        if (const int rc = mpvLibrary()->initialize(m_handle); rc < 0)
             return Error::other(QStringLiteral("mpv_initialize: ") + mpvError(rc));
 
         const MpvOption properties[] = {{"vid", "auto"}, {"stream-buffer-size", "4MiB"}, {"start", "0.5"}, {"pause", "yes"}};
         for (const MpvOption &p : properties) {
-            const int rc = mpv_set_property_string(m_handle, p.name.constData(), p.value.constData());
+            const int rc = mpvLibrary()->set_property_string(m_handle, p.name.constData(), p.value.constData());
             if (rc < 0)
                 return Error::other(QString::fromLatin1(p.name) + QStringLiteral(": ") + mpvError(rc));
         }
-        mpv_observe_property(m_handle, 0, "width", MPV_FORMAT_INT64);
-        mpv_set_wakeup_callback(m_handle, &MpvSession::wakeUp, this);
+        mpvLibrary()->observe_property(m_handle, 0, "width", MPV_FORMAT_INT64);
+        mpvLibrary()->set_wakeup_callback(m_handle, &MpvSession::wakeUp, this);
         return {};
     }
 
@@ -91,7 +92,7 @@ public:
     {
         const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toEncoded();
         const char *cmd[] = {"loadfile", target.constData(), "replace", nullptr};
-        if (const int rc = mpv_command(m_handle, cmd); rc < 0)
+        if (const int rc = mpvLibrary()->command(m_handle, cmd); rc < 0)
             return Error::other(QStringLiteral("loadfile: ") + mpvError(rc));
         m_limit.start(MpvPosterCapturer::kFirstFrameLimitMs, [this] {
             m_ready.set(Error::timeout(QStringLiteral("không giải mã được khung hình đầu trong 20 giây")));
@@ -106,7 +107,7 @@ public:
     {
         const char *cmd[] = {"screenshot-raw", "video", nullptr};
         mpv_node node;
-        if (const int rc = mpv_command_ret(m_handle, cmd, &node); rc < 0)
+        if (const int rc = mpvLibrary()->command_ret(m_handle, cmd, &node); rc < 0)
             return Error::other(QStringLiteral("screenshot-raw: ") + mpvError(rc));
         qint64 w = 0, h = 0, stride = 0;
         QByteArray format;
@@ -140,7 +141,7 @@ public:
                               QImage::Format_RGB32);
             image = view.convertToFormat(QImage::Format_RGB888);
         }
-        mpv_free_node_contents(&node);
+        mpvLibrary()->free_node_contents(&node);
         if (!shapeOk)
             return QImage();
         if (image.isNull())
@@ -159,7 +160,7 @@ private:
     {
         std::optional<Result<void>> outcome;
         while (m_handle && !outcome) {
-            mpv_event *e = mpv_wait_event(m_handle, 0);
+            mpv_event *e = mpvLibrary()->wait_event(m_handle, 0);
             if (e->event_id == MPV_EVENT_NONE)
                 break;
             switch (e->event_id) {

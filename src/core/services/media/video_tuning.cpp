@@ -2,7 +2,7 @@
 
 #include <QHostAddress>
 
-#include <mpv/client.h>
+#include "services/media/mpv_library.h"
 
 #include <atomic>
 
@@ -65,17 +65,18 @@ void setLocalVideoSourcesAllowedForTesting(bool allowed)
 
 Result<void> openTunedVideo(mpv_handle *player, const QUrl &url)
 {
-    if (!player)
+    const MpvLibrary *mpv = mpvLibrary();
+    if (!player || !mpv)
         return Error::other(QStringLiteral("no player"));
     if (!isAllowedVideoUrl(url))
         return Error::other(QStringLiteral("video URL refused"));
     for (const MpvOption &o : videoPlaybackTuning()) {
-        if (mpv_set_property_string(player, o.name.constData(), o.value.constData()) < 0)
+        if (mpv->set_property_string(player, o.name.constData(), o.value.constData()) < 0)
             break;
     }
     const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toEncoded();
     const char *cmd[] = {"loadfile", target.constData(), "replace", nullptr};
-    if (mpv_set_property_string(player, "pause", "no") < 0 || mpv_command(player, cmd) < 0)
+    if (mpv->set_property_string(player, "pause", "no") < 0 || mpv->command(player, cmd) < 0)
         return Error::other(QStringLiteral("could not open the video"));
     return {};
 }
