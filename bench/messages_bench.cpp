@@ -76,12 +76,16 @@ bool waitFor(const std::function<bool()> &cond, int ms = 15000)
     return cond();
 }
 
+// A backend time text: the time to the millisecond, then `micros` (0-999) below it.
 QString wireTime(const QDateTime &t, int micros)
 {
-    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral(".%1+00:00").arg(micros, 6, 10, QLatin1Char('0'));
+    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("%1+00:00").arg(micros, 3, 10, QLatin1Char('0'));
 }
 
-QString frameText(const QString &topic, qint64 i)
+// A live insert newer than everything stored, one millisecond after the previous one; with `skew`
+// its sender's clock runs up to a second behind, so it lands among the newest thousand rows instead
+// of on top.
+QString frameText(const QString &topic, qint64 i, bool skew = false)
 {
     QJsonObject record;
     record.insert(QStringLiteral("id"), QStringLiteral("f0000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
@@ -95,9 +99,9 @@ QString frameText(const QString &topic, qint64 i)
     record.insert(QStringLiteral("pinned"), false);
     record.insert(QStringLiteral("edited"), false);
     record.insert(QStringLiteral("hidden_for"), QJsonArray());
-    // Newer than everything stored, one millisecond apart.
+    const qint64 behind = skew ? (i * 389) % 1000 : 0;
     record.insert(QStringLiteral("created_at"),
-                  wireTime(QDateTime::currentDateTimeUtc().addDays(1).addMSecs(i), int(i % 1000) * 1000));
+                  wireTime(QDateTime::currentDateTimeUtc().addDays(1).addMSecs(i - behind), int(i % 1000)));
     QJsonObject data;
     data.insert(QStringLiteral("type"), QStringLiteral("INSERT"));
     data.insert(QStringLiteral("schema"), QStringLiteral("public"));
@@ -183,10 +187,11 @@ void feed(World &w, int n)
         w.client->realtime()->handleTextFrame(frameText(w.topic, w.serial++));
 }
 
-// Live inserts, timed in batches of 1,000 once 10,000 messages are loaded.
+// Live inserts, timed in batches of 1,000 once 10,000 messages are loaded; arg 1: with skewed clocks.
 void BM_LiveInsertAt10k(benchmark::State &state)
 {
     World &w = *g_world;
+    const bool skew = state.range(0) != 0;
     if (w.chat->count() < kLoaded)
         feed(w, kLoaded - w.chat->count());
     std::vector<QString> frames;
@@ -194,7 +199,7 @@ void BM_LiveInsertAt10k(benchmark::State &state)
         state.PauseTiming();
         frames.clear();
         for (int i = 0; i < kLiveInserts; ++i)
-            frames.push_back(frameText(w.topic, w.serial++));
+            frames.push_back(frameText(w.topic, w.serial++, skew));
         const int before = w.chat->count();
         state.ResumeTiming();
         for (const QString &f : frames)
@@ -285,7 +290,7 @@ void BM_FirstPageOpen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LiveInsertAt10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LiveInsertAt10k)->ArgName("skewed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MergeOlderPageInto10k)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_FirstPageParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPageOpen)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);

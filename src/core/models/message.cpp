@@ -113,9 +113,11 @@ std::optional<Message> Message::fromJson(const QJsonObject &row)
     if (std::optional<QDateTime> at = parseWireTime(created)) {
         m.m_createdAt = std::move(*at);
         m.m_createdAtRaw = created.toString();
+        m.m_createdAtMs = wireTimeEpochMs(m.m_createdAtRaw).value_or(m.m_createdAt.toMSecsSinceEpoch());
     } else {
         const QDateTime now = clock().now();
         m.m_createdAt = now.toLocalTime();
+        m.m_createdAtMs = now.toMSecsSinceEpoch();
         m.m_createdAtRaw = wireTimeText(now);
     }
 
@@ -174,6 +176,7 @@ Message Message::pending(const QString &groupId, const QString &senderId, const 
     m.m_metadata = metadata;
     m.m_replyTo = replyTo;
     m.m_createdAt = now.toLocalTime();
+    m.m_createdAtMs = now.toMSecsSinceEpoch();
     m.m_createdAtRaw = wireTimeText(now);
     m.m_sender = sender;
     m.m_replyInfo = replyInfo;

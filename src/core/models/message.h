@@ -142,6 +142,8 @@ public:
     const QStringList &hiddenFor() const { return m_hiddenFor; }
     // Local time, to the millisecond.
     const QDateTime &createdAt() const { return m_createdAt; }
+    // createdAt as epoch milliseconds, kept from parsing (a local QDateTime converts on every call).
+    qint64 createdAtMs() const { return m_createdAtMs; }
     // created_at exactly as the backend sent it (microseconds kept); for page cursors and filters.
     const QString &createdAtRaw() const { return m_createdAtRaw; }
     const MiniProfile &sender() const { return m_sender; }
@@ -201,6 +203,7 @@ private:
     std::optional<QDateTime> m_editedAt;
     QStringList m_hiddenFor;
     QDateTime m_createdAt;
+    qint64 m_createdAtMs = 0;
     QString m_createdAtRaw;
     MiniProfile m_sender;
     std::optional<ReplyInfo> m_replyInfo;

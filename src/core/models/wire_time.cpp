@@ -21,9 +21,15 @@ int digits(QStringView s, qsizetype pos, int n)
     return v;
 }
 
-} // namespace
+struct WireParts
+{
+    QDate date;
+    QTime time;
+    bool endOfDay = false;
+    std::optional<int> offsetSecs; // none: a local time
+};
 
-std::optional<QDateTime> parseWireTime(const QString &text)
+std::optional<WireParts> parseParts(const QString &text)
 {
     const QStringView s = QStringView(text).trimmed();
     const int year = digits(s, 0, 4);
@@ -99,17 +105,35 @@ std::optional<QDateTime> parseWireTime(const QString &text)
     }
     if (pos != s.size())
         return std::nullopt;
+    return WireParts{date, time, endOfDay, offsetSecs};
+}
 
+} // namespace
+
+std::optional<QDateTime> parseWireTime(const QString &text)
+{
+    const std::optional<WireParts> p = parseParts(text);
+    if (!p)
+        return std::nullopt;
     QDateTime result;
-    if (offsetSecs)
-        result = QDateTime(date, time, Qt::UTC).addSecs(-*offsetSecs).toLocalTime();
+    if (p->offsetSecs)
+        result = QDateTime(p->date, p->time, Qt::UTC).addSecs(-*p->offsetSecs).toLocalTime();
     else
-        result = QDateTime(date, time, Qt::LocalTime);
-    if (endOfDay)
+        result = QDateTime(p->date, p->time, Qt::LocalTime);
+    if (p->endOfDay)
         result = result.addDays(1);
     if (!result.isValid())
         return std::nullopt;
     return result;
+}
+
+std::optional<qint64> wireTimeEpochMs(const QString &text)
+{
+    const std::optional<WireParts> p = parseParts(text);
+    if (!p || !p->offsetSecs)
+        return std::nullopt;
+    const qint64 days = p->date.toJulianDay() - QDate(1970, 1, 1).toJulianDay() + (p->endOfDay ? 1 : 0);
+    return (days * 86400 - *p->offsetSecs) * 1000 + p->time.msecsSinceStartOfDay();
 }
 
 std::optional<QDateTime> parseWireTime(const QJsonValue &value)

@@ -15,6 +15,11 @@ namespace kv {
 std::optional<QDateTime> parseWireTime(const QString &text);
 std::optional<QDateTime> parseWireTime(const QJsonValue &value);
 
+// The same text as milliseconds since the epoch, without going through the local time zone (each
+// conversion of a local QDateTime asks the zone again). None for a text without an offset (local) and
+// for anything parseWireTime refuses.
+std::optional<qint64> wireTimeEpochMs(const QString &text);
+
 // A time as written back into JSON: UTC with milliseconds ("2025-03-05T08:00:00.000Z").
 QString wireTimeText(const QDateTime &time);
 

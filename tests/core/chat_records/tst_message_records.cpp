@@ -66,6 +66,7 @@ private Q_SLOTS:
         QTest::newRow("no offset is local")
             << "2025-03-01T03:21:39" << QDateTime(QDate(2025, 3, 1), QTime(3, 21, 39), Qt::LocalTime);
         QTest::newRow("date only") << "2025-03-01" << QDateTime(QDate(2025, 3, 1), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("end of day") << "2025-02-28T24:00:00Z" << utc(2025, 3, 1, 0, 0);
         QTest::newRow("garbage") << "hôm qua" << QDateTime();
         QTest::newRow("empty") << "" << QDateTime();
         QTest::newRow("bad month") << "2025-13-01T00:00:00Z" << QDateTime();
@@ -83,6 +84,12 @@ private Q_SLOTS:
             QCOMPARE(*t, expected);
             QCOMPARE(t->timeSpec(), Qt::LocalTime);
         }
+        // The epoch reading skips the time zone; it agrees wherever the text names its offset.
+        const std::optional<qint64> ms = wireTimeEpochMs(text);
+        if (t && expected.timeSpec() == Qt::UTC)
+            QCOMPARE(ms, std::optional<qint64>(t->toMSecsSinceEpoch()));
+        else
+            QVERIFY(!ms);
     }
 
     void fullRowReadsEveryColumn()

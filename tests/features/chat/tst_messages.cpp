@@ -14,6 +14,8 @@
 #include "features/chat/providers/poll_providers.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
+#include "providers/profiles_providers.h"
+#include "supabase/realtime/realtime_client.h"
 #include "services/backend/realtime_guard.h"
 #include "supabase/counting_http_client.h"
 #include "supabase/session_store.h"
@@ -78,6 +80,20 @@ bool done(QCoro::Task<> &&task)
                    co_return true;
                }(std::move(task)))
         .value_or(false);
+}
+
+// A realtime INSERT of a text message, as the server sends it on the chat's channel.
+QString insertFrame(const QString &topic, const QString &id, const QString &senderId)
+{
+    const QJsonObject record{{u"id"_s, id}, {u"group_id"_s, kTech}, {u"sender_id"_s, senderId}, {u"content"_s, u"xin chào"_s},
+                             {u"content_type"_s, u"text"_s}, {u"metadata"_s, QJsonObject()}, {u"reply_to"_s, QJsonValue()},
+                             {u"hidden_for"_s, QJsonArray()}, {u"created_at"_s, at(1000)}};
+    const QJsonObject data{{u"type"_s, u"INSERT"_s}, {u"schema"_s, u"public"_s}, {u"table"_s, u"messages"_s},
+                           {u"commit_timestamp"_s, at(1000)}, {u"record"_s, record}, {u"old_record"_s, QJsonObject()},
+                           {u"errors"_s, QJsonValue()}};
+    const QJsonObject frame{{u"topic"_s, topic}, {u"event"_s, u"postgres_changes"_s},
+                            {u"payload"_s, QJsonObject{{u"data"_s, data}}}, {u"ref"_s, QJsonValue()}};
+    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
 
 PollDraft draft(const QString &question, const QStringList &options)
@@ -301,6 +317,29 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 120 + kTechSeeded);
     }
 
+    void olderPagesGetPastMoreThanAPageSharingOneTime()
+    {
+        // One statement's rows share its transaction time: 120 messages with one created_at, more than a
+        // page. Paging must still reach all of them and then the older ones.
+        QJsonArray rows;
+        for (int i = 0; i < 120; ++i)
+            rows.append(QJsonObject{{u"group_id"_s, kTech}, {u"sender_id"_s, kAn}, {u"content"_s, QString(u"t%1"_s.arg(i))},
+                                    {u"created_at"_s, u"2025-03-05T09:00:00.500000+00:00"_s}});
+        QCOMPARE(rest("POST", u"messages"_s, rows).size(), 120);
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        QCOMPARE(n->count(), 50);
+        for (int call = 0; call < 10 && n->hasMore(); ++call) {
+            const int before = n->count();
+            QVERIFY(test::awaitTask(n->loadMore()).value_or(Result<void>(Error::other({}))).ok());
+            QVERIFY2(n->count() > before || !n->hasMore(), "an older page added nothing while more were said to exist");
+        }
+        QVERIFY(!n->hasMore());
+        QCOMPARE(n->count(), 120 + kTechSeeded);
+        const QStringList all = ids(n->messages());
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 120 + kTechSeeded);
+    }
+
     void catchUpAfterARejoinFetchesWhatWasMissedOnce()
     {
         MessagesNotifier *n = open(kTech);
@@ -404,6 +443,41 @@ private Q_SLOTS:
     }
 
     // ---- sends
+
+    void liveInsertsOfAnUnknownSenderReadItsProfileOnce()
+    {
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        QVERIFY(QTest::qWaitFor([&] { const auto p = m_container->read(allProfilesProvider); return p && p->hasValue(); }, 10000));
+        // Someone who joined after the people were loaded.
+        QByteArray reply;
+        const QByteArray body = R"({"email":"moi.nguoi@kestrovane.local","password":"mat-khau-moi","display_name":"Người Mới","role":"member"})";
+        const QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + m_token.toUtf8()},
+                                                           {"Content-Type", "application/json"}};
+        int status = m_backend.request("POST", u"/erp/api/admin/create-user"_s, body, headers, &reply);
+        if (status == 404)
+            status = m_backend.request("POST", u"/api/admin/create-user"_s, body, headers, &reply);
+        QCOMPARE(status, 200);
+        const QString newcomer = QJsonDocument::fromJson(reply).object().value(u"user_id"_s).toString();
+        QVERIFY(!newcomer.isEmpty());
+        QString topic;
+        for (supabase::RealtimeChannel *ch : m_client->getChannels())
+            if (ch->name().startsWith(u"messages:"_s + kTech))
+                topic = ch->topic();
+        const qint64 before = requests(u"GET /rest/v1/profiles"_s);
+        const QString first = u"f0000000-0000-4000-8000-000000000001"_s;
+        const QString second = u"f0000000-0000-4000-8000-000000000002"_s;
+        m_client->realtime()->handleTextFrame(insertFrame(topic, first, newcomer));
+        m_client->realtime()->handleTextFrame(insertFrame(topic, second, newcomer));
+        QCOMPARE(n->messageById(first).value_or(Message()).sender().displayName(), QString());
+        QCOMPARE(n->messageById(second).value_or(Message()).sender().displayName(), QString());
+        QVERIFY(QTest::qWaitFor([&] {
+            return n->messageById(first).value_or(Message()).sender().displayName() == u"Người Mới"_s
+                   && n->messageById(second).value_or(Message()).sender().displayName() == u"Người Mới"_s;
+        }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(requests(u"GET /rest/v1/profiles"_s) - before, 1);
+    }
 
     void sendTextShowsThePendingCopyThenTheStoredOne()
     {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,16 @@ class QMimeData;
 
 namespace kv {
 
-// One pasted image: its bytes, lower-case extension without dot ("png") and MIME type.
+// One pasted image: its bytes, lower-case extension without dot ("png") and MIME type. Views receive
+// these as values in a list and hand them back to C++ as they are.
 struct PastedImage
 {
+    Q_GADGET
+    Q_PROPERTY(QByteArray bytes MEMBER bytes)
+    Q_PROPERTY(QString ext MEMBER ext)
+    Q_PROPERTY(QString mime MEMBER mime)
+
+public:
     QByteArray bytes;
     QString ext;
     QString mime;

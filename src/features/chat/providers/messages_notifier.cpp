@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 
 namespace kv {
 
@@ -39,6 +40,39 @@ QList<supabase::FilterValue> filterValues(const QStringList &ids)
 QString catchUpStartFallback()
 {
     return wireTimeText(clock().now().addSecs(-MessagesNotifier::kCatchUpWindowSecs));
+}
+
+// Pages run newest first by (created_at, id): rows sharing one time (one statement's rows share its
+// transaction time) then have a fixed order, so a cursor can stand between two of them.
+void newestFirst(PostgrestQuery &q)
+{
+    q.order(kCreatedAt, Order::Descending).order(kId, Order::Descending);
+}
+
+// Rows strictly after (or, with inclusive, at and after) the cursor row in newest-first order.
+void olderThan(PostgrestQuery &q, const QString &createdAtRaw, const QString &id, bool inclusive)
+{
+    using supabase::Condition;
+    q.or_({Condition::lt(kCreatedAt, createdAtRaw),
+           Condition::allOf({Condition::eq(kCreatedAt, createdAtRaw),
+                             inclusive ? Condition::lte(kId, id) : Condition::lt(kId, id)})});
+}
+
+// The microseconds below the millisecond of a backend time text ("…:00.123456+00:00" → 456).
+int subMillisecondMicros(const QString &raw)
+{
+    const qsizetype dot = raw.indexOf(QLatin1Char('.'), 19);
+    if (dot < 0)
+        return 0;
+    int micros = 0;
+    int n = 0;
+    for (qsizetype i = dot + 1; i < raw.size() && raw[i].isDigit() && n < 6; ++i, ++n)
+        if (n >= 3)
+            micros = micros * 10 + raw[i].digitValue();
+    for (; n < 6; ++n)
+        if (n >= 3)
+            micros *= 10;
+    return micros;
 }
 
 } // namespace
@@ -80,14 +114,17 @@ void MessagesNotifier::start()
     // Kept alive while the chat is open: the user filters hidden messages, the people name senders of
     // live inserts.
     m_ref.listen<QString>(currentUserIdProvider, [](const std::shared_ptr<QString> &) {});
-    m_ref.listen<AsyncValue<QList<Profile>>>(allProfilesProvider, [](const auto &) {});
+    QPointer<MessagesNotifier> self(this);
+    m_ref.listen<AsyncValue<QList<Profile>>>(allProfilesProvider, [self](const auto &) {
+        if (self)
+            self->m_profileIndexStale = true;
+    });
     subscribe();
     loadInitial();
     // A return to the foreground catches up on what arrived meanwhile.
     auto wasForeground = std::make_shared<bool>(true);
     if (auto v = m_ref.read(appVisibilityProvider))
         *wasForeground = v->visibility == AppVisibility::foreground;
-    QPointer<MessagesNotifier> self(this);
     m_ref.listen<AppVisibilityState>(appVisibilityProvider, [self, wasForeground](const auto &state) {
         const bool now = state && state->visibility == AppVisibility::foreground;
         const bool resumed = now && !*wasForeground;
@@ -132,16 +169,16 @@ std::optional<Message> MessagesNotifier::messageById(const QString &id) const
 
 std::optional<Message> MessagesNotifier::loaded(const QString &id) const
 {
-    const auto it = m_pos.constFind(id);
-    if (it == m_pos.constEnd())
+    const int pos = posOf(id);
+    if (pos < 0)
         return std::nullopt;
-    return m_rows[size_t(*it)];
+    return m_rows[size_t(pos)];
 }
 
 int MessagesNotifier::rowOf(const QString &id) const
 {
-    const auto it = m_pos.constFind(id);
-    return it == m_pos.constEnd() ? -1 : count() - 1 - *it;
+    const int pos = posOf(id);
+    return pos < 0 ? -1 : count() - 1 - pos;
 }
 
 QString MessagesNotifier::userId() const
@@ -210,10 +247,17 @@ QHash<int, QByteArray> MessagesNotifier::roleNames() const
 
 // ---- storage primitives
 
-void MessagesNotifier::reindexFrom(int pos)
+int MessagesNotifier::posOf(const QString &id) const
 {
-    for (int i = std::max(0, pos); i < count(); ++i)
-        m_pos.insert(m_rows[size_t(i)].id(), i);
+    auto it = m_pos.constFind(id);
+    if (it == m_pos.constEnd())
+        return -1;
+    if (*it - m_posBase < m_posClean)
+        return *it - m_posBase;
+    for (int i = m_posClean; i < count(); ++i)
+        m_pos[m_rows[size_t(i)].id()] = i + m_posBase;
+    m_posClean = count();
+    return m_pos.value(id) - m_posBase;
 }
 
 void MessagesNotifier::insertAt(int row, const QList<Message> &newestFirst)
@@ -221,12 +265,28 @@ void MessagesNotifier::insertAt(int row, const QList<Message> &newestFirst)
     if (newestFirst.isEmpty())
         return;
     const int k = int(newestFirst.size());
-    const int pos = count() - row; // insertion point in the oldest-first storage
+    const int n = count();
+    const int pos = n - row; // insertion point in the oldest-first storage
     beginInsertRows(QModelIndex(), row, row + k - 1);
+    if (pos == 0) {
+        // Older rows in front: every position moves by k, which the base carries.
+        m_posBase -= k;
+        m_posClean += k;
+    } else if (m_posClean == n && pos == n) {
+        m_posClean = n + k;
+    } else {
+        m_posClean = std::min(m_posClean, pos);
+    }
     std::vector<Message> oldestFirst(newestFirst.rbegin(), newestFirst.rend());
+    std::vector<qint64> keys;
+    keys.reserve(oldestFirst.size());
+    for (int j = 0; j < k; ++j) {
+        keys.push_back(sortKey(oldestFirst[size_t(j)]));
+        m_pos.insert(oldestFirst[size_t(j)].id(), pos + j + m_posBase);
+    }
     m_rows.insert(m_rows.begin() + pos, std::make_move_iterator(oldestFirst.begin()),
                   std::make_move_iterator(oldestFirst.end()));
-    reindexFrom(pos);
+    m_keys.insert(m_keys.begin() + pos, keys.begin(), keys.end());
     endInsertRows();
 }
 
@@ -234,12 +294,19 @@ void MessagesNotifier::removeAt(int row, int n)
 {
     if (n <= 0)
         return;
-    const int first = count() - row - n; // storage positions [first, first + n)
+    const int total = count();
+    const int first = total - row - n; // storage positions [first, first + n)
     beginRemoveRows(QModelIndex(), row, row + n - 1);
     for (int i = first; i < first + n; ++i)
         m_pos.remove(m_rows[size_t(i)].id());
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + n);
-    reindexFrom(first);
+    m_keys.erase(m_keys.begin() + first, m_keys.begin() + first + n);
+    if (first == 0) {
+        m_posBase += n;
+        m_posClean = std::max(0, m_posClean - n);
+    } else {
+        m_posClean = std::min(m_posClean, first);
+    }
     endRemoveRows();
 }
 
@@ -250,12 +317,16 @@ void MessagesNotifier::moveTo(int from, int to)
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
     const int pFrom = count() - 1 - from;
     const int pTo = count() - 1 - to;
-    if (pFrom < pTo)
-        std::rotate(m_rows.begin() + pFrom, m_rows.begin() + pFrom + 1, m_rows.begin() + pTo + 1);
-    else
-        std::rotate(m_rows.begin() + pTo, m_rows.begin() + pFrom, m_rows.begin() + pFrom + 1);
+    const auto rotate = [pFrom, pTo](auto &d) {
+        if (pFrom < pTo)
+            std::rotate(d.begin() + pFrom, d.begin() + pFrom + 1, d.begin() + pTo + 1);
+        else
+            std::rotate(d.begin() + pTo, d.begin() + pFrom, d.begin() + pFrom + 1);
+    };
+    rotate(m_rows);
+    rotate(m_keys);
     for (int i = std::min(pFrom, pTo); i <= std::max(pFrom, pTo); ++i)
-        m_pos.insert(m_rows[size_t(i)].id(), i);
+        m_pos.insert(m_rows[size_t(i)].id(), i + m_posBase);
     endMoveRows();
 }
 
@@ -309,6 +380,57 @@ void MessagesNotifier::setList(const QList<Message> &target)
         insertAt(i, target.mid(i, end - i));
         i = end;
     }
+    // A changed poll bump moves its poll's key even where the row stayed.
+    for (int pos = 0; pos < count(); ++pos)
+        m_keys[size_t(pos)] = sortKey(m_rows[size_t(pos)]);
+    markData();
+    if (count() != before)
+        Q_EMIT countChanged();
+    Q_EMIT messagesChanged();
+}
+
+bool MessagesNotifier::keysInOrder() const
+{
+    return std::is_sorted(m_keys.begin(), m_keys.end());
+}
+
+void MessagesNotifier::mergeIn(QList<Message> fresh, bool freshFirst)
+{
+    if (fresh.isEmpty())
+        return;
+    indexPollBumps(fresh);
+    if (!keysInOrder()) {
+        QList<Message> all = freshFirst ? fresh : messages();
+        all.append(freshFirst ? messages() : fresh);
+        setList(sorted(std::move(all)));
+        return;
+    }
+    // What sorting the whole would give: the fresh rows newest first (ties in their given order),
+    // each after (or, with freshFirst, before) the loaded rows of an equal key.
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(fresh.size()));
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        keys.emplace_back(sortKey(fresh[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const int before = count();
+    std::vector<int> at; // storage insertion point of each, before any insert (non-increasing)
+    at.reserve(keys.size());
+    for (const auto &k : keys)
+        at.push_back(int((freshFirst ? std::upper_bound(m_keys.begin(), m_keys.end(), k.first)
+                                     : std::lower_bound(m_keys.begin(), m_keys.end(), k.first))
+                         - m_keys.begin()));
+    // Runs sharing a point go in as one insert, the newest point first so the others stay valid.
+    for (size_t i = 0; i < keys.size();) {
+        size_t end = i + 1;
+        while (end < keys.size() && at[end] == at[i])
+            ++end;
+        QList<Message> run;
+        run.reserve(qsizetype(end - i));
+        for (size_t j = i; j < end; ++j)
+            run.append(std::move(fresh[keys[j].second]));
+        insertAt(count() - at[i], run);
+        i = end;
+    }
     markData();
     if (count() != before)
         Q_EMIT countChanged();
@@ -345,7 +467,7 @@ void MessagesNotifier::setLoadingMore(bool v)
 qint64 MessagesNotifier::sortKey(const Message &m) const
 {
     const auto it = m_pollBumps.constFind(m.id());
-    return it != m_pollBumps.constEnd() ? *it : m.createdAt().toMSecsSinceEpoch();
+    return it != m_pollBumps.constEnd() ? *it : m.createdAtMs();
 }
 
 bool MessagesNotifier::indexPollBumps(const QList<Message> &list)
@@ -355,15 +477,19 @@ bool MessagesNotifier::indexPollBumps(const QList<Message> &list)
         const QJsonValue poll = m.metadata().value(Message::kMetaPollMessageId);
         if (!poll.isString())
             continue;
-        const qint64 bump = m.createdAt().toMSecsSinceEpoch() - 1;
+        const qint64 bump = m.createdAtMs() - 1;
         auto it = m_pollBumps.find(poll.toString());
         if (it == m_pollBumps.end()) {
             m_pollBumps.insert(poll.toString(), bump);
-            changed = true;
         } else if (bump > *it) {
             *it = bump;
-            changed = true;
+        } else {
+            continue;
         }
+        changed = true;
+        // The poll's row, when loaded, takes its new key now.
+        if (const int pos = posOf(poll.toString()); pos >= 0)
+            m_keys[size_t(pos)] = bump;
     }
     return changed;
 }
@@ -431,6 +557,27 @@ QCoro::Task<Result<QList<Message>>> MessagesNotifier::enrichReplies(QList<Messag
     co_return list;
 }
 
+// The oldest stored message of the list in newest-first page order: the least (created_at, id) among
+// the messages of the oldest millisecond.
+std::optional<Message> MessagesNotifier::pageCursor() const
+{
+    std::optional<Message> best;
+    std::tuple<qint64, int, QString> bestKey;
+    for (const Message &m : m_rows) {
+        if (m.isPending())
+            continue;
+        const qint64 ms = m.createdAtMs();
+        if (best && ms > std::get<0>(bestKey))
+            break; // storage is oldest first: later rows are newer (poll bumps only move polls newer)
+        std::tuple<qint64, int, QString> key{ms, subMillisecondMicros(m.createdAtRaw()), m.id()};
+        if (!best || key < bestKey) {
+            best = m;
+            bestKey = std::move(key);
+        }
+    }
+    return best;
+}
+
 PostgrestQuery MessagesNotifier::pageQuery() const
 {
     PostgrestQuery q = supabaseClient()->from(kMessages);
@@ -468,7 +615,8 @@ QCoro::Task<> MessagesNotifier::loadInitial()
         co_return;
     }
     PostgrestQuery q = pageQuery();
-    q.order(kCreatedAt, Order::Descending).limit(kPageSize);
+    newestFirst(q);
+    q.limit(kPageSize);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!self || !self->mounted())
         co_return;
@@ -508,11 +656,17 @@ QCoro::Task<Result<void>> MessagesNotifier::loadMore()
         co_return Result<void>();
     QPointer<MessagesNotifier> self(this);
     setLoadingMore(true);
-    // The cursor is the oldest message's created_at as stored (microseconds). "lte" with the ids
-    // already loaded skipped keeps rows that share the boundary time with it.
-    const Message oldest = m_rows.front();
+    // The cursor is the oldest message's created_at as stored (microseconds) and its id: rows that share
+    // the boundary time are kept, however many share it.
+    const std::optional<Message> oldest = pageCursor();
+    if (!oldest) {
+        setLoadingMore(false);
+        co_return Result<void>();
+    }
     PostgrestQuery q = pageQuery();
-    q.lte(kCreatedAt, oldest.createdAtRaw()).order(kCreatedAt, Order::Descending).limit(kPageSize);
+    olderThan(q, oldest->createdAtRaw(), oldest->id(), false);
+    newestFirst(q);
+    q.limit(kPageSize);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!self)
         co_return Error::cancelled();
@@ -530,15 +684,14 @@ QCoro::Task<Result<void>> MessagesNotifier::loadMore()
         co_return page.error();
     if (!self->mounted())
         co_return Result<void>();
-    QList<Message> merged = self->messages();
-    bool added = false;
+    QList<Message> fresh;
+    QSet<QString> seen;
     for (const Message &m : self->filterHidden(std::move(page).value()))
-        if (!self->m_pos.contains(m.id())) {
-            merged.append(m);
-            added = true;
+        if (!self->m_pos.contains(m.id()) && !seen.contains(m.id())) {
+            seen.insert(m.id());
+            fresh.append(m);
         }
-    if (added)
-        self->setList(self->sorted(std::move(merged)));
+    self->mergeIn(std::move(fresh), false);
     co_return Result<void>();
 }
 
@@ -601,10 +754,7 @@ QCoro::Task<> MessagesNotifier::catchUp()
     for (const Message &m : self->filterHidden(std::move(parsed).value()))
         if (!self->m_pos.contains(m.id()))
             fresh.append(m);
-    if (fresh.isEmpty())
-        co_return;
-    fresh.append(self->messages());
-    self->setList(self->sorted(std::move(fresh)));
+    self->mergeIn(std::move(fresh), true);
 }
 
 // When more was missed than catch-up fetches, the list restarts from the newest page (pending copies
@@ -613,7 +763,8 @@ QCoro::Task<> MessagesNotifier::resetToNewestPage()
 {
     QPointer<MessagesNotifier> self(this);
     PostgrestQuery q = pageQuery();
-    q.order(kCreatedAt, Order::Descending).limit(kPageSize);
+    newestFirst(q);
+    q.limit(kPageSize);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!self || !self->mounted() || !r)
         co_return;
@@ -651,7 +802,9 @@ QCoro::Task<Result<void>> MessagesNotifier::jumpToMessage(QString messageId)
         co_return Result<void>();
 
     PostgrestQuery pageQ = self->pageQuery();
-    pageQ.lte(kCreatedAt, targetAt).order(kCreatedAt, Order::Descending).limit(kPageSize);
+    olderThan(pageQ, targetAt, messageId, true);
+    newestFirst(pageQ);
+    pageQ.limit(kPageSize);
     const Result<supabase::PostgrestResponse> pr = co_await pageQ.execute();
     if (!self || !self->mounted())
         co_return Result<void>();

@@ -7,6 +7,7 @@
 #include "models/file_metadata.h"
 #include "models/message.h"
 #include "models/poll.h"
+#include "models/profile.h"
 #include "state/provider.h"
 #include "utils/result.h"
 
@@ -21,9 +22,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <deque>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace kv {
 
@@ -174,22 +175,28 @@ private:
     QCoro::Task<Result<QList<Message>>> enrichReplies(QList<Message> list);
     QCoro::Task<Result<QList<Message>>> fetchPage(supabase::PostgrestQuery query);
     supabase::PostgrestQuery pageQuery() const;
+    std::optional<Message> pageCursor() const;
 
     void setList(const QList<Message> &newestFirst);
     void markData();
     void setHasMore(bool v);
     void setLoadingMore(bool v);
     void insertByTime(const Message &m);
+    // setList(sorted(current + fresh)) (or of fresh + current with freshFirst) for new ids only: the
+    // fresh rows are inserted in place, without touching the others, when the list is in key order.
+    void mergeIn(QList<Message> fresh, bool freshFirst);
+    bool keysInOrder() const;
     void replaceMessage(const Message &m);
     void removeMessage(const QString &id);
 
     // ---- model storage primitives (model rows: 0 is the newest)
     const Message &rowAt(int row) const { return m_rows[size_t(count() - 1 - row)]; }
+    int posOf(const QString &id) const;
     void insertAt(int row, const QList<Message> &newestFirst);
     void removeAt(int row, int n);
     void moveTo(int from, int to);
     void replaceAt(int row, const Message &m);
-    void reindexFrom(int pos);
+
 
     // ---- loading
     QCoro::Task<> loadInitial();
@@ -203,7 +210,8 @@ private:
     void onDelete(const QString &messageId);
     QCoro::Task<> onReactionChange(QString messageId);
     QCoro::Task<Result<std::optional<Message>>> fetchOne(QString messageId);
-    QCoro::Task<> patchSenderProfile(QString messageId, QString senderId);
+    QCoro::Task<> patchSenderProfile(QString senderId);
+    std::optional<Profile> knownProfile(const QString &userId);
 
     // ---- sends
     bool blocksBotRootPost(const std::optional<QString> &replyTo) const;
@@ -230,10 +238,21 @@ private:
     qint64 m_channelStamp = 0;
     QPointer<RealtimeGuard> m_guard;
 
-    // Oldest first, so that new messages append without moving the others; model row r is
-    // m_rows[count - 1 - r].
-    std::vector<Message> m_rows;
-    QHash<QString, int> m_pos; // id → position in m_rows
+    // Oldest first, so that new messages append and older pages prepend without moving the others;
+    // model row r is m_rows[count - 1 - r]. m_keys holds each row's sort key.
+    std::deque<Message> m_rows;
+    std::deque<qint64> m_keys;
+    // id → position in m_rows plus m_posBase. Every id of the list is a key; a value is exact when it
+    // points below m_posClean, and the positions from m_posClean on are re-read when first asked for,
+    // so an insert or removal never rewrites the positions of the rows after it.
+    mutable QHash<QString, int> m_pos;
+    mutable int m_posBase = 0;
+    mutable int m_posClean = 0;
+    // The people by id, rebuilt when the loaded people change.
+    QHash<QString, Profile> m_profileIndex;
+    bool m_profileIndexStale = true;
+    // Sender profiles being fetched for live inserts: sender id → the messages to patch.
+    QHash<QString, QSet<QString>> m_senderFetches;
 };
 
 // One notifier per open group, disposed with its last watcher.

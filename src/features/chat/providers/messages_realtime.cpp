@@ -99,12 +99,13 @@ RealtimeChannel *MessagesNotifier::buildChannel(const QString &topic)
 
 void MessagesNotifier::insertByTime(const Message &m)
 {
+    // From the newest row down to the first with an older key (mostly none: live messages are newest).
     const qint64 key = sortKey(m);
-    int row = 0;
-    while (row < count() && sortKey(rowAt(row)) >= key)
-        ++row;
+    int pos = count();
+    while (pos > 0 && m_keys[size_t(pos - 1)] >= key)
+        --pos;
     const int before = count();
-    insertAt(row, {m});
+    insertAt(count() - pos, listOf(m));
     markData();
     if (count() != before)
         Q_EMIT countChanged();
@@ -143,16 +144,7 @@ QCoro::Task<> MessagesNotifier::onInsert(QJsonObject row)
     QPointer<MessagesNotifier> self(this);
 
     const QString senderId = row.value(kSenderId).toString();
-    std::optional<Profile> sender;
-    if (!senderId.isEmpty()) {
-        Ref ref = m_ref;
-        if (auto people = ref.read(allProfilesProvider); people && people->hasValue())
-            for (const Profile &p : people->value())
-                if (p.id() == senderId) {
-                    sender = p;
-                    break;
-                }
-    }
+    const std::optional<Profile> sender = senderId.isEmpty() ? std::nullopt : knownProfile(senderId);
     row.insert(kProfiles, senderObject(sender));
     row.insert(kMessageReactionsKey, QJsonArray());
     std::optional<Message> parsed = Message::fromJson(row);
@@ -175,26 +167,59 @@ QCoro::Task<> MessagesNotifier::onInsert(QJsonObject row)
     } else {
         self->insertByTime(m);
     }
-    if (!sender && !senderId.isEmpty())
-        self->patchSenderProfile(id, senderId);
+    if (!sender && !senderId.isEmpty()) {
+        // One read per unknown sender however many of its messages arrive meanwhile.
+        auto fetching = self->m_senderFetches.find(senderId);
+        if (fetching != self->m_senderFetches.end()) {
+            fetching->insert(id);
+        } else {
+            self->m_senderFetches.insert(senderId, QSet<QString>{id});
+            self->patchSenderProfile(senderId);
+        }
+    }
 }
 
-QCoro::Task<> MessagesNotifier::patchSenderProfile(QString messageId, QString senderId)
+// The sender's profile among the loaded people; the index is rebuilt only when they change.
+std::optional<Profile> MessagesNotifier::knownProfile(const QString &userId)
+{
+    if (m_profileIndexStale) {
+        m_profileIndex.clear();
+        Ref ref = m_ref;
+        if (auto people = ref.read(allProfilesProvider); people && people->hasValue()) {
+            m_profileIndex.reserve(people->value().size());
+            for (const Profile &p : people->value())
+                m_profileIndex.insert(p.id(), p);
+            m_profileIndexStale = false; // until loaded, every insert looks again
+        }
+    }
+    const auto it = m_profileIndex.constFind(userId);
+    if (it == m_profileIndex.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QCoro::Task<> MessagesNotifier::patchSenderProfile(QString senderId)
 {
     auto *client = supabaseClient();
-    if (!client)
+    if (!client) {
+        m_senderFetches.remove(senderId);
         co_return;
+    }
     QPointer<MessagesNotifier> self(this);
     PostgrestQuery q = client->from(kProfiles);
     q.select(kProfileSelect).eq(kId, senderId).maybeSingle();
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (!self || !self->mounted() || !r || !r.value().data.isObject())
+    if (!self)
+        co_return;
+    const QSet<QString> messageIds = self->m_senderFetches.take(senderId);
+    if (!self->mounted() || !r || !r.value().data.isObject())
         co_return;
     const Result<MiniProfile> profile = MiniProfile::fromJson(r.value().data);
     if (!profile)
         co_return;
-    if (std::optional<Message> m = self->loaded(messageId))
-        self->replaceMessage(m->withSender(profile.value()));
+    for (const QString &messageId : messageIds)
+        if (std::optional<Message> m = self->loaded(messageId))
+            self->replaceMessage(m->withSender(profile.value()));
 }
 
 QCoro::Task<Result<std::optional<Message>>> MessagesNotifier::fetchOne(QString messageId)
