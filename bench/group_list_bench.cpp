@@ -9,6 +9,8 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "supabase/realtime/realtime_client.h"
 
+#include "utils/local_time_zone.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,6 +243,7 @@ BENCHMARK(BM_ApplyLiveMessagePatches)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    kv::pinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

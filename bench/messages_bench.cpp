@@ -16,6 +16,8 @@
 #include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
 
+#include "utils/local_time_zone.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -297,6 +299,7 @@ BENCHMARK(BM_FirstPageOpen)->Unit(benchmark::kMicrosecond)->UseManualTime()->Ite
 
 int main(int argc, char **argv)
 {
+    kv::pinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

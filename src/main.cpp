@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "brand_fonts.h"
 #include "utils/app_identity.h"
+#include "utils/local_time_zone.h"
 #include "windows/window_dispatch.h"
 #include "windows/window_registry.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    kv::pinLocalTimeZone();
 
     QGuiApplication app(argc, argv);
     kv::applyApplicationIdentity();

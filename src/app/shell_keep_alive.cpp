@@ -1,26 +1,20 @@
 #include "app/shell_keep_alive.h"
 
+#include "app/notifier/in_app_notifier.h"
 #include "app/shell_sources.h"
 #include "app/view_scope.h"
 #include "providers/app_visibility.h"
 #include "providers/last_seen_writer.h"
 #include "providers/presence.h"
 #include "providers/reminder_scanner.h"
-#include "state/provider_scope.h"
-
-#if KV_HAS_TASKBAR_BADGE
 #include "services/badge/taskbar_badge_service.h"
-#endif
+#include "state/provider_scope.h"
 
 namespace kv {
 
 void setLauncherBadge(int count)
 {
-#if KV_HAS_TASKBAR_BADGE
     TaskbarBadgeService::update(count);
-#else
-    Q_UNUSED(count);
-#endif
 }
 
 ShellKeepAlive::ShellKeepAlive(QObject *parent) : QObject(parent) {}
@@ -60,6 +54,7 @@ void ShellKeepAlive::subscribe()
             // visibility, the last-seen writer, presence and the reminder scanner.
             for (const ShellSources::KeepAlive &watch : shellSources().shellServices)
                 m_subscriptions.push_back(watch(c));
+            m_subscriptions.push_back(c.listen(inAppNotifierProvider, {}));
             m_subscriptions.push_back(c.listen(appVisibilityProvider, {}));
             m_subscriptions.push_back(c.listen(lastSeenWriterProvider, {}));
             m_subscriptions.push_back(c.listen(presenceProvider, {}));

@@ -7,9 +7,11 @@
 #include "providers/app_visibility.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
+#include "services/push/push_service.h"
 #include "state/provider_scope.h"
 #include "utils/log.h"
 #include "utils/text/formatters.h"
+#include "windows/bring_to_front.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -21,9 +23,6 @@
 
 #include <clocale>
 
-#if KV_HAS_PUSH_SERVICE
-#include "services/push/push_service.h"
-#endif
 
 namespace kv {
 
@@ -71,9 +70,7 @@ StartupHooks defaultStartupHooks()
     StartupHooks hooks;
     hooks.initMediaEngine = [] { return initMediaEngine(); };
     hooks.initBackend = [] { return initSupabase(); };
-#if KV_HAS_PUSH_SERVICE
     hooks.initPush = [] { return PushService::init(); };
-#endif
     return hooks;
 }
 
@@ -222,22 +219,13 @@ void MainWindowApp::wireWindow(QQuickWindow *w)
         window->update();
     });
 
-#if KV_HAS_PUSH_SERVICE
-    PushService::setWindowRaiser([window] {
-        if (!window)
-            return;
-        if (window->windowStates() & Qt::WindowMinimized)
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
+    setAppMainWindow(w);
+    PushService::setWindowRaiser(&bringAppWindowToFront);
     PushService::setWindowWidthSource([window]() -> std::optional<double> {
         if (!window)
             return std::nullopt;
         return window->width();
     });
-#endif
 
     auto conn = std::make_shared<QMetaObject::Connection>();
     *conn = connect(w, &QQuickWindow::frameSwapped, this, [this, conn] {
@@ -284,12 +272,8 @@ void MainWindowApp::viewShown(const QString &which)
 
 void MainWindowApp::routedAppShown(QObject *router)
 {
-#if KV_HAS_PUSH_SERVICE
     PushService::attachRouter(qobject_cast<AppRouter *>(router));
     PushService::setContainer(&m_scope->container());
-#else
-    Q_UNUSED(router);
-#endif
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include "state/provider_scope.h"
 #include "supabase/supabase_client.h"
 #include "brand_fonts.h"
+#include "quick_find.h"
 #include "test_env.h"
 #include "utils/log.h"
 
@@ -29,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 
 using namespace kv;
+using kv::test::findItem;
 
 namespace {
 
@@ -44,24 +46,9 @@ QCoro::Task<Result<void>> failingBackend()
     co_return Error::network(QStringLiteral("không kết nối được máy chủ"));
 }
 
-// By object name, through the visual tree (items made by loaders and repeaters included).
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem *find(QQuickWindow *w, const char *name)
 {
-    return findIn(w->contentItem(), QString::fromLatin1(name));
+    return findItem(w->contentItem(), QString::fromLatin1(name));
 }
 
 // Visible on screen: the item and every ancestor are visible.

@@ -1,3 +1,4 @@
+#include "quick_find.h"
 #include "test_env.h"
 
 #include "app_theme.h"
@@ -17,35 +18,9 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 
 using namespace kv;
+using kv::test::findItem;
 
 namespace {
-
-// Looks through the object tree and the visual item tree: delegates and popup contents are not
-// always object children of the scene that shows them.
-QQuickItem *findInItems(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *hit = findInItems(child, name))
-            return hit;
-    }
-    return nullptr;
-}
-
-QQuickItem *find(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (auto *hit = root->findChild<QQuickItem *>(name))
-        return hit;
-    if (auto *window = qobject_cast<QQuickWindow *>(root))
-        return findInItems(window->contentItem(), name);
-    return findInItems(qobject_cast<QQuickItem *>(root), name);
-}
 
 int countInItems(QQuickItem *item, const QString &name)
 {
@@ -120,55 +95,55 @@ private Q_SLOTS:
         QVERIFY(load(QStringLiteral("Gallery.qml")));
 
         // Badges: 0 takes no space, the cap turns into "cap+".
-        QQuickItem *zero = find(m_window, QStringLiteral("badgeZero"));
+        QQuickItem *zero = findItem(m_window, QStringLiteral("badgeZero"));
         QVERIFY(zero);
         QVERIFY(!zero->isVisible());
         QCOMPARE(zero->width(), 0.0);
-        QCOMPARE(text(find(find(m_window, QStringLiteral("badgeFive")), QStringLiteral("countBadgeText"))), QStringLiteral("5"));
-        QCOMPARE(text(find(find(m_window, QStringLiteral("badgeSix")), QStringLiteral("countBadgeText"))), QStringLiteral("5+"));
-        QCOMPARE(text(find(find(m_window, QStringLiteral("badgeMany")), QStringLiteral("countBadgeText"))), QStringLiteral("99+"));
+        QCOMPARE(text(findItem(findItem(m_window, QStringLiteral("badgeFive")), QStringLiteral("countBadgeText"))), QStringLiteral("5"));
+        QCOMPARE(text(findItem(findItem(m_window, QStringLiteral("badgeSix")), QStringLiteral("countBadgeText"))), QStringLiteral("5+"));
+        QCOMPARE(text(findItem(findItem(m_window, QStringLiteral("badgeMany")), QStringLiteral("countBadgeText"))), QStringLiteral("99+"));
 
         // Empty states: framed at least 360 px high; without subtitle and action only the title.
-        QQuickItem *framed = find(m_window, QStringLiteral("framedEmpty"));
+        QQuickItem *framed = findItem(m_window, QStringLiteral("framedEmpty"));
         QVERIFY(framed->height() >= 360 + 40);
-        QVERIFY(find(framed, QStringLiteral("emptyAction"))->isVisible());
-        QQuickItem *plain = find(m_window, QStringLiteral("plainEmpty"));
-        QCOMPARE(text(find(plain, QStringLiteral("emptyTitle"))), QStringLiteral("Không có công việc"));
-        QVERIFY(!find(plain, QStringLiteral("emptySubtitle"))->isVisible());
-        QVERIFY(!find(plain, QStringLiteral("emptyAction"))->isVisible());
+        QVERIFY(findItem(framed, QStringLiteral("emptyAction"))->isVisible());
+        QQuickItem *plain = findItem(m_window, QStringLiteral("plainEmpty"));
+        QCOMPARE(text(findItem(plain, QStringLiteral("emptyTitle"))), QStringLiteral("Không có công việc"));
+        QVERIFY(!findItem(plain, QStringLiteral("emptySubtitle"))->isVisible());
+        QVERIFY(!findItem(plain, QStringLiteral("emptyAction"))->isVisible());
 
         // Error view: message and an enabled retry.
-        QQuickItem *error = find(m_window, QStringLiteral("errorView"));
-        QCOMPARE(text(find(error, QStringLiteral("errorMessage"))), QStringLiteral("Không tải được dữ liệu"));
-        QQuickItem *retry = find(error, QStringLiteral("retryButton"));
+        QQuickItem *error = findItem(m_window, QStringLiteral("errorView"));
+        QCOMPARE(text(findItem(error, QStringLiteral("errorMessage"))), QStringLiteral("Không tải được dữ liệu"));
+        QQuickItem *retry = findItem(error, QStringLiteral("retryButton"));
         QVERIFY(retry->isEnabled());
         QCOMPARE(text(retry), QStringLiteral("Thử lại"));
         click(m_window, retry);
         QCOMPARE(m_window->property("retries").toInt(), 1);
 
         // Section label: upper-cased, one line, cut with an ellipsis.
-        QQuickItem *section = find(find(m_window, QStringLiteral("sectionLabel")), QStringLiteral("sectionLabelText"));
+        QQuickItem *section = findItem(findItem(m_window, QStringLiteral("sectionLabel")), QStringLiteral("sectionLabelText"));
         QCOMPARE(text(section), QStringLiteral("NHÓM ĐÃ GHIM CỦA PHÒNG KẾ TOÁN TỔNG HỢP"));
         QVERIFY(section->property("truncated").toBool());
 
         // Avatars: icon on the name's colour; a refused URL shows the initials and opens nothing.
-        QQuickItem *an = find(m_window, QStringLiteral("avatarAn"));
-        QVERIFY(find(an, QStringLiteral("avatarIcon"))->isVisible());
+        QQuickItem *an = findItem(m_window, QStringLiteral("avatarAn"));
+        QVERIFY(findItem(an, QStringLiteral("avatarIcon"))->isVisible());
         QCOMPARE(an->property("avatarColor").value<QColor>(), QColor(QStringLiteral("#06B6D4")));
-        QQuickItem *broken = find(m_window, QStringLiteral("avatarBroken"));
-        QQuickItem *initials = find(broken, QStringLiteral("avatarInitials"));
+        QQuickItem *broken = findItem(m_window, QStringLiteral("avatarBroken"));
+        QQuickItem *initials = findItem(broken, QStringLiteral("avatarInitials"));
         QTRY_VERIFY(initials->isVisible());
         QCOMPARE(text(initials), QStringLiteral("ÁD"));
         click(m_window, broken);
         QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("imageViewer")));
-        QQuickItem *speaking = find(m_window, QStringLiteral("avatarSpeaking"));
-        QVERIFY(find(speaking, QStringLiteral("speakingRing"))->isVisible());
+        QQuickItem *speaking = findItem(m_window, QStringLiteral("avatarSpeaking"));
+        QVERIFY(findItem(speaking, QStringLiteral("speakingRing"))->isVisible());
         click(m_window, speaking);
         QCOMPARE(m_window->property("avatarTaps").toInt(), 1);
         QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("imageViewer")));
 
         // Emoji text: markup from outside is shown, not obeyed.
-        const QString styled = text(find(m_window, QStringLiteral("emojiText")));
+        const QString styled = text(findItem(m_window, QStringLiteral("emojiText")));
         QVERIFY(styled.contains(QStringLiteral("&lt;b&gt;")));
         QVERIFY(!styled.contains(QStringLiteral("<b>")));
 
@@ -184,10 +159,10 @@ private Q_SLOTS:
         toasts->showAppSuccess(QStringLiteral("Đã tải xuống tệp đính kèm"), QStringLiteral("Mở thư mục"),
                                [&opened] { ++opened; });
         QQuickItem *banner = nullptr;
-        QTRY_VERIFY((banner = find(m_window, QStringLiteral("toastBanner"))));
+        QTRY_VERIFY((banner = findItem(m_window, QStringLiteral("toastBanner"))));
         QTRY_COMPARE(banner->property("progress").toReal(), 1.0);
-        QCOMPARE(text(find(banner, QStringLiteral("toastMessage"))), QStringLiteral("Đã tải xuống tệp đính kèm"));
-        QQuickItem *action = find(banner, QStringLiteral("toastAction"));
+        QCOMPARE(text(findItem(banner, QStringLiteral("toastMessage"))), QStringLiteral("Đã tải xuống tệp đính kèm"));
+        QQuickItem *action = findItem(banner, QStringLiteral("toastAction"));
         QVERIFY(action->isVisible());
         kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_toast_%1.png").arg(suffix));
         click(m_window, action);
@@ -195,9 +170,9 @@ private Q_SLOTS:
 
         toasts->showAppError(QStringLiteral("Không thể gửi tin nhắn"));
         QTRY_COMPARE(countInItems(m_window->contentItem(), QStringLiteral("toastBanner")), 1);
-        banner = find(m_window, QStringLiteral("toastBanner"));
-        QCOMPARE(text(find(banner, QStringLiteral("toastMessage"))), QStringLiteral("Không thể gửi tin nhắn"));
-        QVERIFY(!find(banner, QStringLiteral("toastAction"))->isVisible());
+        banner = findItem(m_window, QStringLiteral("toastBanner"));
+        QCOMPARE(text(findItem(banner, QStringLiteral("toastMessage"))), QStringLiteral("Không thể gửi tin nhắn"));
+        QVERIFY(!findItem(banner, QStringLiteral("toastAction"))->isVisible());
         QTRY_COMPARE(banner->property("progress").toReal(), 1.0);
         kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_toast_error_%1.png").arg(suffix));
         toasts->close();
@@ -211,10 +186,10 @@ private Q_SLOTS:
                                                      QStringLiteral("Xoá tin nhắn?"), destructive,
                                                      [&answers](bool ok) { answers << ok; });
         QQuickItem *title = nullptr;
-        QTRY_VERIFY((title = find(m_window, QStringLiteral("confirmTitle"))) && title->isVisible());
+        QTRY_VERIFY((title = findItem(m_window, QStringLiteral("confirmTitle"))) && title->isVisible());
         QCOMPARE(text(title), QStringLiteral("Xoá tin nhắn?"));
-        QQuickItem *confirm = find(m_window, QStringLiteral("confirmButton"));
-        QQuickItem *cancel = find(m_window, QStringLiteral("cancelButton"));
+        QQuickItem *confirm = findItem(m_window, QStringLiteral("confirmButton"));
+        QQuickItem *cancel = findItem(m_window, QStringLiteral("cancelButton"));
         QCOMPARE(text(confirm), QStringLiteral("Xoá"));
         QCOMPARE(text(cancel), QStringLiteral("Huỷ"));
         QVERIFY(confirm->isEnabled() && cancel->isEnabled());
@@ -226,7 +201,7 @@ private Q_SLOTS:
         DialogController::instance()->showAppConfirm(QStringLiteral("Rời nhóm"), QStringLiteral("?"),
                                                      QStringLiteral("Rời nhóm?"), {},
                                                      [&answers](bool ok) { answers << ok; });
-        QTRY_VERIFY(find(m_window, QStringLiteral("confirmTitle")) && find(m_window, QStringLiteral("confirmTitle"))->isVisible());
+        QTRY_VERIFY(findItem(m_window, QStringLiteral("confirmTitle")) && findItem(m_window, QStringLiteral("confirmTitle"))->isVisible());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_COMPARE(answers, (QList<bool>{true, false}));
     }
@@ -269,7 +244,7 @@ private Q_SLOTS:
         // A choice inside the sheet closes it with a value.
         QMetaObject::invokeMethod(m_window, "openSheet", Q_ARG(QVariant, false));
         QQuickItem *choice = nullptr;
-        QTRY_VERIFY((choice = find(m_window, QStringLiteral("sheetChoice"))) && choice->isVisible());
+        QTRY_VERIFY((choice = findItem(m_window, QStringLiteral("sheetChoice"))) && choice->isVisible());
         QTest::qWait(200);
         click(m_window, choice);
         QTRY_COMPARE(m_window->property("lastResult").toInt(), 60);

@@ -1,3 +1,4 @@
+#include "quick_find.h"
 #include "test_env.h"
 
 #include "app_theme.h"
@@ -23,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 
 using namespace kv;
+using kv::test::findItem;
 
 namespace {
 
@@ -68,20 +70,6 @@ QByteArray pngOf(int w, int h)
     return out;
 }
 
-QQuickItem *findInItems(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *hit = findInItems(child, name))
-            return hit;
-    }
-    return nullptr;
-}
-
 // Close enough to the colour a JPEG gives back.
 bool near(QColor a, QColor b)
 {
@@ -117,7 +105,7 @@ private:
         return m_window && QTest::qWaitForWindowExposed(m_window);
     }
 
-    QQuickItem *find(const QString &name) { return findInItems(m_window->contentItem(), name); }
+    QQuickItem *find(const QString &name) { return findItem(m_window->contentItem(), name); }
 
     // The colour at the middle of the poster box (the scene puts it at 20,20 sized 320x180).
     QColor posterCentre()

@@ -1,6 +1,7 @@
 // Desktop notifications over the real session bus to a notification service owned by the test, click
 // routing through the app's router, and the asset sounds through the audio server.
 
+#include "audio_server.h"
 #include "fake_notification_daemon.h"
 #include "await_task.h"
 #include "test_env.h"
@@ -24,12 +25,6 @@ namespace {
 
 const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1741168800123, Qt::UTC); // 2025-03-05 10:00:00.123
 
-bool runQuiet(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 } // namespace
 
@@ -43,7 +38,7 @@ private:
     std::unique_ptr<AppRouter> m_router;
     int m_raised = 0;
     QStringList m_log;
-    bool m_startedAudioServer = false;
+    std::unique_ptr<TestAudioServer> m_audio;
 
     void settle() { m_clock.advance(0); } // runs the routing queued for after the next frame
 
@@ -60,8 +55,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (m_startedAudioServer)
-            runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+        m_audio.reset();
     }
 
     void init()
@@ -299,13 +293,8 @@ private Q_SLOTS:
 
     void soundsPlayThroughTheAudioServer()
     {
-        if (!runQuiet(QStringLiteral("pactl"), {QStringLiteral("info")})) {
-            m_startedAudioServer = runQuiet(QStringLiteral("pulseaudio"),
-                                            {QStringLiteral("--start"), QStringLiteral("--exit-idle-time=-1")});
-            if (m_startedAudioServer)
-                runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink")});
-        }
-        if (!runQuiet(QStringLiteral("pactl"), {QStringLiteral("info")}))
+        m_audio = std::make_unique<TestAudioServer>();
+        if (!m_audio->available())
             QSKIP("no PulseAudio server reachable: playback not checked");
         SoundFx fx;
         QVERIFY(!fx.hasPlayer()); // created on first play

@@ -2,6 +2,8 @@
 // backend stand-in, with saved accounts in the real secret store.
 #include "devbackend_process.h"
 #include "identity_fixture.h"
+#include "app/view_scope.h"
+#include "quick_find.h"
 #include "test_env.h"
 
 #include "app_theme.h"
@@ -30,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 
 using namespace kv;
+using kv::test::findItem;
 using kv::test::awaitTask;
 
 namespace {
@@ -40,28 +43,6 @@ const QString kCuongId = QStringLiteral("a0000000-0000-4000-8000-000000000003");
 const QString kVinhId = QStringLiteral("a0000000-0000-4000-8000-000000000019");
 const QString kUnknownId = QStringLiteral("a0000000-0000-4000-8000-0000000000ff");
 const QString kDemoPassword = QStringLiteral("kestrovane-demo");
-
-QQuickItem *findInItems(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *hit = findInItems(child, name))
-            return hit;
-    return nullptr;
-}
-
-QQuickItem *find(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (auto *window = qobject_cast<QQuickWindow *>(root))
-        return findInItems(window->contentItem(), name);
-    return findInItems(qobject_cast<QQuickItem *>(root), name);
-}
 
 void collectVisible(QQuickItem *item, const QString &prefix, QStringList &out)
 {
@@ -105,26 +86,6 @@ Profile profile(const QString &id, const QString &name, const QString &role = QS
         .value();
 }
 
-// The window's provider scope as the views reach it. The objects it hands out belong to the provider
-// container: returned bare from an invokable, QML would take them over and delete them with the engine
-// (or on a garbage collection) while the container still holds them, so they are marked as C++-owned.
-class ViewScope : public QObject
-{
-    Q_OBJECT
-public:
-    explicit ViewScope(ProviderScope *scope) : m_scope(scope) {}
-    Q_INVOKABLE QObject *watch(QObject *owner, const QString &name, const QString &arg = {})
-    {
-        QObject *object = m_scope->watchObject(owner, name, arg);
-        if (object)
-            QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-        return object;
-    }
-
-private:
-    ProviderScope *m_scope;
-};
-
 } // namespace
 
 class TestAuthViews : public QObject
@@ -162,7 +123,7 @@ private:
     SavedAccountsNotifier *saved() { return m_scope->container().read(savedAccountsProvider).get(); }
     AuthController *auth() { return m_scope->container().read(authControllerProvider).get(); }
 
-    QQuickItem *input(const char *field) { return find(find(m_window, QLatin1String(field)), QStringLiteral("fieldInput")); }
+    QQuickItem *input(const char *field) { return findItem(findItem(m_window, QLatin1String(field)), QStringLiteral("fieldInput")); }
 
     void typeInto(const char *field, const QString &typed)
     {
@@ -172,23 +133,23 @@ private:
             QTest::keyClick(m_window, c.toLatin1());
     }
 
-    QString errorShown() { return find(m_window, QStringLiteral("errorBox"))->isVisible() ? text(find(m_window, QStringLiteral("errorText"))) : QString(); }
+    QString errorShown() { return findItem(m_window, QStringLiteral("errorBox"))->isVisible() ? text(findItem(m_window, QStringLiteral("errorText"))) : QString(); }
 
     // Opens the saved-accounts menu and picks the row of `identifier`.
     bool pickSaved(const QString &identifier)
     {
         if (!QTest::qWaitFor([this] { return saved()->isLoaded() && saved()->count() > 0; }, 10000))
             return false;
-        QQuickItem *chevron = find(m_window, QStringLiteral("savedAccountsButton"));
+        QQuickItem *chevron = findItem(m_window, QStringLiteral("savedAccountsButton"));
         if (!chevron || !chevron->isVisible())
             return false;
         click(m_window, chevron);
         QQuickItem *row = nullptr;
-        if (!QTest::qWaitFor([&] { return (row = find(m_window, QStringLiteral("savedAccountRow"))) && row->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([&] { return (row = findItem(m_window, QStringLiteral("savedAccountRow"))) && row->isVisible(); }, 5000))
             return false;
-        if (text(find(row, QStringLiteral("savedAccountDetail"))).split(QStringLiteral(" · ")).constFirst() != identifier)
+        if (text(findItem(row, QStringLiteral("savedAccountDetail"))).split(QStringLiteral(" · ")).constFirst() != identifier)
             return false;
-        click(m_window, find(row, QStringLiteral("savedAccountName")));
+        click(m_window, findItem(row, QStringLiteral("savedAccountName")));
         return QTest::qWaitFor([this] { return !form()->pickedUserId().isEmpty() || !form()->errorText().isEmpty(); }, 2000);
     }
 
@@ -246,30 +207,30 @@ private Q_SLOTS:
                                   QStringLiteral("Lê Cường"))));
         QVERIFY(load(QStringLiteral("LoginScene.qml")));
 
-        QQuickItem *button = find(m_window, QStringLiteral("signInButton"));
+        QQuickItem *button = findItem(m_window, QStringLiteral("signInButton"));
         QVERIFY(button->isEnabled());
         QCOMPARE(text(button), QStringLiteral("Đăng nhập"));
-        QCOMPARE(text(find(m_window, QStringLiteral("productName"))), QStringLiteral("Kestrovane"));
+        QCOMPARE(text(findItem(m_window, QStringLiteral("productName"))), QStringLiteral("Kestrovane"));
         QCOMPARE(input("identifierField")->property("placeholderText").toString(), QStringLiteral("Tên đăng nhập hoặc email"));
         QCOMPARE(input("passwordField")->property("placeholderText").toString(), QStringLiteral("Mật khẩu"));
-        QVERIFY(find(m_window, QStringLiteral("rememberBox"))->property("checked").toBool());
-        QVERIFY(!find(m_window, QStringLiteral("errorBox"))->isVisible());
-        QTRY_VERIFY(find(m_window, QStringLiteral("savedAccountsButton"))->isVisible());
-        QTRY_COMPARE(find(m_window, QStringLiteral("loginCard"))->opacity(), 1.0);
+        QVERIFY(findItem(m_window, QStringLiteral("rememberBox"))->property("checked").toBool());
+        QVERIFY(!findItem(m_window, QStringLiteral("errorBox"))->isVisible());
+        QTRY_VERIFY(findItem(m_window, QStringLiteral("savedAccountsButton"))->isVisible());
+        QTRY_COMPARE(findItem(m_window, QStringLiteral("loginCard"))->opacity(), 1.0);
         kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("login_page_%1.png").arg(suffix));
 
         // The error box, and the saved accounts under the identifier field, newest first.
         typeInto("identifierField", QStringLiteral("binh.tran"));
         click(m_window, button);
         QTRY_COMPARE(errorShown(), LoginForm::blankFieldsMessage());
-        click(m_window, find(m_window, QStringLiteral("savedAccountsButton")));
+        click(m_window, findItem(m_window, QStringLiteral("savedAccountsButton")));
         QQuickItem *menu = nullptr;
-        QTRY_VERIFY((menu = find(m_window, QStringLiteral("savedAccountsMenu"))) || find(m_window, QStringLiteral("savedAccountRow")));
-        QTRY_VERIFY(find(m_window, QStringLiteral("savedAccountRow"))->isVisible());
-        QQuickItem *field = find(m_window, QStringLiteral("identifierField"));
-        QQuickItem *row = find(m_window, QStringLiteral("savedAccountRow"));
-        QCOMPARE(text(find(row, QStringLiteral("savedAccountName"))), QStringLiteral("Lê Cường"));
-        QCOMPARE(text(find(row, QStringLiteral("savedAccountDetail"))),
+        QTRY_VERIFY((menu = findItem(m_window, QStringLiteral("savedAccountsMenu"))) || findItem(m_window, QStringLiteral("savedAccountRow")));
+        QTRY_VERIFY(findItem(m_window, QStringLiteral("savedAccountRow"))->isVisible());
+        QQuickItem *field = findItem(m_window, QStringLiteral("identifierField"));
+        QQuickItem *row = findItem(m_window, QStringLiteral("savedAccountRow"));
+        QCOMPARE(text(findItem(row, QStringLiteral("savedAccountName"))), QStringLiteral("Lê Cường"));
+        QCOMPARE(text(findItem(row, QStringLiteral("savedAccountDetail"))),
                  QStringLiteral("cuong.le@kestrovane.local · cần nhập lại mật khẩu"));
         QCOMPARE(row->width(), field->width());
         QTest::qWait(300);
@@ -280,10 +241,10 @@ private Q_SLOTS:
     {
         QVERIFY(connectBackend());
         QVERIFY(load(QStringLiteral("LoginScene.qml")));
-        QVERIFY(!find(m_window, QStringLiteral("savedAccountsButton"))->isVisible()); // no saved accounts
+        QVERIFY(!findItem(m_window, QStringLiteral("savedAccountsButton"))->isVisible()); // no saved accounts
         typeInto("identifierField", QStringLiteral("   "));
         typeInto("passwordField", QStringLiteral("secret"));
-        click(m_window, find(m_window, QStringLiteral("signInButton")));
+        click(m_window, findItem(m_window, QStringLiteral("signInButton")));
         QTRY_COMPARE(errorShown(), QStringLiteral("Vui lòng nhập tên đăng nhập và mật khẩu"));
         QTest::qWait(200);
         QCOMPARE(m_fx.requests("POST /auth/v1/token"), 0);
@@ -328,19 +289,19 @@ private Q_SLOTS:
         QCOMPARE(form()->pickedUserId(), userId);
         QCOMPARE(errorShown(), QString());
 
-        click(m_window, find(m_window, QStringLiteral("signInButton")));
+        click(m_window, findItem(m_window, QStringLiteral("signInButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!form()->isBusy() && !form()->errorText().isEmpty(), 15000);
         QTRY_COMPARE(errorShown(), expectedError);
-        QVERIFY(find(m_window, QStringLiteral("signInButton"))->isEnabled());
+        QVERIFY(findItem(m_window, QStringLiteral("signInButton"))->isEnabled());
         QCOMPARE(text(input("passwordField")), keepsPassword ? savedPassword : QString());
         const QList<SavedAccount> after = kv::test::IdentityFixture::savedAccounts();
         QCOMPARE(after.size(), 1); // the account stays in the list
         QCOMPARE(after.constFirst().hasPassword(), keepsPassword);
         if (!keepsPassword) {
             QTRY_VERIFY(!saved()->accounts().constFirst().hasPassword());
-            click(m_window, find(m_window, QStringLiteral("savedAccountsButton")));
-            QTRY_VERIFY(find(m_window, QStringLiteral("savedAccountRow"))->isVisible());
-            QCOMPARE(text(find(find(m_window, QStringLiteral("savedAccountRow")), QStringLiteral("savedAccountDetail"))),
+            click(m_window, findItem(m_window, QStringLiteral("savedAccountsButton")));
+            QTRY_VERIFY(findItem(m_window, QStringLiteral("savedAccountRow"))->isVisible());
+            QCOMPARE(text(findItem(findItem(m_window, QStringLiteral("savedAccountRow")), QStringLiteral("savedAccountDetail"))),
                      identifier + QStringLiteral(" · cần nhập lại mật khẩu"));
         }
     }
@@ -352,13 +313,13 @@ private Q_SLOTS:
         QVERIFY(connectBackend());
         QVERIFY(save(SavedAccount(kBinhId, QStringLiteral("binh.tran"), std::nullopt, QStringLiteral("Trần Bình"))));
         QVERIFY(load(QStringLiteral("LoginScene.qml")));
-        click(m_window, find(m_window, QStringLiteral("rememberRow")));
+        click(m_window, findItem(m_window, QStringLiteral("rememberRow")));
         QVERIFY(!form()->remember());
 
         QVERIFY(pickSaved(QStringLiteral("binh.tran")));
         QCOMPARE(errorShown(), LoginForm::noSavedPasswordMessage());
         QVERIFY(form()->remember()); // picking switches remember on
-        QVERIFY(find(m_window, QStringLiteral("rememberBox"))->property("checked").toBool());
+        QVERIFY(findItem(m_window, QStringLiteral("rememberBox"))->property("checked").toBool());
 
         typeInto("passwordField", QStringLiteral("wrong-password"));
         QCOMPARE(form()->pickedUserId(), QString());
@@ -382,7 +343,7 @@ private Q_SLOTS:
         QQuickItem *in = input("identifierField");
         QTest::mouseClick(m_window, Qt::LeftButton, {}, in->mapToScene(QPointF(4, in->height() / 2)).toPoint());
         QCOMPARE(form()->pickedUserId(), QString());
-        click(m_window, find(m_window, QStringLiteral("signInButton")));
+        click(m_window, findItem(m_window, QStringLiteral("signInButton")));
         QTRY_COMPARE_WITH_TIMEOUT(errorShown(), QStringLiteral("Tên đăng nhập/email hoặc mật khẩu không đúng"), 15000);
         QVERIFY(kv::test::IdentityFixture::savedAccounts().constFirst().hasPassword());
     }
@@ -392,13 +353,13 @@ private Q_SLOTS:
     {
         QVERIFY(connectBackend());
         QVERIFY(load(QStringLiteral("LoginScene.qml")));
-        click(m_window, find(m_window, QStringLiteral("rememberRow"))); // nothing to save
+        click(m_window, findItem(m_window, QStringLiteral("rememberRow"))); // nothing to save
         typeInto("identifierField", QStringLiteral("binh.tran"));
         typeInto("passwordField", kDemoPassword);
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(form()->isBusy());
-        QVERIFY(!find(m_window, QStringLiteral("signInButton"))->isEnabled());
-        QVERIFY(find(m_window, QStringLiteral("signInProgress"))->isVisible());
+        QVERIFY(!findItem(m_window, QStringLiteral("signInButton"))->isEnabled());
+        QVERIFY(findItem(m_window, QStringLiteral("signInProgress"))->isVisible());
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(!form()->submit());
         QTRY_VERIFY_WITH_TIMEOUT(auth()->hasSession() && !form()->isBusy(), 15000);
@@ -418,12 +379,12 @@ private Q_SLOTS:
                      {{QStringLiteral("person"), QVariant::fromValue(profile(kAnId, QStringLiteral("Nguyễn An"),
                                                                             QStringLiteral("admin")))},
                       {QStringLiteral("ownRow"), true}}));
-        click(m_window, find(m_window, QStringLiteral("accountMenuButton")));
+        click(m_window, findItem(m_window, QStringLiteral("accountMenuButton")));
         QStringList entries;
         QTRY_VERIFY((entries.clear(), collectVisible(m_window->contentItem(), QStringLiteral("accountMenuEntry_"), entries),
                      !entries.isEmpty()));
         QCOMPARE(entries, QStringList{QStringLiteral("create_task")});
-        QQuickItem *entry = find(m_window, QStringLiteral("accountMenuEntry_create_task"));
+        QQuickItem *entry = findItem(m_window, QStringLiteral("accountMenuEntry_create_task"));
         QCOMPARE(text(entry), QStringLiteral("Tạo nhiệm vụ"));
         click(m_window, entry);
         QTRY_COMPARE(router->currentLocation(), QStringLiteral("/tasks/new"));
@@ -461,9 +422,9 @@ private Q_SLOTS:
         QVERIFY(load(QStringLiteral("MenuScene.qml"),
                      {{QStringLiteral("person"),
                        QVariant::fromValue(profile(personId, QStringLiteral("Trần Bình"), QStringLiteral("member"), status))}}));
-        click(m_window, find(m_window, QStringLiteral("accountMenuButton")));
+        click(m_window, findItem(m_window, QStringLiteral("accountMenuButton")));
         QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = find(m_window, QStringLiteral("accountMenuEntry_toggle_lock"))) && entry->isVisible());
+        QTRY_VERIFY((entry = findItem(m_window, QStringLiteral("accountMenuEntry_toggle_lock"))) && entry->isVisible());
         QCOMPARE(text(entry), status == QLatin1String("disabled") ? QStringLiteral("Mở khoá tài khoản")
                                                                   : QStringLiteral("Khoá tài khoản"));
         if (QTest::currentDataTag() == QByteArray("ok"))
@@ -471,12 +432,12 @@ private Q_SLOTS:
         click(m_window, entry);
 
         QQuickItem *title = nullptr;
-        QTRY_VERIFY((title = find(m_window, QStringLiteral("confirmTitle"))) && title->isVisible());
+        QTRY_VERIFY((title = findItem(m_window, QStringLiteral("confirmTitle"))) && title->isVisible());
         QCOMPARE(text(title), confirmTitle);
         const qint64 readsBefore = m_fx.requests("POST /rest/v1/rpc/admin_set_user_locked");
         ToastController *toasts = ToastController::instance();
         QTest::qWait(300); // the dialog's opening motion
-        click(m_window, find(m_window, QStringLiteral("confirmButton")));
+        click(m_window, findItem(m_window, QStringLiteral("confirmButton")));
         QTRY_COMPARE_WITH_TIMEOUT(toasts->message(), toast, 10000);
         QCOMPARE(toasts->type(), success ? ToastController::Success : ToastController::Error);
         QCOMPARE(m_fx.requests("POST /rest/v1/rpc/admin_set_user_locked"), readsBefore + 1);
@@ -489,13 +450,13 @@ private Q_SLOTS:
         QVERIFY(awaitTask(auth()->signIn(QStringLiteral("an.nguyen"), kDemoPassword, false)).value() == std::nullopt);
         QVERIFY(load(QStringLiteral("MenuScene.qml"),
                      {{QStringLiteral("person"), QVariant::fromValue(profile(kBinhId, QStringLiteral("Trần Bình")))}}));
-        click(m_window, find(m_window, QStringLiteral("accountMenuButton")));
+        click(m_window, findItem(m_window, QStringLiteral("accountMenuButton")));
         QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = find(m_window, QStringLiteral("accountMenuEntry_delete_account"))) && entry->isVisible());
+        QTRY_VERIFY((entry = findItem(m_window, QStringLiteral("accountMenuEntry_delete_account"))) && entry->isVisible());
         click(m_window, entry);
-        QTRY_VERIFY(find(m_window, QStringLiteral("cancelButton")) && find(m_window, QStringLiteral("cancelButton"))->isVisible());
+        QTRY_VERIFY(findItem(m_window, QStringLiteral("cancelButton")) && findItem(m_window, QStringLiteral("cancelButton"))->isVisible());
         QTest::qWait(300);
-        click(m_window, find(m_window, QStringLiteral("cancelButton")));
+        click(m_window, findItem(m_window, QStringLiteral("cancelButton")));
         QTRY_COMPARE(DialogController::instance()->pendingCount(), 0);
         QTest::qWait(200);
         QCOMPARE(m_fx.requests("POST /rest/v1/rpc/admin_delete_user"), 0);

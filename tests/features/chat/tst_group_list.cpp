@@ -23,6 +23,9 @@ const QString kBoard = u"00000000-0000-4000-8000-000000000b0a"_s;   // an, binh,
 const QString kTech = u"b0000000-0000-4000-8000-000000000001"_s;    // an is a member
 const QString kSales = u"b0000000-0000-4000-8000-000000000002"_s;   // an is not
 const QString kDm = u"b0000000-0000-4000-8000-000000000003"_s;      // an and binh
+const QString kTopic = u"b0000000-0000-4000-8000-000000000005"_s;   // pinned by an in the seed
+const QString kBot = u"b0000000-0000-4000-8000-000000000006"_s;     // muted by an until 2099
+const QString kNews = u"b0000000-0000-4000-8000-000000000007"_s;    // muted by an without an end
 
 QJsonObject obj(std::initializer_list<std::pair<QString, QJsonValue>> kv)
 {
@@ -47,6 +50,15 @@ QStringList order(const AllGroupsNotifier &n)
     for (const GroupWithPreview &g : n.groups())
         out << g.id();
     return out;
+}
+
+// The first row after the pinned ones.
+int firstUnpinned(const AllGroupsNotifier &n)
+{
+    int i = 0;
+    while (i < n.count() && n.groups().at(i).pinned())
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -118,6 +130,13 @@ private Q_SLOTS:
         for (int i = 1; i < n.count(); ++i)
             QVERIFY(GroupWithPreview::compareForList(n.groups().at(i - 1), n.groups().at(i)) <= 0);
         QCOMPARE(GroupListHandOver::current(), &n);
+
+        // The seeded own settings: a pinned group first, a timed and an open mute, a tag.
+        QCOMPARE(order(n).first(), kTopic);
+        QVERIFY(m_fx.entry(kTopic)->pinnedAt());
+        QVERIFY(m_fx.entry(kBot)->isMuted() && m_fx.entry(kBot)->mutedUntil());
+        QVERIFY(m_fx.entry(kNews)->isMuted() && !m_fx.entry(kNews)->mutedUntil());
+        QCOMPARE(m_fx.entry(kBoard)->tagId(), std::optional(u"e1000000-0000-4000-8000-000000000001"_s));
 
         // The announcement group counts in neither badge.
         qint64 chat = 0, notif = 0;
@@ -242,13 +261,19 @@ private Q_SLOTS:
         QVERIFY(connectOther(cuong, u"cuong.le"_s));
         const qint64 before = m_fx.entry(kTech)->unreadCount();
         const qint64 calls = m_fx.markReadCalls();
+        // Watchers of the entry and of the badge follow the patch of that one entry.
+        const auto entryWatch = m_fx.container->watch(groupByIdProvider(kTech));
+        const auto badgeWatch = m_fx.container->watch(chatUnreadCountProvider);
+        const qint64 badge = *badgeWatch.first;
         const QJsonObject row = send(cuong, kTech, u"Xin chào phòng Kỹ thuật"_s);
         QVERIFY(!row.isEmpty());
         QTRY_COMPARE(m_fx.entry(kTech)->lastMessageId(), std::optional(row.value(u"id"_s).toString()));
         const GroupWithPreview g = *m_fx.entry(kTech);
         QCOMPARE(g.lastMessageContent(), std::optional(u"Xin chào phòng Kỹ thuật"_s));
         QCOMPARE(g.unreadCount(), viewing ? 0 : before + 1);
-        QCOMPARE(order(groups()).first(), kTech); // the newest message leads (nothing is pinned)
+        QCOMPARE(*m_fx.container->read(groupByIdProvider(kTech)), std::optional(g));
+        QCOMPARE(*m_fx.container->read(chatUnreadCountProvider), viewing ? badge - before : badge + 1);
+        QCOMPARE(order(groups()).at(firstUnpinned(groups())), kTech); // the newest message leads the unpinned
         m_fx.settle();
         QCOMPARE(m_fx.markReadCalls(), viewing ? calls + 1 : calls);
     }

@@ -1,16 +1,92 @@
-// Building the group list from the four answers of a full load: defaults, previews, peers and order.
+// Building the group list from the four answers of a full load: defaults, previews, peers and order;
+// and the list model under a burst of live patches and reloads, with no backend.
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_load.h"
+#include "features/chat/providers/all_groups_notifier.h"
+#include "models/wire_time.h"
 #include "providers/app_visibility.h"
+#include "supabase/realtime/realtime_client.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QtTest>
+
+namespace kv {
+
+// Reaches the notifier's publishing and its message handler.
+struct GroupListProbe
+{
+    static void publish(AllGroupsNotifier &n, QList<GroupWithPreview> list) { n.publishList(std::move(list)); }
+    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p) { n.onMessageInsert(p); }
+};
+
+} // namespace kv
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+const QString kMe = u"u-me"_s;
+const QDateTime kBase = QDateTime(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC).toLocalTime();
+
+// Group i of a synthetic list: every ninth pinned, every seventh a notification channel; message times
+// drawn from a narrow range so that ties are common.
+GroupWithPreview synthetic(int i, QRandomGenerator &rng)
+{
+    QJsonObject row;
+    row.insert(u"id"_s, u"g%1"_s.arg(i));
+    row.insert(u"type"_s, i % 7 == 0 ? u"bot"_s : u"normal"_s);
+    GroupWithPreview::Data d;
+    d.group = *Group::fromJson(row);
+    d.lastMessageAt = kBase.addSecs(rng.bounded(400));
+    d.unreadCount = rng.bounded(4);
+    if (i % 9 == 0) {
+        d.pinned = true;
+        d.pinnedAt = kBase.addSecs(-rng.bounded(100000));
+    }
+    return GroupWithPreview(std::move(d));
+}
+
+supabase::PostgresChangePayload messageRow(const QString &id, const QString &groupId, const QString &senderId,
+                                           const QDateTime &at)
+{
+    QJsonObject r;
+    r.insert(u"id"_s, id);
+    r.insert(u"group_id"_s, groupId);
+    r.insert(u"sender_id"_s, senderId);
+    r.insert(u"content"_s, QString(u"tin "_s + id));
+    r.insert(u"created_at"_s, wireTimeText(at));
+    supabase::PostgresChangePayload p;
+    p.eventType = u"INSERT"_s;
+    p.newRecord = r;
+    return p;
+}
+
+// The model agrees with groups(), the id lookup with the rows, the badge sums with the entries, and
+// consecutive rows are in list order. Empty when all holds.
+QString inconsistency(const AllGroupsNotifier &n)
+{
+    const QList<GroupWithPreview> &list = n.groups();
+    if (n.rowCount() != list.size())
+        return u"row count"_s;
+    qint64 chat = 0, notif = 0;
+    for (int r = 0; r < list.size(); ++r) {
+        const GroupWithPreview &g = list.at(r);
+        if (n.data(n.index(r), AllGroupsNotifier::IdRole).toString() != g.id())
+            return u"row %1 shows another group"_s.arg(r);
+        if (n.groupById(g.id()) != g)
+            return u"lookup of %1"_s.arg(g.id());
+        if (r > 0 && GroupWithPreview::compareForList(list.at(r - 1), g) > 0)
+            return u"rows %1 and %2 out of order"_s.arg(r - 1).arg(r);
+        (g.type() == u"bot"_s ? notif : chat) += g.unreadCount();
+    }
+    if (chat != n.chatUnreadCount() || notif != n.notifUnreadCount())
+        return u"badge sums"_s;
+    return {};
+}
 
 QJsonValue parse(const char *json)
 {
@@ -163,6 +239,71 @@ private Q_SLOTS:
         m_visibility.reportLifecycleState(AppLifecycleState::resumed);
         QCOMPARE(list.first().id(), u"g-new"_s);
         QCOMPARE(list.first().unreadCount(), unread);
+    }
+
+    // A burst of live messages, pins and reloads moves single rows and never resets the model; after
+    // every step the rows are in list order and the lookups and badge sums agree with them.
+    void aBurstOfPatchesMovesSingleRows()
+    {
+        QRandomGenerator rng(7);
+        AllGroupsNotifier n(Ref(), kMe); // no backend client: nothing is requested
+        QList<GroupWithPreview> list;
+        for (int i = 0; i < 120; ++i)
+            list.append(synthetic(i, rng));
+        GroupWithPreview::sortForList(list);
+        GroupListProbe::publish(n, list);
+        QAbstractItemModelTester tester(&n, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(inconsistency(n), QString());
+
+        QSignalSpy moved(&n, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&n, &QAbstractItemModel::modelReset);
+        QSignalSpy layout(&n, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserted(&n, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&n, &QAbstractItemModel::rowsRemoved);
+        int down = 0;
+        for (int step = 0; step < 1500; ++step) {
+            const QString groupId = u"g%1"_s.arg(rng.bounded(120));
+            const GroupWithPreview before = *n.groupById(groupId);
+            const int rowBefore = int(n.groups().indexOf(before));
+            // Mostly newer than anything, sometimes older than the group's last message.
+            const QDateTime at = step % 5 == 0 ? kBase.addSecs(rng.bounded(400)) : kBase.addSecs(400 + step);
+            const QString sender = step % 3 == 0 ? kMe : u"u-other"_s;
+            GroupListProbe::messageInsert(n, messageRow(u"m%1"_s.arg(step), groupId, sender, at));
+            const GroupWithPreview after = *n.groupById(groupId);
+            QCOMPARE(after.lastMessageId(), std::optional(u"m%1"_s.arg(step)));
+            QCOMPARE(after.unreadCount(), before.unreadCount() + (sender == kMe ? 0 : 1));
+            if (n.groups().indexOf(after) > rowBefore)
+                ++down;
+            if (step % 100 == 50) // a pin and an unpin between the messages
+                n.setPinned(groupId, !after.pinned());
+            const QString fault = inconsistency(n);
+            QVERIFY2(fault.isEmpty(), qPrintable(u"step %1: "_s.arg(step) + fault));
+        }
+        QVERIFY(moved.size() > 1000);
+        QVERIFY(down > 0); // older messages moved rows down as well as up
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(layout.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+
+        // A reload that drops some groups, brings new ones and reorders the rest lands exactly.
+        QList<GroupWithPreview> next;
+        for (const GroupWithPreview &g : n.groups())
+            if (!g.id().endsWith(u'3'))
+                next.append(g.withUnreadCount(0));
+        for (int i = 200; i < 210; ++i)
+            next.append(synthetic(i, rng).withUnreadCount(0));
+        std::reverse(next.begin(), next.end());
+        GroupListProbe::publish(n, next);
+        QStringList want, got;
+        for (const GroupWithPreview &g : next)
+            want << g.id();
+        for (const GroupWithPreview &g : n.groups())
+            got << g.id();
+        QCOMPARE(got, want);
+        QCOMPARE(n.chatUnreadCount(), 0);
+        QVERIFY(!n.groupById(u"g13"_s));
+        QCOMPARE(reset.size(), 0);
     }
 };
 

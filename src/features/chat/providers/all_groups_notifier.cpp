@@ -185,15 +185,33 @@ AllGroupsNotifier::State AllGroupsNotifier::state() const
         return State::failure(*m_error);
     if (!m_hasList)
         return State::loading();
-    return State::data(m_items);
+    return State::data(groups());
+}
+
+const AllGroupsNotifier::List &AllGroupsNotifier::groups() const
+{
+    if (!m_snapshot) {
+        List list;
+        list.reserve(qsizetype(m_rows.size()));
+        for (const auto &slot : m_rows)
+            list.append(slot->entry);
+        m_snapshot = std::move(list);
+    }
+    return *m_snapshot;
+}
+
+const GroupWithPreview *AllGroupsNotifier::find(const QString &groupId) const
+{
+    const Slot *slot = slotOf(groupId);
+    return slot ? &slot->entry : nullptr;
 }
 
 std::optional<GroupWithPreview> AllGroupsNotifier::groupById(const QString &groupId) const
 {
-    const int row = rowOf(groupId);
-    if (row < 0)
+    const Slot *slot = slotOf(groupId);
+    if (!slot)
         return std::nullopt;
-    return m_items.at(row);
+    return slot->entry;
 }
 
 QVariant AllGroupsNotifier::entry(const QString &groupId) const
@@ -204,14 +222,14 @@ QVariant AllGroupsNotifier::entry(const QString &groupId) const
 
 int AllGroupsNotifier::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant AllGroupsNotifier::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= m_items.size())
+    if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
         return {};
-    const GroupWithPreview &g = m_items.at(index.row());
+    const GroupWithPreview &g = m_rows[size_t(index.row())]->entry;
     switch (role) {
     case Qt::DisplayRole:
     case DisplayNameRole: return g.displayName();
@@ -284,18 +302,12 @@ qint64 AllGroupsNotifier::notifPart(const GroupWithPreview &g)
     return g.type() == QLatin1String("bot") ? g.unreadCount() : 0;
 }
 
-void AllGroupsNotifier::reindex(int from, int to)
-{
-    for (int i = std::max(0, from); i <= to && i < m_items.size(); ++i)
-        m_index.insert(m_items.at(i).id(), i);
-}
-
 void AllGroupsNotifier::recountUnread()
 {
     qint64 chat = 0, notif = 0;
-    for (const GroupWithPreview &g : std::as_const(m_items)) {
-        chat += chatPart(g);
-        notif += notifPart(g);
+    for (const auto &slot : m_rows) {
+        chat += chatPart(slot->entry);
+        notif += notifPart(slot->entry);
     }
     const bool changed = chat != m_chatUnread || notif != m_notifUnread;
     m_chatUnread = chat;
@@ -304,112 +316,153 @@ void AllGroupsNotifier::recountUnread()
         Q_EMIT unreadCountsChanged();
 }
 
+void AllGroupsNotifier::moveRow(int from, int to)
+{
+    const auto at = m_rows.begin();
+    if (from < to)
+        std::rotate(at + from, at + from + 1, at + to + 1);
+    else
+        std::rotate(at + to, at + from, at + from + 1);
+    for (int i = std::min(from, to), last = std::max(from, to); i <= last; ++i)
+        m_rows[size_t(i)]->row = i;
+}
+
+int AllGroupsNotifier::placeFor(const GroupWithPreview &entry, int row) const
+{
+    // The other rows, in order, with `row` left out.
+    const int n = int(m_rows.size()) - 1;
+    const auto other = [&](int k) -> const GroupWithPreview & { return m_rows[size_t(k < row ? k : k + 1)]->entry; };
+    // The pinned rows come first: the section ends where they do.
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (other(mid).pinned())
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (entry.pinned()) {
+        hi = lo;
+        lo = 0;
+    } else {
+        hi = n;
+    }
+    // After every row it does not sort before, so equal entries keep their order.
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (GroupWithPreview::compareForList(entry, other(mid)) < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 void AllGroupsNotifier::publishList(List next)
 {
     if (m_disposed)
         return;
+    // One entry per id; a later duplicate is dropped.
     QHash<QString, int> nextIndex;
     nextIndex.reserve(next.size());
-    for (int i = 0; i < next.size(); ++i)
-        nextIndex.insert(next.at(i).id(), i);
+    for (qsizetype i = 0; i < next.size();) {
+        if (nextIndex.contains(next.at(i).id())) {
+            next.removeAt(i);
+            continue;
+        }
+        nextIndex.insert(next.at(i).id(), int(i));
+        ++i;
+    }
 
-    if (m_items.isEmpty() && !next.isEmpty()) {
+    if (m_rows.empty() && !next.isEmpty()) {
         beginInsertRows(QModelIndex(), 0, int(next.size()) - 1);
-        m_items = std::move(next);
+        m_rows.reserve(size_t(next.size()));
+        m_byId.reserve(next.size());
+        for (GroupWithPreview &g : next) {
+            auto slot = std::make_unique<Slot>(Slot{std::move(g), int(m_rows.size())});
+            m_byId.insert(slot->entry.id(), slot.get());
+            m_rows.push_back(std::move(slot));
+        }
+        m_snapshot.reset();
         endInsertRows();
     } else {
         // Rows that went away, in runs from the end.
-        for (int i = int(m_items.size()) - 1; i >= 0;) {
-            if (nextIndex.contains(m_items.at(i).id())) {
+        for (int i = int(m_rows.size()) - 1; i >= 0;) {
+            if (nextIndex.contains(m_rows[size_t(i)]->entry.id())) {
                 --i;
                 continue;
             }
             int first = i;
-            while (first > 0 && !nextIndex.contains(m_items.at(first - 1).id()))
+            while (first > 0 && !nextIndex.contains(m_rows[size_t(first - 1)]->entry.id()))
                 --first;
             beginRemoveRows(QModelIndex(), first, i);
-            m_items.remove(first, i - first + 1);
+            for (int k = first; k <= i; ++k)
+                m_byId.remove(m_rows[size_t(k)]->entry.id());
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + i + 1);
+            for (int k = first; k < int(m_rows.size()); ++k)
+                m_rows[size_t(k)]->row = k;
+            m_snapshot.reset();
             endRemoveRows();
             i = first - 1;
         }
-        // Then row by row: keep, move up from below, or insert.
-        for (int i = 0; i < next.size(); ++i) {
-            const GroupWithPreview &want = next.at(i);
-            if (i < m_items.size() && m_items.at(i).id() == want.id()) {
-                if (!(m_items.at(i) == want)) {
-                    m_items[i] = want;
-                    Q_EMIT dataChanged(index(i), index(i));
+        // Then row by row: keep, move up from below, or insert. Rows above i are settled already.
+        for (int i = 0; i < int(next.size()); ++i) {
+            GroupWithPreview &want = next[i];
+            if (Slot *slot = slotOf(want.id())) {
+                if (slot->row != i) {
+                    beginMoveRows(QModelIndex(), slot->row, slot->row, QModelIndex(), i);
+                    moveRow(slot->row, i);
+                    m_snapshot.reset();
+                    endMoveRows();
                 }
-                continue;
-            }
-            int from = -1;
-            for (int j = i + 1; j < m_items.size(); ++j)
-                if (m_items.at(j).id() == want.id()) {
-                    from = j;
-                    break;
-                }
-            if (from >= 0) {
-                beginMoveRows(QModelIndex(), from, from, QModelIndex(), i);
-                m_items.move(from, i);
-                endMoveRows();
-                if (!(m_items.at(i) == want)) {
-                    m_items[i] = want;
+                if (!(slot->entry == want)) {
+                    slot->entry = std::move(want);
+                    m_snapshot.reset();
                     Q_EMIT dataChanged(index(i), index(i));
                 }
             } else {
                 beginInsertRows(QModelIndex(), i, i);
-                m_items.insert(i, want);
+                auto fresh = std::make_unique<Slot>(Slot{std::move(want), i});
+                m_byId.insert(fresh->entry.id(), fresh.get());
+                m_rows.insert(m_rows.begin() + i, std::move(fresh));
+                for (int k = i + 1; k < int(m_rows.size()); ++k)
+                    m_rows[size_t(k)]->row = k;
+                m_snapshot.reset();
                 endInsertRows();
             }
         }
     }
-    m_index = std::move(nextIndex);
-    const bool wasLoading = !m_hasList || m_error;
+    m_snapshot.reset();
     m_hasList = true;
     m_error.reset();
     recountUnread();
-    Q_UNUSED(wasLoading);
     Q_EMIT stateChanged();
 }
 
-void AllGroupsNotifier::replaceAt(int row, GroupWithPreview entry, bool resort)
+void AllGroupsNotifier::updateEntry(Slot *slot, GroupWithPreview entry, bool resort)
 {
-    if (m_disposed || row < 0 || row >= m_items.size())
+    if (m_disposed || !slot)
         return;
-    const qint64 chat = m_chatUnread - chatPart(m_items.at(row)) + chatPart(entry);
-    const qint64 notif = m_notifUnread - notifPart(m_items.at(row)) + notifPart(entry);
-    int target = row;
-    if (resort) {
-        // The first place, among the other rows, that the entry sorts before.
-        target = 0;
-        const int n = int(m_items.size());
-        while (true) {
-            if (target == row) {
-                ++target;
-                continue;
-            }
-            if (target >= n || GroupWithPreview::compareForList(entry, m_items.at(target)) < 0)
-                break;
-            ++target;
-        }
-        target = target > row ? target - 1 : target; // index once the row has left its place
-    }
+    const int row = slot->row;
+    const qint64 chat = m_chatUnread - chatPart(slot->entry) + chatPart(entry);
+    const qint64 notif = m_notifUnread - notifPart(slot->entry) + notifPart(entry);
+    const int target = resort ? placeFor(entry, row) : row;
     if (target != row) {
         beginMoveRows(QModelIndex(), row, row, QModelIndex(), target > row ? target + 1 : target);
-        m_items.move(row, target);
-        m_items[target] = std::move(entry);
+        moveRow(row, target);
+        m_snapshot.reset();
         endMoveRows();
-        reindex(std::min(row, target), std::max(row, target));
-    } else {
-        m_items[row] = std::move(entry);
     }
+    const QString groupId = entry.id(); // receivers of the signals below may replace the whole list
+    slot->entry = std::move(entry);
+    m_snapshot.reset();
     Q_EMIT dataChanged(index(target), index(target));
     if (chat != m_chatUnread || notif != m_notifUnread) {
         m_chatUnread = chat;
         m_notifUnread = notif;
         Q_EMIT unreadCountsChanged();
     }
-    Q_EMIT stateChanged();
+    Q_EMIT entryChanged(groupId);
 }
 
 void AllGroupsNotifier::setError(Error error)
@@ -585,10 +638,18 @@ std::optional<QString> AllGroupsNotifier::senderName(const std::optional<QString
     const auto profiles = container->read(allProfilesProvider);
     if (!profiles || !profiles->hasValue())
         return std::nullopt;
-    for (const Profile &p : profiles->value())
-        if (p.id() == *senderId)
-            return p.displayName();
-    return std::nullopt;
+    if (m_profilesSeen != profiles) { // a new list: index it once (holding it keeps its address unique)
+        m_profileNames.clear();
+        m_profileNames.reserve(profiles->value().size());
+        for (const Profile &p : profiles->value())
+            if (!m_profileNames.contains(p.id()))
+                m_profileNames.insert(p.id(), p.displayName());
+        m_profilesSeen = profiles;
+    }
+    const auto it = m_profileNames.constFind(*senderId);
+    if (it == m_profileNames.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 bool AllGroupsNotifier::applyIncomingMessage(const QJsonObject &row)
@@ -598,22 +659,21 @@ bool AllGroupsNotifier::applyIncomingMessage(const QJsonObject &row)
     const std::optional<QString> groupId = text(row, "group_id");
     if (!groupId)
         return false;
-    const int at = rowOf(*groupId);
-    if (at < 0)
+    Slot *slot = slotOf(*groupId);
+    if (!slot)
         return false;
-    const GroupWithPreview old = m_items.at(at); // a copy: the row may be replaced while this runs
     const std::optional<QString> senderId = text(row, "sender_id");
     const std::optional<QDateTime> createdAt = parseWireTime(row.value(QLatin1String("created_at")));
     const bool viewing = isViewingChat(*groupId);
     const bool fromOther = senderId && *senderId != m_userId;
     const bool unread = fromOther && !viewing;
-    if (viewing && fromOther)
-        markRead(*groupId);
 
     const std::optional<QString> name = senderName(senderId);
     const std::optional<QString> id = text(row, "id");
-    GroupWithPreview::Data d = old.data();
-    if (old.isTopicGroup() && !hasValue(row, "reply_to"))
+    // The new entry starts from a copy of the old one's fields; nothing below reads the slot again
+    // once the entry is handed over.
+    GroupWithPreview::Data d = slot->entry.data();
+    if (slot->entry.isTopicGroup() && !hasValue(row, "reply_to"))
         d.topicPost = MessagePreview(id, text(row, "content"), text(row, "content_type"), name, senderId,
                                      json::flag(row.value(QLatin1String("recalled"))),
                                      json::optObject(row.value(QLatin1String("metadata"))));
@@ -627,11 +687,21 @@ bool AllGroupsNotifier::applyIncomingMessage(const QJsonObject &row)
     d.lastMessageSenderId = senderId;
     d.lastMessageRecalled = false;
     d.lastMessageMetadata = json::optObject(row.value(QLatin1String("metadata")));
-    d.unreadCount = viewing ? 0 : old.unreadCount() + (unread ? 1 : 0);
-    if (!(id && id == old.lastMessageId()))
+    d.unreadCount = viewing ? 0 : d.unreadCount + (unread ? 1 : 0);
+    if (!(id && id == d.lastMessageId))
         d.seenBy.clear();
     d.lastMessageId = id;
-    replaceAt(at, GroupWithPreview(std::move(d)), true);
+    if (!(viewing && fromOther)) {
+        updateEntry(slot, GroupWithPreview(std::move(d)), true);
+        return true;
+    }
+    // Read on screen: the entry already counts 0, so marking it read publishes nothing more; it runs
+    // after the patch and from the group id alone, whatever the signals above did to the list.
+    const QPointer<AllGroupsNotifier> self(this);
+    const QString readId = *groupId;
+    updateEntry(slot, GroupWithPreview(std::move(d)), true);
+    if (self)
+        markRead(readId);
     return true;
 }
 
@@ -652,10 +722,10 @@ void AllGroupsNotifier::applyMessageUpdate(const QJsonObject &row)
     const std::optional<QString> groupId = text(row, "group_id");
     if (!groupId)
         return;
-    const int at = rowOf(*groupId);
-    if (at < 0)
+    Slot *slot = slotOf(*groupId);
+    if (!slot)
         return;
-    const GroupWithPreview old = m_items.at(at); // a copy: the row may be replaced while this runs
+    const GroupWithPreview &old = slot->entry; // read only until the update below
     const bool recalled = json::flag(row.value(QLatin1String("recalled")));
     const std::optional<QString> id = text(row, "id");
     bool isLast = false;
@@ -704,7 +774,7 @@ void AllGroupsNotifier::applyMessageUpdate(const QJsonObject &row)
     }
     const qint64 unreadBefore = old.unreadCount();
     if (!(d == old.data()))
-        replaceAt(at, GroupWithPreview(std::move(d)), false);
+        updateEntry(slot, GroupWithPreview(std::move(d)), false);
     if (recalled && unreadBefore > 0)
         scheduleReconcile();
 }
@@ -785,10 +855,10 @@ void AllGroupsNotifier::setLocalUnread(const QString &groupId)
 {
     if (!m_hasList)
         return;
-    const int at = rowOf(groupId);
-    if (at < 0 || m_items.at(at).unreadCount() == 0)
+    Slot *slot = slotOf(groupId);
+    if (!slot || slot->entry.unreadCount() == 0)
         return;
-    replaceAt(at, m_items.at(at).withUnreadCount(0), false);
+    updateEntry(slot, slot->entry.withUnreadCount(0), false);
 }
 
 QCoro::Task<> AllGroupsNotifier::markRead(QString groupId)
@@ -836,9 +906,8 @@ void AllGroupsNotifier::applyPeerMemberUpdate(const QString &groupId, const QStr
 {
     const std::optional<QDateTime> readAt = parseWireTime(row.value(QLatin1String("last_read_at")));
     if (m_hasList) {
-        const int at = rowOf(groupId);
-        if (at >= 0) {
-            const GroupWithPreview old = m_items.at(at); // a copy: the row may be replaced while this runs
+        if (Slot *slot = slotOf(groupId)) {
+            const GroupWithPreview &old = slot->entry; // read only until the update below
             GroupWithPreview::Data d = old.data();
             if (old.isDm() && readAt != d.dmPeerLastReadAt)
                 d.dmPeerLastReadAt = readAt;
@@ -847,7 +916,7 @@ void AllGroupsNotifier::applyPeerMemberUpdate(const QString &groupId, const QStr
                 && !(*readAt < d.lastMessageAt->addMSecs(-1000)))
                 d.seenBy.append(userId);
             if (!(d == old.data()))
-                replaceAt(at, GroupWithPreview(std::move(d)), false);
+                updateEntry(slot, GroupWithPreview(std::move(d)), false);
         }
     }
     if (!userId.isEmpty())
@@ -861,10 +930,10 @@ void AllGroupsNotifier::applyMyMemberUpdate(const QString &groupId, const QJsonO
 {
     if (!m_hasList)
         return;
-    const int at = rowOf(groupId);
-    if (at < 0)
+    Slot *slot = slotOf(groupId);
+    if (!slot)
         return;
-    const GroupWithPreview old = m_items.at(at); // a copy: the row may be replaced while this runs
+    const GroupWithPreview &old = slot->entry; // read only until the update below
     GroupWithPreview::Data d = old.data();
     const QJsonValue muted = row.value(QLatin1String("muted"));
     const QJsonValue pinned = row.value(QLatin1String("pinned"));
@@ -889,7 +958,7 @@ void AllGroupsNotifier::applyMyMemberUpdate(const QString &groupId, const QJsonO
     if (d.unreadCount != 0 && lastReadAt && d.lastMessageAt && !(*lastReadAt < *d.lastMessageAt))
         d.unreadCount = 0;
     if (!(d == old.data()))
-        replaceAt(at, GroupWithPreview(std::move(d)), resort);
+        updateEntry(slot, GroupWithPreview(std::move(d)), resort);
 }
 
 QCoro::Task<> AllGroupsNotifier::writeOwnRow(QString groupId, QJsonObject values)
@@ -910,9 +979,8 @@ QCoro::Task<> AllGroupsNotifier::setMute(QString groupId, bool muted, std::optio
     if (m_userId.isEmpty() || m_disposed)
         co_return;
     const std::optional<QDateTime> end = muted ? until : std::nullopt;
-    const int at = rowOf(groupId);
-    if (m_hasList && at >= 0)
-        replaceAt(at, m_items.at(at).withMuted(muted).withMutedUntil(end), false);
+    if (Slot *slot = slotOf(groupId))
+        updateEntry(slot, slot->entry.withMuted(muted).withMutedUntil(end), false);
     co_await writeOwnRow(groupId, muteValues(muted, end));
 }
 
@@ -921,9 +989,8 @@ QCoro::Task<> AllGroupsNotifier::setPinned(QString groupId, bool pinned)
     if (m_userId.isEmpty() || m_disposed)
         co_return;
     const std::optional<QDateTime> at = pinned ? std::optional<QDateTime>(clock().now().toLocalTime()) : std::nullopt;
-    const int row = rowOf(groupId);
-    if (m_hasList && row >= 0)
-        replaceAt(row, m_items.at(row).withPinned(pinned).withPinnedAt(at), true);
+    if (Slot *slot = slotOf(groupId))
+        updateEntry(slot, slot->entry.withPinned(pinned).withPinnedAt(at), true);
     co_await writeOwnRow(groupId, pinValues(pinned, at));
 }
 
@@ -931,9 +998,8 @@ QCoro::Task<> AllGroupsNotifier::setTag(QString groupId, std::optional<QString> 
 {
     if (m_userId.isEmpty() || m_disposed)
         co_return;
-    const int row = rowOf(groupId);
-    if (m_hasList && row >= 0)
-        replaceAt(row, m_items.at(row).withTagId(tagId), false);
+    if (Slot *slot = slotOf(groupId))
+        updateEntry(slot, slot->entry.withTagId(tagId), false);
     co_await writeOwnRow(groupId, tagValues(tagId));
 }
 
@@ -941,9 +1007,13 @@ void AllGroupsNotifier::clearTagLocally(const QString &tagId)
 {
     if (!m_hasList || m_disposed)
         return;
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i).tagId() == tagId)
-            replaceAt(i, m_items.at(i).withTagId(std::nullopt), false);
+    QStringList tagged;
+    for (const auto &slot : m_rows)
+        if (slot->entry.tagId() == tagId)
+            tagged.append(slot->entry.id());
+    for (const QString &groupId : std::as_const(tagged))
+        if (Slot *slot = slotOf(groupId)) // looked up again: a receiver may have changed the list
+            updateEntry(slot, slot->entry.withTagId(std::nullopt), false);
 }
 
 void AllGroupsNotifier::mute(const QString &groupId, bool muted, const QDateTime &until)
@@ -960,24 +1030,45 @@ void AllGroupsNotifier::tag(const QString &groupId, const QString &tagId)
 
 namespace {
 
+// Which changes of the group list a computed value follows.
+enum class Follows {
+    everything,   // the whole list and every entry
+    oneGroup,     // the whole list and the entries of one group id
+    unreadCounts, // the badge sums only
+};
+
 // A value computed from the group list, republished only when it changes.
 template<typename T>
-std::shared_ptr<T> followGroupList(Ref &ref, std::function<T(const AllGroupsNotifier &)> compute)
+std::shared_ptr<T> followGroupList(Ref &ref, std::function<T(const AllGroupsNotifier &)> compute,
+                                   Follows follows = Follows::everything, const QString &groupId = {})
 {
     const std::shared_ptr<AllGroupsNotifier> list = ref.watch(allGroupsProvider);
     if (!list)
         return std::make_shared<T>();
     auto last = std::make_shared<T>(compute(*list));
     AllGroupsNotifier *n = list.get();
-    const QMetaObject::Connection conn =
-        QObject::connect(n, &AllGroupsNotifier::stateChanged, n, [ref, compute, last, n]() mutable {
-            T now = compute(*n);
-            if (now == *last)
-                return;
-            *last = now;
-            ref.setValue(std::make_shared<T>(std::move(now)));
-        });
-    ref.onDispose([conn] { QObject::disconnect(conn); });
+    auto recompute = [ref, compute, last, n]() mutable {
+        T now = compute(*n);
+        if (now == *last)
+            return;
+        *last = now;
+        ref.setValue(std::make_shared<T>(std::move(now)));
+    };
+    QList<QMetaObject::Connection> conns;
+    if (follows == Follows::unreadCounts) {
+        conns << QObject::connect(n, &AllGroupsNotifier::unreadCountsChanged, n, recompute);
+    } else {
+        conns << QObject::connect(n, &AllGroupsNotifier::stateChanged, n, recompute);
+        conns << QObject::connect(n, &AllGroupsNotifier::entryChanged, n,
+                                  [recompute, follows, groupId](const QString &changed) mutable {
+                                      if (follows == Follows::everything || changed == groupId)
+                                          recompute();
+                                  });
+    }
+    ref.onDispose([conns] {
+        for (const QMetaObject::Connection &c : conns)
+            QObject::disconnect(c);
+    });
     return std::make_shared<T>(*last);
 }
 
@@ -1019,7 +1110,7 @@ const ProviderFamily<std::optional<GroupWithPreview>, QString> groupByIdProvider
     QStringLiteral("groupByIdProvider"),
     [](Ref &ref, const QString &groupId) {
         return followGroupList<std::optional<GroupWithPreview>>(
-            ref, [groupId](const AllGroupsNotifier &n) { return n.groupById(groupId); });
+            ref, [groupId](const AllGroupsNotifier &n) { return n.groupById(groupId); }, Follows::oneGroup, groupId);
     },
     ProviderLifetime::KeepAlive};
 
@@ -1041,31 +1132,44 @@ const Provider<AsyncValue<QList<GroupWithPreview>>> chatGroupsProvider{
         if (!list)
             return std::make_shared<V>(V::loading());
         AllGroupsNotifier *n = list.get();
-        const QMetaObject::Connection conn = QObject::connect(
-            n, &AllGroupsNotifier::stateChanged, n, [ref, compute, n]() mutable {
-                ref.setValue(std::make_shared<V>(compute(*n)));
+        auto republish = [ref, compute, n]() mutable { ref.setValue(std::make_shared<V>(compute(*n))); };
+        const QMetaObject::Connection whole = QObject::connect(n, &AllGroupsNotifier::stateChanged, n, republish);
+        // A changed entry of another type leaves the filtered list as it was (a type never changes).
+        const QMetaObject::Connection one = QObject::connect(
+            n, &AllGroupsNotifier::entryChanged, n, [republish, n](const QString &groupId) mutable {
+                const GroupWithPreview *g = n->find(groupId);
+                if (!g || isChatType(g->type()))
+                    republish();
             });
-        ref.onDispose([conn] { QObject::disconnect(conn); });
+        ref.onDispose([whole, one] {
+            QObject::disconnect(whole);
+            QObject::disconnect(one);
+        });
         return std::make_shared<V>(compute(*n));
     },
     ProviderLifetime::KeepAlive};
 
 const Provider<qint64> chatUnreadCountProvider{
     QStringLiteral("chatUnreadCountProvider"), [](Ref &ref) {
-        return followGroupList<qint64>(ref, [](const AllGroupsNotifier &n) { return n.chatUnreadCount(); });
+        return followGroupList<qint64>(
+            ref, [](const AllGroupsNotifier &n) { return n.chatUnreadCount(); }, Follows::unreadCounts);
     }};
 
 const Provider<qint64> notifUnreadCountProvider{
     QStringLiteral("notifUnreadCountProvider"), [](Ref &ref) {
-        return followGroupList<qint64>(ref, [](const AllGroupsNotifier &n) { return n.notifUnreadCount(); });
+        return followGroupList<qint64>(
+            ref, [](const AllGroupsNotifier &n) { return n.notifUnreadCount(); }, Follows::unreadCounts);
     }};
 
 const ProviderFamily<std::optional<QDateTime>, QString> dmPeerLastReadProvider{
     QStringLiteral("dmPeerLastReadProvider"), [](Ref &ref, const QString &groupId) {
-        return followGroupList<std::optional<QDateTime>>(ref, [groupId](const AllGroupsNotifier &n) {
-            const std::optional<GroupWithPreview> g = n.groupById(groupId);
-            return g ? g->dmPeerLastReadAt() : std::nullopt;
-        });
+        return followGroupList<std::optional<QDateTime>>(
+            ref,
+            [groupId](const AllGroupsNotifier &n) {
+                const GroupWithPreview *g = n.find(groupId);
+                return g ? g->dmPeerLastReadAt() : std::nullopt;
+            },
+            Follows::oneGroup, groupId);
     }};
 
 void registerGroupListViewProviders()

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace kv {
 
@@ -35,6 +36,10 @@ struct PostgresChangePayload;
 // order (pinned first). Loaded in four requests, kept current from the "groups-preview" and
 // "read-sync:<user>" channels, reloaded when it may have drifted. Views read it as a list model whose
 // rows move, appear and vanish one by one; C++ reads state() and groupById().
+//
+// Rows live behind stable slots: a hash from group id to its slot (which knows its row) makes lookups,
+// badge sums and single-entry patches O(1) apart from shifting the row numbers a move passes over; a
+// new message moves its one row to the place a binary search finds within its section (pinned or not).
 class AllGroupsNotifier final : public QAbstractListModel, public GroupListHandOver
 {
     Q_OBJECT
@@ -87,12 +92,15 @@ public:
     const QString &userId() const { return m_userId; }
     State state() const;
     bool hasList() const { return m_hasList; }
-    const List &groups() const { return m_items; }
+    // The entries in list order (built on demand after a change; valid until the next one).
+    const List &groups() const;
     bool isLoading() const { return !m_hasList && !m_error; }
     bool hasError() const { return m_error.has_value(); }
     QString errorText() const { return m_error ? m_error->toString() : QString(); }
-    int count() const { return int(m_items.size()); }
+    int count() const { return int(m_rows.size()); }
     std::optional<GroupWithPreview> groupById(const QString &groupId) const;
+    // The entry without a copy, or null; valid until the list next changes.
+    const GroupWithPreview *find(const QString &groupId) const;
     Q_INVOKABLE QVariant entry(const QString &groupId) const;
     // Sums of unreadCount over the "normal", "dm" and "topic" groups, and over the "bot" groups.
     qint64 chatUnreadCount() const { return m_chatUnread; }
@@ -133,8 +141,10 @@ public:
     static void setRejoinDelayForTesting(std::function<int()> delayMs);
 
 Q_SIGNALS:
-    // The list, the loading flag or the error changed.
+    // The list as a whole (a load, a reload, rows added or removed), the loading flag or the error changed.
     void stateChanged();
+    // One entry was replaced (and maybe moved); the rest of the list is as it was.
+    void entryChanged(const QString &groupId);
     void unreadCountsChanged();
 
 private:
@@ -156,23 +166,39 @@ private:
     std::optional<QString> senderName(const std::optional<QString> &senderId) const;
     QCoro::Task<> writeOwnRow(QString groupId, QJsonObject values);
 
+    // One row: the entry and where it stands. Slots do not move in memory when rows do.
+    struct Slot
+    {
+        GroupWithPreview entry;
+        int row = 0;
+    };
+
     // Publishing: a whole new list (rows diffed into moves, inserts and removals), or one entry
     // replaced, moved to its place in list order when `resort`.
     void publishList(List next);
-    void replaceAt(int row, GroupWithPreview entry, bool resort);
+    void updateEntry(Slot *slot, GroupWithPreview entry, bool resort);
     void setError(Error error);
-    void reindex(int from, int to);
+    // Moves the row at `from` to `to` (its index afterwards) and renumbers the rows in between; the
+    // caller announces it.
+    void moveRow(int from, int to);
+    // Where `entry` belongs once the row `row` has left its place: after every row of its section
+    // (pinned or not) that it does not sort before.
+    int placeFor(const GroupWithPreview &entry, int row) const;
     void recountUnread();
     static qint64 chatPart(const GroupWithPreview &g);
     static qint64 notifPart(const GroupWithPreview &g);
-    int rowOf(const QString &groupId) const { return m_index.value(groupId, -1); }
+    Slot *slotOf(const QString &groupId) const { return m_byId.value(groupId, nullptr); }
 
     Ref m_ref;
     QString m_userId;
     bool m_disposed = false;
 
-    List m_items;
-    QHash<QString, int> m_index;
+    std::vector<std::unique_ptr<Slot>> m_rows; // in list order
+    QHash<QString, Slot *> m_byId;
+    mutable std::optional<List> m_snapshot;    // groups(), dropped on every change
+    // Display names by profile id, rebuilt when the profiles list is republished.
+    mutable std::shared_ptr<const void> m_profilesSeen;
+    mutable QHash<QString, QString> m_profileNames;
     bool m_hasList = false;
     std::optional<Error> m_error;
     qint64 m_chatUnread = 0;

@@ -18,13 +18,6 @@ QHash<QString, GroupMemberMutesNotifier *> &registry()
     return r;
 }
 
-supabase::PostgrestQuery mutesQuery(const supabase::SupabaseClient &c, const QString &groupId)
-{
-    supabase::PostgrestQuery q = c.from(QStringLiteral("group_members"));
-    q.select(QStringLiteral("user_id, muted, muted_until")).eq(QStringLiteral("group_id"), groupId);
-    return q;
-}
-
 supabase::PostgrestQuery memberMuteWrite(const supabase::SupabaseClient &c, const QString &groupId,
                                          const QString &userId, bool muted)
 {
@@ -51,11 +44,6 @@ GroupMemberMutesNotifier::Map readRows(const QJsonValue &data)
     return out;
 }
 
-Error noBackend()
-{
-    return Error::other(QStringLiteral("máy chủ chưa được khởi tạo"));
-}
-
 } // namespace
 
 bool MemberMute::isMuted() const
@@ -64,7 +52,9 @@ bool MemberMute::isMuted() const
 }
 
 GroupMemberMutesNotifier::GroupMemberMutesNotifier(QString groupId, QObject *parent)
-    : QObject(parent), m_groupId(std::move(groupId))
+    : QObject(parent), m_groupId(std::move(groupId)),
+      m_rows(this, m_groupId, QStringLiteral("user_id, muted, muted_until"), readRows,
+             [this] { Q_EMIT stateChanged(); })
 {
     registry().insert(m_groupId, this);
     refetch();
@@ -84,69 +74,46 @@ GroupMemberMutesNotifier *GroupMemberMutesNotifier::find(const QString &groupId)
 
 bool GroupMemberMutesNotifier::isMemberMuted(const QString &userId) const
 {
-    return m_state.hasValue() && m_state.value().value(userId).isMuted();
-}
-
-void GroupMemberMutesNotifier::setState(State state)
-{
-    m_state = std::move(state);
-    Q_EMIT stateChanged();
+    return state().hasValue() && state().value().value(userId).isMuted();
 }
 
 QCoro::Task<Result<void>> GroupMemberMutesNotifier::setMemberMute(QString userId, bool muted)
 {
     QPointer<GroupMemberMutesNotifier> self(this);
-    const std::optional<Map> before = m_state.valueOrNull();
+    const std::optional<Map> before = state().valueOrNull();
     if (before) {
         Map next = *before;
         next.insert(userId, MemberMute{muted, std::nullopt});
-        setState(State::data(std::move(next)));
+        m_rows.set(State::data(std::move(next)));
     }
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return detail::noGroupMemberBackend();
     const supabase::PostgrestQuery q = memberMuteWrite(*c, m_groupId, userId, muted);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (r.ok())
         co_return Result<void>();
     if (self && before)
-        self->setState(State::data(*before));
+        self->m_rows.set(State::data(*before));
     co_return r.error();
 }
 
 void GroupMemberMutesNotifier::applyMute(const QString &userId, bool muted, std::optional<QDateTime> mutedUntil)
 {
-    if (!m_state.hasValue())
+    if (!state().hasValue())
         return;
     const MemberMute next{muted, std::move(mutedUntil)};
-    const auto it = m_state.value().constFind(userId);
-    if (it != m_state.value().constEnd() && *it == next)
+    const auto it = state().value().constFind(userId);
+    if (it != state().value().constEnd() && *it == next)
         return;
-    Map map = m_state.value();
+    Map map = state().value();
     map.insert(userId, next);
-    setState(State::data(std::move(map)));
+    m_rows.set(State::data(std::move(map)));
 }
 
 QCoro::Task<> GroupMemberMutesNotifier::refetch()
 {
-    QPointer<GroupMemberMutesNotifier> self(this);
-    const quint64 generation = ++m_generation;
-    const supabase::SupabaseClient *c = supabase::supabaseClient();
-    if (!c) {
-        setState(State::failure(noBackend(), m_state.valueOrNull()));
-        co_return;
-    }
-    if (!m_state.isLoading())
-        setState(State::loading(m_state.valueOrNull()));
-    const supabase::PostgrestQuery q = mutesQuery(*c, m_groupId);
-    const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (!self || generation != m_generation)
-        co_return;
-    if (!r.ok()) {
-        setState(State::failure(r.error(), m_state.valueOrNull()));
-        co_return;
-    }
-    setState(State::data(readRows(r.value().data)));
+    return m_rows.reload();
 }
 
 const ProviderFamily<GroupMemberMutesNotifier, QString> groupMemberMutesProvider{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/providers/group_member_rows.h"
 #include "state/provider.h"
 
 #include <QDateTime>
@@ -43,9 +44,9 @@ public:
     static GroupMemberMutesNotifier *find(const QString &groupId);
 
     const QString &groupId() const { return m_groupId; }
-    const State &state() const { return m_state; }
-    bool isLoading() const { return m_state.isLoading(); }
-    QString errorText() const { return m_state.error() ? m_state.error()->toString() : QString(); }
+    const State &state() const { return m_rows.state(); }
+    bool isLoading() const { return state().isLoading(); }
+    QString errorText() const { return state().error() ? state().error()->toString() : QString(); }
     Q_INVOKABLE bool isMemberMuted(const QString &userId) const;
 
     // Silences or un-silences a member without an end: shown at once, written to the member's row; on
@@ -60,11 +61,8 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void setState(State state);
-
     QString m_groupId;
-    State m_state = State::loading();
-    quint64 m_generation = 0;
+    GroupMemberRows<Map> m_rows;
 };
 
 // Member mutes per group id. Auto-disposed.

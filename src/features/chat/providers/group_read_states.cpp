@@ -3,10 +3,8 @@
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
-#include "supabase/supabase_client.h"
 
 #include <QJsonArray>
-#include <QPointer>
 #include <QVariantMap>
 
 namespace kv {
@@ -17,19 +15,6 @@ QHash<QString, GroupReadStatesNotifier *> &registry()
 {
     static QHash<QString, GroupReadStatesNotifier *> r;
     return r;
-}
-
-supabase::PostgrestQuery readStatesQuery(const supabase::SupabaseClient &c, const QString &groupId)
-{
-    supabase::PostgrestQuery q = c.from(QStringLiteral("group_members"));
-    q.select(QStringLiteral("user_id, last_read_at, profiles(display_name, avatar_url)"))
-        .eq(QStringLiteral("group_id"), groupId);
-    return q;
-}
-
-Error noBackend()
-{
-    return Error::other(QStringLiteral("máy chủ chưa được khởi tạo"));
 }
 
 QList<MemberRead> readRows(const QJsonValue &data, const QString &userId)
@@ -61,7 +46,10 @@ std::optional<MemberRead> MemberRead::fromRow(const QJsonObject &row)
 }
 
 GroupReadStatesNotifier::GroupReadStatesNotifier(QString groupId, QString userId, QObject *parent)
-    : QObject(parent), m_groupId(std::move(groupId)), m_userId(std::move(userId))
+    : QObject(parent), m_groupId(std::move(groupId)), m_userId(std::move(userId)),
+      m_rows(
+          this, m_groupId, QStringLiteral("user_id, last_read_at, profiles(display_name, avatar_url)"),
+          [own = m_userId](const QJsonValue &rows) { return readRows(rows, own); }, [this] { Q_EMIT stateChanged(); })
 {
     registry().insert(m_groupId, this);
     reload();
@@ -82,9 +70,9 @@ GroupReadStatesNotifier *GroupReadStatesNotifier::find(const QString &groupId)
 QVariantList GroupReadStatesNotifier::membersForView() const
 {
     QVariantList out;
-    if (!m_state.hasValue())
+    if (!state().hasValue())
         return out;
-    for (const MemberRead &m : m_state.value()) {
+    for (const MemberRead &m : state().value()) {
         QVariantMap v;
         v.insert(QStringLiteral("userId"), m.userId);
         v.insert(QStringLiteral("displayName"), m.displayName);
@@ -95,48 +83,25 @@ QVariantList GroupReadStatesNotifier::membersForView() const
     return out;
 }
 
-void GroupReadStatesNotifier::setState(State state)
-{
-    m_state = std::move(state);
-    Q_EMIT stateChanged();
-}
-
 void GroupReadStatesNotifier::applyReadState(const QString &userId, std::optional<QDateTime> lastReadAt)
 {
-    if (!m_state.hasValue() || userId == m_userId)
+    if (!state().hasValue() || userId == m_userId)
         return;
-    QList<MemberRead> list = m_state.value();
+    QList<MemberRead> list = state().value();
     for (MemberRead &m : list) {
         if (m.userId != userId)
             continue;
         if (m.lastReadAt == lastReadAt)
             return;
         m.lastReadAt = std::move(lastReadAt);
-        setState(State::data(std::move(list)));
+        m_rows.set(State::data(std::move(list)));
         return;
     }
 }
 
 QCoro::Task<> GroupReadStatesNotifier::reload()
 {
-    QPointer<GroupReadStatesNotifier> self(this);
-    const quint64 generation = ++m_generation;
-    const supabase::SupabaseClient *c = supabase::supabaseClient();
-    if (!c) {
-        setState(State::failure(noBackend(), m_state.valueOrNull()));
-        co_return;
-    }
-    if (!m_state.isLoading())
-        setState(State::loading(m_state.valueOrNull()));
-    const supabase::PostgrestQuery q = readStatesQuery(*c, m_groupId);
-    const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (!self || generation != m_generation)
-        co_return;
-    if (!r.ok()) {
-        setState(State::failure(r.error(), m_state.valueOrNull()));
-        co_return;
-    }
-    setState(State::data(readRows(r.value().data, m_userId)));
+    return m_rows.reload();
 }
 
 const ProviderFamily<GroupReadStatesNotifier, QString> groupReadStatesProvider{

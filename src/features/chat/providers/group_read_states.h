@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/providers/group_member_rows.h"
 #include "state/provider.h"
 
 #include <QDateTime>
@@ -49,9 +50,9 @@ public:
     static GroupReadStatesNotifier *find(const QString &groupId);
 
     const QString &groupId() const { return m_groupId; }
-    const State &state() const { return m_state; }
-    bool isLoading() const { return m_state.isLoading(); }
-    QString errorText() const { return m_state.error() ? m_state.error()->toString() : QString(); }
+    const State &state() const { return m_rows.state(); }
+    bool isLoading() const { return state().isLoading(); }
+    QString errorText() const { return state().error() ? state().error()->toString() : QString(); }
     QVariantList membersForView() const;
 
     // Replaces one member's read time (ignored while nothing is loaded, for the signed-in user and for
@@ -64,12 +65,9 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void setState(State state);
-
     QString m_groupId;
     QString m_userId;
-    State m_state = State::loading();
-    quint64 m_generation = 0;
+    GroupMemberRows<QList<MemberRead>> m_rows;
 };
 
 // Read states per group id. Auto-disposed; follows the signed-in user.

@@ -1,0 +1,41 @@
+#include "audio_server.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace kv::test {
+
+namespace {
+
+bool runQuiet(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool serverAnswers()
+{
+    return runQuiet(QStringLiteral("pactl"), {QStringLiteral("info")});
+}
+
+} // namespace
+
+TestAudioServer::TestAudioServer()
+{
+    if (!serverAnswers()) {
+        m_started = runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--start"), QStringLiteral("--exit-idle-time=-1")});
+        if (m_started)
+            runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink")});
+    }
+    m_available = serverAnswers();
+}
+
+TestAudioServer::~TestAudioServer()
+{
+    if (m_started)
+        runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+}
+
+} // namespace kv::test
