@@ -51,10 +51,40 @@ public:
     void removePersistedSession() override { kept.clear(); }
 };
 
+// Carries requests over loopback and keeps each GET's answer; while replaying, a GET asked before is
+// answered from memory at once, so a timed run measures the client's own work on the answer's bytes.
+class ReplayHttpClient final : public supabase::HttpClient
+{
+public:
+    bool replay = false;
+
+    QCoro::Task<Result<supabase::HttpResponse>> send(supabase::HttpRequest request) override
+    {
+        const QString key = request.url.toString();
+        if (replay && request.method == "GET") {
+            const auto hit = m_answers.constFind(key);
+            if (hit != m_answers.constEnd()) {
+                Result<supabase::HttpResponse> kept(*hit);
+                co_return kept;
+            }
+        }
+        QCoro::Task<Result<supabase::HttpResponse>> sending = m_plain.send(std::move(request));
+        Result<supabase::HttpResponse> answer = co_await std::move(sending);
+        if (answer.ok())
+            m_answers.insert(key, answer.value());
+        co_return answer;
+    }
+
+private:
+    supabase::PlainHttpClient m_plain;
+    QHash<QString, supabase::HttpResponse> m_answers;
+};
+
 struct World
 {
     test::DevBackendProcess backend;
     MemoryStore store;
+    std::shared_ptr<ReplayHttpClient> http;
     std::unique_ptr<supabase::SupabaseClient> client;
     std::unique_ptr<ProviderContainer> container;
     std::vector<ProviderSubscription> keep;
@@ -150,8 +180,9 @@ bool setUp(World &w)
     const QString token = w.token = w.backend.signIn(QStringLiteral("an.nguyen"), QStringLiteral("kestrovane-demo"));
     if (token.isEmpty() || !insertOlder(w, token))
         return (w.error = QStringLiteral("could not add older messages")), false;
+    w.http = std::make_shared<ReplayHttpClient>();
     w.client = std::make_unique<supabase::SupabaseClient>(supabase::SupabaseOptions{
-        w.backend.baseUrl(), w.backend.anonKey(), &w.store, std::make_shared<supabase::PlainHttpClient>(), false});
+        w.backend.baseUrl(), w.backend.anonKey(), &w.store, w.http, false});
     if (!test::awaitTask(w.client->initialize()).value_or(Result<void>(Error::other({}))).ok())
         return (w.error = QStringLiteral("client init failed")), false;
     const auto r = test::awaitTask(w.client->auth()->signInWithPassword(QStringLiteral("an.nguyen@kestrovane.local"),
@@ -262,32 +293,45 @@ void BM_FirstPageParse(benchmark::State &state)
     state.counters["bytes"] = double(bytes.size());
 }
 
-// Opening the chat end to end: the first page request over loopback to the 50 rows in the model.
+// Opening the chat end to end: the first page request to the 50 rows in the model. replayed 0: over
+// loopback; replayed 1: every answer from memory (recorded by a first, untimed open), so the figure is
+// from the answer's bytes to the model's rows.
 void BM_FirstPageOpen(benchmark::State &state)
 {
-    for (auto _ : state) {
+    World &w = *g_world;
+    // One open of the chat: the seconds from watching its list to the first page in the model.
+    const auto open = [](double *secs) {
         auto container = std::make_unique<ProviderContainer>();
         std::vector<ProviderSubscription> keep;
         keep.push_back(container->listen(currentUserIdProvider, {}));
         keep.push_back(container->listen(allProfilesProvider, {}));
-        if (!waitFor([&] { return !container->read(currentUserIdProvider)->isEmpty(); })) {
-            state.SkipWithError("no current user");
-            break;
-        }
+        if (!waitFor([&] { return !container->read(currentUserIdProvider)->isEmpty(); }))
+            return false;
         QElapsedTimer t;
         t.start();
         keep.push_back(container->listen(messagesProvider(kTech), {}));
         MessagesNotifier *n = container->read(messagesProvider(kTech)).get();
         const bool ok = waitFor([&] { return n->status() != MessagesNotifier::Status::Loading; });
-        const double secs = double(t.nsecsElapsed()) / 1e9;
-        if (!ok || n->count() != MessagesNotifier::kPageSize) {
+        *secs = double(t.nsecsElapsed()) / 1e9;
+        return ok && n->count() == MessagesNotifier::kPageSize;
+    };
+    double secs = 0;
+    w.http->replay = false;
+    if (state.range(0) == 1) {
+        if (!open(&secs)) { // records every answer the open asks for
+            state.SkipWithError("the first page did not arrive");
+            return;
+        }
+        w.http->replay = true;
+    }
+    for (auto _ : state) {
+        if (!open(&secs)) {
             state.SkipWithError("the first page did not arrive");
             break;
         }
         state.SetIterationTime(secs);
-        keep.clear();
-        container.reset();
     }
+    w.http->replay = false;
 }
 
 } // namespace
@@ -295,7 +339,7 @@ void BM_FirstPageOpen(benchmark::State &state)
 BENCHMARK(BM_LiveInsertAt10k)->ArgName("skewed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MergeOlderPageInto10k)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_FirstPageParse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FirstPageOpen)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_FirstPageOpen)->ArgName("replayed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/chat_sources.h"
 #include "app/secondary_windows.h"
 #include "app/shell_state.h"
 #include "app/view_scope.h"
@@ -172,6 +173,7 @@ void MainWindowApp::installErrorHook()
 void MainWindowApp::loadRootView()
 {
     registerFrameViewProviders();
+    connectChatSources();
     // The router asks at every navigation whether the signed-in user is an administrator.
     ProviderContainer *container = &m_scope->container();
     QPointer<ProviderScope> scope(m_scope.get());

@@ -3,6 +3,7 @@
 #include "config/deployment.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
+#include "features/chat/providers/all_groups_notifier.h"
 #include "providers/theme_settings.h"
 #include "services/backend/supabase_setup.h"
 #include "services/media/mpv_library.h"
@@ -21,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -225,6 +227,9 @@ private Q_SLOTS:
         QVERIFY2(!answer->has_value(), qPrintable(answer->value_or(QString())));
         QTRY_VERIFY(shown(find(w, "appShell")));
         QTRY_VERIFY(auth->hasProfile());
+        // The shell's chat badges keep the group list loaded, which the in-app notifier reads.
+        ProviderContainer &container = app.scope().container();
+        QTRY_VERIFY(container.exists(allGroupsProvider) && container.read(allGroupsProvider)->hasList());
 
         // Wide: chrome with top bar and rail; the chat branch with its empty detail pane.
         w->resize(1280, 800);
@@ -249,11 +254,15 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(find(w, "bottomNavBar")));
         QVERIFY(!shown(find(w, "navigationRail")));
         QVERIFY(!shown(find(w, "appTopBar")));
-        QStringList tabTexts;
+        QStringList tabTexts, badges;
+        static const QRegularExpression count(QStringLiteral("^\\d+\\+?$"));
         for (const QString &t : texts(find(w, "bottomNavBar"))) {
-            if (t.size() > 1) // the icons are single glyphs
+            if (count.match(t).hasMatch())
+                badges << t;
+            else if (t.size() > 1) // the icons are single glyphs
                 tabTexts << t;
         }
+        QVERIFY2(!badges.isEmpty(), "the seeded unread messages show as a tab badge");
         QCOMPARE(tabTexts, (QStringList{QStringLiteral("Bot"), QStringLiteral("Chat"), QStringLiteral("Nhiệm vụ"),
                                         QStringLiteral("Tài liệu"), QStringLiteral("Khác")}));
         grab(w, QStringLiteral("shell_narrow_dark.png"));
