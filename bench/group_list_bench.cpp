@@ -9,7 +9,7 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "supabase/realtime/realtime_client.h"
 
-#include "utils/process_tuning.h"
+#include "utils/local_time_zone.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -244,7 +244,6 @@ BENCHMARK(BM_ApplyLiveMessagePatches)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     kv::pinLocalTimeZone(); // as the program does
-    kv::tuneAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

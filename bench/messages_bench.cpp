@@ -16,7 +16,7 @@
 #include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
 
-#include "utils/process_tuning.h"
+#include "utils/local_time_zone.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -344,7 +344,6 @@ BENCHMARK(BM_FirstPageOpen)->ArgName("replayed")->Arg(0)->Arg(1)->Unit(benchmark
 int main(int argc, char **argv)
 {
     kv::pinLocalTimeZone(); // as the program does
-    kv::tuneAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -2,8 +2,6 @@
 // 1,000 small files, and 50 MB in larger files. Run: zip_bench [--benchmark_filter=...]
 #include "services/files/folder_archive_service.h"
 
-#include "utils/process_tuning.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -133,7 +131,6 @@ BENCHMARK(BM_ZipProgramFiftyMegabytes)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char **argv)
 {
-    kv::tuneAllocator(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     g_root = &root;

@@ -2,7 +2,7 @@
 #include "app/startup.h"
 #include "brand_fonts.h"
 #include "utils/app_identity.h"
-#include "utils/process_tuning.h"
+#include "utils/local_time_zone.h"
 #include "windows/window_dispatch.h"
 #include "windows/window_registry.h"
 
@@ -21,7 +21,6 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     kv::pinLocalTimeZone();
-    kv::tuneAllocator();
 
     QGuiApplication app(argc, argv);
     kv::applyApplicationIdentity();

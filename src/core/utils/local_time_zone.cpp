@@ -1,7 +1,6 @@
-#include "utils/process_tuning.h"
+#include "utils/local_time_zone.h"
 
 #include <cstdlib>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace kv {
@@ -12,12 +11,6 @@ void pinLocalTimeZone()
     if (std::getenv("TZ") || ::access(kSystemZone, R_OK) != 0)
         return;
     ::setenv("TZ", ":/etc/localtime", 0);
-}
-
-void tuneAllocator()
-{
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 }
 
 } // namespace kv
