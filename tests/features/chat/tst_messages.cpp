@@ -402,6 +402,29 @@ private Q_SLOTS:
             QVERIFY(list[i - 1].createdAt() >= list[i].createdAt());
     }
 
+    void jumpGapOfRowsSharingOneTimeIsLoadedWhole()
+    {
+        // 600 rows of one statement share its time; the target lies below all of them. The first page
+        // shows 50 of them; the jump must bring the other 550, not leave them out as a hole.
+        const QJsonArray target = rest("POST", u"messages"_s,
+                                       QJsonObject{{u"group_id"_s, kTech}, {u"sender_id"_s, kAn}, {u"content"_s, u"target"_s},
+                                                   {u"created_at"_s, u"2030-01-01T08:00:00.000000+00:00"_s}});
+        const QString targetId = target.at(0).toObject().value(u"id"_s).toString();
+        QJsonArray rows;
+        for (int i = 0; i < 600; ++i)
+            rows.append(QJsonObject{{u"group_id"_s, kTech}, {u"sender_id"_s, kAn}, {u"content"_s, QString(u"s%1"_s.arg(i))},
+                                    {u"created_at"_s, u"2030-01-01T09:00:00.250000+00:00"_s}});
+        QCOMPARE(rest("POST", u"messages"_s, rows).size(), 600);
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        QCOMPARE(n->count(), 50);
+        QVERIFY(test::awaitTask(n->jumpToMessage(targetId)).value_or(Result<void>(Error::other({}))).ok());
+        QVERIFY(n->rowOf(targetId) >= 0);
+        const QStringList all = ids(n->messages());
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+        QCOMPARE(all.size(), 600 + 1 + kTechSeeded);
+    }
+
     // ---- live changes
 
     void liveVoteNoticeMovesItsPollNextToIt()

@@ -34,8 +34,6 @@ inline const QString kMetadata = QStringLiteral("metadata");
 inline const QString kReplyTo = QStringLiteral("reply_to");
 inline const QString kPinned = QStringLiteral("pinned");
 inline const QString kEmoji = QStringLiteral("emoji");
-inline const QString kOpLt = QStringLiteral("lt");
-inline const QString kOpLte = QStringLiteral("lte");
 
 inline const QString kReplySelect =
     QStringLiteral("id, content, content_type, sender_id, profiles!messages_sender_id_fkey(display_name)");

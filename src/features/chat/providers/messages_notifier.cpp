@@ -58,6 +58,20 @@ void olderThan(PostgrestQuery &q, const QString &createdAtRaw, const QString &id
                              inclusive ? Condition::lte(kId, id) : Condition::lt(kId, id)})});
 }
 
+// Rows strictly between two rows in newest-first order: after `newer` and before `older`.
+void between(PostgrestQuery &q, const QString &newerAt, const QString &newerId, const QString &olderAt,
+             const QString &olderId)
+{
+    using supabase::Condition;
+    const Condition belowNewer = Condition::anyOf(
+        {Condition::lt(kCreatedAt, newerAt),
+         Condition::allOf({Condition::eq(kCreatedAt, newerAt), Condition::lt(kId, newerId)})});
+    const Condition aboveOlder = Condition::anyOf(
+        {Condition::gt(kCreatedAt, olderAt),
+         Condition::allOf({Condition::eq(kCreatedAt, olderAt), Condition::gt(kId, olderId)})});
+    q.or_({Condition::allOf({belowNewer, aboveOlder})});
+}
+
 // The microseconds below the millisecond of a backend time text ("…:00.123456+00:00" → 456).
 int subMillisecondMicros(const QString &raw)
 {
@@ -819,36 +833,32 @@ QCoro::Task<Result<void>> MessagesNotifier::jumpToMessage(QString messageId)
         co_return page.error();
 
     // The gap between the target and the oldest loaded message, loaded whole: a capped gap would
-    // otherwise leave a hole that looks continuous. Pages of 500 overlap at their boundary time.
+    // otherwise leave a hole that looks continuous. Pages of 500 walk down from the oldest loaded row
+    // by (time, id), so rows sharing one time are neither skipped nor fetched twice.
     QList<Message> gap;
     const QDateTime targetTime = parseWireTime(targetAt).value_or(QDateTime());
-    if (self->count() > 0 && self->m_rows.front().createdAt() > targetTime) {
-        QString upper = self->m_rows.front().createdAtRaw();
-        QString op = kOpLt;
-        QSet<QString> seen;
+    if (self->count() > 0 && self->m_rows.front().createdAt() >= targetTime) {
+        QString upperAt = self->m_rows.front().createdAtRaw();
+        QString upperId = self->m_rows.front().id();
         QJsonArray gapRows;
         for (;;) {
             PostgrestQuery g = self->pageQuery();
-            g.gt(kCreatedAt, targetAt).filter(kCreatedAt, op, upper).order(kCreatedAt, Order::Descending).limit(kJumpGapLimit);
+            between(g, upperAt, upperId, targetAt, messageId);
+            newestFirst(g);
+            g.limit(kJumpGapLimit);
             const Result<supabase::PostgrestResponse> gr = co_await g.execute();
             if (!self || !self->mounted())
                 co_return Result<void>();
             if (!gr)
                 co_return gr.error();
             const QJsonArray rows = rowsOf(gr.value().data);
-            int fresh = 0;
-            for (const QJsonValue &v : rows) {
-                const QString id = v.toObject().value(kId).toString();
-                if (!seen.contains(id)) {
-                    seen.insert(id);
-                    gapRows.append(v);
-                    ++fresh;
-                }
-            }
-            if (rows.size() < kJumpGapLimit || fresh == 0)
+            for (const QJsonValue &v : rows)
+                gapRows.append(v);
+            if (rows.size() < kJumpGapLimit)
                 break;
-            upper = rows.last().toObject().value(kCreatedAt).toString();
-            op = kOpLte;
+            const QJsonObject last = rows.last().toObject();
+            upperAt = last.value(kCreatedAt).toString();
+            upperId = last.value(kId).toString();
         }
         Result<QList<Message>> enriched = co_await self->enrichReplies(parseMessages(gapRows));
         if (!self || !self->mounted())
