@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/chat_sources.h"
+#include "app/desktop_integration.h"
 #include "app/secondary_windows.h"
 #include "app/shell_state.h"
 #include "app/view_scope.h"
@@ -153,9 +154,8 @@ QCoro::Task<> MainWindowApp::start(StartupHooks hooks)
             logMain("init error: ", push.error().toString());
     }
 
-    // The update check, the screenshot service, the desktop entry, autostart and the tray belong to
-    // the desktop integration: they have nothing to do yet, and their place is after the first frame
-    // (afterFirstFrame), where they cannot slow it down.
+    // The update check, the screenshot service, the desktop entry, autostart and the tray run after the
+    // first frame (afterFirstFrame), where they cannot slow it down.
 
     loadRootView();
 }
@@ -243,8 +243,9 @@ void MainWindowApp::afterFirstFrame()
         return;
     m_firstFrameSeen = true;
     // Work the first frame does not need: secondary windows, then the desktop integration (update
-    // check, desktop entry, autostart, tray), which has nothing to do yet.
+    // check, screenshot service, desktop entry, autostart, tray).
     installSecondaryWindowDispatch();
+    runDesktopIntegration();
 }
 
 void MainWindowApp::viewShown(const QString &which)

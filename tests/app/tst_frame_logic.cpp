@@ -1,8 +1,10 @@
+#include "desktop_integration.h"
 #include "frame_logic.h"
 #include "render_backend.h"
 #include "providers/theme_settings.h"
 #include "test_env.h"
 
+#include <QCoro/QCoroTask>
 #include <QSettings>
 #include <QTest>
 
@@ -40,6 +42,29 @@ private Q_SLOTS:
         QFETCH(bool, software);
         const RenderEnvironment env{byUser, forced, gpu};
         QCOMPARE(chooseRenderBackend(env) == RenderBackend::Software, software);
+    }
+
+    // After the first frame: the desktop integration's steps in their order; an empty one is skipped.
+    void desktopIntegrationRunsInOrder()
+    {
+        QStringList order;
+        DesktopIntegrationSteps &steps = desktopIntegrationSteps();
+        const DesktopIntegrationSteps saved = steps;
+        const auto step = [&order](const QString &name) {
+            return [&order, name]() -> QCoro::Task<> {
+                order << name;
+                co_return;
+            };
+        };
+        steps.startUpdateCheck = [&order] { order << u"update"_s; };
+        steps.startScreenshotService = step(u"screenshot"_s);
+        steps.ensureDesktopEntry = {};
+        steps.applyAutostartDefault = step(u"autostart default"_s);
+        steps.startAutostartUpdate = [&order] { order << u"autostart update"_s; };
+        steps.initTray = step(u"tray"_s);
+        QCoro::waitFor(runDesktopIntegration());
+        steps = saved;
+        QCOMPARE(order, (QStringList{u"update"_s, u"screenshot"_s, u"autostart default"_s, u"autostart update"_s, u"tray"_s}));
     }
 
     void railSelection_data()
