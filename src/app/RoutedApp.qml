@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import Kestrovane.App
 import Kestrovane.Widgets
 
@@ -36,7 +37,9 @@ Item {
         anchors.fill: parent
     }
 
-    Repeater {
+    // An instantiator, not a repeater: a page moves between the two layers, and a repeater keeps its
+    // items stacked among siblings of one parent.
+    Instantiator {
         model: stack
         delegate: RoutedPage {
             required property string pageName
