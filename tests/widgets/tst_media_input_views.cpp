@@ -1,3 +1,4 @@
+#include "manual_poster_capturer.h"
 #include "quick_find.h"
 #include "test_env.h"
 
@@ -27,26 +28,6 @@ using namespace kv;
 using kv::test::findItem;
 
 namespace {
-
-// Hands out posters only when the test says so; no network, no libmpv.
-class ManualCapturer final : public PosterCapturer
-{
-public:
-    QCoro::Task<Result<QByteArray>> capture(QUrl url) override
-    {
-        started << url.toString();
-        PendingResult<Result<QByteArray>> done;
-        m_pending.insert(url.toString(), done);
-        auto finished = done.wait();
-        co_return co_await finished;
-    }
-    void finish(const QString &url, QByteArray bytes) { m_pending.take(url).set(Result<QByteArray>(std::move(bytes))); }
-
-    QStringList started;
-
-private:
-    QHash<QString, PendingResult<Result<QByteArray>>> m_pending;
-};
 
 QByteArray jpegOf(QColor color)
 {
@@ -92,7 +73,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     QTemporaryDir m_tmp;
-    std::shared_ptr<ManualCapturer> m_capturer;
+    std::shared_ptr<test::ManualPosterCapturer> m_capturer;
 
     bool load(const QString &scene)
     {
@@ -126,7 +107,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_capturer = std::make_shared<ManualCapturer>();
+        m_capturer = std::make_shared<test::ManualPosterCapturer>();
         VideoPosterService::instance().setCapturerForTesting(m_capturer);
         VideoPosterService::instance().resetForTesting();
     }

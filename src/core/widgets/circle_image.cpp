@@ -1,7 +1,6 @@
 #include "circle_image.h"
+#include "image_decode.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -113,15 +112,7 @@ void CircleImage::load()
             setStatus(Error);
             return;
         }
-        QByteArray bytes = reply->readAll();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (m_decodeWidth > 0 && size.isValid() && size.width() > m_decodeWidth)
-            reader.setScaledSize(size.scaled(m_decodeWidth, INT_MAX, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        const QImage image = decodeImage(reply->readAll(), m_decodeWidth);
         if (image.isNull()) {
             setStatus(Error);
             return;

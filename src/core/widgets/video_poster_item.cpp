@@ -1,9 +1,8 @@
 #include "video_poster_item.h"
+#include "image_decode.h"
 
 #include "services/media/video_poster_service.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 
 namespace kv {
@@ -96,19 +95,7 @@ void VideoPosterItem::show(const QByteArray &bytes, bool immediate)
 
 void VideoPosterItem::decode()
 {
-    m_image = QImage();
-    if (!m_bytes.isEmpty()) {
-        QBuffer buffer(&m_bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (m_decodeWidth > 0 && size.width() > m_decodeWidth && size.height() > 0) {
-            const int height = qMax(1, qRound(double(size.height()) * m_decodeWidth / size.width()));
-            reader.setScaledSize(QSize(m_decodeWidth, height));
-        }
-        m_image = reader.read();
-    }
+    m_image = m_bytes.isEmpty() ? QImage() : decodeImage(m_bytes, m_decodeWidth);
     update();
 }
 

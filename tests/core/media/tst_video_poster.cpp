@@ -1,3 +1,4 @@
+#include "manual_poster_capturer.h"
 #include "media_test_util.h"
 #include "services/media/poster_image.h"
 #include "services/media/video_poster_service.h"
@@ -28,26 +29,6 @@ QByteArray jpegOf(int w, int h, QColor color = Qt::darkCyan)
     img.save(&buf, "JPEG", 90);
     return out;
 }
-
-// Captures only when the test says so, and remembers what it was asked.
-class ManualCapturer final : public PosterCapturer
-{
-public:
-    QCoro::Task<Result<QByteArray>> capture(QUrl url) override
-    {
-        started << url.toString();
-        PendingResult<Result<QByteArray>> done;
-        m_pending.insert(url.toString(), done);
-        auto finished = done.wait();
-        co_return co_await finished;
-    }
-    void finish(const QString &url, Result<QByteArray> r) { m_pending.take(url).set(std::move(r)); }
-
-    QStringList started;
-
-private:
-    QHash<QString, PendingResult<Result<QByteArray>>> m_pending;
-};
 
 // The real libmpv capturer, counted.
 class CountingCapturer final : public PosterCapturer
@@ -87,7 +68,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_capturer = std::make_shared<ManualCapturer>();
+        m_capturer = std::make_shared<test::ManualPosterCapturer>();
         auto &service = VideoPosterService::instance();
         service.setCapturerForTesting(m_capturer);
         service.resetForTesting();
@@ -373,7 +354,7 @@ private:
     }
 
     QTemporaryDir m_tmp;
-    std::shared_ptr<ManualCapturer> m_capturer;
+    std::shared_ptr<test::ManualPosterCapturer> m_capturer;
     std::unique_ptr<FakeClock> m_clock;
     QStringList m_log;
 };
