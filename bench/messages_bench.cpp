@@ -7,6 +7,7 @@
 //    first page request over loopback, parsing, reply lookup, rows published).
 #include "await_task.h"
 #include "devbackend_process.h"
+#include "memory_session_store.h"
 
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
@@ -40,17 +41,6 @@ constexpr int kLoaded = 10000;
 constexpr int kLiveInserts = 1000;
 constexpr int kOlderRows = 1200;
 
-class MemoryStore final : public supabase::SessionStore
-{
-public:
-    QString kept;
-    void initialize() override {}
-    bool hasAccessToken() const override { return !kept.isEmpty(); }
-    QString accessToken() const override { return kept; }
-    void persistSession(const QString &json) override { kept = json; }
-    void removePersistedSession() override { kept.clear(); }
-};
-
 // Carries requests over loopback and keeps each GET's answer; while replaying, a GET asked before is
 // answered from memory at once, so a timed run measures the client's own work on the answer's bytes.
 class ReplayHttpClient final : public supabase::HttpClient
@@ -83,7 +73,7 @@ private:
 struct World
 {
     test::DevBackendProcess backend;
-    MemoryStore store;
+    kv::test::MemorySessionStore store;
     std::shared_ptr<ReplayHttpClient> http;
     std::unique_ptr<supabase::SupabaseClient> client;
     std::unique_ptr<ProviderContainer> container;

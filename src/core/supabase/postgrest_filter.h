@@ -32,6 +32,17 @@ private:
     QString m_text;
 };
 
+// Filter operands from a list of texts or numbers (for in.(…) and the array operators).
+template<typename T>
+QList<FilterValue> filterValues(const QList<T> &items)
+{
+    QList<FilterValue> out;
+    out.reserve(items.size());
+    for (const T &item : items)
+        out.append(FilterValue(item));
+    return out;
+}
+
 // Operand of `is`.
 enum class IsValue { Null, True, False, Unknown };
 

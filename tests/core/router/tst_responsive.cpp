@@ -6,6 +6,7 @@
 
 #include "await_task.h"
 #include "canned_http_server.h"
+#include "memory_session_store.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -18,17 +19,6 @@ using namespace kv::supabase;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class MemoryStore final : public SessionStore
-{
-public:
-    QString kept;
-    void initialize() override {}
-    bool hasAccessToken() const override { return !kept.isEmpty(); }
-    QString accessToken() const override { return kept; }
-    void persistSession(const QString &json) override { kept = json; }
-    void removePersistedSession() override { kept.clear(); }
-};
 
 Message topicPost(const QString &id)
 {
@@ -112,7 +102,7 @@ private Q_SLOTS:
                                       {u"user"_s, QJsonObject{{u"id"_s, userId}, {u"email"_s, email}}}};
             return kv::test::CannedHttpServer::json(200, QJsonDocument(session).toJson(QJsonDocument::Compact));
         });
-        MemoryStore store;
+        kv::test::MemorySessionStore store;
         SupabaseClient client(SupabaseOptions{server.baseUrl(), u"anon-key"_s, &store, nullptr, false});
         setSupabaseClient(&client);
         const auto signIn = [&](const QString &email) {

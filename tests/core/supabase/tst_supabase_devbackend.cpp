@@ -5,6 +5,7 @@
 #include "supabase/pkce.h"
 #include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
+#include "memory_session_store.h"
 #include "test_env.h"
 
 #include <QJsonArray>
@@ -22,17 +23,6 @@ const QString kUserId = QStringLiteral("a0000000-0000-4000-8000-000000000001");
 const QString kGroupId = QStringLiteral("00000000-0000-4000-8000-000000000b0a");
 const QString kPassword = QStringLiteral("Kv-test-pass-1");
 
-class MemoryStore final : public SessionStore
-{
-public:
-    QString kept;
-    void initialize() override {}
-    bool hasAccessToken() const override { return !kept.isEmpty(); }
-    QString accessToken() const override { return kept; }
-    void persistSession(const QString &json) override { kept = json; }
-    void removePersistedSession() override { kept.clear(); }
-};
-
 } // namespace
 
 class TestSupabaseDevBackend : public QObject
@@ -41,7 +31,7 @@ class TestSupabaseDevBackend : public QObject
 
 private:
     kv::test::DevBackendProcess m_backend;
-    MemoryStore m_store;
+    kv::test::MemorySessionStore m_store;
     RequestCounter m_counter;
     std::unique_ptr<SupabaseClient> m_client;
 
@@ -72,7 +62,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
-        m_store = MemoryStore();
+        m_store = kv::test::MemorySessionStore();
         m_counter.reset();
         auto http = std::make_shared<CountingHttpClient>(std::make_shared<PlainHttpClient>(), 15000, &m_counter);
         m_client = std::make_unique<SupabaseClient>(SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, http, true});

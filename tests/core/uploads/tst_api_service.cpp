@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "canned_http_server.h"
+#include "memory_session_store.h"
 #include "test_env.h"
 
 #include "config/deployment.h"
@@ -16,17 +17,6 @@ using namespace kv;
 using kv::test::CannedHttpServer;
 
 namespace {
-
-class MemoryStore final : public supabase::SessionStore
-{
-public:
-    QString kept;
-    void initialize() override {}
-    bool hasAccessToken() const override { return !kept.isEmpty(); }
-    QString accessToken() const override { return kept; }
-    void persistSession(const QString &json) override { kept = json; }
-    void removePersistedSession() override { kept.clear(); }
-};
 
 QJsonObject bodyOf(const CannedHttpServer::Request &r)
 {
@@ -227,7 +217,7 @@ private Q_SLOTS:
     void expiredSessionWithFailedRefreshUsesOldToken()
     {
         const qint64 expired = m_clock->nowMs() / 1000 - 10;
-        MemoryStore store;
+        kv::test::MemorySessionStore store;
         store.kept = QString::fromUtf8(QJsonDocument(QJsonObject{
             {QStringLiteral("access_token"), QStringLiteral("acc-old")},
             {QStringLiteral("token_type"), QStringLiteral("bearer")},

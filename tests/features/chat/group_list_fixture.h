@@ -5,6 +5,7 @@
 // and a second client ("another device" or "another person") that is not the process-wide one.
 
 #include "await_task.h"
+#include "memory_session_store.h"
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_notifier.h"
 #include "providers/app_visibility.h"
@@ -29,17 +30,6 @@ struct GroupListProbe
 
 namespace test {
 
-class MemoryStore final : public supabase::SessionStore
-{
-public:
-    QString kept;
-    void initialize() override {}
-    bool hasAccessToken() const override { return !kept.isEmpty(); }
-    QString accessToken() const override { return kept; }
-    void persistSession(const QString &json) override { kept = json; }
-    void removePersistedSession() override { kept.clear(); }
-};
-
 inline QString emailOf(const QString &user)
 {
     return user + QStringLiteral("@kestrovane.local");
@@ -48,7 +38,7 @@ inline QString emailOf(const QString &user)
 // One signed-in client of the backend.
 struct Device
 {
-    MemoryStore store;
+    kv::test::MemorySessionStore store;
     supabase::RequestCounter counter;
     std::unique_ptr<supabase::SupabaseClient> client;
 

@@ -4,6 +4,7 @@
 // client's reconnect waits only when a test advances it. The model runs under QAbstractItemModelTester.
 #include "await_task.h"
 #include "devbackend_process.h"
+#include "memory_session_store.h"
 #include "test_env.h"
 
 #include "features/chat/providers/edit_history.h"
@@ -42,17 +43,6 @@ const QString kPollMessage = u"c0000000-0000-4000-8000-000000000103"_s;
 const QString kPollNotice = u"c0000000-0000-4000-8000-000000000104"_s;
 const int kTechSeeded = 12;
 const QString kNews = u"b0000000-0000-4000-8000-000000000007"_s; // the seeded poll, video and audio
-
-class MemoryStore final : public supabase::SessionStore
-{
-public:
-    QString kept;
-    void initialize() override {}
-    bool hasAccessToken() const override { return !kept.isEmpty(); }
-    QString accessToken() const override { return kept; }
-    void persistSession(const QString &json) override { kept = json; }
-    void removePersistedSession() override { kept.clear(); }
-};
 
 // Records what the message list hands to the group list.
 class HandOverSpy final : public GroupListHandOver
@@ -113,7 +103,7 @@ class TestMessages : public QObject
 private:
     test::DevBackendProcess m_backend;
     std::unique_ptr<FakeClock> m_clock;
-    MemoryStore m_store;
+    kv::test::MemorySessionStore m_store;
     supabase::RequestCounter m_counter;
     std::unique_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<ProviderContainer> m_container;

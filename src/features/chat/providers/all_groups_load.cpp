@@ -28,19 +28,10 @@ PostgrestQuery membershipsQuery(const supabase::SupabaseClient &c, const QString
     return q;
 }
 
-QList<supabase::FilterValue> filterValues(const QStringList &ids)
-{
-    QList<supabase::FilterValue> out;
-    out.reserve(ids.size());
-    for (const QString &id : ids)
-        out.append(supabase::FilterValue(id));
-    return out;
-}
-
 PostgrestQuery groupsQuery(const supabase::SupabaseClient &c, const QStringList &ids)
 {
     PostgrestQuery q = c.from(QStringLiteral("groups"));
-    q.select().in(QStringLiteral("id"), filterValues(ids)).order(QStringLiteral("created_at"), supabase::Order::Descending);
+    q.select().in(QStringLiteral("id"), supabase::filterValues(ids)).order(QStringLiteral("created_at"), supabase::Order::Descending);
     return q;
 }
 
@@ -48,7 +39,7 @@ PostgrestQuery peersQuery(const supabase::SupabaseClient &c, const QStringList &
 {
     PostgrestQuery q = c.from(QStringLiteral("group_members"));
     q.select(QStringLiteral("group_id, user_id, last_read_at, profiles(display_name, avatar_url)"))
-        .in(QStringLiteral("group_id"), filterValues(dmIds))
+        .in(QStringLiteral("group_id"), supabase::filterValues(dmIds))
         .neq(QStringLiteral("user_id"), userId);
     return q;
 }

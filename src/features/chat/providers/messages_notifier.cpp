@@ -28,15 +28,6 @@ MessagesNotifier::GroupTypeLookup &groupTypeLookup()
     return lookup;
 }
 
-QList<supabase::FilterValue> filterValues(const QStringList &ids)
-{
-    QList<supabase::FilterValue> out;
-    out.reserve(ids.size());
-    for (const QString &id : ids)
-        out.append(supabase::FilterValue(id));
-    return out;
-}
-
 QString catchUpStartFallback()
 {
     return wireTimeText(clock().now().addSecs(-MessagesNotifier::kCatchUpWindowSecs));
@@ -554,7 +545,7 @@ QCoro::Task<Result<QList<Message>>> MessagesNotifier::enrichReplies(QList<Messag
     if (!client)
         co_return noClient();
     PostgrestQuery q = client->from(kMessages);
-    q.select(kReplySelect).in(kId, filterValues(ids));
+    q.select(kReplySelect).in(kId, supabase::filterValues(ids));
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!r)
         co_return r.error();

@@ -100,14 +100,6 @@ QJsonArray voteRows(const QString &pollId, const QString &userId, const QList<in
     return rows;
 }
 
-QList<supabase::FilterValue> indexValues(const QList<int> &indexes)
-{
-    QList<supabase::FilterValue> out;
-    for (int i : indexes)
-        out.append(supabase::FilterValue(i));
-    return out;
-}
-
 QJsonObject noticeRow(const QString &groupId, const QString &userId, const QString &text, const QString &pollMessageId)
 {
     QJsonObject row;
@@ -216,7 +208,7 @@ QCoro::Task<bool> MessagesNotifier::updatePoll(Poll poll, PollDraft draft)
         co_return false;
     if (!changed.isEmpty()) {
         PostgrestQuery votes = client->from(kPollVotes);
-        votes.remove().eq(kPollId, poll.id()).in(kOptionIndex, indexValues(changed));
+        votes.remove().eq(kPollId, poll.id()).in(kOptionIndex, supabase::filterValues(changed));
         const Result<supabase::PostgrestResponse> v = co_await votes.execute();
         if (!v)
             co_return false;
@@ -290,7 +282,7 @@ QCoro::Task<Result<void>> MessagesNotifier::setMyPollVotes(QSet<int> optionIndex
 
     if (!toRemove.isEmpty()) {
         PostgrestQuery del = client->from(kPollVotes);
-        del.remove().eq(kPollId, pollId).eq(kUserId, me).in(kOptionIndex, indexValues(toRemove));
+        del.remove().eq(kPollId, pollId).eq(kUserId, me).in(kOptionIndex, supabase::filterValues(toRemove));
         const Result<supabase::PostgrestResponse> d = co_await del.execute();
         if (!d)
             co_return d.error();
