@@ -1,32 +1,10 @@
 #include "models/file_metadata.h"
 
+#include "models/json_fields.h"
+
 #include <QJsonValue>
 
-#include <cmath>
-
 namespace kv {
-
-namespace {
-
-// Any JSON number, truncated toward zero; none for anything else.
-std::optional<qint64> intOrNone(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        return std::nullopt;
-    return static_cast<qint64>(std::trunc(d));
-}
-
-std::optional<QString> textOrNone(const QJsonValue &v)
-{
-    if (!v.isString())
-        return std::nullopt;
-    return v.toString();
-}
-
-} // namespace
 
 FileMetadata::FileMetadata(QString fileName, qint64 fileSize, QString mimeType, QString url)
     : m_fileName(std::move(fileName)), m_fileSize(fileSize), m_mimeType(std::move(mimeType)), m_url(std::move(url))
@@ -36,18 +14,18 @@ FileMetadata::FileMetadata(QString fileName, qint64 fileSize, QString mimeType, 
 FileMetadata FileMetadata::fromJson(const QJsonObject &json)
 {
     FileMetadata m;
-    m.m_fileName = textOrNone(json.value(QLatin1String("file_name"))).value_or(QStringLiteral("file"));
-    m.m_fileSize = intOrNone(json.value(QLatin1String("file_size"))).value_or(0);
-    m.m_mimeType = textOrNone(json.value(QLatin1String("mime_type")))
+    m.m_fileName = json::optText(json.value(QLatin1String("file_name"))).value_or(QStringLiteral("file"));
+    m.m_fileSize = json::optInt(json.value(QLatin1String("file_size"))).value_or(0);
+    m.m_mimeType = json::optText(json.value(QLatin1String("mime_type")))
                        .value_or(QStringLiteral("application/octet-stream"));
-    m.m_url = textOrNone(json.value(QLatin1String("url"))).value_or(QString());
-    m.m_width = intOrNone(json.value(QLatin1String("width")));
-    m.m_height = intOrNone(json.value(QLatin1String("height")));
-    m.m_caption = textOrNone(json.value(QLatin1String("caption")));
-    m.m_durationMs = intOrNone(json.value(QLatin1String("duration_ms")));
+    m.m_url = json::optText(json.value(QLatin1String("url"))).value_or(QString());
+    m.m_width = json::optInt(json.value(QLatin1String("width")));
+    m.m_height = json::optInt(json.value(QLatin1String("height")));
+    m.m_caption = json::optText(json.value(QLatin1String("caption")));
+    m.m_durationMs = json::optInt(json.value(QLatin1String("duration_ms")));
     const QJsonValue folder = json.value(QLatin1String("is_folder"));
     m.m_isFolder = folder.isBool() && folder.toBool();
-    m.m_folderFileCount = intOrNone(json.value(QLatin1String("folder_files")));
+    m.m_folderFileCount = json::optInt(json.value(QLatin1String("folder_files")));
     return m;
 }
 

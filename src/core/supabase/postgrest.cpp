@@ -39,17 +39,6 @@ QString orderText(const QString &column, Order order, Nulls nulls)
            + (nulls == Nulls::First ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast"));
 }
 
-QString isText(IsValue v)
-{
-    switch (v) {
-    case IsValue::Null: return QStringLiteral("null");
-    case IsValue::True: return QStringLiteral("true");
-    case IsValue::False: return QStringLiteral("false");
-    case IsValue::Unknown: return QStringLiteral("unknown");
-    }
-    return QStringLiteral("null");
-}
-
 QString jsonText(const QJsonValue &v)
 {
     if (v.isObject())

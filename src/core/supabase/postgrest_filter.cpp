@@ -30,6 +30,16 @@ bool needsQuotes(const QString &value, QStringView reserved)
     return false;
 }
 
+QString group(const QString &name, const QList<Condition> &conditions)
+{
+    QStringList parts;
+    for (const Condition &c : conditions)
+        parts << c.text();
+    return name + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
 QString isText(IsValue v)
 {
     switch (v) {
@@ -40,15 +50,6 @@ QString isText(IsValue v)
     }
     return QStringLiteral("null");
 }
-
-QString group(const QString &name, const QList<Condition> &conditions)
-{
-    QStringList parts;
-    for (const Condition &c : conditions)
-        parts << c.text();
-    return name + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-} // namespace
 
 QString quotePostgrestMember(const QString &value)
 {

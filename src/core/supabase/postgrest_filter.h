@@ -45,6 +45,8 @@ QList<FilterValue> filterValues(const QList<T> &items)
 
 // Operand of `is`.
 enum class IsValue { Null, True, False, Unknown };
+// Its text on the wire ("null", "true", "false", "unknown").
+QString isText(IsValue v);
 
 // A list member inside in.(…) or a value inside an or=(…) / and=(…) tree, double-quoted (with " and
 // \ escaped) when it holds a character PostgREST reads as syntax, so it can never change the shape
