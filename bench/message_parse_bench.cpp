@@ -1,6 +1,6 @@
 // Parsing a page of message rows, as the message select returns them (sender and reactions
 // embedded), into Message records: from the answer's bytes, and from already parsed JSON.
-#include "models/message.h"
+#include "features/chat/models/message.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

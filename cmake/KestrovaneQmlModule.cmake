@@ -20,6 +20,13 @@ function(kestrovane_add_qml_module target)
     NO_PLUGIN_OPTIONAL
   )
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  # The generated type registrations name headers without their folder.
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(dir "${src}" DIRECTORY)
+    if(dir)
+      target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    endif()
+  endforeach()
   target_link_libraries(${target} PUBLIC kestrovane_core Qt6::Quick Qt6::Qml ${ARG_LIBRARIES})
   set_property(GLOBAL APPEND PROPERTY KESTROVANE_QML_MODULES ${target}plugin)
 endfunction()

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Auth
 
 // The account pill of the top bar (avatar, last word of the name, chevron) and its menu: a header with
 // the name and e-mail, "Hồ sơ", "Cài đặt" and "Đăng xuất" (after a confirmation).
@@ -11,8 +12,10 @@ Item {
 
     objectName: "accountMenuButton"
     property QtObject router
-    readonly property QtObject shellState: providers.watch(account, "shellStateProvider")
-    readonly property QtObject auth: providers.watch(account, "authControllerProvider")
+    readonly property ShellState shellState: shellStateWatch.value
+    ShellStateWatch { id: shellStateWatch }
+    readonly property AuthController auth: authWatch.value
+    AuthControllerWatch { id: authWatch }
     readonly property string displayName: shellState !== null ? shellState.displayName : "Đang tải…"
     readonly property string email: shellState !== null ? shellState.email : ""
     readonly property string avatarUrl: shellState !== null ? shellState.avatarUrl : ""

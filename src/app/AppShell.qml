@@ -16,8 +16,11 @@ Item {
     property var routeArgs: ({})
     property var routeExtra
 
-    readonly property QtObject shellState: providers.watch(shell, "shellStateProvider")
-    readonly property QtObject expandSignal: providers.watch(shell, "mainSidebarExpandSignalProvider")
+    readonly property ShellState shellState: shellStateWatch.value
+
+    ShellStateWatch { id: shellStateWatch }
+    readonly property ExpandSignalNotifier expandSignal: expandSignalWatch.value
+    SidebarExpandWatch { id: expandSignalWatch }
     readonly property int branch: router !== null && router.currentBranch >= 0 ? router.currentBranch : 1
     readonly property bool wide: Kit.isWideLayout(width)
     readonly property bool splitActive: wide && (branch === 0 || branch === 1)
@@ -67,7 +70,6 @@ Item {
     onShownBranchChanged: if (!wide) switchAnimation.restart()
 
     ShellKeepAlive {
-        scope: providers
         launcherBadge: shell.shellState !== null ? shell.shellState.launcherBadge : 0
     }
 
@@ -174,9 +176,9 @@ Item {
         anchors.bottom: parent.bottom
         height: visible ? implicitHeight : 0
         branch: shell.branch
-        notifUnread: shell.shellState !== null ? shell.shellState.notifUnread : 0
-        chatUnread: shell.shellState !== null ? shell.shellState.chatUnread : 0
-        taskCount: shell.shellState !== null ? shell.shellState.taskCount : 0
+        notifUnread: shell.shellState !== null ? shell.shellState.badges.notifUnread ?? 0 : 0
+        chatUnread: shell.shellState !== null ? shell.shellState.badges.chatUnread ?? 0 : 0
+        taskCount: shell.shellState !== null ? shell.shellState.badges.taskCount ?? 0 : 0
         onTabTapped: (tab) => {
             const target = Frame.branchForNarrowTab(tab)
             if (shell.router !== null && target >= 0)

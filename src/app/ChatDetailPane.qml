@@ -2,6 +2,7 @@ import QtQuick
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The right side of the wide chat split: the selected chat, with an optional side panel for a topic
 // thread or the group's info; a prompt to pick a chat when none is selected.
@@ -12,9 +13,13 @@ Item {
     property real panelWidth: Frame.sidePanelWidth
     signal panelWidthChangeRequested(real width)
 
-    readonly property QtObject selection: providers.watch(pane, "selectedChatProvider")
-    readonly property QtObject topic: providers.watch(pane, "topicDetailProvider")
-    readonly property QtObject info: providers.watch(pane, "chatInfoOpenProvider")
+    readonly property SelectedChatController selection: selectionWatch.value
+
+    SelectedChatWatch { id: selectionWatch }
+    readonly property TopicDetailController topic: topicWatch.value
+    TopicDetailWatch { id: topicWatch }
+    readonly property ChatInfoOpenController info: infoWatch.value
+    ChatInfoOpenWatch { id: infoWatch }
     readonly property string groupId: selection !== null ? selection.selectedId : ""
     // "topic", "info" or "" (the topic panel wins over the info panel).
     readonly property string sidePanel: groupId === "" ? ""

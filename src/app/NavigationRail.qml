@@ -12,8 +12,11 @@ Rectangle {
     property string path
     property QtObject router
 
-    readonly property QtObject shellState: providers.watch(rail, "shellStateProvider")
-    readonly property QtObject expandSignal: providers.watch(rail, "mainSidebarExpandSignalProvider")
+    readonly property ShellState shellState: shellStateWatch.value
+
+    ShellStateWatch { id: shellStateWatch }
+    readonly property ExpandSignalNotifier expandSignal: expandSignalWatch.value
+    SidebarExpandWatch { id: expandSignalWatch }
     readonly property int selectedIndex: Frame.railSelectedIndex(path)
     readonly property bool isAdmin: shellState !== null && shellState.isAdmin
 
@@ -33,7 +36,6 @@ Rectangle {
     // Keeps the features' rail services (the local agent) alive while the rail is shown.
     ShellKeepAlive {
         rail: true
-        scope: providers
     }
 
     Column {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQml.Models
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Widgets
 
@@ -11,7 +12,8 @@ Item {
     id: routed
 
     objectName: "routedApp"
-    readonly property QtObject router: providers.watch(routed, "routerProvider")
+    readonly property AppRouter router: routerWatch.value
+    RouterWatch { id: routerWatch }
     readonly property string currentPath: router !== null ? router.currentPath : ""
 
     Component.onCompleted: {

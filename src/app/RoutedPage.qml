@@ -16,7 +16,7 @@ Item {
     property QtObject router
 
     readonly property url featureUrl: Frame.pageUrl(name)
-    readonly property bool own: name === "AppShell" || name === "MoreTab" || name === "RouterErrorPage"
+    readonly property bool own: name === "AppShell" || name === "RouterErrorPage"
 
     Loader {
         id: loader

@@ -12,7 +12,8 @@ Item {
 
     objectName: "systemNotifButton"
     property QtObject router
-    readonly property QtObject shellState: providers.watch(bell, "shellStateProvider")
+    readonly property ShellState shellState: shellStateWatch.value
+    ShellStateWatch { id: shellStateWatch }
     readonly property var rows: shellState !== null ? shellState.systemNotifications : []
     readonly property int unread: shellState !== null ? shellState.systemUnread : 0
     readonly property bool wide: Kit.isWideLayout(Window.width)

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Window
+import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.App
+import Kestrovane.Auth
 
 // The root view: the splash while the authentication state loads, the login page without a session,
 // and the routed application otherwise. It applies the user's theme mode and text scale to all three.
@@ -15,9 +18,13 @@ Window {
     minimumHeight: 480
     visible: true
 
-    readonly property QtObject auth: providers.watch(app, "authControllerProvider")
-    readonly property QtObject themeMode: providers.watch(app, "themeModeProvider")
-    readonly property QtObject textScale: providers.watch(app, "textScaleProvider")
+    readonly property AuthController auth: authWatch.value
+
+    AuthControllerWatch { id: authWatch }
+    readonly property ThemeModeController themeMode: themeModeWatch.value
+    ThemeModeWatch { id: themeModeWatch }
+    readonly property TextScaleController textScale: textScaleWatch.value
+    TextScaleWatch { id: textScaleWatch }
 
     // "splash", "login" or "app".
     readonly property string mode: auth === null ? "login"

@@ -5,20 +5,28 @@
 
 namespace kv {
 
-QHash<QString, QUrl> &PageRegistry::pages()
+QHash<QString, FeaturePage> &PageRegistry::pages()
 {
-    static QHash<QString, QUrl> p;
+    static QHash<QString, FeaturePage> p;
     return p;
 }
 
-void PageRegistry::registerPage(const QString &pageName, const QUrl &file)
+void PageRegistry::registerPage(const FeaturePage &page)
 {
-    pages().insert(pageName, file);
+    pages().insert(page.name, page);
 }
 
 QUrl PageRegistry::pageUrl(const QString &pageName)
 {
-    return pages().value(pageName);
+    return pages().value(pageName).file;
+}
+
+std::optional<QString> PageRegistry::pageTitle(const QString &pageName)
+{
+    const auto it = pages().constFind(pageName);
+    if (it == pages().constEnd())
+        return std::nullopt;
+    return it->title;
 }
 
 double Frame::masterWidth() const

@@ -6,6 +6,10 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "feature/feature_descriptor.h"
+
+#include <optional>
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -16,11 +20,13 @@ namespace kv {
 class PageRegistry
 {
 public:
-    static void registerPage(const QString &pageName, const QUrl &file);
+    static void registerPage(const FeaturePage &page);
     static QUrl pageUrl(const QString &pageName);
+    // The registered page's title, or none.
+    static std::optional<QString> pageTitle(const QString &pageName);
 
 private:
-    static QHash<QString, QUrl> &pages();
+    static QHash<QString, FeaturePage> &pages();
 };
 
 // The frame's decisions for its QML views (the `Frame` singleton of Kestrovane.App).

@@ -1,5 +1,8 @@
 #include "frame_logic.h"
 
+#include "app/app_features.h"
+#include "app/frame.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -93,34 +96,9 @@ QString appVersionText(const QString &version, const QString &buildNumber)
 
 QString pageTitle(const QString &pageName)
 {
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("NotificationsPage"), QStringLiteral("Thông báo Bot")},
-        {QStringLiteral("ChatListPage"), QStringLiteral("Tin nhắn")},
-        {QStringLiteral("ChatRoomPage"), QStringLiteral("Cuộc trò chuyện")},
-        {QStringLiteral("TasksPage"), QStringLiteral("Nhiệm vụ")},
-        {QStringLiteral("TaskDetailPage"), QStringLiteral("Chi tiết nhiệm vụ")},
-        {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
-        {QStringLiteral("AdminPage"), QStringLiteral("Quản trị")},
-        {QStringLiteral("DocumentsPage"), QStringLiteral("Tài liệu")},
-        {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
-        {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
-        {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
-        {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
-        {QStringLiteral("SystemNotificationsPage"), QStringLiteral("Thông báo hệ thống")},
-        {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("CalendarPage"), QStringLiteral("Lịch")},
-        {QStringLiteral("EventFormPage"), QStringLiteral("Lịch")},
-        {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
-        {QStringLiteral("SettingsPage"), QStringLiteral("Cài đặt")},
-        {QStringLiteral("MorePage"), QStringLiteral("Khác")},
-        {QStringLiteral("ProfilePage"), QStringLiteral("Hồ sơ")},
-        {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
-        {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},
-        {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},
-    };
-    return titles.value(pageName, QStringLiteral("Kestrovane"));
+    if (const std::optional<QString> title = PageRegistry::pageTitle(pageName))
+        return *title;
+    return pagesToBuild().value(pageName, QStringLiteral("Kestrovane"));
 }
 
 } // namespace kv::frame

@@ -51,7 +51,8 @@ int launcherBadgeCount(int chatUnread, int taskCount);
 // "v" + version + "+" + build number, or empty when the version is unknown.
 QString appVersionText(const QString &version, const QString &buildNumber);
 
-// A neutral Vietnamese title for a page that has no view in this build, by page name.
+// A page's Vietnamese title: the one its feature registered, else the one of the pages still to build,
+// else the program's name.
 QString pageTitle(const QString &pageName);
 
 } // namespace kv::frame

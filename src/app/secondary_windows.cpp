@@ -1,6 +1,6 @@
 #include "app/secondary_windows.h"
 
-#include "app/view_scope.h"
+#include "views/provider_watch.h"
 #include "state/provider_scope.h"
 #include "utils/log.h"
 #include "windows/window_dispatch.h"
@@ -20,7 +20,6 @@ namespace {
 struct SecondaryWindowApp
 {
     std::unique_ptr<ProviderScope> scope;
-    std::unique_ptr<ViewScope> viewScope;
     std::unique_ptr<QQmlApplicationEngine> engine;
     ~SecondaryWindowApp() { engine.reset(); } // views go before the providers they watch
 };
@@ -44,10 +43,9 @@ void startSecondaryWindow(qint64 windowId, const QString &argument)
         return;
     auto app = std::make_shared<SecondaryWindowApp>();
     app->scope = std::make_unique<ProviderScope>();
-    app->viewScope = std::make_unique<ViewScope>(app->scope.get());
     app->engine = std::make_unique<QQmlApplicationEngine>();
     app->engine->addImportPath(QStringLiteral("qrc:/"));
-    app->engine->rootContext()->setContextProperty(QStringLiteral("providers"), app->viewScope.get());
+    ProviderWatch::setScope(app->engine.get(), app->scope.get());
     const bool media = kind == WindowKind::Media;
     app->engine->setInitialProperties({
         {QStringLiteral("kind"), media ? QStringLiteral("media") : QStringLiteral("call")},

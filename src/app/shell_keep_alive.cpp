@@ -1,14 +1,16 @@
 #include "app/shell_keep_alive.h"
 
 #include "app/notifier/in_app_notifier.h"
-#include "app/shell_sources.h"
-#include "app/view_scope.h"
+#include "feature/shell_sources.h"
 #include "providers/app_visibility.h"
 #include "providers/last_seen_writer.h"
 #include "providers/presence.h"
 #include "providers/reminder_scanner.h"
 #include "services/badge/taskbar_badge_service.h"
 #include "state/provider_scope.h"
+#include "views/provider_watch.h"
+
+#include <QQmlEngine>
 
 namespace kv {
 
@@ -38,6 +40,8 @@ void ShellKeepAlive::setScope(ProviderScope *scope)
 void ShellKeepAlive::componentComplete()
 {
     m_complete = true;
+    if (!m_scope)
+        m_scope = ProviderWatch::scopeOf(qmlEngine(this)); // the window's own scope
     subscribe();
 }
 
@@ -84,7 +88,7 @@ QObject *ShellKeepAlive::scopeObject() const
 
 void ShellKeepAlive::setScopeObject(QObject *scope)
 {
-    setScope(ViewScope::scopeOf(scope));
+    setScope(qobject_cast<ProviderScope *>(scope));
 }
 
 } // namespace kv

@@ -15,7 +15,7 @@ namespace kv {
 
 // What the branch shell (and, with `rail` set, the navigation rail) keeps alive while it exists: the
 // per-user services it watches, and the launcher badge, which it sets on every change and clears to 0
-// when it goes.
+// when it goes. It works in its window's provider scope unless `scope` names another.
 class ShellKeepAlive : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

@@ -1,12 +1,11 @@
 #include "app/shell_state.h"
 
 #include "features/auth/providers/auth_controller.h"
-#include "features/auth/providers/auth_view_providers.h"
 #include "frame_logic.h"
 #include "providers/theme_settings.h"
 #include "router/router_provider.h"
 #include "state/provider_scope.h"
-#include "utils/responsive.h"
+#include "features/chat/providers/chat_pane.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -17,12 +16,6 @@ namespace kv {
 namespace {
 constexpr int kBellRows = 10;
 } // namespace
-
-ShellSources &shellSources()
-{
-    static ShellSources sources;
-    return sources;
-}
 
 ShellState::ShellState(Ref ref) : m_ref(std::move(ref))
 {
@@ -62,23 +55,18 @@ void ShellState::bindCounts()
 {
     const ShellSources &s = shellSources();
     QPointer<ShellState> self(this);
-    const auto hook = [&](const ShellSources::CountSource &source, int ShellState::*field) {
-        if (!source)
-            return;
-        source(m_ref, [self, field](int value) {
-            if (!self || self->*field == value)
+    // Approvals read "loading" (-1) until their source delivers; with no source there are none.
+    m_badges.insert(kBadgePendingApprovals, s.badges.contains(kBadgePendingApprovals) ? -1 : 0);
+    for (auto it = s.badges.cbegin(); it != s.badges.cend(); ++it) {
+        if (!it.value())
+            continue;
+        it.value()(m_ref, [self, key = it.key()](int value) {
+            if (!self || (self->m_badges.contains(key) && self->m_badges.value(key) == value))
                 return;
-            self->*field = value;
+            self->m_badges.insert(key, value);
             Q_EMIT self->countsChanged();
         });
-    };
-    hook(s.notifUnreadCount, &ShellState::m_notifUnread);
-    hook(s.chatUnreadCount, &ShellState::m_chatUnread);
-    hook(s.myTaskCount, &ShellState::m_taskCount);
-    hook(s.pendingApprovalCount, &ShellState::m_pendingApprovals);
-    hook(s.todayEventCount, &ShellState::m_todayEvents);
-    if (!s.pendingApprovalCount)
-        m_pendingApprovals = 0;
+    }
     if (s.systemNotifications) {
         s.systemNotifications(m_ref, [self](const QList<AppNotification> &list) {
             if (self)
@@ -89,7 +77,15 @@ void ShellState::bindCounts()
 
 int ShellState::launcherBadge() const
 {
-    return frame::launcherBadgeCount(m_chatUnread, m_taskCount);
+    return frame::launcherBadgeCount(chatUnread(), taskCount());
+}
+
+QVariantMap ShellState::badges() const
+{
+    QVariantMap out;
+    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
 }
 
 QString ShellState::appVersion() const
@@ -124,11 +120,11 @@ int ShellState::systemUnread() const
 
 void ShellState::setCounts(int notifUnread, int chatUnread, int taskCount, int pendingApprovals, int todayEvents)
 {
-    m_notifUnread = notifUnread;
-    m_chatUnread = chatUnread;
-    m_taskCount = taskCount;
-    m_pendingApprovals = pendingApprovals;
-    m_todayEvents = todayEvents;
+    m_badges.insert(kBadgeNotifUnread, notifUnread);
+    m_badges.insert(kBadgeChatUnread, chatUnread);
+    m_badges.insert(kBadgeTaskCount, taskCount);
+    m_badges.insert(kBadgePendingApprovals, pendingApprovals);
+    m_badges.insert(kBadgeTodayEvents, todayEvents);
     Q_EMIT countsChanged();
 }
 
@@ -206,17 +202,5 @@ const Provider<ExpandSignalNotifier> mainSidebarExpandSignalProvider{
     QStringLiteral("mainSidebarExpandSignalProvider"), [](Ref &) { return std::make_shared<ExpandSignalNotifier>(); },
     ProviderLifetime::KeepAlive};
 
-void registerFrameViewProviders()
-{
-    registerAuthViewProviders();
-    ViewProviders::add(routerProvider);
-    ViewProviders::add(themeModeProvider);
-    ViewProviders::add(textScaleProvider);
-    ViewProviders::add(shellStateProvider);
-    ViewProviders::add(mainSidebarExpandSignalProvider);
-    ViewProviders::add(selectedChatProvider);
-    ViewProviders::add(topicDetailProvider);
-    ViewProviders::add(chatInfoOpenProvider);
-}
 
 } // namespace kv

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "app/shell_sources.h"
+#include "feature/shell_sources.h"
 #include "state/provider.h"
 
 #include <QObject>
 #include <QString>
+#include <QHash>
 #include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace kv {
 
@@ -15,11 +18,10 @@ namespace kv {
 class ShellState : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int notifUnread READ notifUnread NOTIFY countsChanged)
-    Q_PROPERTY(int chatUnread READ chatUnread NOTIFY countsChanged)
-    Q_PROPERTY(int taskCount READ taskCount NOTIFY countsChanged)
-    Q_PROPERTY(int pendingApprovals READ pendingApprovals NOTIFY countsChanged) // -1 while loading
-    Q_PROPERTY(int todayEvents READ todayEvents NOTIFY countsChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by its provider")
+    // Every badge count by its key (feature/shell_sources.h); a badge no feature feeds reads 0.
+    Q_PROPERTY(QVariantMap badges READ badges NOTIFY countsChanged)
     Q_PROPERTY(int launcherBadge READ launcherBadge NOTIFY countsChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY accountChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY accountChanged)
@@ -33,11 +35,13 @@ class ShellState : public QObject
 public:
     explicit ShellState(Ref ref);
 
-    int notifUnread() const { return m_notifUnread; }
-    int chatUnread() const { return m_chatUnread; }
-    int taskCount() const { return m_taskCount; }
-    int pendingApprovals() const { return m_pendingApprovals; }
-    int todayEvents() const { return m_todayEvents; }
+    int badge(const QString &key) const { return m_badges.value(key, 0); }
+    QVariantMap badges() const;
+    int notifUnread() const { return badge(kBadgeNotifUnread); }
+    int chatUnread() const { return badge(kBadgeChatUnread); }
+    int taskCount() const { return badge(kBadgeTaskCount); }
+    int pendingApprovals() const { return badge(kBadgePendingApprovals); } // -1 while loading
+    int todayEvents() const { return badge(kBadgeTodayEvents); }
     int launcherBadge() const;
     bool isAdmin() const { return m_isAdmin; }
     bool hasProfile() const { return m_hasProfile; }
@@ -75,11 +79,7 @@ private:
     class AppRouter *router() const;
 
     Ref m_ref;
-    int m_notifUnread = 0;
-    int m_chatUnread = 0;
-    int m_taskCount = 0;
-    int m_pendingApprovals = -1;
-    int m_todayEvents = 0;
+    QHash<QString, int> m_badges;
     bool m_isAdmin = false;
     bool m_hasProfile = false;
     QString m_displayName;
@@ -93,6 +93,8 @@ private:
 class ExpandSignalNotifier : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by its provider")
     Q_PROPERTY(int count READ count NOTIFY signalled)
 public:
     int count() const { return m_count; }
@@ -112,8 +114,5 @@ private:
 extern const Provider<ShellState> shellStateProvider;
 extern const Provider<ExpandSignalNotifier> mainSidebarExpandSignalProvider;
 
-// Registers the frame's notifier providers for views (router, theme mode, text scale, shell state,
-// expand signal, chat-pane selection) and those of the features that have a registration function.
-void registerFrameViewProviders();
 
 } // namespace kv

@@ -1,18 +1,19 @@
 #include "app/startup.h"
 
-#include "app/chat_sources.h"
+#include "app/app_features.h"
 #include "app/desktop_integration.h"
 #include "app/secondary_windows.h"
 #include "app/shell_state.h"
-#include "app/view_scope.h"
-#include "features/auth/providers/auth_controller.h"
 #include "providers/app_visibility.h"
+#include "providers/current_user.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
+#include "services/navigation/navigator.h"
 #include "services/push/push_service.h"
 #include "state/provider_scope.h"
 #include "utils/log.h"
 #include "utils/text/formatters.h"
+#include "views/provider_watch.h"
 #include "windows/bring_to_front.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,6 @@ QString startupUrlFragment()
 
 MainWindowApp::MainWindowApp(QElapsedTimer sinceStart, QObject *parent)
     : QObject(parent), m_sinceStart(sinceStart), m_scope(std::make_unique<ProviderScope>()),
-      m_viewScope(std::make_unique<ViewScope>(m_scope.get())),
       m_engine(std::make_unique<QQmlApplicationEngine>())
 {
     if (!m_sinceStart.isValid())
@@ -96,7 +96,6 @@ MainWindowApp::~MainWindowApp()
     setPostFrameScheduler({});
     // The views go before the providers they watch.
     m_engine.reset();
-    m_viewScope.reset();
     m_scope.reset();
 }
 
@@ -172,20 +171,19 @@ void MainWindowApp::installErrorHook()
 
 void MainWindowApp::loadRootView()
 {
-    registerFrameViewProviders();
-    connectChatSources();
+    installAppFeatures();
     // The router asks at every navigation whether the signed-in user is an administrator.
     ProviderContainer *container = &m_scope->container();
     QPointer<ProviderScope> scope(m_scope.get());
     setRouterAdminCheck([scope, container] {
         if (!scope)
             return false;
-        const AuthState &state = container->read(authControllerProvider)->state();
-        return state.profile() && state.profile()->isAdmin();
+        const std::shared_ptr<std::optional<Profile>> profile = container->read(currentProfileProvider);
+        return profile && *profile && (*profile)->isAdmin();
     });
 
     QQmlContext *ctx = m_engine->rootContext();
-    ctx->setContextProperty(QStringLiteral("providers"), m_viewScope.get());
+    ProviderWatch::setScope(m_engine.get(), m_scope.get());
     ctx->setContextProperty(QStringLiteral("appStartup"), this);
     m_engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/VorrickApp.qml")));
     if (QQuickWindow *w = window())
@@ -275,7 +273,7 @@ void MainWindowApp::viewShown(const QString &which)
 
 void MainWindowApp::routedAppShown(QObject *router)
 {
-    PushService::attachRouter(qobject_cast<AppRouter *>(router));
+    PushService::attachNavigator(qobject_cast<Navigator *>(router));
     PushService::setContainer(&m_scope->container());
 }
 

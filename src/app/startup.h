@@ -18,7 +18,6 @@ class QQuickWindow;
 namespace kv {
 
 class ProviderScope;
-class ViewScope;
 
 // The start-up steps that can fail, as replaceable calls (tests put failing ones in).
 struct StartupHooks
@@ -72,7 +71,6 @@ private:
 
     QElapsedTimer m_sinceStart;
     std::unique_ptr<ProviderScope> m_scope;
-    std::unique_ptr<ViewScope> m_viewScope;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QStringList m_reported;
     bool m_firstFrameSeen = false;

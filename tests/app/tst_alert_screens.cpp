@@ -3,6 +3,7 @@
 // notification 911 withdrawn from a notification service on the test's session bus, and the buzz's
 // 3 s on the fake clock. The grabs are kept as test artefacts.
 
+#include "app/app_features.h"
 #include "audio_server.h"
 #include "fake_notification_daemon.h"
 #include "await_task.h"
@@ -102,6 +103,7 @@ class TestAlertScreens : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        installAppFeatures();
         initTestEnvironment();
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");

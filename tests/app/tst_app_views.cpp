@@ -1,3 +1,4 @@
+#include "app/app_features.h"
 #include "app/startup.h"
 #include "await_task.h"
 #include "config/deployment.h"
@@ -8,6 +9,7 @@
 #include "services/backend/supabase_setup.h"
 #include "services/media/mpv_library.h"
 #include "state/provider_scope.h"
+#include "views/provider_watch.h"
 #include "supabase/supabase_client.h"
 #include "brand_fonts.h"
 #include "quick_find.h"
@@ -104,6 +106,7 @@ class TestAppViews : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        installAppFeatures();
         test::initTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         loadBrandFonts();
@@ -186,7 +189,7 @@ private Q_SLOTS:
         ProviderScope scope;
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.rootContext()->setContextProperty(QStringLiteral("providers"), &scope);
+        ProviderWatch::setScope(&engine, &scope);
         engine.load(QUrl(QStringLiteral("qrc:/Kestrovane/App/Splash.qml")));
         // The splash on its own, in a window of its size.
         QQuickWindow window;

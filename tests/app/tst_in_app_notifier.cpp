@@ -3,6 +3,7 @@
 // service on the real session bus, urgent alerts and ended calls, and once end to end: a row inserted
 // through the backend's REST reaches the notifier over its realtime channel.
 
+#include "app/app_features.h"
 #include "fake_notification_daemon.h"
 #include "presence_fixture.h"
 
@@ -91,6 +92,7 @@ class TestInAppNotifier : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        installAppFeatures();
         initTestEnvironment();
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");

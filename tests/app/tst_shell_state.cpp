@@ -5,7 +5,7 @@
 #include "state/provider_scope.h"
 #include "router/router_provider.h"
 #include "test_env.h"
-#include "utils/responsive.h"
+#include "features/chat/providers/chat_pane.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
@@ -49,9 +49,9 @@ private Q_SLOTS:
     void countsFollowTheirSourcesAndTheBadgeLeavesOutBotChannels()
     {
         std::function<void(int)> chat;
-        shellSources().chatUnreadCount = [&chat](Ref &, std::function<void(int)> deliver) { chat = deliver; };
-        shellSources().myTaskCount = [](Ref &, std::function<void(int)> deliver) { deliver(3); };
-        shellSources().notifUnreadCount = [](Ref &, std::function<void(int)> deliver) { deliver(9); };
+        shellSources().badges[kBadgeChatUnread] = [&chat](Ref &, std::function<void(int)> deliver) { chat = deliver; };
+        shellSources().badges[kBadgeTaskCount] = [](Ref &, std::function<void(int)> deliver) { deliver(3); };
+        shellSources().badges[kBadgeNotifUnread] = [](Ref &, std::function<void(int)> deliver) { deliver(9); };
         ProviderContainer c;
         auto [state, sub] = c.watch(shellStateProvider);
         QCOMPARE(state->taskCount(), 3);

@@ -190,17 +190,4 @@ bool BuzzScreenController::back()
     return true;
 }
 
-// ---- pages
-
-void registerAlertPages()
-{
-    PageRegistry::registerPage(QStringLiteral("AlarmScreen"),
-                               QUrl(QStringLiteral("qrc:/Kestrovane/App/alerts/AlarmScreen.qml")));
-    PageRegistry::registerPage(QStringLiteral("BuzzScreen"),
-                               QUrl(QStringLiteral("qrc:/Kestrovane/App/alerts/BuzzScreen.qml")));
-}
-
-// The alert pages exist as soon as the application does, before any view loads.
-Q_COREAPP_STARTUP_FUNCTION(registerAlertPages)
-
 } // namespace kv

@@ -42,7 +42,7 @@ QVariantMap RouteEntry::toVariant() const
 }
 
 AppRouter::AppRouter(const QString &initialLocation, AdminCheck isAdmin, QObject *parent)
-    : QObject(parent), m_isAdmin(std::move(isAdmin))
+    : Navigator(parent), m_isAdmin(std::move(isAdmin))
 {
     go(initialLocation);
 }

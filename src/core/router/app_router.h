@@ -1,6 +1,7 @@
 #pragma once
 
 #include "router/route_table.h"
+#include "services/navigation/navigator.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +41,7 @@ struct RouteEntry
 //
 // Every location first passes the redirects: "/" goes to "/chat", and an administrator-only location
 // reached by someone who is not an administrator goes to "/chat" as well.
-class AppRouter : public QObject
+class AppRouter : public Navigator
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList pages READ pages NOTIFY pagesChanged)
@@ -56,8 +57,8 @@ public:
 
     explicit AppRouter(const QString &initialLocation, AdminCheck isAdmin = {}, QObject *parent = nullptr);
 
-    Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});
-    Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
+    Q_INVOKABLE void go(const QString &location, const QVariant &extra = {}) override;
+    Q_INVOKABLE void push(const QString &location, const QVariant &extra = {}) override;
     // Returns false (and does nothing) when only one page is left.
     Q_INVOKABLE bool pop();
     // Shows a branch of the shell at its last location (or at its route when initialLocation is set
@@ -70,7 +71,7 @@ public:
     const QList<RouteEntry> &stack() const { return m_stack; }
     QVariantList pages() const;
     QString currentLocation() const;
-    QString currentPath() const;
+    QString currentPath() const override;
     bool canPop() const { return m_stack.size() > 1; }
     // The shell's current branch, or -1 when the shell is not on the stack.
     int currentBranch() const;

@@ -28,6 +28,7 @@ struct RefState
 struct ContainerCore::Element
 {
     QString key;
+    std::type_index type = std::type_index(typeid(void));
     ErasedBuild buildFn;
     ProviderLifetime lifetime = ProviderLifetime::AutoDispose;
     std::shared_ptr<void> value;
@@ -58,10 +59,16 @@ ContainerCore::~ContainerCore()
 ContainerCore::Element *ContainerCore::elementFor(const ProviderBase &p)
 {
     auto it = d->elements.find(p.key());
-    if (it != d->elements.end())
+    if (it != d->elements.end()) {
+        if (it->second->type != p.valueType()) {
+            logLine(u"[state] ", QStringLiteral("%1 đã có kiểu khác trong vùng chứa này (bỏ qua)").arg(p.key()));
+            return nullptr;
+        }
         return it->second.get();
+    }
     auto e = std::make_unique<Element>();
     e->key = p.key();
+    e->type = p.valueType();
     e->buildFn = p.erasedBuild();
     e->lifetime = p.lifetime();
     Element *raw = e.get();
@@ -102,6 +109,8 @@ std::shared_ptr<void> ContainerCore::obtain(const ProviderBase &p, RefState *wat
         return nullptr;
     }
     Element *e = elementFor(p);
+    if (!e)
+        return nullptr;
     if (watcher && watcher->element) {
         e->dependents.insert(watcher->element->key);
         watcher->element->dependencies.insert(e->key);
@@ -114,6 +123,8 @@ std::shared_ptr<void> ContainerCore::obtain(const ProviderBase &p, RefState *wat
 quint64 ContainerCore::addListener(const ProviderBase &p, Listener l, bool fireImmediately)
 {
     Element *e = elementFor(p);
+    if (!e)
+        return 0;
     const quint64 id = d->nextListener++;
     e->listeners.emplace(id, l);
     if (fireImmediately && l)
@@ -349,6 +360,8 @@ void Ref::addOwnedListener(const ProviderBase &p, detail::Listener l, bool fireI
         return;
     auto core = m_state->core.lock();
     const quint64 id = core->addListener(p, std::move(l), fireImmediately);
+    if (id == 0)
+        return;
     if (mounted())
         m_state->ownedListeners.emplace_back(p.key(), id);
     else

@@ -12,7 +12,8 @@
 //       }};
 //
 // Providers are identified by their name (and, for a family, the argument): a name belongs to one
-// provider only. Values are held by shared_ptr; a provider's value is replaced, never mutated in place,
+// provider only. A container remembers the type of each name's value; a provider of another type under
+// a taken name is refused (logged; reads give null, listeners are not added). Values are held by shared_ptr; a provider's value is replaced, never mutated in place,
 // except for notifier objects, which own their state and announce it with their own signals.
 
 #include "state/async_value.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 
 namespace kv {
@@ -62,10 +64,13 @@ public:
     const QString &key() const { return m_key; }
     ProviderLifetime lifetime() const { return m_lifetime; }
     const detail::ErasedBuild &erasedBuild() const { return m_build; }
+    // The type of the provider's value: a container refuses a second provider of the same name whose
+    // value has another type.
+    std::type_index valueType() const { return m_type; }
 
 protected:
-    ProviderBase(QString key, detail::ErasedBuild build, ProviderLifetime lifetime)
-        : m_key(std::move(key)), m_build(std::move(build)), m_lifetime(lifetime)
+    ProviderBase(QString key, detail::ErasedBuild build, ProviderLifetime lifetime, std::type_index type)
+        : m_key(std::move(key)), m_build(std::move(build)), m_lifetime(lifetime), m_type(type)
     {
     }
 
@@ -73,6 +78,7 @@ private:
     QString m_key;
     detail::ErasedBuild m_build;
     ProviderLifetime m_lifetime;
+    std::type_index m_type;
 };
 
 template<typename T>
@@ -83,7 +89,7 @@ public:
     using Build = std::function<std::shared_ptr<T>(Ref &)>;
 
     Provider(QString name, Build build, ProviderLifetime lifetime = ProviderLifetime::AutoDispose)
-        : ProviderBase(std::move(name), erase(std::move(build)), lifetime)
+        : ProviderBase(std::move(name), erase(std::move(build)), lifetime, std::type_index(typeid(T)))
     {
     }
 

@@ -1,5 +1,7 @@
 #include "state/provider_scope.h"
 
+#include "utils/log.h"
+
 namespace kv {
 
 ProviderScope::ProviderScope(QObject *parent) : QObject(parent) {}
@@ -14,7 +16,11 @@ ProviderScope::~ProviderScope()
 QObject *ProviderScope::watchObject(QObject *owner, const QString &name, const QString &arg)
 {
     const ViewProviders::Watch *watchFn = ViewProviders::find(name);
-    if (!watchFn || !owner)
+    if (!watchFn) {
+        logLine(u"[state] ", QStringLiteral("không có nhà cung cấp tên %1 cho giao diện").arg(name));
+        return nullptr;
+    }
+    if (!owner)
         return nullptr;
     QPointer<ProviderScope> self(this);
     auto [object, subscription] = (*watchFn)(m_container, arg, [self, name, arg] {

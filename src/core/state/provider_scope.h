@@ -70,14 +70,9 @@ public:
 
     ProviderContainer &container() { return m_container; }
 
-    // The provider's current object, or null when no provider has that name.
+    // The provider's current object, or null (logged) when no provider has that name. Views use their
+    // feature's typed watches (views/provider_watch.h) instead of names.
     QObject *watchObject(QObject *owner, const QString &name, const QString &arg = {});
-    // The same for QML. The container owns the object: whatever hands it to a QML engine must mark it as
-    // C++-owned first (the app's ViewScope does), or the engine may delete it.
-    Q_INVOKABLE QVariant watch(QObject *owner, const QString &name, const QString &arg = {})
-    {
-        return QVariant::fromValue(watchObject(owner, name, arg));
-    }
 
 Q_SIGNALS:
     void providerRebuilt(const QString &name, const QString &arg);

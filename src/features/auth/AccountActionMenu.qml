@@ -31,11 +31,13 @@ Item {
         }
     }
 
+    AccountActionsWatch { id: actionsWatch }
+
     AccountMenuController {
         id: controller
         person: menuRoot.person
         ownRow: menuRoot.ownRow
-        actions: providers.watch(menuRoot, "accountActionsProvider")
+        actions: actionsWatch.value
     }
 
     ToolButton {

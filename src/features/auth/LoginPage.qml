@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Auth
 
 // The sign-in screen shown while nobody is signed in. The form's state and the sign-in live in
 // LoginForm ("loginFormProvider"); the saved accounts come from "savedAccountsProvider". A successful
@@ -13,8 +14,11 @@ Item {
 
     objectName: "loginPage"
 
-    readonly property QtObject form: providers.watch(page, "loginFormProvider")
-    readonly property QtObject savedAccounts: providers.watch(page, "savedAccountsProvider")
+    readonly property LoginForm form: formWatch.value
+
+    LoginFormWatch { id: formWatch }
+    readonly property SavedAccountsNotifier savedAccounts: savedAccountsWatch.value
+    SavedAccountsWatch { id: savedAccountsWatch }
     readonly property bool hasSavedAccounts: savedAccounts !== null && savedAccounts.count > 0
     readonly property bool busy: form !== null && form.busy
     readonly property string errorText: form !== null ? form.errorText : ""

@@ -32,6 +32,7 @@ public:
     // Once per test binary.
     static void initProcess(const QString &runName)
     {
+        useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature
         SavedAccountsService::setStoreServiceForTesting(
             QStringLiteral("kestrovane-%1-%2").arg(runName).arg(QCoreApplication::applicationPid()));
     }

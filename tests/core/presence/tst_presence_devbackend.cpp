@@ -1,6 +1,7 @@
 // Presence, the last-seen writer and the reminder scanner against the local backend: the real
 // "online-users" channel with a second client on it, real procedure calls, time moved by hand.
 
+#include "features/auth/providers/auth_controller.h"
 #include "presence_fixture.h"
 #include "test_env.h"
 
@@ -78,6 +79,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature
         initTestEnvironment();
         QVERIFY(m_backend.start());
     }

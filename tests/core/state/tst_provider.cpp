@@ -1,8 +1,11 @@
 #include "state/provider.h"
+#include "utils/log.h"
 #include "utils/async.h"
 
 #include <QCoreApplication>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kv;
 
@@ -258,6 +261,28 @@ private Q_SLOTS:
         c.invalidate(p);
         c.invalidate(p);
         QCOMPARE(calls, 1);
+    }
+
+    void secondProviderOfAnotherTypeUnderATakenNameIsRefused()
+    {
+        QStringList lines;
+        setLogSink([&lines](const QString &line) { lines << line; });
+        const Provider<int> first{QStringLiteral("shared"), [](Ref &) { return std::make_shared<int>(7); }};
+        const Provider<QString> second{QStringLiteral("shared"),
+                                       [](Ref &) { return std::make_shared<QString>(QStringLiteral("x")); }};
+        ProviderContainer c;
+        ProviderSubscription keep = c.listen<int>(first, {});
+        QCOMPARE(*c.read(first), 7);
+        QVERIFY(!c.read(second));
+        ProviderSubscription refused = c.listen<QString>(second, [](const auto &) { QFAIL("never called"); });
+        QVERIFY(!refused.isActive());
+        c.invalidate(first);
+        QCOMPARE(*c.read(first), 7); // the first provider is untouched
+        // In another container the name is free for either type.
+        ProviderContainer other;
+        QCOMPARE(*other.read(second), QStringLiteral("x"));
+        setLogSink({});
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.contains(u"shared"); }));
     }
 
 private:

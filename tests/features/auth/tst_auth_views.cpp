@@ -2,14 +2,13 @@
 // backend stand-in, with saved accounts in the real secret store.
 #include "devbackend_process.h"
 #include "identity_fixture.h"
-#include "app/view_scope.h"
+#include "views/provider_watch.h"
 #include "quick_find.h"
 #include "test_env.h"
 
 #include "app_theme.h"
 #include "brand_fonts.h"
 #include "dialog_controller.h"
-#include "features/auth/providers/auth_view_providers.h"
 #include "features/auth/providers/login_form.h"
 #include "features/auth/providers/saved_accounts_notifier.h"
 #include "router/router_provider.h"
@@ -96,7 +95,6 @@ private:
     kv::test::DevBackendProcess m_backend;
     kv::test::IdentityFixture m_fx;
     std::unique_ptr<ProviderScope> m_scope;
-    std::unique_ptr<ViewScope> m_viewScope;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -107,10 +105,9 @@ private:
 
     bool load(const QString &scene, const QVariantMap &properties = {})
     {
-        m_viewScope = std::make_unique<ViewScope>(m_scope.get());
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->rootContext()->setContextProperty(QStringLiteral("providers"), m_viewScope.get());
+        ProviderWatch::setScope(m_engine.get(), m_scope.get());
         m_engine->setInitialProperties(properties);
         m_engine->load(QUrl(QStringLiteral("qrc:/scenes/") + scene));
         if (m_engine->rootObjects().size() != 1)
@@ -167,7 +164,6 @@ private Q_SLOTS:
         QStringList fontDirs = fontDirectories();
         fontDirs << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/fonts"));
         kv::loadBrandFonts(fontDirs);
-        registerAuthViewProviders();
         QVERIFY(m_backend.start());
     }
 
@@ -182,7 +178,6 @@ private Q_SLOTS:
     {
         m_engine.reset();
         m_window = nullptr;
-        m_viewScope.reset();
         m_scope.reset();
         m_fx.tearDown();
         AppTheme::instance()->setDark(false);

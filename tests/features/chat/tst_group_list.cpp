@@ -1,6 +1,7 @@
 // The group list notifier against the local backend stand-in over loopback, on a fake clock: loading,
 // read marks and their spacing, cross-device read sync, live messages and read marks, own settings,
 // reconcile bursts, reloads after absence and rejoin, and the list model's row signals.
+#include "features/auth/providers/auth_controller.h"
 #include "devbackend_process.h"
 #include "group_list_fixture.h"
 #include "test_env.h"
@@ -102,6 +103,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature
         kv::test::initTestEnvironment();
         QVERIFY(m_backend.start());
     }

@@ -2,6 +2,7 @@
 // after a dropped channel, jumps, live changes, sends, edits, reactions, polls, search, pinned messages
 // and edit history. The process clock is a fake one near the backend's real time, so that the realtime
 // client's reconnect waits only when a test advances it. The model runs under QAbstractItemModelTester.
+#include "features/auth/providers/auth_controller.h"
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "memory_session_store.h"
@@ -219,6 +220,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature
         test::initTestEnvironment();
         QVERIFY(m_backend.start());
     }

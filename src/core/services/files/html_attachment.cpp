@@ -1,6 +1,6 @@
 #include "services/files/html_attachment.h"
 
-#include "router/app_router.h"
+#include "services/navigation/navigator.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -20,11 +20,11 @@ QString htmlViewerLocation(const QString &url, const QString &fileName)
            + QStringLiteral("&name=") + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
 }
 
-QCoro::Task<HtmlOpenOutcome> openHtmlAttachment(QObject *context, AppRouter *router, QString fileName, QString url,
+QCoro::Task<HtmlOpenOutcome> openHtmlAttachment(QObject *context, Navigator *navigator, QString fileName, QString url,
                                                 FileDownloadService::HtmlOrigin origin)
 {
     const QPointer<QObject> view(context);
-    const QPointer<AppRouter> nav(router);
+    const QPointer<Navigator> nav(navigator);
     FileDownloadService &files = FileDownloadService::instance();
     if (!files.isAllowedUrl(QUrl(url, QUrl::StrictMode)))
         co_return HtmlOpenOutcome::Refused;

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-class AppRouter;
+class Navigator;
 
 // Whether an attachment is an HTML document: the MIME type "text/html", or a name ending in ".html" or
 // ".htm" (any letter case). The MIME type may be empty.
@@ -30,9 +30,9 @@ enum class HtmlOpenOutcome {
 // never as a local file: a page saved to disk and opened from there would run with the rights of a
 // local file. The user's own document (`origin` Own) is opened from a local preview copy that
 // declares its character set. When the browser cannot take it (no preview offline, no opener), and
-// `context` (the calling view) still exists, the in-app viewer is pushed on `router`; it fetches the
+// `context` (the calling view) still exists, the in-app viewer is pushed on `navigator`; it fetches the
 // page and shows it as text inside the program.
-QCoro::Task<HtmlOpenOutcome> openHtmlAttachment(QObject *context, AppRouter *router, QString fileName, QString url,
+QCoro::Task<HtmlOpenOutcome> openHtmlAttachment(QObject *context, Navigator *navigator, QString fileName, QString url,
                                                 FileDownloadService::HtmlOrigin origin
                                                 = FileDownloadService::HtmlOrigin::Other);
 

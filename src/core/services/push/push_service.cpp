@@ -1,6 +1,6 @@
 #include "services/push/push_service.h"
 
-#include "router/app_router.h"
+#include "services/navigation/navigator.h"
 #include "services/push/desktop_notifications.h"
 #include "services/sound/asset_directory.h"
 #include "services/sound/sound_fx.h"
@@ -23,8 +23,8 @@ struct PushState
 {
     DesktopNotifications *plugin = nullptr;
     bool initialized = false;
-    QPointer<AppRouter> router;
-    bool routerAttached = false; // a router was attached (it may have gone since)
+    QPointer<Navigator> navigator;
+    bool navigatorAttached = false; // a navigator was attached (it may have gone since)
     std::optional<QString> pendingPayload;
     std::optional<QString> pendingRoute;
     ProviderContainer *container = nullptr;
@@ -38,6 +38,12 @@ PushState &state()
 {
     static PushState s;
     return s;
+}
+
+QHash<QString, PushService::TapHandler> &tapHandlers()
+{
+    static QHash<QString, PushService::TapHandler> handlers;
+    return handlers;
 }
 
 void deletePlugin()
@@ -109,45 +115,30 @@ bool isWideWindow()
     return w && isWideLayout(*w);
 }
 
-void openTaskRoute(AppRouter &router, const QString &taskId)
-{
-    PushState &s = state();
-    if (s.container && s.selectTask && isWideWindow()) {
-        s.selectTask(*s.container, taskId);
-        router.go(QStringLiteral("/tasks"));
-        return;
-    }
-    router.go(QStringLiteral("/tasks"));
-    router.push(QStringLiteral("/tasks/") + taskId);
-}
-
 void route(const QString &payload)
 {
-    AppRouter *router = state().router;
-    if (!router)
+    PushState &s = state();
+    Navigator *navigator = s.navigator;
+    if (!navigator)
         return;
-    if (payload.startsWith(u"task:")) {
-        openTaskRoute(*router, payload.mid(5));
-    } else if (payload.startsWith(u"update:")) {
-        router->go(QStringLiteral("/settings"));
-        router->push(QStringLiteral("/whats-new"));
-    } else if (payload.startsWith(u"call:")) {
-        const QString callId = payload.mid(5);
-        QSet<QString> &shown = state().shownIncomingCallIds;
-        if (callId.isEmpty() || shown.contains(callId))
-            return;
-        shown.insert(callId);
-        router->push(QStringLiteral("/call/incoming/") + callId);
-    } else {
-        const QString chat = QStringLiteral("/chat/") + payload;
-        if (router->currentPath() == chat)
-            return;
-        router->go(QStringLiteral("/chat"));
-        router->push(chat);
+    // The longest registered prefix that the payload begins with; the empty prefix matches anything.
+    const auto &handlers = tapHandlers();
+    const PushService::TapHandler *best = nullptr;
+    qsizetype bestLength = -1;
+    for (auto it = handlers.cbegin(); it != handlers.cend(); ++it) {
+        if (it.key().size() > bestLength && payload.startsWith(it.key())) {
+            best = &it.value();
+            bestLength = it.key().size();
+        }
     }
+    if (!best || !*best) {
+        logLine(kLogPrefix, QStringLiteral("không có cách mở thông báo này (bỏ qua)"));
+        return;
+    }
+    (*best)(PushService::TapTarget{*navigator, s.container, isWideWindow()}, payload.mid(bestLength));
 }
 
-// Routing never happens inside a build: it runs after the current turn, when a router is attached.
+// Routing never happens inside a build: it runs after the current turn, when a navigator is attached.
 void navigate(const QString &payload)
 {
     clock().schedule(0, [payload] { route(payload); });
@@ -156,8 +147,8 @@ void navigate(const QString &payload)
 void pushWhatsNewLater()
 {
     clock().schedule(0, [] {
-        if (AppRouter *router = state().router)
-            router->push(QStringLiteral("/whats-new"));
+        if (Navigator *navigator = state().navigator)
+            navigator->push(QStringLiteral("/whats-new"));
     });
 }
 
@@ -257,14 +248,19 @@ QCoro::Task<> PushService::unregisterToken(QString userId)
         logUnregisterFailure(r.error().toString());
 }
 
-void PushService::attachRouter(AppRouter *router)
+void PushService::setTapHandler(const QString &prefix, TapHandler handler)
+{
+    tapHandlers().insert(prefix, std::move(handler));
+}
+
+void PushService::attachNavigator(Navigator *navigator)
 {
     PushState &s = state();
-    if (s.routerAttached && s.router == router)
+    if (s.navigatorAttached && s.navigator == navigator)
         return;
-    s.router = router;
-    s.routerAttached = router != nullptr;
-    if (!router)
+    s.navigator = navigator;
+    s.navigatorAttached = navigator != nullptr;
+    if (!navigator)
         return;
     if (s.pendingPayload) {
         const QString payload = *std::exchange(s.pendingPayload, std::nullopt);
@@ -279,7 +275,7 @@ void PushService::attachRouter(AppRouter *router)
 void PushService::openWhatsNew()
 {
     PushState &s = state();
-    if (!s.router) {
+    if (!s.navigator) {
         s.pendingRoute = QStringLiteral("/whats-new");
         return;
     }
@@ -318,7 +314,7 @@ void PushService::handleTap(const QString &payload)
         s.raiseWindow();
     if (payload.isEmpty())
         return;
-    if (!s.router) {
+    if (!s.navigator) {
         s.pendingPayload = payload;
         return;
     }
@@ -349,6 +345,11 @@ void PushService::setWindowWidthSource(std::function<std::optional<double>()> wi
 void PushService::setTaskSelector(std::function<void(ProviderContainer &, const QString &)> select)
 {
     state().selectTask = std::move(select);
+}
+
+const std::function<void(ProviderContainer &, const QString &)> &PushService::taskSelector()
+{
+    return state().selectTask;
 }
 
 DesktopNotifications *PushService::notifications()

@@ -13,8 +13,8 @@
 
 namespace kv {
 
-class AppRouter;
 class DesktopNotifications;
+class Navigator;
 class ProviderContainer;
 class SoundFx;
 
@@ -22,8 +22,9 @@ class SoundFx;
 // the remote push service is not started on this platform) and turns a click on one into navigation.
 // Static members only; everything runs on the UI thread.
 //
-// Payloads: a group id opens that chat; "task:<id>" the task; "update:…" the what's-new page over the
-// settings branch; "call:<id>" the incoming-call page; an empty payload only raises the window.
+// What a click opens is decided by the features: each registers a handler for the payloads that begin
+// with its prefix ("task:", "call:", …); a payload no prefix claims goes to the handler of the empty
+// prefix (a group id: the chat). An empty payload only raises the window.
 class PushService
 {
 public:
@@ -59,9 +60,23 @@ public:
     // is only logged.
     static QCoro::Task<> unregisterToken(QString userId);
 
-    // Gives the service the app's router and replays a click or a what's-new request that came while
-    // none was attached (only the last click). Attaching the router already attached does nothing.
-    static void attachRouter(AppRouter *router);
+    // What a click handler gets: where to navigate, the routed app's container (may be null) and
+    // whether the main window is wide.
+    struct TapTarget
+    {
+        Navigator &navigator;
+        ProviderContainer *container = nullptr;
+        bool wideWindow = false;
+    };
+    // Handles the payload's rest after the prefix. Runs after the click's event-loop turn.
+    using TapHandler = std::function<void(const TapTarget &target, const QString &rest)>;
+    // Registers the handler of a payload prefix; the empty prefix takes what no other prefix claims.
+    // The longest matching prefix wins.
+    static void setTapHandler(const QString &prefix, TapHandler handler);
+
+    // Gives the service the app's navigator and replays a click or a what's-new request that came while
+    // none was attached (only the last click). Attaching the navigator already attached does nothing.
+    static void attachNavigator(Navigator *navigator);
     // Opens "/whats-new" now, or once a router is attached.
     static void openWhatsNew();
 
@@ -93,11 +108,13 @@ public:
     static void setWindowWidthSource(std::function<std::optional<double>()> width);
     // Selects a task in the task list's detail panel through the given container.
     static void setTaskSelector(std::function<void(ProviderContainer &, const QString &taskId)> select);
+    static const std::function<void(ProviderContainer &, const QString &taskId)> &taskSelector();
 
     // The notification client, once initialised (null before).
     static DesktopNotifications *notifications();
 
-    // Tests: forgets the notification client, the router, the pending items and the seams.
+    // Tests: forgets the notification client, the navigator, the pending items and the seams (the tap
+    // handlers stay: they are the program's wiring, not state).
     static void resetForTesting();
 };
 

@@ -63,7 +63,7 @@ QString deleteFailureText(const Error &error);
 // The administrator's writes on a person's account. Each one reloads the people (allProfilesProvider)
 // as the lists expect: the role change and the deletion on success only, the lock request whenever the
 // backend answered, whatever it answered. Whether a write is allowed is the backend's decision.
-class AccountActions final : public QObject
+class AccountActions : public QObject
 {
     Q_OBJECT
 

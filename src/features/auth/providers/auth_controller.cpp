@@ -148,8 +148,9 @@ const QRegularExpression &AuthController::usernamePattern()
     return pattern;
 }
 
-AuthController::AuthController(Ref ref, QObject *parent) : QObject(parent), m_ref(std::move(ref))
+AuthController::AuthController(Ref ref, QObject *parent) : CurrentUserSource(parent), m_ref(std::move(ref))
 {
+    connect(this, &AuthController::stateChanged, this, &CurrentUserSource::currentUserChanged);
     supabase::SupabaseClient *client = supabase::supabaseClient();
     if (!client)
         return; // no backend: signed out
@@ -445,5 +446,10 @@ void AuthController::invalidateProfileLists(bool groupMembersToo)
 const Provider<AuthController> authControllerProvider{
     QStringLiteral("authControllerProvider"), [](Ref &ref) { return std::make_shared<AuthController>(ref); },
     ProviderLifetime::KeepAlive};
+
+void useAuthAsCurrentUser()
+{
+    setCurrentUserSource([](Ref &ref) -> std::shared_ptr<CurrentUserSource> { return ref.watch(authControllerProvider); });
+}
 
 } // namespace kv

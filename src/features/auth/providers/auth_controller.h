@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/providers/auth_state.h"
+#include "providers/current_user.h"
 #include "state/provider.h"
 #include "supabase/session.h"
 
@@ -22,7 +23,7 @@ namespace kv {
 //
 // Operations that screens call answer a Vietnamese message, or none on success; none of them throws.
 // Views bind to the properties; stateChanged() is emitted after every change of the state.
-class AuthController final : public QObject
+class AuthController : public CurrentUserSource
 {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
@@ -43,6 +44,8 @@ public:
     ~AuthController() override;
 
     const AuthState &state() const { return m_state; }
+    QString currentUserId() const override { return m_state.userId(); }
+    std::optional<Profile> currentProfile() const override { return m_state.profile(); }
     bool isLoading() const { return m_state.isLoading(); }
     bool hasSession() const { return m_state.session().has_value(); }
     QString userId() const { return m_state.userId(); }
@@ -99,5 +102,9 @@ private:
 
 // The program's one authentication controller; never disposed.
 extern const Provider<AuthController> authControllerProvider;
+
+// Makes the authentication controller the source of the current user (currentUserIdProvider,
+// currentProfileProvider). Called once at start-up, and by tests that sign in.
+void useAuthAsCurrentUser();
 
 } // namespace kv

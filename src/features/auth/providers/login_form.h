@@ -22,7 +22,7 @@ class SavedAccountsNotifier;
 // The fields are plain properties the page's text fields bind to. Any change of either field (a
 // value written through the property, or touched() for a cursor or selection move) clears the picked
 // account, so a failed sign-in only counts against a saved password that was really used as filled in.
-class LoginForm final : public QObject
+class LoginForm : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString identifier READ identifier WRITE setIdentifier NOTIFY identifierChanged)

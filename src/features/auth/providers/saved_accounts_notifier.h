@@ -13,7 +13,7 @@ namespace kv {
 // The accounts saved on this machine, for the login page: a list model (newest first) that re-reads
 // the secret store on refresh() without going through a loading state. Passwords are not exposed to
 // views; C++ callers read them through accounts().
-class SavedAccountsNotifier final : public QAbstractListModel
+class SavedAccountsNotifier : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/group.h"
+#include "features/chat/models/group.h"
 #include "utils/result.h"
 
 #include <QJsonValue>

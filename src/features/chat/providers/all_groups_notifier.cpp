@@ -1172,13 +1172,5 @@ const ProviderFamily<std::optional<QDateTime>, QString> dmPeerLastReadProvider{
             Follows::oneGroup, groupId);
     }};
 
-void registerGroupListViewProviders()
-{
-    ViewProviders::add(allGroupsProvider);
-    ViewProviders::add(groupReadStatesProvider);
-    ViewProviders::add(groupMemberMutesProvider);
-    ViewProviders::add(chatDraftsProvider);
-    ViewProviders::add(chatDraftAttachmentsProvider);
-}
 
 } // namespace kv

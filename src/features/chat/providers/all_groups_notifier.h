@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/providers/group_list_hand_over.h"
-#include "models/group.h"
+#include "features/chat/models/group.h"
 #include "providers/app_visibility.h"
 #include "state/provider.h"
 #include "utils/async.h"
@@ -40,7 +40,7 @@ struct PostgresChangePayload;
 // Rows live behind stable slots: a hash from group id to its slot (which knows its row) makes lookups,
 // badge sums and single-entry patches O(1) apart from shifting the row numbers a move passes over; a
 // new message moves its one row to the place a binary search finds within its section (pinned or not).
-class AllGroupsNotifier final : public QAbstractListModel, public GroupListHandOver
+class AllGroupsNotifier : public QAbstractListModel, public GroupListHandOver
 {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
@@ -230,10 +230,5 @@ extern const Provider<qint64> chatUnreadCountProvider;
 extern const Provider<qint64> notifUnreadCountProvider;
 // The direct-chat peer's last read time of that group; none when not loaded or absent. Auto-disposed.
 extern const ProviderFamily<std::optional<QDateTime>, QString> dmPeerLastReadProvider;
-
-// Registers the group list's notifiers for views ("allGroupsProvider", "groupReadStatesProvider",
-// "groupMemberMutesProvider", "chatDraftsProvider", "chatDraftAttachmentsProvider"). Called once at
-// start-up; calling it again changes nothing.
-void registerGroupListViewProviders();
 
 } // namespace kv

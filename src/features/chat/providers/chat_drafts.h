@@ -20,7 +20,7 @@ namespace kv {
 // The unsent text of every chat of the signed-in user (group id → text, only non-blank drafts), kept in
 // the preferences under "chat_drafts_<user id>" as a JSON object and written 600 ms after the last change,
 // on flush() and when the user changes.
-class ChatDraftsController final : public QObject
+class ChatDraftsController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantMap drafts READ draftsForView NOTIFY draftsChanged)
@@ -88,7 +88,7 @@ struct ChatDraftAttachments
 };
 
 // The unsent attachments of every chat, in memory only, for the signed-in user.
-class ChatDraftAttachmentsController final : public QObject
+class ChatDraftAttachmentsController : public QObject
 {
     Q_OBJECT
 

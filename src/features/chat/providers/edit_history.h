@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/edit_history_entry.h"
+#include "features/chat/models/edit_history_entry.h"
 #include "state/provider.h"
 
 #include <QList>

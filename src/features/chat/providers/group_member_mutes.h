@@ -27,7 +27,7 @@ struct MemberMute
 
 // Every member's mute of one group (user id → mute), for the group pages. Reachable through
 // find(groupId) while it lives, so the group list's change handler can pass it mutes made elsewhere.
-class GroupMemberMutesNotifier final : public QObject
+class GroupMemberMutesNotifier : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)

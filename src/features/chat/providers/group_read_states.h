@@ -32,7 +32,7 @@ struct MemberRead
 // The read states of the other members of one group, in the backend's row order. While it lives it is
 // reachable through find(groupId), so the group list's change handler can pass it other members' read
 // marks and make it reload when members join or leave.
-class GroupReadStatesNotifier final : public QObject
+class GroupReadStatesNotifier : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)

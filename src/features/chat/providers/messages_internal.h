@@ -3,7 +3,7 @@
 // Names and small helpers shared by the parts of the message list. Texts live here, outside the
 // coroutine bodies, where GCC 12 cannot always build string literals.
 
-#include "models/message.h"
+#include "features/chat/models/message.h"
 #include "supabase/postgrest.h"
 #include "supabase/supabase_client.h"
 #include "utils/result.h"

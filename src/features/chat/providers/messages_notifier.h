@@ -5,8 +5,8 @@
 // Exposed to views as a list model, newest message in row 0.
 
 #include "models/file_metadata.h"
-#include "models/message.h"
-#include "models/poll.h"
+#include "features/chat/models/message.h"
+#include "features/chat/models/poll.h"
 #include "models/profile.h"
 #include "state/provider.h"
 #include "utils/result.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/message.h"
+#include "features/chat/models/message.h"
 #include "state/provider.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/poll.h"
+#include "features/chat/models/poll.h"
 #include "state/provider.h"
 
 #include <QList>

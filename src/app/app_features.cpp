@@ -1,0 +1,86 @@
+#include "app/app_features.h"
+
+#include "app/frame.h"
+#include "features/auth/auth_feature.h"
+#include "features/calls/calls_feature.h"
+#include "features/chat/chat_feature.h"
+
+namespace kv {
+
+const std::vector<FeatureDescriptor> &appFeatures()
+{
+    static const std::vector<FeatureDescriptor> features = {
+        frameFeature(),
+        authFeature(),
+        chatFeature(),
+        callsFeature(),
+    };
+    return features;
+}
+
+void installAppFeatures()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    ShellSources &sources = shellSources();
+    for (const FeatureDescriptor &f : appFeatures()) {
+        for (const FeaturePage &page : f.pages)
+            PageRegistry::registerPage(page);
+        for (auto it = f.badges.cbegin(); it != f.badges.cend(); ++it)
+            sources.badges.insert(it.key(), it.value());
+        for (auto it = f.tapHandlers.cbegin(); it != f.tapHandlers.cend(); ++it)
+            PushService::setTapHandler(it.key(), it.value());
+        sources.shellServices.insert(sources.shellServices.end(), f.shellServices.begin(), f.shellServices.end());
+        sources.railServices.insert(sources.railServices.end(), f.railServices.begin(), f.railServices.end());
+    }
+    for (const FeatureDescriptor &f : appFeatures()) {
+        if (f.install)
+            f.install(sources);
+    }
+}
+
+const QHash<QString, QString> &pagesToBuild()
+{
+    static const QHash<QString, QString> pages = {
+        {QStringLiteral("NotificationsPage"), QStringLiteral("Thông báo Bot")},
+        {QStringLiteral("ChatListPage"), QStringLiteral("Tin nhắn")},
+        {QStringLiteral("ChatRoomPage"), QStringLiteral("Cuộc trò chuyện")},
+        {QStringLiteral("TasksPage"), QStringLiteral("Nhiệm vụ")},
+        {QStringLiteral("TaskDetailPage"), QStringLiteral("Chi tiết nhiệm vụ")},
+        {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
+        {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("AdminPage"), QStringLiteral("Quản trị")},
+        {QStringLiteral("DocumentsPage"), QStringLiteral("Tài liệu")},
+        {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
+        {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
+        {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
+        {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
+        {QStringLiteral("SystemNotificationsPage"), QStringLiteral("Thông báo hệ thống")},
+        {QStringLiteral("CreateGroupPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("BotStatsPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
+        {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
+        {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
+        {QStringLiteral("CalendarPage"), QStringLiteral("Lịch")},
+        {QStringLiteral("EventFormPage"), QStringLiteral("Lịch")},
+        {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
+        {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("SettingsPage"), QStringLiteral("Cài đặt")},
+        {QStringLiteral("MorePage"), QStringLiteral("Khác")},
+        {QStringLiteral("ProfilePage"), QStringLiteral("Hồ sơ")},
+        {QStringLiteral("NotificationSettingsPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("MembersPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("NetworkDebugPage"), QStringLiteral("Kestrovane")},
+        {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},
+        {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
+        {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},
+    };
+    return pages;
+}
+
+} // namespace kv

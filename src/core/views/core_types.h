@@ -1,0 +1,36 @@
+#pragma once
+
+#include "providers/theme_settings.h"
+#include "router/app_router.h"
+
+#include <QtQml/qqml.h>
+
+namespace kv {
+
+// The core's provider objects that views read, as view types: views get them from the watches.
+
+struct AppRouterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::AppRouter)
+    QML_NAMED_ELEMENT(AppRouter)
+    QML_UNCREATABLE("Provided by its provider")
+};
+
+struct ThemeModeControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::ThemeModeController)
+    QML_NAMED_ELEMENT(ThemeModeController)
+    QML_UNCREATABLE("Provided by its provider")
+};
+
+struct TextScaleControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::TextScaleController)
+    QML_NAMED_ELEMENT(TextScaleController)
+    QML_UNCREATABLE("Provided by its provider")
+};
+
+} // namespace kv

@@ -1,0 +1,15 @@
+#include "features/auth/auth_feature.h"
+
+#include "features/auth/providers/auth_controller.h"
+
+namespace kv {
+
+FeatureDescriptor authFeature()
+{
+    FeatureDescriptor d;
+    d.name = QStringLiteral("auth");
+    d.install = [](ShellSources &) { useAuthAsCurrentUser(); };
+    return d;
+}
+
+} // namespace kv

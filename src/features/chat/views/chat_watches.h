@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/providers/chat_drafts.h"
+#include "features/chat/providers/chat_pane.h"
+#include "features/chat/providers/group_member_mutes.h"
+#include "features/chat/providers/group_read_states.h"
+#include "features/chat/providers/messages_notifier.h"
+#include "views/provider_watch.h"
+
+namespace kv {
+
+// Typed handles of the chat feature's providers for views (see ProviderWatch).
+
+class AllGroupsWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::AllGroupsNotifier *value READ value NOTIFY valueChanged)
+public:
+    explicit AllGroupsWatch(QObject *parent = nullptr) : ProviderWatch(allGroupsProvider, parent) {}
+    AllGroupsNotifier *value() const { return valueAs<AllGroupsNotifier>(); }
+};
+
+class ChatDraftsWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::ChatDraftsController *value READ value NOTIFY valueChanged)
+public:
+    explicit ChatDraftsWatch(QObject *parent = nullptr) : ProviderWatch(chatDraftsProvider, parent) {}
+    ChatDraftsController *value() const { return valueAs<ChatDraftsController>(); }
+};
+
+class ChatDraftAttachmentsWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::ChatDraftAttachmentsController *value READ value NOTIFY valueChanged)
+public:
+    explicit ChatDraftAttachmentsWatch(QObject *parent = nullptr) : ProviderWatch(chatDraftAttachmentsProvider, parent) {}
+    ChatDraftAttachmentsController *value() const { return valueAs<ChatDraftAttachmentsController>(); }
+};
+
+class SelectedChatWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::SelectedChatController *value READ value NOTIFY valueChanged)
+public:
+    explicit SelectedChatWatch(QObject *parent = nullptr) : ProviderWatch(selectedChatProvider, parent) {}
+    SelectedChatController *value() const { return valueAs<SelectedChatController>(); }
+};
+
+class TopicDetailWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::TopicDetailController *value READ value NOTIFY valueChanged)
+public:
+    explicit TopicDetailWatch(QObject *parent = nullptr) : ProviderWatch(topicDetailProvider, parent) {}
+    TopicDetailController *value() const { return valueAs<TopicDetailController>(); }
+};
+
+class ChatInfoOpenWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::ChatInfoOpenController *value READ value NOTIFY valueChanged)
+public:
+    explicit ChatInfoOpenWatch(QObject *parent = nullptr) : ProviderWatch(chatInfoOpenProvider, parent) {}
+    ChatInfoOpenController *value() const { return valueAs<ChatInfoOpenController>(); }
+};
+
+class GroupReadStatesWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::GroupReadStatesNotifier *value READ value NOTIFY valueChanged)
+    Q_PROPERTY(QString groupId READ arg WRITE setArg NOTIFY argChanged)
+public:
+    explicit GroupReadStatesWatch(QObject *parent = nullptr) : ProviderWatch(groupReadStatesProvider, parent) {}
+    GroupReadStatesNotifier *value() const { return valueAs<GroupReadStatesNotifier>(); }
+};
+
+class GroupMemberMutesWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::GroupMemberMutesNotifier *value READ value NOTIFY valueChanged)
+    Q_PROPERTY(QString groupId READ arg WRITE setArg NOTIFY argChanged)
+public:
+    explicit GroupMemberMutesWatch(QObject *parent = nullptr) : ProviderWatch(groupMemberMutesProvider, parent) {}
+    GroupMemberMutesNotifier *value() const { return valueAs<GroupMemberMutesNotifier>(); }
+};
+
+class MessagesWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::MessagesNotifier *value READ value NOTIFY valueChanged)
+    Q_PROPERTY(QString groupId READ arg WRITE setArg NOTIFY argChanged)
+public:
+    explicit MessagesWatch(QObject *parent = nullptr) : ProviderWatch(messagesProvider, parent) {}
+    MessagesNotifier *value() const { return valueAs<MessagesNotifier>(); }
+};
+
+} // namespace kv
