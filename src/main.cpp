@@ -1,4 +1,5 @@
 #include "app/render_backend.h"
+#include "app/secondary_windows.h"
 #include "app/startup.h"
 #include "brand_fonts.h"
 #include "utils/app_identity.h"
@@ -14,7 +15,9 @@
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -41,5 +44,8 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
     });
     mainWindow.start(kv::defaultStartupHooks());
-    return app.exec();
+    const int code = app.exec();
+    // Secondary windows hold engines and windows of their own: they go while the application exists.
+    kv::shutdownSecondaryWindows();
+    return code;
 }

@@ -95,4 +95,15 @@ int secondaryWindowCount()
     return int(apps().size());
 }
 
+void shutdownSecondaryWindows()
+{
+    g_mediaWindowId = -1;
+    const auto all = std::exchange(apps(), {});
+    for (const std::shared_ptr<SecondaryWindowApp> &app : all) {
+        if (QObject *root = app->engine ? app->engine->rootObjects().value(0) : nullptr)
+            root->setProperty("visible", false);
+    }
+    // The last references go here: each app's engine, then its provider scope.
+}
+
 } // namespace kv

@@ -16,5 +16,8 @@ void installSecondaryWindowDispatch();
 void warmUpMediaWindow();
 // How many secondary window applications run now.
 int secondaryWindowCount();
+// Closes and frees every secondary window application (views before their providers). Called before
+// the application object goes: a window or engine left for static destruction outlives it and crashes.
+void shutdownSecondaryWindows();
 
 } // namespace kv

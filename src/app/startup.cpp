@@ -77,9 +77,22 @@ StartupHooks defaultStartupHooks()
     return hooks;
 }
 
+QString startupUrlFragment(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg.startsWith(u'-'))
+            continue; // an option, not a URL
+        const QUrl url(arg, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty() && url.hasFragment())
+            return url.fragment(QUrl::FullyDecoded);
+    }
+    return {};
+}
+
 QString startupUrlFragment()
 {
-    return QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).fragment();
+    return startupUrlFragment(QCoreApplication::arguments());
 }
 
 MainWindowApp::MainWindowApp(QElapsedTimer sinceStart, QObject *parent)

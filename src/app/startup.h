@@ -33,7 +33,10 @@ StartupHooks defaultStartupHooks();
 // Prepares the process for libmpv, which is loaded at the first video.
 Result<void> initMediaEngine();
 
-// The fragment of the process's base URI at start-up (a desktop program has none).
+// The fragment of the process's base URI at start-up: the fragment of the URL the program was started
+// with (its first command-line argument that parses as a URL with a fragment, e.g. a link
+// "kestrovane:#/chat/<id>" handed over by the desktop), or "" when it was started without one.
+QString startupUrlFragment(const QStringList &arguments);
 QString startupUrlFragment();
 
 // The main window's application: the start-up sequence after the window dispatch, then the root view

@@ -1,6 +1,7 @@
 #include "desktop_integration.h"
 #include "frame_logic.h"
 #include "render_backend.h"
+#include "startup.h"
 #include "providers/theme_settings.h"
 #include "test_env.h"
 
@@ -45,6 +46,29 @@ private Q_SLOTS:
     }
 
     // After the first frame: the desktop integration's steps in their order; an empty one is skipped.
+    void startUrlFragment_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("fragment");
+        const QString app = QStringLiteral("/usr/bin/kestrovane");
+        QTest::newRow("no argument") << QStringList{app} << QString();
+        QTest::newRow("link with a location") << QStringList{app, QStringLiteral("kestrovane:#/chat/g1")}
+                                              << QStringLiteral("/chat/g1");
+        QTest::newRow("web link") << QStringList{app, QStringLiteral("https://app.example/#/tasks/t%201")}
+                                  << QStringLiteral("/tasks/t 1");
+        QTest::newRow("options skipped") << QStringList{app, QStringLiteral("--reverse"), QStringLiteral("kestrovane:#/inbox")}
+                                         << QStringLiteral("/inbox");
+        QTest::newRow("plain path is not a URL") << QStringList{app, QStringLiteral("/tmp/a#b")} << QString();
+        QTest::newRow("URL without fragment") << QStringList{app, QStringLiteral("kestrovane:open")} << QString();
+    }
+
+    void startUrlFragment()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, fragment);
+        QCOMPARE(startupUrlFragment(arguments), fragment);
+    }
+
     void desktopIntegrationRunsInOrder()
     {
         QStringList order;
