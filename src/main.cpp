@@ -2,6 +2,7 @@
 #include "app/secondary_windows.h"
 #include "app/startup.h"
 #include "brand_fonts.h"
+#include "services/sound/asset_directory.h"
 #include "utils/app_identity.h"
 #include "utils/local_time_zone.h"
 #include "windows/window_dispatch.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 
@@ -27,6 +29,12 @@ int main(int argc, char *argv[])
 
     QGuiApplication app(argc, argv);
     kv::applyApplicationIdentity();
+    // The name a window without a title of its own shows (the splash's), the window icon and the
+    // desktop entry the window belongs to.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrovane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrovane"));
+    if (const QString logo = kv::assetPath(QStringLiteral("logo/app_logo.png")); !logo.isEmpty())
+        QGuiApplication::setWindowIcon(QIcon(logo));
     // Controls use the Basic style dressed in our own theme tokens: it renders the same everywhere.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     kv::loadBrandFonts();

@@ -69,8 +69,8 @@ void ProviderWatch::setObject(QObject *object)
 {
     if (object)
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership); // the provider owns it
-    if (object == m_object)
-        return;
+    // Always announced, even at an equal address: a rebuilt provider's new object often takes the place
+    // the old one had in memory, and views must not keep bindings to the object that was destroyed.
     m_object = object;
     Q_EMIT valueChanged();
 }
