@@ -21,11 +21,11 @@ DevBackendProcess::~DevBackendProcess()
     stop();
 }
 
-bool DevBackendProcess::start()
+bool DevBackendProcess::start(int port)
 {
     stop();
     m_process.setProgram(QStringLiteral(KV_DEVBACKEND_PATH));
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-hooks"),
+    m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--test-hooks"),
                             QStringLiteral("--config"), QStringLiteral(KV_DEPLOYMENT_FILE)});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The backend ends with the test process, even when a test crashes.

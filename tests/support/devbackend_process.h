@@ -18,8 +18,8 @@ public:
     DevBackendProcess(const DevBackendProcess &) = delete;
     DevBackendProcess &operator=(const DevBackendProcess &) = delete;
 
-    // Starts the binary and waits (up to 15 s) for its "listening" line.
-    bool start();
+    // Starts the binary and waits (up to 15 s) for its "listening" line; port 0 takes a free one.
+    bool start(int port = 0);
     void stop();
 
     QUrl baseUrl() const;
