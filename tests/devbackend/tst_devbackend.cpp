@@ -1,14 +1,14 @@
 #include "devbackend_process.h"
+#include "phoenix_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
-#include <QSignalSpy>
 #include <QTest>
-#include <QWebSocket>
 
 using kv::test::DevBackendProcess;
+using kv::test::PhoenixClient;
 
 namespace {
 
@@ -25,11 +25,6 @@ const QString kMessageSelect = QStringLiteral(
 QByteArray bearer(const QString &token)
 {
     return "Bearer " + token.toUtf8();
-}
-
-QString enc(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 QJsonValue parse(const QByteArray &body)
@@ -51,81 +46,9 @@ QString forgedToken(const QString &sub)
     return QString::fromLatin1(input + '.' + b64(QMessageAuthenticationCode::hash(input, "not-the-secret", QCryptographicHash::Sha256)));
 }
 
-// A raw Phoenix client: sends frames and keeps every frame it receives.
-class PhoenixClient
-{
-public:
-    explicit PhoenixClient(const DevBackendProcess &backend)
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            frames << QJsonDocument::fromJson(text.toUtf8()).object();
-        });
-        QUrl url(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
-                     .arg(backend.port())
-                     .arg(enc(backend.anonKey())),
-                 QUrl::StrictMode);
-        socket.open(url);
-    }
-    bool waitConnected()
-    {
-        QSignalSpy spy(&socket, &QWebSocket::connected);
-        return socket.state() == QAbstractSocket::ConnectedState || spy.wait(10000);
-    }
-    void push(const QString &topic, const QString &event, const QJsonObject &payload)
-    {
-        const QString ref = QString::number(++m_ref);
-        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("topic"), topic},
-                                                                           {QStringLiteral("event"), event},
-                                                                           {QStringLiteral("payload"), payload},
-                                                                           {QStringLiteral("ref"), ref},
-                                                                           {QStringLiteral("join_ref"), ref}})
-                                                     .toJson(QJsonDocument::Compact)));
-        lastRef = ref;
-    }
-    // The reply to the last push.
-    QJsonObject waitReply()
-    {
-        QJsonObject found;
-        const auto has = [&] {
-            for (const auto &f : std::as_const(frames))
-                if (f.value(QStringLiteral("event")) == QLatin1String("phx_reply") && f.value(QStringLiteral("ref")).toString() == lastRef) {
-                    found = f;
-                    return true;
-                }
-            return false;
-        };
-        (void)QTest::qWaitFor(has, 10000);
-        return found;
-    }
-    QList<QJsonObject> changes() const
-    {
-        QList<QJsonObject> out;
-        for (const auto &f : frames)
-            if (f.value(QStringLiteral("event")) == QLatin1String("postgres_changes"))
-                out << f;
-        return out;
-    }
-
-    QWebSocket socket;
-    QList<QJsonObject> frames;
-    QString lastRef;
-
-private:
-    int m_ref = 0;
-};
-
 QJsonObject joinPayload(const QString &token, const QString &filter)
 {
-    return QJsonObject{
-        {QStringLiteral("config"),
-         QJsonObject{{QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("self"), false}, {QStringLiteral("ack"), false}}},
-                     {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), QString()}}},
-                     {QStringLiteral("postgres_changes"),
-                      QJsonArray{QJsonObject{{QStringLiteral("event"), QStringLiteral("*")},
-                                             {QStringLiteral("schema"), QStringLiteral("public")},
-                                             {QStringLiteral("table"), QStringLiteral("messages")},
-                                             {QStringLiteral("filter"), filter}}}}}},
-        {QStringLiteral("access_token"), token}};
+    return kv::test::phoenixJoin(token, QJsonArray{kv::test::phoenixChanges(QStringLiteral("messages"), filter)});
 }
 
 } // namespace
@@ -226,7 +149,7 @@ void TestDevBackend::embeddedSelectFollowsForeignKeyHint()
     const QString admin = m_backend.signIn(QStringLiteral("an.nguyen"), kPassword);
     QVERIFY(!admin.isEmpty());
     const QString query = QStringLiteral("/rest/v1/messages?select=%1&group_id=eq.%2&order=created_at.desc&limit=50")
-                              .arg(enc(kMessageSelect), kTechGroup);
+                              .arg(DevBackendProcess::encoded(kMessageSelect), kTechGroup);
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     QCOMPARE(m_backend.request("GET", query, {}, {{"Authorization", bearer(admin)}, {"Prefer", "count=exact"}}, &body, &headers), 200);
@@ -272,10 +195,10 @@ void TestDevBackend::filterValueWithReservedCharactersMatchesExactly_data()
         return QLatin1Char('"') + s + QLatin1Char('"');
     };
     QTest::addColumn<QString>("filter");
-    QTest::newRow("eq") << QString(QStringLiteral("content=eq.") + enc(tricky));
-    QTest::newRow("in, quoted member") << QString(QStringLiteral("content=in.") + enc(QLatin1Char('(') + quoted(tricky) + QStringLiteral(",other)")));
-    QTest::newRow("or, quoted operand") << QString(QStringLiteral("or=") + enc(QStringLiteral("(content.eq.") + quoted(tricky) + QStringLiteral(",content.eq.zzz)")));
-    QTest::newRow("not.neq") << QString(QStringLiteral("content=not.neq.") + enc(tricky));
+    QTest::newRow("eq") << QString(QStringLiteral("content=eq.") + DevBackendProcess::encoded(tricky));
+    QTest::newRow("in, quoted member") << QString(QStringLiteral("content=in.") + DevBackendProcess::encoded(QLatin1Char('(') + quoted(tricky) + QStringLiteral(",other)")));
+    QTest::newRow("or, quoted operand") << QString(QStringLiteral("or=") + DevBackendProcess::encoded(QStringLiteral("(content.eq.") + quoted(tricky) + QStringLiteral(",content.eq.zzz)")));
+    QTest::newRow("not.neq") << QString(QStringLiteral("content=not.neq.") + DevBackendProcess::encoded(tricky));
 }
 
 void TestDevBackend::filterValueWithReservedCharactersMatchesExactly()
@@ -309,11 +232,13 @@ void TestDevBackend::writesAnswerPostgresErrorCodes_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("unique") << QByteArray("PATCH") << QString(QStringLiteral("/rest/v1/profiles?id=eq.") + kAdminId)
                             << QByteArray(R"({"username":"binh.tran"})") << 409 << QStringLiteral("23505");
-    QTest::newRow("foreign key") << QByteArray("POST") << QStringLiteral("/rest/v1/message_reactions")
-                                 << QByteArray(QByteArray(R"({"message_id":"c0000000-0000-4000-8000-000000000999","user_id":")") + kAdminId.toLatin1() + R"(","emoji":"heart"})")
+    // Rows the row rules let through, so that the constraint is what refuses them (the rule is checked first).
+    const QByteArray ownTechMessage = QByteArray(R"({"group_id":")") + kTechGroup.toLatin1() + R"(","sender_id":")" + kAdminId.toLatin1() + '"';
+    QTest::newRow("foreign key") << QByteArray("POST") << QStringLiteral("/rest/v1/messages")
+                                 << QByteArray(ownTechMessage + R"(,"reply_to":"c0000000-0000-4000-8000-000000000999"})")
                                  << 409 << QStringLiteral("23503");
     QTest::newRow("not null") << QByteArray("POST") << QStringLiteral("/rest/v1/messages")
-                              << QByteArray(QByteArray(R"({"group_id":")") + kTechGroup.toLatin1() + R"(","sender_id":null})") << 400 << QStringLiteral("23502");
+                              << QByteArray(ownTechMessage + R"(,"content_type":null})") << 400 << QStringLiteral("23502");
     QTest::newRow("row rule: posting into a group one is not in") << QByteArray("POST") << QStringLiteral("/rest/v1/messages")
                               << QByteArray(QByteArray(R"({"group_id":")") + kSalesGroup.toLatin1() + R"(","sender_id":")" + kAdminId.toLatin1() + R"(","content":"x"})")
                               << 403 << QStringLiteral("42501");

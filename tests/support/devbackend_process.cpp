@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -95,6 +96,38 @@ int DevBackendProcess::request(const QByteArray &method, const QString &pathAndQ
     if (replyHeaders)
         *replyHeaders = reply->rawHeaderPairs();
     reply->deleteLater();
+    return status;
+}
+
+QString DevBackendProcess::serviceRoleToken() const
+{
+    const auto b64 = [](const QByteArray &b) { return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); };
+    QSettings settings(QStringLiteral(KV_DEPLOYMENT_FILE), QSettings::IniFormat);
+    const QByteArray secret = settings.value(QStringLiteral("devbackend/jwt_secret")).toString().toUtf8();
+    const QByteArray input = b64(R"({"alg":"HS256","typ":"JWT"})") + '.'
+                             + b64(QJsonDocument(QJsonObject{{QStringLiteral("role"), QStringLiteral("service_role")},
+                                                             {QStringLiteral("iss"), QStringLiteral("kestrovane-dev")},
+                                                             {QStringLiteral("exp"), 4102444800.0}})
+                                       .toJson(QJsonDocument::Compact));
+    return QString::fromLatin1(input + '.' + b64(QMessageAuthenticationCode::hash(input, secret, QCryptographicHash::Sha256)));
+}
+
+int DevBackendProcess::call(const QByteArray &method, const QString &pathAndQuery, const QString &token,
+                            const QJsonValue &body, QJsonValue *answer,
+                            const QList<QPair<QByteArray, QByteArray>> &headers) const
+{
+    QList<QPair<QByteArray, QByteArray>> all = headers;
+    if (!token.isEmpty())
+        all.prepend({"Authorization", "Bearer " + token.toUtf8()});
+    QByteArray payload;
+    if (body.isObject())
+        payload = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        payload = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    QByteArray reply;
+    const int status = request(method, pathAndQuery, payload, all, &reply);
+    if (answer)
+        *answer = QJsonDocument::fromJson("[" + reply + "]").array().at(0);
     return status;
 }
 

@@ -33,6 +33,18 @@ public:
     // Reloads the seed data (POST /__test/reset).
     bool resetData() const;
 
+    // Text percent-encoded for a query value, every reserved character included.
+    static QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+    // A token the backend takes for the service role, signed with the settings' [devbackend] jwt_secret.
+    QString serviceRoleToken() const;
+
+    // A JSON call as the holder of `token` (the anon role when empty): the status, with the answer read as
+    // JSON (any value) into `answer`.
+    int call(const QByteArray &method, const QString &pathAndQuery, const QString &token,
+             const QJsonValue &body = QJsonValue::Undefined, QJsonValue *answer = nullptr,
+             const QList<QPair<QByteArray, QByteArray>> &headers = {}) const;
+
     // Small blocking HTTP helper for tests: returns the status; body and headers go to the out-parameters.
     int request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
                 const QList<QPair<QByteArray, QByteArray>> &headers = {}, QByteArray *replyBody = nullptr,

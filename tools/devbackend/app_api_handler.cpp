@@ -25,7 +25,8 @@ bool plausibleEmail(const QString &email)
 
 } // namespace
 
-HttpReply AppApiHandler::handle(const HttpRequest &request, const QString &route)
+std::optional<HttpReply> AppApiHandler::refusal(const HttpRequest &request, const QString &route,
+                                                AuthContext *caller) const
 {
     struct Route
     {
@@ -49,16 +50,25 @@ HttpReply AppApiHandler::handle(const HttpRequest &request, const QString &route
 
     if (request.header("authorization").isEmpty())
         return failure(401, QStringLiteral("Chưa đăng nhập"));
-    const std::optional<AuthContext> caller = m_auth.bearerUser(request);
-    if (!caller)
+    const std::optional<AuthContext> user = m_auth.bearerUser(request);
+    if (!user)
         return failure(401, QStringLiteral("Phiên đăng nhập không hợp lệ hoặc đã hết hạn"));
-    if (found->adminOnly && !m_store.isAdmin(caller->uid))
+    if (found->adminOnly && !m_store.isAdmin(user->uid))
         return failure(403, QStringLiteral("Chỉ quản trị viên mới được làm việc này"));
+    if (caller)
+        *caller = *user;
+    return std::nullopt;
+}
 
+HttpReply AppApiHandler::handle(const HttpRequest &request, const QString &route)
+{
+    AuthContext caller;
+    if (std::optional<HttpReply> refused = refusal(request, route, &caller))
+        return *refused;
     if (route == QLatin1String("admin/create-user"))
         return createUser(request);
     if (route == QLatin1String("account/delete"))
-        return deleteOwnAccount(caller->uid);
+        return deleteOwnAccount(caller.uid);
     return userEmail(request);
 }
 

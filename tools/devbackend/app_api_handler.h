@@ -1,8 +1,11 @@
 #pragma once
 
+#include "auth_context.h"
 #include "http_types.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace kv::devbackend {
 
@@ -20,6 +23,10 @@ public:
 
     // route: the path after "<base>/api/".
     HttpReply handle(const HttpRequest &request, const QString &route);
+    // The answer to a request refused on its head alone (unknown route, wrong method, a missing, bad or
+    // signed-out token, a caller who is not an administrator); none when it may go on, with the caller.
+    std::optional<HttpReply> refusal(const HttpRequest &request, const QString &route,
+                                     AuthContext *caller = nullptr) const;
 
 private:
     HttpReply createUser(const HttpRequest &request);

@@ -44,6 +44,7 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
     , m_settings(std::move(settings))
     , m_auth(m_store, m_settings.jwtSecret)
     , m_rest(m_store, m_auth, m_procedures)
+    , m_storage(m_store)
     , m_api(m_store, m_auth)
     , m_objectStore(m_settings.objectStore)
     , m_realtime(m_store, m_auth, m_settings.anonKey)
@@ -63,31 +64,31 @@ bool BackendApp::reset(QString *error)
 
 quint16 BackendApp::listen(quint16 port)
 {
-    m_server = std::make_unique<HttpServer>([this](const HttpRequest &r) { return handle(r); });
-    connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (m_server->hasPendingWebSocketConnections())
-            m_realtime.accept(m_server->nextPendingWebSocketConnection());
-    });
+    m_server = std::make_unique<HttpServer>([this](const HttpRequest &head) { return admit(head); },
+                                            [this](const HttpRequest &r) { return handle(r); });
+    connect(m_server.get(), &HttpServer::newWebSocketConnection, this,
+            [this](QWebSocket *socket) { m_realtime.accept(std::unique_ptr<QWebSocket>(socket)); });
     const quint16 bound = m_server->listen(QHostAddress::LocalHost, port);
     if (bound)
         m_auth.setIssuer(QStringLiteral("http://127.0.0.1:%1/auth/v1").arg(bound));
     return bound;
 }
 
-HttpReply BackendApp::handle(const HttpRequest &request)
+std::variant<BackendApp::Route, HttpReply> BackendApp::route(const HttpRequest &request) const
 {
+    using Service = Route::Service;
     const QString &path = request.path;
     if (path == QLatin1String("/health"))
-        return HttpReply::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+        return Route{Service::Health, {}, {}};
     if (StorageHandler::isPublicRead(request))
-        return m_storage.handle(request, AuthContext{}, path.mid(int(qstrlen("/storage/v1/"))));
+        return Route{Service::PublicStorage, path.mid(int(qstrlen("/storage/v1/"))), {}};
     // The web API and the object store are services of their own: they take no project key. The API knows
     // its callers by their access token, the store by the signature of each upload.
     const QString apiPrefix = m_settings.apiPath + QStringLiteral("/api/");
     if (path.startsWith(apiPrefix))
-        return m_api.handle(request, path.mid(apiPrefix.size()));
+        return Route{Service::Api, path.mid(apiPrefix.size()), {}};
     if (m_objectStore.owns(request))
-        return m_objectStore.handle(request);
+        return Route{Service::ObjectStore, {}, {}};
 
     // Every other path needs the project's key, in the header or the query.
     QByteArray key = request.header("apikey");
@@ -101,10 +102,10 @@ HttpReply BackendApp::handle(const HttpRequest &request)
     if (path.startsWith(QLatin1String("/__test/"))) {
         if (!m_settings.testHooks)
             return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
-        return testHook(request, path.mid(8));
+        return Route{Service::TestHook, path.mid(8), {}};
     }
     if (path.startsWith(QLatin1String("/auth/v1/")))
-        return m_auth.handle(request, path.mid(9));
+        return Route{Service::Auth, path.mid(9), {}};
 
     // The caller: the bearer token, else the key itself (the anon role).
     QByteArray token = request.header("authorization");
@@ -125,11 +126,61 @@ HttpReply BackendApp::handle(const HttpRequest &request)
     }
     const AuthContext caller = GoTrueHandler::contextFrom(*check.claims);
     if (rest)
-        return m_rest.handle(request, caller, path.mid(9));
+        return Route{Service::Rest, path.mid(9), caller};
     if (storage)
-        return m_storage.handle(request, caller, path.mid(12));
+        return Route{Service::Storage, path.mid(12), caller};
     if (functions)
-        return m_storage.function(request, caller, path.mid(14));
+        return Route{Service::Functions, path.mid(14), caller};
+    return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
+}
+
+Admission BackendApp::admit(const HttpRequest &head) const
+{
+    // JSON bodies of a few megabytes at most; uploads go to the object store.
+    constexpr qint64 kBodyLimit = 8 * 1024 * 1024;
+    Admission admission;
+    admission.maxBody = kBodyLimit;
+    admission.tooLarge = HttpReply::json(413, QJsonObject{{QStringLiteral("message"), QStringLiteral("Request size limit exceeded")}});
+    const auto routed = route(head);
+    if (const HttpReply *refusal = std::get_if<HttpReply>(&routed)) {
+        admission.refusal = *refusal;
+        return admission;
+    }
+    const Route &r = std::get<Route>(routed);
+    if (r.service == Route::Service::ObjectStore)
+        return m_objectStore.admit(head);
+    if (r.service == Route::Service::Api)
+        admission.refusal = m_api.refusal(head, r.subPath);
+    return admission;
+}
+
+HttpReply BackendApp::handle(const HttpRequest &request)
+{
+    using Service = Route::Service;
+    const auto routed = route(request);
+    if (const HttpReply *refusal = std::get_if<HttpReply>(&routed))
+        return *refusal;
+    const Route &r = std::get<Route>(routed);
+    switch (r.service) {
+    case Service::Health:
+        return HttpReply::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+    case Service::PublicStorage:
+        return m_storage.handle(request, AuthContext{}, r.subPath);
+    case Service::Api:
+        return m_api.handle(request, r.subPath);
+    case Service::ObjectStore:
+        return m_objectStore.handle(request);
+    case Service::TestHook:
+        return testHook(request, r.subPath);
+    case Service::Auth:
+        return m_auth.handle(request, r.subPath);
+    case Service::Rest:
+        return m_rest.handle(request, r.caller, r.subPath);
+    case Service::Storage:
+        return m_storage.handle(request, r.caller, r.subPath);
+    case Service::Functions:
+        return m_storage.function(request, r.caller, r.subPath);
+    }
     return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
 }
 

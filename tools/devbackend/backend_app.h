@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include <memory>
+#include <variant>
 
 namespace kv::devbackend {
 
@@ -41,9 +42,21 @@ public:
     // The port, or 0 when it could not listen.
     quint16 listen(quint16 port);
 
+    // A request's head: refused at once, or the size of body that may follow.
+    Admission admit(const HttpRequest &head) const;
     HttpReply handle(const HttpRequest &request);
 
 private:
+    // Where a request goes and who sends it, decided from its head alone.
+    struct Route
+    {
+        enum class Service { Health, PublicStorage, Api, ObjectStore, TestHook, Auth, Rest, Storage, Functions };
+        Service service;
+        QString subPath;
+        AuthContext caller;
+    };
+    // The route, or the answer that refuses the request (no or a wrong key, a bad token, no such path).
+    std::variant<Route, HttpReply> route(const HttpRequest &request) const;
     HttpReply testHook(const HttpRequest &request, const QString &hook);
 
     BackendSettings m_settings;

@@ -21,20 +21,22 @@ struct HttpRequest
     QByteArray body;
 
     QByteArray header(const char *name) const { return headers.value(QByteArray(name)); }
-    // Query pairs, each part percent-decoded exactly once ("+" stays "+").
+    // Query pairs as the form decoding reads them: "+" is a space, then each part is percent-decoded
+    // exactly once (so "%2B" is the one way to send a "+").
     QList<QPair<QString, QString>> queryItems() const
     {
         QList<QPair<QString, QString>> items;
         if (rawQuery.isEmpty())
             return items;
+        const auto decode = [](QByteArray part) {
+            part.replace('+', ' ');
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+        };
         for (const QByteArray &piece : rawQuery.split('&')) {
             if (piece.isEmpty())
                 continue;
             const qsizetype eq = piece.indexOf('=');
-            const QByteArray key = eq < 0 ? piece : piece.left(eq);
-            const QByteArray value = eq < 0 ? QByteArray() : piece.mid(eq + 1);
-            items.append({QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
-                          QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
+            items.append({decode(eq < 0 ? piece : piece.left(eq)), decode(eq < 0 ? QByteArray() : piece.mid(eq + 1))});
         }
         return items;
     }

@@ -68,26 +68,49 @@ HttpReply ObjectStoreHandler::handle(const HttpRequest &request)
                    request.path);
 }
 
-HttpReply ObjectStoreHandler::put(const HttpRequest &request, const QString &key)
+std::optional<HttpReply> ObjectStoreHandler::signatureRefusal(const HttpRequest &request, const QByteArray &bodyHash) const
 {
-    if (key.isEmpty())
-        return s3Error(400, "InvalidRequest", QStringLiteral("An object key is required."), request.path);
     // A store without keys in its settings accepts no upload.
     if (m_settings.accessKey.isEmpty() || m_settings.secretKey.isEmpty())
         return s3Error(403, "AccessDenied", messageFor("AccessDenied"), request.path);
-
     kv::sigv4::Received received;
     received.method = "PUT";
     // S3 signs the URI-encoded form of the decoded path, whatever escaping the request line used.
     received.canonicalUri = kv::sigv4::encodePath(request.path);
     received.canonicalQuery = request.rawQuery;
     received.headers = request.headers;
-    received.bodyHash = kv::sigv4::sha256Hex(request.body);
+    received.bodyHash = bodyHash;
     const kv::sigv4::Verdict verdict =
         kv::sigv4::verify(received, kv::sigv4::Credentials{m_settings.accessKey, m_settings.secretKey, m_settings.region},
                           QDateTime::currentDateTimeUtc());
     if (!verdict.ok())
         return s3Error(403, verdict.code, messageFor(verdict.code), request.path);
+    return std::nullopt;
+}
+
+Admission ObjectStoreHandler::admit(const HttpRequest &head) const
+{
+    Admission admission;
+    admission.maxBody = kMaxObjectBytes;
+    admission.tooLarge = s3Error(400, "EntityTooLarge", QStringLiteral("Your proposed upload exceeds the maximum allowed size"),
+                                 head.path);
+    if (head.method != QLatin1String("PUT") || !head.path.startsWith(bucketPrefix())) {
+        admission.maxBody = 0; // reads carry no body
+        return admission;
+    }
+    if (head.path.size() == bucketPrefix().size())
+        admission.refusal = s3Error(400, "InvalidRequest", QStringLiteral("An object key is required."), head.path);
+    else // the body's hash is checked once it is read
+        admission.refusal = signatureRefusal(head, head.header("x-amz-content-sha256"));
+    return admission;
+}
+
+HttpReply ObjectStoreHandler::put(const HttpRequest &request, const QString &key)
+{
+    if (key.isEmpty())
+        return s3Error(400, "InvalidRequest", QStringLiteral("An object key is required."), request.path);
+    if (std::optional<HttpReply> refused = signatureRefusal(request, kv::sigv4::sha256Hex(request.body)))
+        return *refused;
 
     Object object;
     object.data = request.body;

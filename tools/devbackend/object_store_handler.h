@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http_server.h"
 #include "http_types.h"
 
 #include <QHash>
@@ -27,8 +28,14 @@ public:
     explicit ObjectStoreHandler(ObjectStoreSettings settings) : m_settings(std::move(settings)) {}
 
     void clear() { m_objects.clear(); }
+    // The largest object, the client's upload cap (100 MiB).
+    static constexpr qint64 kMaxObjectBytes = 100 * 1024 * 1024;
+
     // Whether the request's path belongs to the store (checked before the project key).
     bool owns(const HttpRequest &request) const;
+    // An upload's head: its signature is checked against the payload hash it declares before a byte of the
+    // body is read, and a body over kMaxObjectBytes is refused.
+    Admission admit(const HttpRequest &head) const;
     HttpReply handle(const HttpRequest &request);
 
 private:
@@ -41,6 +48,8 @@ private:
     QString bucketPrefix() const { return m_settings.endpointPath + QLatin1Char('/') + m_settings.bucket + QLatin1Char('/'); }
     QString publicPrefix() const { return m_settings.publicPath + QLatin1Char('/'); }
     HttpReply put(const HttpRequest &request, const QString &key);
+    // The S3 error refusing a signed request, or none; `bodyHash` is the SHA-256 the body is taken to have.
+    std::optional<HttpReply> signatureRefusal(const HttpRequest &request, const QByteArray &bodyHash) const;
     HttpReply get(const HttpRequest &request, const QString &key) const;
 
     ObjectStoreSettings m_settings;

@@ -39,6 +39,53 @@ PgError rowRuleRefusal(const TableDef &table, bool usingExpression = false)
                              .arg(usingExpression ? QStringLiteral(" (USING expression)") : QString(), table.name));
 }
 
+// Whether the fixed columns (owner, group, time) bind this caller: everyone but administrators and the
+// service role.
+bool fixedColumnsBind(const TableStore &store, const AuthContext &caller)
+{
+    return !caller.isService() && !store.isAdmin(caller.uid);
+}
+
+// A row about to be inserted: the insert rule holds for it as it would be stored.
+TableStore::RowCheck insertCheck(const TableStore &store, const AuthContext &caller, const TableDef &table)
+{
+    return [&store, &caller, &table](const QJsonObject &row, const QJsonObject &) -> MaybeError {
+        if (!store.allows(caller, table, QStringLiteral("insert"), row))
+            return rowRuleRefusal(table);
+        return std::nullopt;
+    };
+}
+
+// A row about to replace `old`: the update rule holds for the new row too, and the fixed columns keep their
+// values.
+TableStore::RowCheck updateCheck(const TableStore &store, const AuthContext &caller, const TableDef &table,
+                                 const QStringList &changed)
+{
+    return [&store, &caller, &table, changed](const QJsonObject &row, const QJsonObject &old) -> MaybeError {
+        if (fixedColumnsBind(store, caller))
+            for (const auto &c : store.schema().fixedColumns)
+                if (table.column(c) && row.value(c) != old.value(c))
+                    return rowRuleRefusal(table);
+        if (!store.allows(caller, table, QStringLiteral("update"), row, changed))
+            return rowRuleRefusal(table);
+        return std::nullopt;
+    };
+}
+
+// A fixed column with a server default (the time a row was made) given in an insert by a bound caller.
+bool serverFilledColumnGiven(const TableStore &store, const AuthContext &caller, const TableDef &table,
+                             const QJsonObject &values)
+{
+    if (!fixedColumnsBind(store, caller))
+        return false;
+    for (const auto &c : store.schema().fixedColumns) {
+        const ColumnDef *col = table.column(c);
+        if (col && !col->defaultValue.isUndefined() && values.contains(c) && !values.value(c).isNull())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PostgrestHandler::PostgrestHandler(TableStore &store, GoTrueHandler &auth, const RpcProcedures &procedures)
@@ -221,17 +268,19 @@ HttpReply PostgrestHandler::insert(const HttpRequest &request, const AuthContext
                 if (!m_store.allows(caller, table, QStringLiteral("update"), *existing, patch.keys()))
                     return errorReply(rowRuleRefusal(table, true), caller);
                 QJsonObject row;
-                if (auto err = m_store.update(table.name, m_store.keyOf(table, *existing), patch, &row))
+                if (auto err = m_store.update(table.name, m_store.keyOf(table, *existing), patch, &row,
+                                              updateCheck(m_store, caller, table, patch.keys())))
                     return errorReply(*err, caller);
                 stored << row;
                 continue;
             }
         }
-        QJsonObject row;
-        if (auto err = m_store.insert(table.name, values, &row))
-            return errorReply(*err, caller);
-        if (!m_store.allows(caller, table, QStringLiteral("insert"), row))
+        // The server stamps the time; the rule is checked on the row as it would be kept, before it is.
+        if (serverFilledColumnGiven(m_store, caller, table, values))
             return errorReply(rowRuleRefusal(table), caller);
+        QJsonObject row;
+        if (auto err = m_store.insert(table.name, values, &row, true, insertCheck(m_store, caller, table)))
+            return errorReply(*err, caller);
         stored << row;
     }
     tx.commit();
@@ -273,7 +322,8 @@ HttpReply PostgrestHandler::update(const HttpRequest &request, const AuthContext
             || !m_store.allows(caller, table, QStringLiteral("update"), row, patch.keys()))
             continue;
         QJsonObject after;
-        if (auto err = m_store.update(table.name, m_store.keyOf(table, row), patch, &after))
+        if (auto err = m_store.update(table.name, m_store.keyOf(table, row), patch, &after,
+                                      updateCheck(m_store, caller, table, patch.keys())))
             return errorReply(*err, caller);
         stored << after;
     }
@@ -354,13 +404,17 @@ HttpReply PostgrestHandler::rpc(const HttpRequest &request, const AuthContext &c
             return errorReply(*err, caller);
         tx.commit();
     }
-    if (result.table.isEmpty()) {
+    if (result.table.isEmpty() && proc->returns.isEmpty()) {
         if (wantsObject(request) && !result.value.isObject())
             return rowsReply(request, result.value.isArray() ? result.value.toArray() : QJsonArray{result.value}, 200);
         return HttpReply::json(200, result.value);
     }
-    // Rows of a table: the query string selects, filters, orders and pages them like a table read.
-    const TableDef *table = m_store.table(result.table);
+    // Rows of a table, or of the procedure's own shape: the query string selects, filters, orders and pages
+    // them like a table read.
+    TableDef ownRows;
+    ownRows.name = name;
+    ownRows.columns = proc->returns;
+    const TableDef *table = proc->returns.isEmpty() ? m_store.table(result.table) : &ownRows;
     ParsedQuery query;
     QueryEngine engine(m_store, caller);
     if (auto err = parseQuery(request.queryItems(), query, proc->params))

@@ -12,6 +12,18 @@ namespace kv::devbackend {
 
 namespace {
 const QString kPostgresChanges = QStringLiteral("postgres_changes");
+const QString kReadSyncPrefix = QStringLiteral("realtime:read-sync:");
+
+// Who may be on a topic: the per-user read-sync topic belongs to its user alone.
+bool mayJoin(const QString &topic, const AuthContext &auth)
+{
+    return !topic.startsWith(kReadSyncPrefix) || (auth.isUser() && topic.mid(kReadSyncPrefix.size()) == auth.uid);
+}
+
+QString unauthorizedTopic(const QString &topic)
+{
+    return QStringLiteral("Unauthorized: You do not have permissions to read from this Channel topic: %1").arg(topic.mid(9));
+}
 
 QString refText(const QJsonValue &v)
 {
@@ -81,21 +93,21 @@ void RealtimeServer::onClosed(Connection *conn)
 }
 
 void RealtimeServer::send(Connection *conn, const QString &topic, const QString &event, const QJsonValue &payload,
-                          const QJsonValue &ref, const QJsonValue &joinRef)
+                          const QJsonValue &ref)
 {
+    // The version 1 serializer: topic, event, payload and ref, never a join_ref.
     const QJsonObject msg{{QStringLiteral("topic"), topic},
                           {QStringLiteral("event"), event},
                           {QStringLiteral("payload"), payload},
-                          {QStringLiteral("ref"), ref},
-                          {QStringLiteral("join_ref"), joinRef}};
+                          {QStringLiteral("ref"), ref}};
     conn->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
 }
 
-void RealtimeServer::reply(Connection *conn, const QString &topic, const QJsonValue &ref, const QJsonValue &joinRef,
-                           const QString &status, const QJsonObject &response)
+void RealtimeServer::reply(Connection *conn, const QString &topic, const QJsonValue &ref, const QString &status,
+                           const QJsonObject &response)
 {
     send(conn, topic, QStringLiteral("phx_reply"),
-         QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("response"), response}}, ref, joinRef);
+         QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("response"), response}}, ref);
 }
 
 std::optional<AuthContext> RealtimeServer::authFor(const QJsonValue &token, QString *reason) const
@@ -122,7 +134,7 @@ void RealtimeServer::onMessage(Connection *conn, const QString &text)
 
     if (topic == QLatin1String("phoenix")) {
         if (event == QLatin1String("heartbeat"))
-            reply(conn, topic, ref, QJsonValue::Null, QStringLiteral("ok"), {});
+            reply(conn, topic, ref, QStringLiteral("ok"), {});
         return;
     }
     if (event == QLatin1String("phx_join")) {
@@ -131,7 +143,7 @@ void RealtimeServer::onMessage(Connection *conn, const QString &text)
     }
     auto it = conn->channels.find(topic);
     if (it == conn->channels.end()) {
-        reply(conn, topic, ref, joinRef, QStringLiteral("error"),
+        reply(conn, topic, ref, QStringLiteral("error"),
               QJsonObject{{QStringLiteral("reason"), QStringLiteral("unmatched topic")}});
         return;
     }
@@ -145,20 +157,21 @@ void RealtimeServer::onMessage(Connection *conn, const QString &text)
     } else if (event == QLatin1String("access_token")) {
         QString reason;
         const auto auth = authFor(payload.value(QStringLiteral("access_token")), &reason);
-        if (!auth) {
+        if (auth && !mayJoin(topic, *auth))
+            reason = unauthorizedTopic(topic);
+        if (!auth || !reason.isEmpty()) {
             send(conn, topic, QStringLiteral("system"),
                  QJsonObject{{QStringLiteral("channel"), topic.mid(9)}, {QStringLiteral("extension"), QStringLiteral("system")},
-                             {QStringLiteral("message"), reason}, {QStringLiteral("status"), QStringLiteral("error")}},
-                 QJsonValue::Null, QJsonValue(channel.joinRef));
+                             {QStringLiteral("message"), reason}, {QStringLiteral("status"), QStringLiteral("error")}});
             const QString joinRefText = channel.joinRef;
             untrack(conn, channel, false);
             conn->channels.remove(topic);
-            send(conn, topic, QStringLiteral("phx_close"), QJsonObject{}, QJsonValue(joinRefText), QJsonValue(joinRefText));
+            send(conn, topic, QStringLiteral("phx_close"), QJsonObject{}, QJsonValue(joinRefText));
             return;
         }
         channel.auth = *auth;
     } else {
-        reply(conn, topic, ref, joinRef, QStringLiteral("error"),
+        reply(conn, topic, ref, QStringLiteral("error"),
               QJsonObject{{QStringLiteral("reason"), QStringLiteral("unknown event")}});
     }
 }
@@ -167,14 +180,16 @@ void RealtimeServer::join(Connection *conn, const QString &topic, const QJsonObj
                           const QJsonValue &joinRef)
 {
     if (!topic.startsWith(QLatin1String("realtime:"))) {
-        reply(conn, topic, ref, joinRef, QStringLiteral("error"),
+        reply(conn, topic, ref, QStringLiteral("error"),
               QJsonObject{{QStringLiteral("reason"), QStringLiteral("unmatched topic")}});
         return;
     }
     QString reason;
     const auto auth = authFor(payload.value(QStringLiteral("access_token")), &reason);
-    if (!auth) {
-        reply(conn, topic, ref, joinRef, QStringLiteral("error"), QJsonObject{{QStringLiteral("reason"), reason}});
+    if (auth && !mayJoin(topic, *auth))
+        reason = unauthorizedTopic(topic);
+    if (!auth || !reason.isEmpty()) {
+        reply(conn, topic, ref, QStringLiteral("error"), QJsonObject{{QStringLiteral("reason"), reason}});
         return;
     }
     if (conn->channels.contains(topic)) {
@@ -201,7 +216,7 @@ void RealtimeServer::join(Connection *conn, const QString &topic, const QJsonObj
                         b.value(QStringLiteral("table")).toString(QStringLiteral("*")),
                         b.value(QStringLiteral("filter")).toString()};
         if (binding.table != QLatin1String("*") && !m_store.table(binding.table)) {
-            reply(conn, topic, ref, joinRef, QStringLiteral("error"),
+            reply(conn, topic, ref, QStringLiteral("error"),
                   QJsonObject{{QStringLiteral("reason"),
                                QStringLiteral("Unable to subscribe to changes with given parameters. Please check Realtime is enabled for the given connect parameters: [schema: %1, table: %2, filters: %3]")
                                    .arg(binding.schema, binding.table, binding.filter)}});
@@ -217,16 +232,14 @@ void RealtimeServer::join(Connection *conn, const QString &topic, const QJsonObj
         bound.append(echoed);
     }
     conn->channels.insert(topic, channel);
-    const QJsonValue jr(channel.joinRef);
-    reply(conn, topic, ref, jr, QStringLiteral("ok"), QJsonObject{{kPostgresChanges, bound}});
+    reply(conn, topic, ref, QStringLiteral("ok"), QJsonObject{{kPostgresChanges, bound}});
     if (!channel.bindings.isEmpty())
         send(conn, topic, QStringLiteral("system"),
              QJsonObject{{QStringLiteral("channel"), topic.mid(9)},
                          {QStringLiteral("extension"), kPostgresChanges},
                          {QStringLiteral("message"), QStringLiteral("Subscribed to PostgreSQL")},
-                         {QStringLiteral("status"), QStringLiteral("ok")}},
-             QJsonValue::Null, jr);
-    send(conn, topic, QStringLiteral("presence_state"), presenceState(topic), QJsonValue::Null, jr);
+                         {QStringLiteral("status"), QStringLiteral("ok")}});
+    send(conn, topic, QStringLiteral("presence_state"), presenceState(topic));
 }
 
 void RealtimeServer::leave(Connection *conn, const QString &topic, const QJsonValue &ref)
@@ -235,8 +248,9 @@ void RealtimeServer::leave(Connection *conn, const QString &topic, const QJsonVa
     const QJsonValue jr(channel.joinRef);
     untrack(conn, channel, false);
     conn->channels.remove(topic);
-    reply(conn, topic, ref, jr, QStringLiteral("ok"), {});
-    send(conn, topic, QStringLiteral("phx_close"), QJsonObject{}, ref, jr);
+    reply(conn, topic, ref, QStringLiteral("ok"), {});
+    // Phoenix closes a channel with the join's ref.
+    send(conn, topic, QStringLiteral("phx_close"), QJsonObject{}, jr);
 }
 
 void RealtimeServer::broadcast(Connection *conn, Channel &channel, const QJsonObject &payload, const QJsonValue &ref)
@@ -245,16 +259,21 @@ void RealtimeServer::broadcast(Connection *conn, Channel &channel, const QJsonOb
         const auto it = other->channels.constFind(channel.topic);
         if (it == other->channels.cend() || (other == conn && !channel.broadcastSelf))
             continue;
-        send(other, channel.topic, QStringLiteral("broadcast"), payload, QJsonValue::Null, QJsonValue(it->joinRef));
+        send(other, channel.topic, QStringLiteral("broadcast"), payload);
     }
-    if (channel.broadcastAck || !ref.isNull())
-        reply(conn, channel.topic, ref, QJsonValue(channel.joinRef), QStringLiteral("ok"), {});
+    // Acknowledged only when the channel asked for it at its join.
+    if (channel.broadcastAck)
+        reply(conn, channel.topic, ref, QStringLiteral("ok"), {});
 }
 
 void RealtimeServer::presence(Connection *conn, Channel &channel, const QJsonObject &payload, const QJsonValue &ref)
 {
     const QString kind = payload.value(QStringLiteral("event")).toString();
-    if (kind == QLatin1String("track")) {
+    if (kind == QLatin1String("track") && (!channel.auth.isUser() || channel.presenceKey != channel.auth.uid)) {
+        // Nobody shows up under another user's id.
+        reply(conn, channel.topic, ref, QStringLiteral("error"),
+              QJsonObject{{QStringLiteral("reason"), QStringLiteral("presence can only be tracked under your own user id")}});
+    } else if (kind == QLatin1String("track")) {
         QJsonObject meta = payload.value(QStringLiteral("payload")).toObject();
         meta.insert(QStringLiteral("phx_ref"), QStringLiteral("F%1").arg(m_nextPresenceRef++));
         QJsonObject leaves;
@@ -264,17 +283,17 @@ void RealtimeServer::presence(Connection *conn, Channel &channel, const QJsonObj
         const QJsonObject diff{{QStringLiteral("joins"), QJsonObject{{channel.presenceKey,
                                                                       QJsonObject{{QStringLiteral("metas"), QJsonArray{meta}}}}}},
                                {QStringLiteral("leaves"), leaves}};
-        reply(conn, channel.topic, ref, QJsonValue(channel.joinRef), QStringLiteral("ok"), {});
+        reply(conn, channel.topic, ref, QStringLiteral("ok"), {});
         for (Connection *other : std::as_const(m_connections)) {
             const auto it = other->channels.constFind(channel.topic);
             if (it != other->channels.cend())
-                send(other, channel.topic, QStringLiteral("presence_diff"), diff, QJsonValue::Null, QJsonValue(it->joinRef));
+                send(other, channel.topic, QStringLiteral("presence_diff"), diff);
         }
     } else if (kind == QLatin1String("untrack")) {
-        reply(conn, channel.topic, ref, QJsonValue(channel.joinRef), QStringLiteral("ok"), {});
+        reply(conn, channel.topic, ref, QStringLiteral("ok"), {});
         untrack(conn, channel, true);
     } else {
-        reply(conn, channel.topic, ref, QJsonValue(channel.joinRef), QStringLiteral("error"),
+        reply(conn, channel.topic, ref, QStringLiteral("error"),
               QJsonObject{{QStringLiteral("reason"), QStringLiteral("unknown presence event")}});
     }
 }
@@ -292,7 +311,7 @@ void RealtimeServer::untrack(Connection *conn, Channel &channel, bool notifySelf
             continue;
         const auto it = other->channels.constFind(channel.topic);
         if (it != other->channels.cend())
-            send(other, channel.topic, QStringLiteral("presence_diff"), diff, QJsonValue::Null, QJsonValue(it->joinRef));
+            send(other, channel.topic, QStringLiteral("presence_diff"), diff);
     }
 }
 
@@ -402,8 +421,7 @@ void RealtimeServer::publish(const ChangeEvent &event)
             if (ids.isEmpty())
                 continue;
             send(conn, channel.topic, kPostgresChanges,
-                 QJsonObject{{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}}, QJsonValue::Null,
-                 QJsonValue(channel.joinRef));
+                 QJsonObject{{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}});
         }
     }
 }

@@ -69,9 +69,9 @@ private:
     void broadcast(Connection *conn, Channel &channel, const QJsonObject &payload, const QJsonValue &ref);
     void untrack(Connection *conn, Channel &channel, bool notifySelf);
     void send(Connection *conn, const QString &topic, const QString &event, const QJsonValue &payload,
-              const QJsonValue &ref = QJsonValue::Null, const QJsonValue &joinRef = QJsonValue::Null);
-    void reply(Connection *conn, const QString &topic, const QJsonValue &ref, const QJsonValue &joinRef,
-               const QString &status, const QJsonObject &response);
+              const QJsonValue &ref = QJsonValue::Null);
+    void reply(Connection *conn, const QString &topic, const QJsonValue &ref, const QString &status,
+               const QJsonObject &response);
     bool matches(const Binding &binding, const ChangeEvent &event, const Channel &channel) const;
     QJsonObject presenceState(const QString &topic) const;
     std::optional<AuthContext> authFor(const QJsonValue &token, QString *reason) const;

@@ -25,16 +25,6 @@ QList<QJsonObject> where(const TableStore &store, const QString &table,
     return out;
 }
 
-PgError raise(const QString &message, const QString &code = QStringLiteral("P0001"))
-{
-    return PgError::make(400, code, message);
-}
-
-PgError notAllowed(const QString &message)
-{
-    return PgError::make(403, QStringLiteral("42501"), message);
-}
-
 qint64 micros(const QJsonValue &v)
 {
     return parseTimestamp(v.toString()).value_or(std::numeric_limits<qint64>::min());
@@ -105,17 +95,16 @@ MaybeError adminSetUserLocked(RpcContext &ctx, const QJsonObject &args, RpcResul
 MaybeError adminDeleteUser(RpcContext &ctx, const QJsonObject &args, RpcResult &)
 {
     if (!ctx.store.isAdmin(ctx.caller.uid))
-        return notAllowed(QStringLiteral("only administrators can delete accounts"));
+        return procedureRefusal(QStringLiteral("only administrators can delete accounts"));
     const QString target = args.value(QStringLiteral("p_user_id")).toString();
     if (!ctx.store.find(QStringLiteral("profiles"), QJsonObject{{kId, target}}))
-        return raise(QStringLiteral("user not found"));
+        return procedureError(QStringLiteral("user not found"));
     return deleteAccount(ctx.store, ctx.auth, target);
 }
 
 MaybeError getGroupsPreview(RpcContext &ctx, const QJsonObject &, RpcResult &out)
 {
     const QString uid = ctx.caller.uid;
-    QJsonArray result;
     const auto memberships = where(ctx.store, QStringLiteral("group_members"), [&](const QJsonObject &m) {
         return m.value(QStringLiteral("user_id")).toString() == uid;
     });
@@ -176,10 +165,30 @@ MaybeError getGroupsPreview(RpcContext &ctx, const QJsonObject &, RpcResult &out
                 ++unread;
         p.insert(QStringLiteral("unread_count"), double(unread));
         p.insert(QStringLiteral("seen_by"), seenBy);
-        result.append(p);
+        out.rows << p;
     }
-    out.value = result;
     return std::nullopt;
+}
+
+// The row get_groups_preview answers, one per group of the caller.
+QList<ColumnDef> groupPreviewColumns()
+{
+    const QList<QPair<const char *, const char *>> columns{
+        {"group_id", "uuid"},           {"last_message_content", "text"},      {"last_message_content_type", "text"},
+        {"last_message_at", "timestamptz"}, {"last_message_sender", "text"},   {"last_message_sender_id", "uuid"},
+        {"last_message_recalled", "bool"}, {"last_message_metadata", "jsonb"}, {"topic_id", "uuid"},
+        {"topic_content", "text"},      {"topic_content_type", "text"},        {"topic_sender", "text"},
+        {"topic_sender_id", "uuid"},    {"topic_recalled", "bool"},            {"topic_metadata", "jsonb"},
+        {"unread_count", "bigint"},     {"seen_by", "uuid[]"},
+    };
+    QList<ColumnDef> out;
+    for (const auto &[name, type] : columns) {
+        ColumnDef c;
+        c.name = QString::fromLatin1(name);
+        c.type = QString::fromLatin1(type);
+        out << c;
+    }
+    return out;
 }
 
 MaybeError markGroupRead(RpcContext &ctx, const QJsonObject &args, RpcResult &)
@@ -196,7 +205,7 @@ MaybeError hideMessageForUser(RpcContext &ctx, const QJsonObject &args, RpcResul
 {
     const QString user = args.value(QStringLiteral("p_user_id")).toString();
     if (user != ctx.caller.uid && !ctx.store.isAdmin(ctx.caller.uid))
-        return notAllowed(QStringLiteral("a message can only be hidden for yourself"));
+        return procedureRefusal(QStringLiteral("a message can only be hidden for yourself"));
     const QJsonObject key{{kId, args.value(QStringLiteral("p_message_id"))}};
     const QJsonObject *message = ctx.store.find(QStringLiteral("messages"), key);
     if (!message)
@@ -213,22 +222,26 @@ MaybeError pollAddOption(RpcContext &ctx, const QJsonObject &args, RpcResult &)
     const QJsonObject key{{kId, args.value(QStringLiteral("p_poll_id"))}};
     const QJsonObject *poll = ctx.store.find(QStringLiteral("polls"), key);
     if (!poll)
-        return raise(QStringLiteral("poll not found"));
+        return procedureError(QStringLiteral("poll not found"));
+    // Only someone in the chat of the poll's message adds to it.
+    const QJsonValue group = ctx.store.follow(*ctx.store.table(QStringLiteral("polls")), *poll, QStringLiteral("message_id.group_id"));
+    if (!ctx.caller.isService() && !ctx.store.isMember(group, ctx.caller.uid))
+        return procedureRefusal(QStringLiteral("only members of the chat can add options to its polls"));
     const QJsonValue expires = poll->value(QStringLiteral("expires_at"));
     if (!expires.isNull() && micros(expires) < nowMicros())
-        return raise(QStringLiteral("poll is closed"));
+        return procedureError(QStringLiteral("poll is closed"));
     if (!poll->value(QStringLiteral("allow_add_options")).toBool(true))
-        return raise(QStringLiteral("adding options is not allowed"));
+        return procedureError(QStringLiteral("adding options is not allowed"));
     const QString text = args.value(QStringLiteral("p_text")).toString().trimmed();
     if (text.isEmpty())
-        return raise(QStringLiteral("option text is empty"));
+        return procedureError(QStringLiteral("option text is empty"));
     QJsonArray options = poll->value(QStringLiteral("options")).toArray();
     if (options.size() >= 12)
-        return raise(QStringLiteral("a poll has at most 12 options"));
+        return procedureError(QStringLiteral("a poll has at most 12 options"));
     for (const auto &o : options) {
         const QString existing = o.isString() ? o.toString() : o.toObject().value(QStringLiteral("text")).toString();
         if (existing.trimmed().compare(text, Qt::CaseInsensitive) == 0)
-            return raise(QStringLiteral("duplicate option"));
+            return procedureError(QStringLiteral("duplicate option"));
     }
     options.append(QJsonObject{{QStringLiteral("text"), text}, {QStringLiteral("by"), ctx.caller.uid}});
     return ctx.store.update(QStringLiteral("polls"), key, QJsonObject{{QStringLiteral("options"), options}});
@@ -257,6 +270,16 @@ MaybeError searchMessages(RpcContext &ctx, const QJsonObject &args, RpcResult &o
 
 } // namespace
 
+PgError procedureError(const QString &message, const QString &code)
+{
+    return PgError::make(400, code, message);
+}
+
+PgError procedureRefusal(const QString &message)
+{
+    return PgError::make(403, QStringLiteral("42501"), message);
+}
+
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId)
 {
     if (auto err = store.remove(QStringLiteral("profiles"), QJsonObject{{kId, userId}}))
@@ -275,7 +298,7 @@ RpcProcedures::RpcProcedures()
         {QStringLiteral("run_event_reminders"), {{}, {}, false, noOp}},
         {QStringLiteral("admin_set_user_locked"), {{QStringLiteral("p_user_id"), QStringLiteral("p_locked")}, {}, false, adminSetUserLocked}},
         {QStringLiteral("admin_delete_user"), {{QStringLiteral("p_user_id")}, {}, false, adminDeleteUser}},
-        {QStringLiteral("get_groups_preview"), {{}, {}, false, getGroupsPreview}},
+        {QStringLiteral("get_groups_preview"), {{}, {}, false, getGroupsPreview, groupPreviewColumns()}},
         {QStringLiteral("mark_group_read"), {{QStringLiteral("p_group_id")}, {}, false, markGroupRead}},
         {QStringLiteral("hide_message_for_user"), {{QStringLiteral("p_message_id"), QStringLiteral("p_user_id")}, {}, false, hideMessageForUser}},
         {QStringLiteral("poll_add_option"), {{QStringLiteral("p_poll_id"), QStringLiteral("p_text")}, {}, false, pollAddOption}},
@@ -283,6 +306,7 @@ RpcProcedures::RpcProcedures()
          {{QStringLiteral("q"), QStringLiteral("in_group"), QStringLiteral("limit_n")},
           {QStringLiteral("in_group"), QStringLiteral("limit_n")}, false, searchMessages}},
     };
+    addGroupProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const

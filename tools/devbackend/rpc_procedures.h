@@ -2,6 +2,7 @@
 
 #include "auth_context.h"
 #include "pg_error.h"
+#include "schema.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -38,6 +39,9 @@ struct Procedure
     QStringList optional; // those that may be left out
     bool anonymous = false; // callable without a signed-in user
     std::function<MaybeError(RpcContext &ctx, const QJsonObject &args, RpcResult &out)> body;
+    // For a procedure returning a set of its own rows (not a table's): their columns. The body puts the
+    // rows in RpcResult::rows, and the caller selects, filters, orders and pages them like a table read.
+    QList<ColumnDef> returns = {};
 };
 
 // The remote procedures, one entry each in rpc_procedures.cpp.
@@ -51,6 +55,14 @@ public:
 private:
     QHash<QString, Procedure> m_procedures;
 };
+
+// A procedure's own failure ("P0001" unless told otherwise) and its refusal of the caller ("42501").
+PgError procedureError(const QString &message, const QString &code = QStringLiteral("P0001"));
+PgError procedureRefusal(const QString &message);
+
+// The procedures that make groups and add people to them, the only way rows reach group_members:
+// create_group, create_dm_group and add_member_to_group.
+void addGroupProcedures(QHash<QString, Procedure> &procedures);
 
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.

@@ -89,6 +89,7 @@ bool Schema::load(const QJsonObject &json, QString *error)
         membershipGroupColumn = membership.value(QStringLiteral("group_column")).toString(membershipGroupColumn);
         membershipUserColumn = membership.value(QStringLiteral("user_column")).toString(membershipUserColumn);
     }
+    fixedColumns = toStringList(json.value(QStringLiteral("fixed_columns")));
     for (const auto &tv : json.value(QStringLiteral("tables")).toArray()) {
         const QJsonObject t = tv.toObject();
         TableDef def;

@@ -66,6 +66,10 @@ struct Schema
     QString membershipTable = QStringLiteral("group_members");
     QString membershipGroupColumn = QStringLiteral("group_id");
     QString membershipUserColumn = QStringLiteral("user_id");
+    // Columns that say whose a row is, where it belongs and when it was made: a caller who is neither an
+    // administrator nor the service role never changes them, and leaves the server-filled ones (those with
+    // a default) to the server on insert.
+    QStringList fixedColumns;
 
     const TableDef *table(const QString &name) const;
     bool load(const QJsonObject &json, QString *error);

@@ -1,6 +1,7 @@
 #include "storage_handler.h"
 
 #include "iso_time.h"
+#include "table_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,7 +74,8 @@ HttpReply StorageHandler::handle(const HttpRequest &request, const AuthContext &
         for (const auto &p : prefixes) {
             const QString key = rest + QLatin1Char('/') + p.toString();
             const auto it = m_objects.constFind(key);
-            if (it == m_objects.cend())
+            // Objects the caller may not delete stay, unlisted, as rows a row rule hides.
+            if (it == m_objects.cend() || !mayWrite(caller, rest, p.toString()))
                 continue;
             removed.append(QJsonObject{{QStringLiteral("name"), p.toString()},
                                        {QStringLiteral("bucket_id"), rest},
@@ -87,6 +89,9 @@ HttpReply StorageHandler::handle(const HttpRequest &request, const AuthContext &
     }
     if ((request.method == QLatin1String("POST") || request.method == QLatin1String("PUT")) && safeKey(rest)
         && rest.contains(QLatin1Char('/'))) {
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        if (!mayWrite(caller, rest.left(slash), rest.mid(slash + 1)))
+            return storageError(403, QStringLiteral("Unauthorized"), QStringLiteral("new row violates row-level security policy"));
         if (request.method == QLatin1String("POST") && m_objects.contains(rest)
             && request.header("x-upsert") != "true")
             return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
@@ -97,6 +102,16 @@ HttpReply StorageHandler::handle(const HttpRequest &request, const AuthContext &
                                                 {QStringLiteral("Id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
     }
     return storageError(400, QStringLiteral("invalid_request"), QStringLiteral("Unsupported storage request"));
+}
+
+bool StorageHandler::mayWrite(const AuthContext &caller, const QString &bucket, const QString &name) const
+{
+    if (caller.isService())
+        return true;
+    if (!caller.isUser() || bucket != QLatin1String("chat-files"))
+        return false;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return parts.size() >= 3 && parts[0] == QLatin1String("chat") && m_store.isMember(QJsonValue(parts[1]), caller.uid);
 }
 
 HttpReply StorageHandler::function(const HttpRequest &, const AuthContext &, const QString &)

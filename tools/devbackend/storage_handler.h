@@ -8,10 +8,14 @@
 
 namespace kv::devbackend {
 
+class TableStore;
+
 // Object storage under /storage/v1 (in memory) and Edge Functions under /functions/v1 (none deployed).
 class StorageHandler
 {
 public:
+    explicit StorageHandler(const TableStore &store) : m_store(store) {}
+
     // Seed "storage": {"bucket/path": {"content_type": "...", "text": "..."} or {"json": ...}}.
     void load(const QJsonObject &seed);
     // Public objects need no key; everything else is checked by the caller first.
@@ -20,6 +24,11 @@ public:
     HttpReply function(const HttpRequest &request, const AuthContext &caller, const QString &name);
 
 private:
+    // Who may write or delete an object: the "autoupdate" bucket only the service role; "chat-files" a
+    // signed-in user inside "chat/<group id>/" of a group they are in; nothing else but the service role.
+    bool mayWrite(const AuthContext &caller, const QString &bucket, const QString &name) const;
+
+    const TableStore &m_store;
     struct Object
     {
         QByteArray data;

@@ -197,7 +197,7 @@ MaybeError TableStore::checkRow(const TableDef &def, const QJsonObject &row, con
 }
 
 MaybeError TableStore::insert(const QString &table, const QJsonObject &values, QJsonObject *stored,
-                              bool useDefaultsForMissing)
+                              bool useDefaultsForMissing, const RowCheck &check)
 {
     const TableDef *def = this->table(table);
     if (!def)
@@ -228,6 +228,9 @@ MaybeError TableStore::insert(const QString &table, const QJsonObject &values, Q
     Transaction tx(*this);
     if (auto err = runTriggers(m_before, table, QStringLiteral("INSERT"), row, {}))
         return err;
+    if (check)
+        if (auto err = check(row, {}))
+            return err;
     if (auto err = checkRow(*def, row, nullptr))
         return err;
     m_rows[table].append(row);
@@ -241,7 +244,7 @@ MaybeError TableStore::insert(const QString &table, const QJsonObject &values, Q
 }
 
 MaybeError TableStore::update(const QString &table, const QJsonObject &key, const QJsonObject &patch,
-                              QJsonObject *stored)
+                              QJsonObject *stored, const RowCheck &check)
 {
     const TableDef *def = this->table(table);
     if (!def)
@@ -264,6 +267,9 @@ MaybeError TableStore::update(const QString &table, const QJsonObject &key, cons
     Transaction tx(*this);
     if (auto err = runTriggers(m_before, table, QStringLiteral("UPDATE"), row, old))
         return err;
+    if (check)
+        if (auto err = check(row, old))
+            return err;
     if (auto err = checkRow(*def, row, &m_rows[table][index]))
         return err;
     // Referenced keys may not change under rows that point at them.
@@ -365,6 +371,29 @@ bool TableStore::isMember(const QJsonValue &groupId, const QString &uid) const
     return false;
 }
 
+QJsonValue TableStore::follow(const TableDef &table, const QJsonObject &row, const QString &path) const
+{
+    const QStringList steps = path.split(QLatin1Char('.'));
+    const TableDef *def = &table;
+    QJsonObject current = row;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        const ForeignKey *via = nullptr;
+        for (const auto &fk : def->foreignKeys)
+            if (fk.columns == QStringList{steps[i]})
+                via = &fk;
+        const QJsonValue value = current.value(steps[i]);
+        if (!via || value.isNull() || value.isUndefined())
+            return QJsonValue::Null;
+        const QJsonObject *next = find(via->refTable, QJsonObject{{via->refColumns.first(), value}});
+        if (!next)
+            return QJsonValue::Null;
+        current = *next;
+        def = this->table(via->refTable);
+    }
+    const QJsonValue value = current.value(steps.last());
+    return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+}
+
 bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QString &operation,
                         const QJsonObject &row, const QStringList &changed) const
 {
@@ -387,7 +416,7 @@ bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QS
             else if (kind == QLatin1String("owner"))
                 ok = auth.isUser() && row.value(col).toString() == auth.uid;
             else if (kind == QLatin1String("member"))
-                ok = auth.isUser() && isMember(row.value(col), auth.uid);
+                ok = auth.isUser() && isMember(follow(table, row, col), auth.uid);
             else
                 ok = false;
             if (!ok)

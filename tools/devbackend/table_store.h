@@ -41,11 +41,15 @@ public:
     const TableDef *table(const QString &name) const { return m_schema.table(name); }
     const QList<QJsonObject> &rows(const QString &table) const;
 
-    // Writes without row rules (the caller applies them). `stored` receives the row as kept.
+    // Judges a row as it is about to be written (defaults filled, before-triggers run), against the row it
+    // replaces (empty for an insert); an error stops the write before anything is kept.
+    using RowCheck = std::function<MaybeError(const QJsonObject &row, const QJsonObject &oldRow)>;
+
+    // Writes without row rules (the caller applies them through `check`). `stored` receives the row as kept.
     MaybeError insert(const QString &table, const QJsonObject &values, QJsonObject *stored = nullptr,
-                      bool useDefaultsForMissing = true);
+                      bool useDefaultsForMissing = true, const RowCheck &check = {});
     MaybeError update(const QString &table, const QJsonObject &key, const QJsonObject &patch,
-                      QJsonObject *stored = nullptr);
+                      QJsonObject *stored = nullptr, const RowCheck &check = {});
     MaybeError remove(const QString &table, const QJsonObject &key);
 
     // The primary-key values of a row.
@@ -60,6 +64,10 @@ public:
                 const QStringList &changed = {}) const;
     bool isAdmin(const QString &uid) const;
     bool isMember(const QJsonValue &groupId, const QString &uid) const;
+    // The value at the end of a column path: "group_id" is the row's own column, "message_id.group_id"
+    // follows the foreign key of message_id to the row it names and takes that row's group_id. Null when a
+    // step finds nothing.
+    QJsonValue follow(const TableDef &table, const QJsonObject &row, const QString &path) const;
 
     void begin();
     void commit();

@@ -105,9 +105,10 @@ private Q_SLOTS:
         auto receiver = makeClient();
         QList<QJsonObject> got;
         Statuses s1, s2;
-        RealtimeChannel *out = sender->channel(QStringLiteral("read-sync:u1"));
+        // Two devices of one user on that user's own read-sync topic (nobody joins another user's).
+        RealtimeChannel *out = sender->channel(QStringLiteral("read-sync:") + kAdminId);
         out->subscribe(s1.callback());
-        receiver->channel(QStringLiteral("read-sync:u1"))
+        receiver->channel(QStringLiteral("read-sync:") + kAdminId)
             ->onBroadcast(QStringLiteral("read_synced"), [&](const QJsonObject &p) { got << p; })
             ->subscribe(s2.callback());
         QTRY_COMPARE(s1.list, QList<ChannelStatus>{ChannelStatus::Subscribed});
@@ -118,6 +119,32 @@ private Q_SLOTS:
         QVERIFY(sent.ok());
         QTRY_COMPARE(got.size(), 1);
         QCOMPARE(got.first().value(QLatin1String("group_id")).toString(), kTechGroup);
+    }
+
+    void leavingAndJoiningAgainAtOnceEndsSubscribed()
+    {
+        // The server closes the old join after the new one is sent; frames carry no join_ref (vsn 1.0.0),
+        // so only the close's ref tells that it belongs to the old join.
+        auto sender = makeClient();
+        auto client = makeClient();
+        QList<QJsonObject> got;
+        Statuses s;
+        RealtimeChannel *channel = client->channel(QStringLiteral("read-sync:") + kAdminId);
+        channel->onBroadcast(QStringLiteral("read_synced"), [&](const QJsonObject &p) { got << p; })->subscribe(s.callback());
+        QTRY_COMPARE(s.list, QList<ChannelStatus>{ChannelStatus::Subscribed});
+        channel->unsubscribe();
+        channel->subscribe(s.callback());
+        QTRY_COMPARE(s.list.size(), 2);
+        QTest::qWait(300);
+        QCOMPARE(s.list.last(), ChannelStatus::Subscribed);
+        QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
+
+        Statuses sent;
+        RealtimeChannel *out = sender->channel(QStringLiteral("read-sync:") + kAdminId);
+        out->subscribe(sent.callback());
+        QTRY_COMPARE(sent.list, QList<ChannelStatus>{ChannelStatus::Subscribed});
+        QVERIFY(QCoro::waitFor(out->sendBroadcast(QStringLiteral("read_synced"), QJsonObject{{QStringLiteral("group_id"), kTechGroup}})).ok());
+        QTRY_COMPARE(got.size(), 1);
     }
 
     void presenceJoinAndLeaveSeenByAnotherClient()

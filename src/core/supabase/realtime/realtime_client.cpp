@@ -463,8 +463,10 @@ void RealtimeChannel::handleFrame(const QString &event, const QJsonObject &paylo
 {
     const bool lifecycle = event == kPhxReply || event == kPhxClose || event == kPhxError || event == kPhxJoin
                            || event == kPhxLeave;
-    // Lifecycle frames of an earlier join of this topic are stale.
-    if (lifecycle && !joinRef.isEmpty() && joinRef != m_joinRef)
+    // Lifecycle frames of an earlier join of this topic are stale. The version 1 serializer sends no
+    // join_ref: there a close or error of a channel carries the join's ref as its ref.
+    const QString ofJoin = !joinRef.isEmpty() || event == kPhxReply ? joinRef : ref;
+    if (lifecycle && !ofJoin.isEmpty() && ofJoin != m_joinRef)
         return;
 
     if (event == kPhxReply) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Realtime client of the hosted backend: one WebSocket speaking the Phoenix channel protocol (vsn
-// 1.0.0, JSON objects {topic, event, payload, ref, join_ref}), carrying database changes, broadcasts
-// and presence on any number of channels.
+// 1.0.0, JSON objects {topic, event, payload, ref, join_ref}; the server's frames carry no join_ref),
+// carrying database changes, broadcasts and presence on any number of channels.
 //
 // Everything lives on the UI thread. Callbacks given to a channel are called synchronously from the
 // socket's message handler; they may remove channels or add listeners.
