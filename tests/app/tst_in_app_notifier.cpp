@@ -92,8 +92,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         initTestEnvironment();
-        if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");
+        KV_REQUIRE_SESSION_BUS(QDBusConnection::sessionBus().isConnected());
         QVERIFY(m_backend.start());
         qRegisterMetaType<kv::notifier::MessageOutcome>();
     }
