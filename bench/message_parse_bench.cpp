@@ -1,5 +1,6 @@
 // Parsing a page of message rows, as the message select returns them (sender and reactions
-// embedded), into Message records: from the answer's bytes, and from already parsed JSON.
+// embedded), into Message records: from the answer's bytes, and from already parsed JSON. Grouping
+// the reactions of one message with very many distinct keys.
 #include "features/chat/models/message.h"
 
 #include <QJsonArray>
@@ -121,9 +122,22 @@ void BM_ParseMessagesFromJson(benchmark::State &state)
     state.counters["rows"] = 1000;
 }
 
+// The reaction bar of one message with 40,000 reactions under distinct keys (a hostile row): the
+// grouping must not search the groups made so far for every reaction.
+void BM_GroupDistinctReactions(benchmark::State &state)
+{
+    QList<kv::MessageReaction> reactions;
+    for (int i = 0; i < state.range(0); ++i)
+        reactions.append(kv::MessageReaction(QStringLiteral("u%1").arg(i), QStringLiteral("key_%1").arg(i)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::groupReactions(reactions, QStringLiteral("u7")));
+    state.counters["reactions"] = double(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseMessagesFromBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseMessagesFromJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupDistinctReactions)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

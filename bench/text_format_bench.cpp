@@ -1,6 +1,7 @@
 // TextFormatUtils on a 200 KB HTML document as a browser puts it on the clipboard: fragment
 // markers, a head with styles, and a body of inline-styled paragraphs, spans, headings, lists,
-// links and a table. Goal: each conversion of the document in 20 ms or less.
+// links and a table. Goal: each conversion of the document in 20 ms or less. Also hostile pastes
+// of 1 MB (see hostilePaste), each in 100 ms or less.
 
 #include "utils/text/text_format_utils.h"
 
@@ -58,6 +59,44 @@ void BM_HtmlToMarkdown(benchmark::State &state)
     state.counters["input_kb"] = double(html.size()) / 1024.0;
 }
 BENCHMARK(BM_HtmlToMarkdown)->Unit(benchmark::kMillisecond);
+
+// Hostile pastes of 1 MB: many "<" that share one far-away ">" (or none), tags whose style attribute
+// never opens a quoted value, and distinct tag names. Goal: each under 100 ms, as a linear pass does.
+QString hostilePaste(int kind, qsizetype kilobytes)
+{
+    static const QString pieces[] = {
+        QStringLiteral("<a "),                             // no attribute; one ">" at the very end
+        QStringLiteral("<a style="),                       // style= without a quote; the same ">"
+        QStringLiteral("<a style=\""),                     // a quote closing in the next piece; the same ">"
+        QStringLiteral("<span style='color:red'>x"),       // styled spans that never close
+    };
+    const qsizetype kSize = kilobytes * 1024 / 2; // characters of UTF-16
+    QString html;
+    html.reserve(kSize + 64);
+    int i = 0;
+    while (html.size() < kSize) {
+        if (kind == 4)
+            html += QStringLiteral("<t%1 style='font-weight:bold'>").arg(i++); // every tag a new name
+        else
+            html += pieces[kind];
+    }
+    if (kind <= 2)
+        html += u'>'; // one ">" at the very end, shared by every tag
+    return html;
+}
+
+void BM_HtmlToMarkdownHostile(benchmark::State &state)
+{
+    const QString html = hostilePaste(int(state.range(0)), state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::TextFormatUtils::htmlToMarkdown(html));
+    state.counters["input_kb"] = double(html.size()) * 2 / 1024.0;
+}
+// Arguments: the kind of paste and its size in KB (100 KB as well, to see how the time grows).
+BENCHMARK(BM_HtmlToMarkdownHostile)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {100, 1024}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_MarkdownToHtml(benchmark::State &state)
 {

@@ -105,8 +105,7 @@ private Q_SLOTS:
     {
         installAppFeatures();
         initTestEnvironment();
-        if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");
+        KV_REQUIRE_SESSION_BUS(QDBusConnection::sessionBus().isConnected());
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         loadBrandFonts();
         m_audioServer = std::make_unique<TestAudioServer>();

@@ -94,8 +94,7 @@ private Q_SLOTS:
     {
         installAppFeatures();
         initTestEnvironment();
-        if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");
+        KV_REQUIRE_SESSION_BUS(QDBusConnection::sessionBus().isConnected());
         QVERIFY(m_backend.start());
         qRegisterMetaType<kv::notifier::MessageOutcome>();
     }

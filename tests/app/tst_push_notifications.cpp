@@ -49,8 +49,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         initTestEnvironment();
-        if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");
+        KV_REQUIRE_SESSION_BUS(QDBusConnection::sessionBus().isConnected());
         setAssetDirectory(QStringLiteral(KESTROVANE_TEST_ASSET_DIR));
         installAppFeatures(); // what a click opens is the features' own
     }

@@ -14,6 +14,11 @@ void initTestEnvironment()
     applyApplicationIdentity();
 }
 
+bool environmentRequired()
+{
+    return qEnvironmentVariableIsSet("CI");
+}
+
 QString saveArtifact(const QImage &image, const QString &fileName)
 {
     QString dir = qEnvironmentVariable("KESTROVANE_TEST_ARTIFACTS");

@@ -9,18 +9,6 @@ namespace kv {
 
 namespace {
 
-struct HookList
-{
-    std::map<quint64, BeforeQuitHooks::Hook> hooks;
-    quint64 next = 1;
-};
-
-HookList &hookList()
-{
-    static HookList list;
-    return list;
-}
-
 supabase::PostgrestQuery touchQuery(const supabase::SupabaseClient &c)
 {
     return c.rpc(QStringLiteral("touch_last_seen"));
@@ -32,27 +20,6 @@ QCoro::Task<> touchDetached()
 }
 
 } // namespace
-
-quint64 BeforeQuitHooks::add(Hook hook)
-{
-    HookList &l = hookList();
-    const quint64 id = l.next++;
-    l.hooks.emplace(id, std::move(hook));
-    return id;
-}
-
-void BeforeQuitHooks::remove(quint64 id)
-{
-    hookList().hooks.erase(id);
-}
-
-QList<BeforeQuitHooks::Hook> BeforeQuitHooks::all()
-{
-    QList<Hook> out;
-    for (const auto &[id, hook] : hookList().hooks)
-        out.append(hook);
-    return out;
-}
 
 void LastSeenWriter::applyVisibility(AppVisibility v)
 {

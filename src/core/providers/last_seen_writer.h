@@ -1,28 +1,13 @@
 #pragma once
 
 #include "providers/app_visibility.h"
+#include "providers/before_quit_hooks.h"
 #include "state/provider.h"
 #include "utils/clock.h"
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-#include <map>
-
 namespace kv {
-
-// The steps run before the program quits from the tray: all started together, each answering a task
-// that completes when it is done. The tray waits a bounded time for them. Hooks are removed by the id
-// add() gave.
-class BeforeQuitHooks
-{
-public:
-    using Hook = std::function<QCoro::Task<>()>;
-
-    static quint64 add(Hook hook);
-    static void remove(quint64 id);
-    static QList<Hook> all();
-};
 
 // Refreshes the signed-in user's `profiles.last_seen_at` through `touch_last_seen`: on entering the
 // foreground, every 300 s while there, on leaving it, and when stopped while in the foreground.
@@ -51,7 +36,7 @@ private:
 };
 
 // While alive with a user signed in, the last-seen writer runs and a before-quit hook touches once
-// more when the program quits.
+// more when the program quits (see BeforeQuitHooks).
 extern const Provider<bool> lastSeenWriterProvider;
 
 } // namespace kv

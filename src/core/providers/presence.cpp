@@ -93,6 +93,7 @@ public:
     void teardown()
     {
         m_tornDown = true;
+        m_expiry.stop();
         const QPointer<supabase::RealtimeChannel> channel = m_channel;
         m_channel = nullptr;
         m_subscribed = false;
@@ -107,6 +108,22 @@ private:
     {
         m_state = std::move(next);
         m_ref.setValue(std::make_shared<PresenceState>(m_state));
+        scheduleExpiry();
+    }
+
+    // Someone online by the 120 s rule goes offline with time alone: publish again at that moment.
+    void scheduleExpiry()
+    {
+        const QDateTime now = clock().now();
+        const std::optional<QDateTime> at = m_tornDown ? std::nullopt : m_state.nextOnlineExpiry(now);
+        if (!at) {
+            m_expiry.stop();
+            return;
+        }
+        m_expiry.start(now.msecsTo(*at), [weak = weak_from_this()] {
+            if (const auto self = weak.lock(); self && !self->m_tornDown)
+                self->publish(self->m_state);
+        });
     }
 
     void trackIfReady()
@@ -217,6 +234,7 @@ private:
     bool m_foreground = false;
     bool m_tornDown = false;
     PresenceState m_state;
+    Timer m_expiry;
 };
 
 } // namespace
@@ -232,6 +250,22 @@ bool PresenceState::isOnline(const QString &userId) const
     if (left != offlineAt.cend() && !(*seen > *left))
         return false;
     return seen->msecsTo(clock().now()) < kRecentlySeenMs;
+}
+
+std::optional<QDateTime> PresenceState::nextOnlineExpiry(const QDateTime &now) const
+{
+    std::optional<QDateTime> next;
+    for (auto it = lastSeen.cbegin(); it != lastSeen.cend(); ++it) {
+        if (onlineIds.contains(it.key()))
+            continue;
+        const auto left = offlineAt.constFind(it.key());
+        if (left != offlineAt.cend() && !(it.value() > *left))
+            continue;
+        const QDateTime ends = it.value().addMSecs(kRecentlySeenMs);
+        if (ends > now && (!next || ends < *next))
+            next = ends;
+    }
+    return next;
 }
 
 std::optional<QDateTime> PresenceState::lastSeenOf(const QString &userId) const

@@ -27,6 +27,9 @@ struct PresenceState
     bool isOnline(const QString &userId) const;
     // Now for a user on the channel, else the last known moment (none when unknown).
     std::optional<QDateTime> lastSeenOf(const QString &userId) const;
+    // The next moment after `now` at which isOnline turns false for someone online by the 120 s rule
+    // alone (none when nobody is): the state does not change then, only the answers computed from it.
+    std::optional<QDateTime> nextOnlineExpiry(const QDateTime &now) const;
 
     bool operator==(const PresenceState &other) const = default;
 };
@@ -44,7 +47,9 @@ QHash<QString, QDateTime> mergeLastSeenRows(QHash<QString, QDateTime> lastSeen, 
 
 // The merged presence state while a user is signed in (empty otherwise). Rebuilt, with a new channel
 // and a new fetch of the last-seen times, whenever the signed-in user changes. This client is present
-// on the channel only while the app is in the foreground. Never disposed automatically.
+// on the channel only while the app is in the foreground. The state is published again, unchanged,
+// whenever someone's 120 s window ends on the process clock, so that online flags follow time too.
+// Never disposed automatically.
 extern const Provider<PresenceState> presenceProvider;
 
 // Whether a user is online; false for an empty id.

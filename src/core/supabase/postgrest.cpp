@@ -52,7 +52,7 @@ QString jsonText(const QJsonValue &v)
     if (v.isDouble()) {
         const double d = v.toDouble();
         const qint64 i = v.toInteger();
-        return double(i) == d ? QString::number(i) : QString::number(d, 'g', 17);
+        return double(i) == d ? QString::number(i) : FilterValue(d).text();
     }
     return QStringLiteral("null");
 }
@@ -98,8 +98,14 @@ QCoro::Task<Result<PostgrestResponse>> run(std::shared_ptr<const ServiceContext>
     if (!sent.ok())
         co_return sent.error();
     const HttpResponse &response = sent.value();
-    if (!response.isSuccess())
-        co_return errorFromResponse(response);
+    if (!response.isSuccess()) {
+        // As the backend's own clients do: an error answer without a code (a gateway's page, a body
+        // of another shape) takes its HTTP status as the code, so a 502 reads as a server error.
+        Error e = errorFromResponse(response);
+        if (e.code.isEmpty())
+            e.code = QString::number(response.status);
+        co_return e;
+    }
 
     PostgrestResponse out;
     out.status = response.status;

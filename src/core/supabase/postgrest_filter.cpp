@@ -53,7 +53,9 @@ QString isText(IsValue v)
 
 QString quotePostgrestMember(const QString &value)
 {
-    return needsQuotes(value, u",.:()\"\\") ? quoted(value) : value;
+    // Inside or(…) / and(…) PostgREST reads a value from "{" to the next "}" as one array, commas
+    // and all: braces are quoted too.
+    return needsQuotes(value, u",.:(){}\"\\") ? quoted(value) : value;
 }
 
 QString quoteArrayMember(const QString &value)

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <concepts>
@@ -24,7 +25,9 @@ public:
     FilterValue(I n) : m_text(QString::number(n))
     {
     }
-    FilterValue(double d) : m_text(QString::number(d, 'g', 17)) {}
+    // The shortest text that reads back as the same double ("0.1", not "0.10000000000000001"), so
+    // that it also matches a numeric column.
+    FilterValue(double d) : m_text(QString::number(d, 'g', QLocale::FloatingPointShortest)) {}
 
     const QString &text() const { return m_text; }
 

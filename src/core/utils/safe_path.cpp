@@ -22,15 +22,23 @@ bool isForbidden(QChar c)
     return c == u'/' || c == u'\\' || c.unicode() == 0 || c.category() == QChar::Other_Control;
 }
 
-// Cuts `text` to at most `maxBytes` UTF-8 bytes without splitting a surrogate pair.
-QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes)
+// The length of a name as the file system gets it: QFile::encodeName, which writes a lone surrogate
+// as three bytes, not as the one byte of toUtf8().
+qsizetype nameBytes(QStringView name)
+{
+    return QFile::encodeName(name.toString()).size();
+}
+
+// Cuts `text` to at most `maxBytes` bytes as the file system gets them, without splitting a
+// surrogate pair.
+QString cutToNameBytes(const QString &text, qsizetype maxBytes)
 {
     qsizetype bytes = 0;
     qsizetype i = 0;
     while (i < text.size()) {
         const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const qsizetype units = pair ? 2 : 1;
-        const qsizetype add = QStringView(text).mid(i, units).toUtf8().size();
+        const qsizetype add = nameBytes(QStringView(text).mid(i, units));
         if (bytes + add > maxBytes)
             break;
         bytes += add;
@@ -53,11 +61,11 @@ QString safeBaseName(QStringView name, const QString &fallback)
     for (QChar c : name)
         out.append(isForbidden(c) ? QChar(u'_') : c);
 
-    if (out.toUtf8().size() > kMaxNameBytes) {
+    if (nameBytes(out) > kMaxNameBytes) {
         const qsizetype dot = out.lastIndexOf(u'.');
         const QString ext = (dot > 0 && out.size() - dot <= kMaxExtensionChars) ? out.mid(dot) : QString();
-        const qsizetype extBytes = ext.toUtf8().size();
-        out = cutToUtf8Bytes(out.left(out.size() - ext.size()), kMaxNameBytes - extBytes) + ext;
+        const qsizetype extBytes = nameBytes(ext);
+        out = cutToNameBytes(out.left(out.size() - ext.size()), kMaxNameBytes - extBytes) + ext;
     }
 
     if (out.isEmpty() || out == u"." || out == u"..")

@@ -11,7 +11,8 @@ namespace kv {
 // they touch the file system.
 
 // One base name fit for a single path segment: "/", "\\", NUL and control characters become "_",
-// a name longer than 255 UTF-8 bytes is shortened (keeping its extension), and "", "." or ".."
+// a name longer than 255 bytes as the file system gets it (QFile::encodeName) is shortened (keeping
+// its extension), and "", "." or ".."
 // becomes `fallback`.
 QString safeBaseName(QStringView name, const QString &fallback = QStringLiteral("file"));
 

@@ -155,13 +155,51 @@ private Q_SLOTS:
         QCOMPARE(userIds(list()), QStringList({QStringLiteral("u-new"), QStringLiteral("u-mid"), QStringLiteral("u-old")}));
     }
 
-    void unreadableEntryReadsAsEmptyList()
+    // One incomplete entry is left out; the accounts beside it stay, also through the next change.
+    void incompleteEntryIsSkippedAndTheRestKept_data()
     {
-        QVERIFY(kv::test::awaitTask(store().write(SavedAccountsService::kStoreKey, QStringLiteral(
-            R"([{"user_id":"u-1","identifier":"a"},{"identifier":"no user"}])")))->ok());
-        QVERIFY(list().isEmpty());
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("no user_id") << QStringLiteral(R"({"identifier":"no user"})");
+        QTest::newRow("no identifier") << QStringLiteral(R"({"user_id":"u-x"})");
+        QTest::newRow("numeric user_id") << QStringLiteral(R"({"user_id":7,"identifier":"x"})");
+        QTest::newRow("not an object") << QStringLiteral(R"("u-x")");
+    }
+    void incompleteEntryIsSkippedAndTheRestKept()
+    {
+        QFETCH(QString, entry);
+        QVERIFY(kv::test::awaitTask(store().write(SavedAccountsService::kStoreKey,
+            QStringLiteral(R"([{"user_id":"u-1","identifier":"a"},%1])").arg(entry)))->ok());
+        QCOMPARE(userIds(list()), QStringList({QStringLiteral("u-1")}));
         QCOMPARE(m_log.size(), 1);
-        QVERIFY(m_log.at(0).startsWith(QStringLiteral("[saved_accounts] đọc thất bại: ")));
+        QVERIFY(m_log.at(0).startsWith(QStringLiteral("[saved_accounts] ")));
+
+        QVERIFY(kv::test::awaitTask(SavedAccountsService::save(account(QStringLiteral("u-2"), QStringLiteral("b"), 9)))->ok());
+        QCOMPARE(userIds(list()), QStringList({QStringLiteral("u-2"), QStringLiteral("u-1")}));
+    }
+
+    // Stored text that cannot be read at all reads as an empty list, but no change may replace it:
+    // the change fails and the text stays byte for byte.
+    void unreadableTextAbortsChangesAndIsKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not JSON") << QStringLiteral(R"([{"user_id":"u-1","identifier":"a"})");
+        QTest::newRow("not an array") << QStringLiteral(R"({"user_id":"u-1","identifier":"a"})");
+    }
+    void unreadableTextAbortsChangesAndIsKept()
+    {
+        QFETCH(QString, text);
+        QVERIFY(kv::test::awaitTask(store().write(SavedAccountsService::kStoreKey, text))->ok());
+        QSignalSpy changed(SavedAccountsService::events(), &SavedAccountsEvents::changed);
+        QVERIFY(list().isEmpty());
+
+        const auto saved = kv::test::awaitTask(SavedAccountsService::save(account(QStringLiteral("u-2"), QStringLiteral("b"), 9)));
+        QVERIFY(saved && !saved->ok());
+        const auto removed = kv::test::awaitTask(SavedAccountsService::remove(QStringLiteral("u-1")));
+        QVERIFY(removed && !removed->ok());
+        QCOMPARE(storedText(), std::optional<QString>(text));
+        QCOMPARE(changed.size(), 0);
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY2(line.startsWith(QStringLiteral("[saved_accounts] đọc thất bại: ")), qPrintable(line));
     }
 
     void updatesOfAnUnsavedUserWriteNothing()

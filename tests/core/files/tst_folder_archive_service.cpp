@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +52,8 @@ struct ZipEntry
     QByteArray name;
     QByteArray data; // file content, or a link's target
     Kind kind = File;
+    std::optional<zip_uint32_t> unixMode = std::nullopt; // written as the entry's Unix mode when given
+    time_t mtime = 0;                                    // written when not 0
 };
 
 void makeZip(const QString &path, const QList<ZipEntry> &entries)
@@ -69,6 +72,10 @@ void makeZip(const QString &path, const QList<ZipEntry> &entries)
         QVERIFY2(index >= 0, zip_strerror(za));
         if (e.kind == ZipEntry::Link)
             zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+        if (e.unixMode)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, *e.unixMode << 16);
+        if (e.mtime != 0)
+            QVERIFY(zip_file_set_mtime(za, zip_uint64_t(index), e.mtime, 0) == 0);
     }
     QVERIFY2(zip_close(za) == 0, zip_strerror(za));
 }
@@ -296,6 +303,76 @@ private Q_SLOTS:
         QCOMPARE(treeOf(parent), (QStringList{QStringLiteral("x/"), QStringLiteral("x/docs/"),
                                               QStringLiteral("x/docs/b.txt"), QStringLiteral("x/ok.txt")}));
         QVERIFY(!QFileInfo::exists(m_tmp->filePath(QStringLiteral("evil.txt"))));
+    }
+
+    // Only an entry that says it is a link, device, pipe or socket is special; a mode without
+    // file-type bits (as many archivers write it) is a plain file.
+    void entryKindComesFromTheFileTypeBits_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<bool>("extracted");
+        QTest::newRow("0600 without type bits") << uint(0600) << true;
+        QTest::newRow("no mode at all") << uint(0) << true;
+        QTest::newRow("regular 0644") << uint(S_IFREG | 0644) << true;
+        QTest::newRow("pipe") << uint(S_IFIFO | 0644) << false;
+        QTest::newRow("character device") << uint(S_IFCHR | 0600) << false;
+        QTest::newRow("block device") << uint(S_IFBLK | 0600) << false;
+        QTest::newRow("socket") << uint(S_IFSOCK | 0600) << false;
+        QTest::newRow("link") << uint(S_IFLNK | 0777) << false;
+    }
+    void entryKindComesFromTheFileTypeBits()
+    {
+        QFETCH(uint, mode);
+        QFETCH(bool, extracted);
+        const QString archive = m_tmp->filePath(QStringLiteral("modes.zip"));
+        makeZip(archive, {{"ok.txt", "ok", ZipEntry::File}, {"entry", "content", ZipEntry::File, zip_uint32_t(mode)}});
+        const auto done = await(m_service->extractZip(m_tmp->filePath(QStringLiteral("dl")), QStringLiteral("x"), archive));
+        QVERIFY(done && done->ok());
+        QCOMPARE(treeOf(done->value()).contains(QStringLiteral("entry")), extracted);
+        if (extracted) {
+            QCOMPARE(readAll(done->value() + QStringLiteral("/entry")), QByteArray("content"));
+            QVERIFY(QFileInfo(done->value() + QStringLiteral("/entry")).isReadable());
+        }
+    }
+
+    void extractedFilesKeepTheirTime()
+    {
+        const time_t mtime = 1700000000;
+        const QString archive = m_tmp->filePath(QStringLiteral("times.zip"));
+        makeZip(archive, {{"small.txt", "a few bytes", ZipEntry::File, zip_uint32_t(S_IFREG | 0640), mtime},
+                          {"big.bin", QByteArray(200 * 1024, 'b'), ZipEntry::File, std::nullopt, mtime}});
+        const auto done = await(m_service->extractZip(m_tmp->filePath(QStringLiteral("dl")), QStringLiteral("x"), archive));
+        QVERIFY(done && done->ok());
+        for (const QString &name : {QStringLiteral("small.txt"), QStringLiteral("big.bin")})
+            QCOMPARE(QFileInfo(done->value() + u'/' + name).lastModified().toSecsSinceEpoch(), qint64(mtime));
+    }
+
+    // A small archive may not expand past max(64 MB, 200 × its size), whatever the absolute limit.
+    void expansionIsBoundedByTheArchiveSize_data()
+    {
+        QTest::addColumn<qint64>("incompressibleBytes");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("70 MB of zeros in a tiny archive") << qint64(0) << false;
+        QTest::newRow("the same beside 400 KB that does not compress") << qint64(400 * 1024) << true;
+    }
+    void expansionIsBoundedByTheArchiveSize()
+    {
+        QFETCH(qint64, incompressibleBytes);
+        QFETCH(bool, ok);
+        QCOMPARE(FolderArchiveService::Options().maxExtractBytes, qint64(2) * 1024 * 1024 * 1024);
+        QByteArray noise(incompressibleBytes, '\0');
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        const QString archive = m_tmp->filePath(QStringLiteral("bomb.zip"));
+        makeZip(archive, {{"noise.bin", noise, ZipEntry::File}, {"zeros.bin", QByteArray(70 * 1024 * 1024, '\0'), ZipEntry::File}});
+
+        const QString parent = m_tmp->filePath(QStringLiteral("dl"));
+        const auto done = await(m_service->extractZip(parent, QStringLiteral("bomb"), archive));
+        QVERIFY(done);
+        QCOMPARE(done->ok(), ok);
+        if (!ok) {
+            QCOMPARE(done->error().message, QStringLiteral("Tệp nén vượt quá dung lượng giải nén cho phép"));
+            QVERIFY(treeOf(parent).isEmpty());
+        }
     }
 
     void oversizedArchiveIsRefusedAndLeavesNothing()

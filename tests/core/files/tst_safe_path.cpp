@@ -39,13 +39,27 @@ private Q_SLOTS:
         QCOMPARE(safeBaseName(name), expected);
     }
 
+    // Long names are measured in the bytes the file system gets, so that the file can be created.
+    void longNameKeepsExtensionWithinLimit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QChar>("first");
+        QTest::newRow("vietnamese") << QString(300, QChar(u'ệ')) + QStringLiteral(".pdf") << QChar(u'ệ');
+        // A lone surrogate takes one byte in toUtf8() but three in the name written.
+        QTest::newRow("lone surrogates") << QString(200, QChar(0xD800)) + QStringLiteral(".pdf") << QChar(0xD800);
+    }
     void longNameKeepsExtensionWithinLimit()
     {
-        const QString name = QString(300, QChar(u'ệ')) + QStringLiteral(".pdf");
+        QFETCH(QString, name);
+        QFETCH(QChar, first);
         const QString safe = safeBaseName(name);
-        QVERIFY(safe.toUtf8().size() <= 255);
+        QVERIFY2(QFile::encodeName(safe).size() <= 255, qPrintable(QString::number(QFile::encodeName(safe).size())));
         QVERIFY(safe.endsWith(QStringLiteral(".pdf")));
-        QVERIFY(safe.startsWith(QChar(u'ệ')));
+        QVERIFY(safe.startsWith(first));
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(safe));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     }
 
     void relativePaths_data()

@@ -140,6 +140,8 @@ private Q_SLOTS:
         QVERIFY(binh.channel->presenceState().contains(kAnId));
     }
 
+    // After a channel error everyone stays online for 120 s by their last-seen time, then goes
+    // offline with time alone: the online flags follow the clock, not only channel events.
     void channelErrorKeepsUsersOnlineFor120s()
     {
         QVERIFY(m_fx->signIn(QStringLiteral("an.nguyen")));
@@ -147,15 +149,19 @@ private Q_SLOTS:
         OtherClient binh = joinAs(QStringLiteral("binh.tran"), kBinhId);
         binh.channel->track(presencePayload(kBinhId, QStringLiteral("d")));
         QTRY_VERIFY_WITH_TIMEOUT(online(kBinhId) && online(kAnId), 10000);
+        ProviderSubscription flag = m_fx->container->listen<bool>(isUserOnlineProvider(kBinhId), {});
+        const auto binhOnline = [this] { return *m_fx->container->read(isUserOnlineProvider(kBinhId)); };
 
         QCOMPARE(m_backend.request("POST", QStringLiteral("/__test/realtime/drop")) / 100, 2);
         QTRY_VERIFY_WITH_TIMEOUT(m_presence->onlineIds.isEmpty(), 10000);
         QCOMPARE(m_presence->lastSeen.value(kBinhId), at(10, 0, 0));
-        m_fx->fakeClock.setNow(at(10, 1, 59).toUTC());
+        m_fx->fakeClock.advance(119999);
         QVERIFY(m_presence->isOnline(kBinhId));
         QVERIFY(m_presence->isOnline(kAnId));
-        m_fx->fakeClock.setNow(at(10, 2, 0).toUTC());
+        QVERIFY(binhOnline());
+        m_fx->fakeClock.advance(1);
         QVERIFY(!m_presence->isOnline(kBinhId));
+        QVERIFY(!binhOnline());
     }
 
     void fetchedLastSeenCountsForTwoMinutes()
@@ -231,6 +237,19 @@ private Q_SLOTS:
         sub.close();
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->count(kTouch), 8, 5000);
         QVERIFY(BeforeQuitHooks::all().isEmpty());
+    }
+
+    // Quitting the program (from the tray while hidden, here) runs the before-quit hooks: one more
+    // touch, waited for.
+    void quittingTouchesOnceMore()
+    {
+        QVERIFY(m_fx->signIn(QStringLiteral("an.nguyen")));
+        ProviderSubscription sub = m_fx->container->listen<bool>(lastSeenWriterProvider, {});
+        m_fx->setForeground(false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->count(kTouch), 2, 5000);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QCOMPARE(m_fx->count(kTouch), 3);
     }
 
     void scannerRunsInTheForeground()

@@ -2,8 +2,10 @@
 
 #include "test_env.h"
 
+#include "providers/before_quit_hooks.h"
 #include "providers/presence.h"
 #include "services/push/notification_text.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 
 #include <QJsonArray>
@@ -88,6 +90,63 @@ private Q_SLOTS:
         QCOMPARE(s.lastSeenOf(QStringLiteral("on")), std::optional<QDateTime>(at(10, 0, 0)));
         QCOMPARE(s.lastSeenOf(QStringLiteral("off")), std::optional<QDateTime>(at(9, 30, 0)));
         QCOMPARE(s.lastSeenOf(QStringLiteral("nobody")), std::optional<QDateTime>());
+    }
+
+    // When the 120 s rule alone next turns someone offline: the moment the online flags must be
+    // computed again although nothing on the channel changed.
+    void nextOnlineExpiry()
+    {
+        const QDateTime now = at(10, 0, 0);
+        PresenceState s;
+        QCOMPARE(s.nextOnlineExpiry(now), std::optional<QDateTime>());
+        s.onlineIds.insert(QStringLiteral("on-channel"));
+        s.lastSeen.insert(QStringLiteral("on-channel"), at(9, 59, 0));
+        s.lastSeen.insert(QStringLiteral("long-gone"), at(9, 50, 0));
+        s.lastSeen.insert(QStringLiteral("seen-leaving"), at(9, 59, 40));
+        s.offlineAt.insert(QStringLiteral("seen-leaving"), at(9, 59, 40));
+        QCOMPARE(s.nextOnlineExpiry(now), std::optional<QDateTime>());
+        s.lastSeen.insert(QStringLiteral("later"), at(9, 59, 50));
+        s.lastSeen.insert(QStringLiteral("sooner"), at(9, 59, 30));
+        QCOMPARE(s.nextOnlineExpiry(now), std::optional<QDateTime>(at(10, 1, 30)));
+        m_clock.setNow(at(10, 1, 30).toUTC());
+        QVERIFY(!s.isOnline(QStringLiteral("sooner")));
+        QVERIFY(s.isOnline(QStringLiteral("later")));
+        QCOMPARE(s.nextOnlineExpiry(at(10, 1, 30)), std::optional<QDateTime>(at(10, 1, 50)));
+    }
+
+    // The before-quit hooks run together; the wait for them ends when all are done, and after at
+    // most the given time on the process clock when one never finishes.
+    void beforeQuitHooksRunTogetherWithABoundedWait()
+    {
+        m_clock.setNow(at(10, 0, 0).toUTC());
+        int done = 0;
+        const quint64 quick = BeforeQuitHooks::add([&done]() -> QCoro::Task<> {
+            co_await nextEventLoopTurn();
+            ++done;
+        });
+        QVERIFY(BeforeQuitHooks::run(BeforeQuitHooks::kQuitWaitMs));
+        QCOMPARE(done, 1);
+        QCOMPARE(m_clock.now(), at(10, 0, 0).toUTC()); // no waiting beyond the hooks
+
+        const PendingResult<bool> never;
+        const quint64 stuck = BeforeQuitHooks::add([never]() -> QCoro::Task<> { co_await never.wait(); });
+        // While the runner waits, time moves: 999 ms later it still waits, 1 ms more and it gives up.
+        bool waitedPast999 = false;
+        QTimer::singleShot(0, [&] {
+            m_clock.advance(999);
+            QTimer::singleShot(0, [&] {
+                waitedPast999 = true;
+                m_clock.advance(1);
+                QTimer::singleShot(0, [&] { m_clock.advance(60000); });
+            });
+        });
+        QVERIFY(!BeforeQuitHooks::run(BeforeQuitHooks::kQuitWaitMs));
+        QVERIFY(waitedPast999);
+        QCOMPARE(m_clock.now(), at(10, 0, 1).toUTC());
+        QCOMPARE(done, 2);
+        BeforeQuitHooks::remove(quick);
+        BeforeQuitHooks::remove(stuck);
+        QVERIFY(BeforeQuitHooks::all().isEmpty());
     }
 
     void fetchedRowsNeverReplaceLaterEntries()

@@ -11,6 +11,9 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
@@ -40,9 +43,9 @@ class TestTaskbarBadge : public QObject
         }(count));
     }
     // Signals are delivered asynchronously: a round trip to the bus lets any earlier one arrive.
-    void drain()
+    void drain(const QString &connection = QStringLiteral("badge-listener"))
     {
-        QDBusConnection bus(QStringLiteral("badge-listener"));
+        QDBusConnection bus(connection);
         QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                            QStringLiteral("/org/freedesktop/DBus"),
                                                            QStringLiteral("org.freedesktop.DBus"),
@@ -57,8 +60,7 @@ private Q_SLOTS:
     {
         initTestEnvironment();
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("badge-listener"));
-        if (!bus.isConnected())
-            QSKIP("needs a session bus: run under the README's test command (dbus-run-session)");
+        KV_REQUIRE_SESSION_BUS(bus.isConnected());
         QVERIFY(bus.connect(QString(), QStringLiteral("/com/kestrovane/kestrovane"),
                             QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"),
                             &m_listener, SLOT(onUpdate(QDBusMessage))));
@@ -109,6 +111,38 @@ private Q_SLOTS:
         QCOMPARE(m_log.size(), 2);
         drain();
         QVERIFY(m_listener.updates.isEmpty());
+    }
+
+    // No bus at the first update: the next count connects again, and reaches a bus started meanwhile.
+    void busThatComesUpLaterIsUsedByTheNextCount()
+    {
+        QTemporaryDir dir;
+        const QString address = QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("bus"));
+        TaskbarBadgeService::resetForTesting(address);
+        update(2);
+        QCOMPARE(m_log.size(), 1);
+
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address"), QStringLiteral("--address=") + address});
+        QVERIFY2(daemon.waitForReadyRead(10000), "dbus-daemon did not start");
+        auto stop = qScopeGuard([&daemon] {
+            TaskbarBadgeService::resetForTesting();
+            QDBusConnection::disconnectFromBus(QStringLiteral("badge-late-listener"));
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        });
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("badge-late-listener"));
+        QVERIFY(bus.isConnected());
+        BadgeListener late;
+        QVERIFY(bus.connect(QString(), TaskbarBadgeService::kObjectPath, TaskbarBadgeService::kInterface,
+                            QStringLiteral("Update"), &late, SLOT(onUpdate(QDBusMessage))));
+        drain(QStringLiteral("badge-late-listener")); // the match rule is in place
+
+        update(3);
+        QCOMPARE(m_log.size(), 1);
+        QTRY_COMPARE(late.updates.size(), 1);
+        QCOMPARE(qdbus_cast<QVariantMap>(late.updates.first().arguments().at(1)).value(QStringLiteral("count")).toLongLong(), 3);
     }
 };
 

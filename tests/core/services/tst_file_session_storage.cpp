@@ -10,7 +10,32 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace kv;
+
+namespace {
+
+// Every fsync of this process, by the path of what was flushed, in order.
+QStringList &syncedPaths()
+{
+    static QStringList paths;
+    return paths;
+}
+
+} // namespace
+
+// Stands in for the C library's fsync in this test program (the core library is linked in statically),
+// noting what is flushed before flushing it.
+extern "C" int fsync(int fd)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof(target) - 1);
+    syncedPaths() << (n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString());
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -163,6 +188,47 @@ private Q_SLOTS:
         FileSessionStorage again(m_dir->path(), kBackend);
         again.initialize();
         QCOMPARE(again.accessToken(), session(QStringLiteral("two")));
+    }
+
+    // A spent refresh token must not outlive a failed backup: the new session is written anyway.
+    void failedBackupStillWritesTheNewSession()
+    {
+        FileSessionStorage store(m_dir->path(), kBackend);
+        store.initialize();
+        store.persistSession(session(QStringLiteral("one")));
+        // A directory where the backup should go makes copying the old session fail.
+        QVERIFY(QDir().mkpath(store.backupFilePath()));
+        store.persistSession(session(QStringLiteral("two")));
+        QCOMPARE(readFile(store.sessionFilePath()), session(QStringLiteral("two")));
+
+        FileSessionStorage again(m_dir->path(), kBackend);
+        again.initialize();
+        QCOMPARE(again.accessToken(), session(QStringLiteral("two")));
+    }
+
+    // The rename is flushed with its directory, after the new content itself.
+    void replacementIsFlushedWithItsDirectory()
+    {
+        FileSessionStorage store(m_dir->path(), kBackend);
+        store.initialize();
+        syncedPaths().clear();
+        store.persistSession(session(QStringLiteral("one")));
+        const QString dir = QFileInfo(m_dir->path()).canonicalFilePath();
+        const QString tmp = QDir(dir).filePath(QStringLiteral("session.json.tmp"));
+        const qsizetype contentFlushed = syncedPaths().indexOf(tmp);
+        QVERIFY2(contentFlushed >= 0, qPrintable(syncedPaths().join(u", ")));
+        QVERIFY2(syncedPaths().indexOf(dir, contentFlushed) > contentFlushed, qPrintable(syncedPaths().join(u", ")));
+    }
+
+    void signOutAlsoRemovesAnInterruptedWrite()
+    {
+        FileSessionStorage store(m_dir->path(), kBackend);
+        store.initialize();
+        store.persistSession(session(QStringLiteral("one")));
+        writeFile(store.tmpFilePath(), session(QStringLiteral("half-written")));
+        store.removePersistedSession();
+        QVERIFY(!QFile::exists(store.tmpFilePath()));
+        QVERIFY(!QFile::exists(store.sessionFilePath()));
     }
 
     void restoreFailedSurvivesWritesUntilSignOut()

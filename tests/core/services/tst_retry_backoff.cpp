@@ -39,7 +39,8 @@ private Q_SLOTS:
         QTest::newRow("code PGRST116") << int(Error::Kind::Backend) << QStringLiteral("PGRST116") << 1;
         QTest::newRow("time-out") << int(Error::Kind::Timeout) << QString() << 2;
         QTest::newRow("connection refused") << int(Error::Kind::Network) << QString() << 2;
-        QTest::newRow("plain http 502 page") << int(Error::Kind::Http) << QString() << 1;
+        QTest::newRow("plain http 502 page") << int(Error::Kind::Http) << QStringLiteral("502") << 2;
+        QTest::newRow("plain http 404 page") << int(Error::Kind::Http) << QStringLiteral("404") << 1;
     }
     void retriesOnlyTransientFailures()
     {

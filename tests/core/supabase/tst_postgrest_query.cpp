@@ -78,6 +78,19 @@ private Q_SLOTS:
                })
             << QByteArray("or=(status.eq.done,title.ilike.%22a,b%26c%22,id.in.(1,2),k.not.eq.v,"
                           "not.and(x.is.null,y.gt.3))");
+        // Unquoted, PostgREST would read from "{draft" to "v2}" as one array and keep one condition.
+        QTest::newRow("braces inside or members are quoted, every member kept")
+            << Build([](auto &q) {
+                   q.or_({Condition::eq(QStringLiteral("title"), u"{draft"), Condition::eq(QStringLiteral("owner_id"), u"u1"),
+                          Condition::eq(QStringLiteral("note"), u"v2}")});
+               })
+            << QByteArray("or=(title.eq.%22%7Bdraft%22,owner_id.eq.u1,note.eq.%22v2%7D%22)");
+        QTest::newRow("numbers: shortest text that reads back the same")
+            << Build([](auto &q) {
+                   q.eq(QStringLiteral("price"), 0.1).lt(QStringLiteral("ratio"), 1.0 / 3).gt(QStringLiteral("w"), 2.0);
+                   q.match(QJsonObject{{QStringLiteral("tax"), 0.3}});
+               })
+            << QByteArray("price=eq.0.1&ratio=lt.0.3333333333333333&w=gt.2&tax=eq.0.3");
         QTest::newRow("or on an embedded resource")
             << Build([](auto &q) { q.or_({Condition::eq(QStringLiteral("a"), 1), Condition::eq(QStringLiteral("b"), 2)}, QStringLiteral("sender")); })
             << QByteArray("sender.or=(a.eq.1,b.eq.2)");
@@ -231,9 +244,12 @@ private Q_SLOTS:
             << 409
             << QByteArray(R"({"code":"23505","details":"Key (id)=(1) already exists.","hint":null,"message":"duplicate key"})")
             << QByteArray() << false << int(Error::Kind::Backend) << QStringLiteral("23505") << QByteArray() << qint64(-1);
-        QTest::newRow("gateway page is an HTTP error") << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray()
-                                                       << false << int(Error::Kind::Http) << QString() << QByteArray()
-                                                       << qint64(-1);
+        QTest::newRow("gateway page is an HTTP error with its status as code")
+            << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray() << false << int(Error::Kind::Http)
+            << QStringLiteral("502") << QByteArray() << qint64(-1);
+        QTest::newRow("error body without a code takes the status")
+            << 503 << QByteArray(R"({"message":"upstream unavailable"})") << QByteArray() << false
+            << int(Error::Kind::Backend) << QStringLiteral("503") << QByteArray() << qint64(-1);
         QTest::newRow("unreadable success body") << 200 << QByteArray("{nope") << QByteArray() << false
                                                  << int(Error::Kind::Parse) << QString() << QByteArray() << qint64(-1);
     }

@@ -1,6 +1,8 @@
 #include "utils/clock.h"
+#include "utils/file_type.h"
 #include "utils/log.h"
 #include "utils/text/formatters.h"
+#include "utils/text/mention_fragment.h"
 #include "utils/text/relative_time.h"
 #include "utils/text/vn_search.h"
 
@@ -257,6 +259,73 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, expected);
         QCOMPARE(kv::vnContains(text, query), expected);
+    }
+
+    void mentionFragmentEnded_data()
+    {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("one word") << QStringLiteral("lan") << false;
+        QTest::newRow("four words, three spaces") << QStringLiteral("Nguyễn Thị Lan Anh") << false;
+        QTest::newRow("five words, four spaces") << QStringLiteral("a b c d e") << false;
+        QTest::newRow("six words, five spaces") << QStringLiteral("a b c d e f") << true;
+        QTest::newRow("trailing space") << QStringLiteral("lan ") << false;
+        QTest::newRow("starts with a space") << QStringLiteral(" lan") << true;
+        QTest::newRow("two spaces in a row") << QStringLiteral("lan  anh") << true;
+        QTest::newRow("line feed") << QStringLiteral("lan\nanh") << true;
+        QTest::newRow("zero-width space") << QStringLiteral("lan\u200B") << true;
+        QTest::newRow("tab is not a space") << QStringLiteral("lan\tanh") << false;
+    }
+    void mentionFragmentEnded()
+    {
+        QFETCH(QString, fragment);
+        QFETCH(bool, ended);
+        QCOMPARE(kv::isMentionFragmentEnded(fragment), ended);
+    }
+
+    void fileExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("lower-cased") << QStringLiteral("clip.MOV") << QStringLiteral("mov");
+        QTest::newRow("last dot") << QStringLiteral("archive.tar.gz") << QStringLiteral("gz");
+        QTest::newRow("no dot") << QStringLiteral("README") << QString();
+        QTest::newRow("dot at the end") << QStringLiteral("name.") << QString();
+        QTest::newRow("dot only at the start") << QStringLiteral(".bashrc") << QStringLiteral("bashrc");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("vietnamese name") << QStringLiteral("Báo cáo.ĐOCX") << QStringLiteral("đocx");
+    }
+    void fileExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QCOMPARE(kv::fileExtension(name), extension);
+    }
+
+    void isVideoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<bool>("video");
+        QTest::newRow("extension in capitals, no type") << QStringLiteral("clip.MOV") << QString() << true;
+        QTest::newRow("type decides") << QStringLiteral("a.bin") << QStringLiteral("video/mp4") << true;
+        QTest::newRow("type in capitals") << QStringLiteral("a.bin") << QStringLiteral("VIDEO/webm") << true;
+        QTest::newRow("image type, video extension") << QStringLiteral("a.mp4") << QStringLiteral("image/png") << true;
+        QTest::newRow("audio type") << QStringLiteral("voice.m4a") << QStringLiteral("audio/mp4") << false;
+        QTest::newRow("photo") << QStringLiteral("a.jpg") << QString() << false;
+        QTest::newRow("no extension") << QStringLiteral("mp4") << QString() << false;
+        QTest::newRow("ends with a dot") << QStringLiteral("clip.") << QString() << false;
+        for (const char *ext : {"mp4", "webm", "mov", "mkv", "m4v", "avi", "3gp", "wmv", "asf", "flv", "mpg", "mpeg",
+                                "ts", "mts", "m2ts", "ogv"})
+            QTest::addRow("extension %s", ext) << QStringLiteral("x.") + QLatin1String(ext) << QString() << true;
+    }
+    void isVideoFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QFETCH(bool, video);
+        QCOMPARE(kv::isVideoFile(name, mime), video);
     }
 
 private:

@@ -153,6 +153,50 @@ private Q_SLOTS:
             "AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, SignedHeaders="));
     }
 
+    // The Signature Version 4 test suite's "get-header-value-trim": header values are trimmed and
+    // their runs of spaces collapsed before signing, quotes or not.
+    void headerValueSpacesAreCollapsedAsTheTestSuiteSays()
+    {
+        sigv4::Request r;
+        r.method = "GET";
+        r.canonicalUri = "/";
+        r.headers = {{"Host", "example.amazonaws.com"},
+                     {"My-Header1", " value1"},
+                     {"My-Header2", " \"a   b   c\""},
+                     {"X-Amz-Date", "20150830T123600Z"}};
+        r.payloadHash = sigv4::sha256Hex({});
+        const sigv4::Signature s = sigv4::sign(
+            r, {QStringLiteral("AKIDEXAMPLE"), QStringLiteral("wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY"),
+                QStringLiteral("us-east-1"), QStringLiteral("service")},
+            "20150830T123600Z");
+        QCOMPARE(s.canonicalRequest, QByteArray("GET\n/\n\nhost:example.amazonaws.com\nmy-header1:value1\n"
+                                                "my-header2:\"a b c\"\nx-amz-date:20150830T123600Z\n\n"
+                                                "host;my-header1;my-header2;x-amz-date\n"
+                                                "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+        QCOMPARE(s.stringToSign.split('\n').last(),
+                 QByteArray("a726db9b0df21c14f559d0a978e563112acb1b9e05476f0a6a1c7d68f28605c7"));
+        QCOMPARE(s.signature, QByteArray("acc3ed3afb60bb290fc8d2dd0098b9911fcaa05412b367055dee359757a9c736"));
+    }
+
+    // Two uploads of one name into one folder in the same millisecond get keys of their own, in the
+    // same readable form.
+    void sameNameInTheSameMillisecondGetsSeparateKeys()
+    {
+        auto first = S3Service::instance()->upload(QByteArray("one"), QStringLiteral("Ảnh.png"), QStringLiteral("chat/g-2"),
+                                                   QStringLiteral("image/png"));
+        auto second = S3Service::instance()->upload(QByteArray("two"), QStringLiteral("Ảnh.png"), QStringLiteral("chat/g-2"),
+                                                    QStringLiteral("image/png"));
+        const auto a = kv::test::awaitTask(std::move(first));
+        const auto b = kv::test::awaitTask(std::move(second));
+        QVERIFY(a && a->ok() && b && b->ok());
+        QVERIFY(a->value().url() != b->value().url());
+        const QRegularExpression form(QStringLiteral("^https://files\\.example\\.vn/kv-files/chat/g-2/\\d{13}_Anh\\.png$"));
+        QVERIFY2(form.match(a->value().url()).hasMatch(), qPrintable(a->value().url()));
+        QVERIFY2(form.match(b->value().url()).hasMatch(), qPrintable(b->value().url()));
+        QCOMPARE(m_server->requests().size(), 2);
+        QVERIFY(m_server->requests().at(0).target != m_server->requests().at(1).target);
+    }
+
     void uploadedFileIsSignedStreamedAndDescribed()
     {
         QByteArray content;

@@ -67,8 +67,11 @@ Result<QList<SavedAccount>> parseList(const QString &text)
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue v = array.at(i);
         std::optional<SavedAccount> account = v.isObject() ? SavedAccount::fromJson(v.toObject()) : std::nullopt;
-        if (!account)
-            return readError(QStringLiteral("entry %1 cannot be read").arg(i));
+        if (!account) {
+            // One incomplete entry must not cost the others: it is left out (and not written back).
+            logLine(kLogPrefix, QStringLiteral("bỏ qua mục %1: thiếu user_id hoặc identifier").arg(i));
+            continue;
+        }
         accounts.append(std::move(*account));
     }
     std::stable_sort(accounts.begin(), accounts.end(), [](const SavedAccount &a, const SavedAccount &b) {
@@ -89,8 +92,7 @@ QCoro::Task<Result<QList<SavedAccount>>> readList()
     co_return parseList(*stored.value());
 }
 
-// Turns an unreadable list into an empty one, as list() promises. A store that cannot be reached is
-// kept an error: changing a list that was never read would overwrite what is stored.
+// Logs a failed read; the caller decides what it means (list() reads it as an empty list).
 Result<QList<SavedAccount>> logReadFailure(Result<QList<SavedAccount>> r)
 {
     if (!r)
@@ -128,16 +130,11 @@ QCoro::Task<Result<void>> change(Edit edit)
     co_await turn.previous.wait();
 
     Result<void> outcome;
+    // A list that could not be read (store unreachable, stored text unreadable) stops the change:
+    // writing a list built from nothing would delete every account kept there.
     Result<QList<SavedAccount>> current = logReadFailure(co_await readList());
-    if (!current) {
-        if (current.error().kind == Error::Kind::Parse) {
-            // Stored text that cannot be read counts as an empty list (the entries are lost to this
-            // program either way); only a store that cannot be reached stops the change.
-            current = QList<SavedAccount>();
-        } else {
-            outcome = current.error();
-        }
-    }
+    if (!current)
+        outcome = current.error();
     if (current) {
         QList<SavedAccount> accounts = std::move(current).value();
         if (edit(accounts))

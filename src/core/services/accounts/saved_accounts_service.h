@@ -27,9 +27,11 @@ Q_SIGNALS:
 // key "saved_accounts". An empty list is not stored: the key is deleted instead.
 //
 // Reads and changes run one at a time, in call order; each change reads the whole list, changes it
-// and writes it back. A change is abandoned, and nothing written, when the store cannot be read
-// (unreachable, locked); a key that is merely absent reads as an empty list. Nothing ever falls back
-// to a clear-text file. No operation throws; changes report whether they were carried out.
+// and writes it back. A change is abandoned, and nothing written, when the list cannot be read (store
+// unreachable or locked, stored text that is not a JSON array); a key that is merely absent reads as
+// an empty list, and an entry without user_id or identifier is left out while the others are kept.
+// Nothing ever falls back to a clear-text file. No operation throws; changes report whether they were
+// carried out.
 class SavedAccountsService
 {
 public:
@@ -39,7 +41,7 @@ public:
 
     // The saved accounts, newest saved first. Any failure is logged and reads as an empty list.
     static QCoro::Task<QList<SavedAccount>> list();
-    // Like list(), but tells a failure (store, JSON, an unreadable entry) from an empty list.
+    // Like list(), but tells a failure (store, unreadable text) from an empty list.
     static QCoro::Task<Result<QList<SavedAccount>>> load();
 
     // Replaces any account of the same user and puts this one first.

@@ -126,29 +126,31 @@ void FileSessionStorage::persistSession(const QString &sessionJson)
     m_cached = sessionJson;
     // Writes are synchronous on the UI thread, so overlapping calls take effect in call order and the
     // file always ends with the text of the last one.
+    // The backup is a convenience; the new session is not: the old one may hold a refresh token the
+    // server has already spent, so a failed backup is logged and the new session written all the same.
     QString error;
     if (QFile::exists(m_sessionFile)) {
         QFile current(m_sessionFile);
-        if (!current.open(QIODevice::ReadOnly)) {
-            logLine(kPrefix, QStringLiteral("ghi phiên thất bại: ") + current.errorString());
-            return;
-        }
-        const QByteArray previous = current.readAll();
-        if (!writePrivateFile(m_backupFile, previous, &error)) {
-            logLine(kPrefix, QStringLiteral("ghi phiên thất bại: ") + error);
-            return;
-        }
+        if (!current.open(QIODevice::ReadOnly))
+            logLine(kPrefix, QStringLiteral("sao lưu phiên thất bại: ") + current.errorString());
+        else if (!writePrivateFile(m_backupFile, current.readAll(), &error))
+            logLine(kPrefix, QStringLiteral("sao lưu phiên thất bại: ") + error);
     }
-    if (!writePrivateFileAtomically(m_sessionFile, m_sessionFile + QStringLiteral(".tmp"), sessionJson.toUtf8(),
-                                    &error))
+    if (!writePrivateFileAtomically(m_sessionFile, tmpFilePath(), sessionJson.toUtf8(), &error))
         logLine(kPrefix, QStringLiteral("ghi phiên thất bại: ") + error);
+}
+
+QString FileSessionStorage::tmpFilePath() const
+{
+    return m_sessionFile.isEmpty() ? QString() : m_sessionFile + QStringLiteral(".tmp");
 }
 
 void FileSessionStorage::removePersistedSession()
 {
     m_cached.reset();
     m_restoreFailed = false;
-    for (const QString &path : {m_sessionFile, m_backupFile}) {
+    // The temporary file of an interrupted write holds a session too.
+    for (const QString &path : {m_sessionFile, m_backupFile, tmpFilePath()}) {
         if (path.isEmpty() || !QFile::exists(path))
             continue;
         QFile f(path);

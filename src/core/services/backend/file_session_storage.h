@@ -9,8 +9,8 @@
 namespace kv {
 
 // Keeps the signed-in session in "session.json" in the application-support directory, with the
-// previous session in "session.json.bak" and atomic replacement through "session.json.tmp". Files
-// are readable by the user only (0600, in a 0700 directory). Also migrates a session that an older
+// previous session in "session.json.bak" and atomic, durable replacement through "session.json.tmp".
+// Files are readable by the user only (0600, in a 0700 directory). Signing out removes all three. Also migrates a session that an older
 // version kept under the preference key "sb-<first host label>-auth-token".
 class FileSessionStorage final : public supabase::SessionStore
 {
@@ -33,6 +33,8 @@ public:
 
     QString sessionFilePath() const { return m_sessionFile; }
     QString backupFilePath() const { return m_backupFile; }
+    // Where a write goes before it is renamed over the session file.
+    QString tmpFilePath() const;
     QString legacyPreferenceKey() const;
 
     // Usable: a JSON object whose access_token, token_type and refresh_token are strings and whose

@@ -8,6 +8,7 @@ bool isTransientError(const Error &e)
     case Error::Kind::Timeout:
     case Error::Kind::Network:
         return true;
+    case Error::Kind::Http:
     case Error::Kind::Backend: {
         bool ok = false;
         const int code = e.code.toInt(&ok);

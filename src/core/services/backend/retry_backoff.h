@@ -11,7 +11,8 @@
 namespace kv {
 
 // True for failures worth one more try: a time-out, a failure of the HTTP client layer (connection,
-// socket, aborted request), or a backend error whose code is a whole number from 500 to 599.
+// socket, aborted request), or an error answer whose code is a whole number from 500 to 599 (an
+// answer without a code of its own carries its HTTP status as the code).
 bool isTransientError(const Error &e);
 
 // Runs a backend call at most twice: after a transient failure it waits 750-1250 ms and runs it once

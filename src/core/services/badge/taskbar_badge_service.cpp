@@ -25,16 +25,20 @@ BadgeState &badge()
     return s;
 }
 
+// The connection, opened on first use and kept. One that could not be opened is dropped again, so
+// that the next update tries anew (the bus may appear later in the session).
 QDBusConnection busConnection()
 {
     BadgeState &s = badge();
-    if (!s.open) {
+    if (s.open)
+        return QDBusConnection(kConnectionName);
+    QDBusConnection bus = s.busAddress ? QDBusConnection::connectToBus(*s.busAddress, kConnectionName)
+                                       : QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+    if (bus.isConnected())
         s.open = true;
-        if (s.busAddress)
-            return QDBusConnection::connectToBus(*s.busAddress, kConnectionName);
-        return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
-    }
-    return QDBusConnection(kConnectionName);
+    else
+        QDBusConnection::disconnectFromBus(kConnectionName);
+    return bus;
 }
 
 QDBusMessage updateSignal(qint64 count)

@@ -10,7 +10,8 @@ namespace kv {
 
 // The number on the application's launcher icon, sent as the "Update" signal of
 // "com.canonical.Unity.LauncherEntry" on the session bus. Only a count different from the last one
-// handed to the bus is sent.
+// handed to the bus is sent. The bus connection is kept once open; when the bus cannot be reached, the
+// next count sent tries to connect again.
 class TaskbarBadgeService
 {
 public:

@@ -1,10 +1,10 @@
 #include "services/files/folder_archive_service.h"
 
+#include "services/files/archive_deflater.h"
 #include "utils/clock.h"
 #include "utils/safe_path.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +32,8 @@ namespace {
 
 constexpr double kProgressStep = 0.02;
 constexpr qint64 kReadChunk = 64 * 1024;
-constexpr zip_uint32_t kDeflateLevel = 6;
+// libzip's own default is level 9: much slower for a few per cent.
+constexpr int kDeflateLevel = 6;
 
 QString systemError(int err)
 {
@@ -183,10 +184,14 @@ Result<void> zipWorker(const QString &folder, const QString &archivePath, const 
         zip_error_fini(&err);
         return Error::other(QStringLiteral("Không tạo được tệp nén: ") + text);
     }
+    // Declared before the guard that discards the archive: its sources use the deflater until then.
+    ArchiveDeflater deflater(kDeflateLevel);
     auto discard = qScopeGuard([&za] {
         if (za)
             zip_discard(za);
     });
+    if (!deflater.isValid())
+        return Error::other(QStringLiteral("Không tạo được tệp nén: zlib"));
 
     for (const Entry &e : listed.value()) {
         const QByteArray name = e.relative.toUtf8();
@@ -194,15 +199,12 @@ Result<void> zipWorker(const QString &folder, const QString &archivePath, const 
         if (S_ISDIR(e.st.st_mode)) {
             index = zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
         } else if (S_ISREG(e.st.st_mode)) {
-            zip_source_t *src = zip_source_file(za, e.native.constData(), 0, -1);
+            zip_source_t *src = deflater.fileSource(za, e.native, e.st);
             if (!src)
                 return Error::other(QStringLiteral("Không đọc được tệp ") + e.relative + u": " + zipErrorText(za));
             index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8);
             if (index < 0)
                 zip_source_free(src);
-            // libzip's own default is level 9: much slower for a few per cent.
-            else if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
-                return Error::other(QStringLiteral("Không thêm được ") + e.relative + u": " + zipErrorText(za));
         } else {
             continue; // links, sockets, devices: not followed, not packed
         }
@@ -231,6 +233,28 @@ Result<void> zipWorker(const QString &folder, const QString &archivePath, const 
 
 // ---- unpacking ----
 
+// What an entry's Unix mode says it is. Many writers leave the file-type bits out (a bare 0600):
+// such an entry is a plain file, as is one without a Unix mode at all.
+enum class EntryType { File, Directory, Special };
+
+EntryType entryType(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case 0:
+    case S_IFREG: return EntryType::File;
+    case S_IFDIR: return EntryType::Directory;
+    default: return EntryType::Special; // links, devices, pipes, sockets
+    }
+}
+
+// Sets a written file's modification time. Done by name after the file is closed: a time set on the
+// open file would be overwritten by the last buffered write.
+void setModificationTime(const QString &path, time_t mtime)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 Result<void> extractWorker(const QString &archivePath, const QString &target, qint64 maxBytes)
 {
     int code = 0;
@@ -244,6 +268,9 @@ Result<void> extractWorker(const QString &archivePath, const QString &target, qi
     }
     auto close = qScopeGuard([za] { zip_discard(za); });
 
+    const qint64 archiveBytes = QFileInfo(archivePath).size();
+    maxBytes = std::min(maxBytes, std::max(FolderArchiveService::kExpansionFloorBytes,
+                                           FolderArchiveService::kMaxExpansionRatio * archiveBytes));
     qint64 written = 0;
     const zip_int64_t count = zip_get_num_entries(za, 0);
     std::vector<char> buffer(kReadChunk);
@@ -259,20 +286,19 @@ Result<void> extractWorker(const QString &archivePath, const QString &target, qi
         zip_uint32_t attributes = 0;
         zip_file_get_external_attributes(za, index, 0, &opsys, &attributes);
         const mode_t mode = opsys == ZIP_OPSYS_UNIX ? mode_t(attributes >> 16) : 0;
-        if (S_ISLNK(mode))
-            continue; // links are never created
+        const EntryType type = entryType(mode);
+        if (type == EntryType::Special)
+            continue; // links are never created, nor devices, pipes or sockets
 
         const std::optional<QString> path = relativePathInside(target, name);
         if (!path)
             continue; // would land outside the target folder
 
-        if (name.endsWith(u'/') || S_ISDIR(mode)) {
+        if (name.endsWith(u'/') || type == EntryType::Directory) {
             if (!QDir().mkpath(*path))
                 return Error::other(QStringLiteral("Không tạo được thư mục ") + name);
             continue;
         }
-        if (mode != 0 && !S_ISREG(mode))
-            continue; // devices, pipes, sockets
 
         if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > maxBytes - written)
             return Error::other(QStringLiteral("Tệp nén vượt quá dung lượng giải nén cho phép"));
@@ -300,15 +326,15 @@ Result<void> extractWorker(const QString &archivePath, const QString &target, qi
             if (out.write(buffer.data(), n) != n)
                 return Error::other(QStringLiteral("Không ghi được ") + name + u": " + out.errorString());
         }
-        if (st.valid & ZIP_STAT_MTIME)
-            out.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
         if (mode & 0777)
             out.setPermissions(QFileDevice::Permissions());
         out.close();
-        if (mode & 0777)
-            ::chmod(QFile::encodeName(*path).constData(), (mode & 0777) | S_IRUSR | S_IWUSR);
         if (out.error() != QFileDevice::NoError)
             return Error::other(QStringLiteral("Không ghi được ") + name + u": " + out.errorString());
+        if (mode & 0777)
+            ::chmod(QFile::encodeName(*path).constData(), (mode & 0777) | S_IRUSR | S_IWUSR);
+        if (st.valid & ZIP_STAT_MTIME)
+            setModificationTime(*path, st.mtime);
     }
     return {};
 }

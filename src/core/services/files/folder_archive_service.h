@@ -21,18 +21,24 @@ struct FolderScan
 // Measures, zips and unpacks folders sent into chats. Zipping and unpacking run in worker threads;
 // progress comes back to the calling thread. Symbolic links are neither followed when zipping nor
 // created when unpacking; entries that would land outside the target folder are skipped, and the
-// bytes an unpack may write are capped.
+// bytes an unpack may write are capped (absolutely and relative to the archive's size).
 class FolderArchiveService : public QObject
 {
     Q_OBJECT
 public:
     using ProgressFn = std::function<void(double fraction)>;
 
+    // An unpack also stops once it has written more than the larger of these two: a small archive
+    // that expands a thousandfold is a bomb, not a folder someone sent.
+    static constexpr qint64 kExpansionFloorBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 kMaxExpansionRatio = 200;
+
     struct Options
     {
         QString tempDir; // empty: the platform's temporary directory
-        // Unpacking stops with an error once the entries' contents would pass this many bytes.
-        qint64 maxExtractBytes = qint64(8) * 1024 * 1024 * 1024;
+        // Unpacking stops with an error once the entries' contents would pass this many bytes (by
+        // default the largest folder the program sends).
+        qint64 maxExtractBytes = qint64(2) * 1024 * 1024 * 1024;
     };
 
     static FolderArchiveService &instance();

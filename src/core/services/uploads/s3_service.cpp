@@ -65,6 +65,17 @@ QString S3Service::objectKey(const QString &folder, const QString &fileName, qin
     return folder + QLatin1Char('/') + QString::number(epochMs) + QLatin1Char('_') + asciiFileName(fileName);
 }
 
+qint64 S3Service::uniqueStamp(const QString &folder, const QString &fileName)
+{
+    // Stamps handed out earlier than now can no longer collide with a new one.
+    const qint64 now = clock().nowMs();
+    m_lastStamps.removeIf([now](QHash<QString, qint64>::iterator it) { return it.value() < now; });
+    const QString base = objectKey(folder, fileName, 0);
+    qint64 &last = m_lastStamps[base];
+    last = std::max(now, last + 1);
+    return last;
+}
+
 QCoro::Task<Result<FileMetadata>> S3Service::uploadFile(QString filePath, QString fileName, QString folder,
                                                         QString contentType, Progress onProgress)
 {
@@ -100,7 +111,7 @@ QCoro::Task<Result<FileMetadata>> S3Service::put(QIODevice *body, qint64 size, Q
 {
     QPointer self(this);
     const Deployment &d = deployment();
-    const QString key = objectKey(folder, fileName, clock().nowMs());
+    const QString key = objectKey(folder, fileName, uniqueStamp(folder, fileName));
 
     QUrl url(d.objectStoreEndpoint);
     QString prefix = url.path();

@@ -4,6 +4,7 @@
 #include "utils/result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -48,10 +49,14 @@ public:
 
 private:
     explicit S3Service(QObject *parent = nullptr);
+    // The milliseconds of a new key: now, or one past the last stamp given to the same folder and
+    // name when that is not earlier, so that two uploads of one name never share a key.
+    qint64 uniqueStamp(const QString &folder, const QString &fileName);
     QCoro::Task<Result<FileMetadata>> put(QIODevice *body, qint64 size, QByteArray payloadHash, QString fileName,
                                           QString folder, QString contentType, Progress onProgress);
 
     QNetworkAccessManager m_nam;
+    QHash<QString, qint64> m_lastStamps; // by key without its stamp; only stamps from now on
 };
 
 } // namespace kv

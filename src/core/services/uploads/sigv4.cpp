@@ -22,6 +22,21 @@ bool isUnreserved(char c)
            || c == '.' || c == '~';
 }
 
+// A header value as Signature Version 4 signs it: trimmed, with every run of spaces inside it
+// collapsed to one space.
+QByteArray canonicalHeaderValue(const QByteArray &value)
+{
+    const QByteArray trimmed = value.trimmed();
+    QByteArray out;
+    out.reserve(trimmed.size());
+    for (const char c : trimmed) {
+        if (c == ' ' && out.endsWith(' '))
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray amzDate(const QDateTime &when)
@@ -57,7 +72,7 @@ Signature sign(const Request &request, const Credentials &credentials, const QBy
 {
     QList<QPair<QByteArray, QByteArray>> headers;
     for (const auto &[name, value] : request.headers)
-        headers.append({name.toLower().trimmed(), value.trimmed()});
+        headers.append({name.toLower().trimmed(), canonicalHeaderValue(value)});
     std::sort(headers.begin(), headers.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     Signature s;

@@ -15,7 +15,8 @@ struct Request
     QByteArray method;                          // "PUT"
     QByteArray canonicalUri;                    // already encoded: see encodePath()
     QByteArray canonicalQuery;                  // already canonical; empty when none
-    QList<QPair<QByteArray, QByteArray>> headers; // the signed headers; names are lower-cased and sorted here
+    QList<QPair<QByteArray, QByteArray>> headers; // the signed headers; names are lower-cased and sorted,
+                                                  // values trimmed with runs of spaces collapsed, here
     QByteArray payloadHash;                     // lower-case hex SHA-256 of the body (or "UNSIGNED-PAYLOAD")
 };
 

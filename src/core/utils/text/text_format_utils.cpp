@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -308,9 +309,145 @@ struct StyledTag
     qsizetype end = 0; // one past ">"
 };
 
+CachedSearch charSearch(QStringView text, QChar c)
+{
+    return CachedSearch([text, c](qsizetype from) {
+        return from > text.size() ? qsizetype(-1) : text.indexOf(c, from);
+    });
+}
+
+const QLatin1StringView kStyleAttribute("style=");
+
+// The first "style=" at or after `from`, compared as a case-insensitive search compares (so "ſ"
+// counts as "s"), but without a general search's cost for each position.
+qsizetype findStyleAttribute(QStringView t, qsizetype from)
+{
+    for (qsizetype i = from; i + kStyleAttribute.size() <= t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if ((c == u's' || c == u'S' || c == 0x017F) && t[i + kStyleAttribute.size() - 1] == u'='
+            && t.sliced(i, kStyleAttribute.size()).compare(kStyleAttribute, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The style attributes of a text for parseStyledTag: the first position at or after `from` where
+// "style=" follows white space and opens a quoted value that closes before the tag's ">". Whether a
+// position qualifies does not depend on where its tag starts (a tag's ">" is the first one after
+// any of its attributes), so one walk of the text answers all the tags of a pass, however many "<"
+// share one far-away ">". Not copyable: its searches refer to its members.
+class StyleAttributes
+{
+public:
+    explicit StyleAttributes(QStringView text)
+        : m_text(text), m_gt(gtSearch(text)), m_doubleQuote(charSearch(text, u'"')),
+          m_singleQuote(charSearch(text, u'\'')), m_first([this](qsizetype from) { return scan(from); })
+    {
+    }
+    StyleAttributes(const StyleAttributes &) = delete;
+    StyleAttributes &operator=(const StyleAttributes &) = delete;
+
+    qsizetype find(qsizetype from) { return m_first.find(from); }
+    // The closing quote of the value of the attribute at s (one that find() gave).
+    qsizetype closingQuote(qsizetype s)
+    {
+        const qsizetype quotePos = s + kStyleAttribute.size();
+        return quoteSearch(m_text[quotePos]).find(quotePos + 1);
+    }
+
+private:
+    CachedSearch &quoteSearch(QChar quote) { return quote == u'"' ? m_doubleQuote : m_singleQuote; }
+
+    qsizetype scan(qsizetype from)
+    {
+        for (qsizetype s = findStyleAttribute(m_text, std::max<qsizetype>(from, 1)); s >= 0;
+             s = findStyleAttribute(m_text, s + 1)) {
+            if (!m_text[s - 1].isSpace())
+                continue;
+            const qsizetype quotePos = s + kStyleAttribute.size();
+            const qsizetype tagEnd = m_gt.find(s);
+            if (tagEnd < 0)
+                return -1; // no ">" after it: no later position can close a tag either
+            if (quotePos >= tagEnd)
+                continue;
+            const QChar quote = m_text[quotePos];
+            if (quote != u'"' && quote != u'\'')
+                continue;
+            const qsizetype closing = quoteSearch(quote).find(quotePos + 1);
+            if (closing >= 0 && closing < tagEnd)
+                return s;
+        }
+        return -1;
+    }
+
+    QStringView m_text;
+    CachedSearch m_gt;
+    CachedSearch m_doubleQuote;
+    CachedSearch m_singleQuote;
+    CachedSearch m_first;
+};
+
+// The closing tags "</name>" of a text, for elements of any name. The first few names are each
+// looked for with a search of their own (a walk of the text per name, as ordinary documents need);
+// past that, one walk indexes where every closing tag starts, by name, so that a text with
+// thousands of different names costs no more. Names are matched as a case-insensitive search for
+// "</name>" matches them: each character case-folded.
+class ClosingTags
+{
+public:
+    explicit ClosingTags(QStringView text) : m_text(text) {}
+
+    // Start of the first "</name>" at or after `from` (name: ASCII letters and digits in lower case),
+    // or -1. `from` only grows for each name.
+    qsizetype find(const QString &name, qsizetype from)
+    {
+        if (!m_indexed) {
+            auto it = m_searches.find(name);
+            if (it == m_searches.end() && m_searches.size() < kSearchedNames)
+                it = m_searches.insert(name, needleSearch(m_text, QLatin1StringView("</") + name + u'>', Qt::CaseInsensitive));
+            if (it != m_searches.end())
+                return it->find(from);
+            index();
+        }
+        const auto it = m_starts.constFind(name);
+        if (it == m_starts.cend())
+            return -1;
+        const auto at = std::lower_bound(it->cbegin(), it->cend(), from);
+        return at == it->cend() ? -1 : *at;
+    }
+
+private:
+    static constexpr qsizetype kSearchedNames = 16;
+
+    void index()
+    {
+        m_indexed = true;
+        QString name;
+        for (qsizetype p = m_text.indexOf(u"</"); p >= 0; p = m_text.indexOf(u"</", p + 1)) {
+            name.resize(0);
+            qsizetype i = p + 2;
+            for (; i < m_text.size(); ++i) {
+                const char16_t u = m_text[i].unicode();
+                const QChar folded = u >= 0x80 ? m_text[i].toCaseFolded() : QChar(u >= u'A' && u <= u'Z' ? u + 0x20 : u);
+                if (!isAsciiAlnum(folded))
+                    break;
+                name += folded;
+            }
+            if (!name.isEmpty() && i < m_text.size() && m_text[i] == u'>')
+                m_starts[name].append(p);
+        }
+    }
+
+    QStringView m_text;
+    QHash<QString, CachedSearch> m_searches;
+    bool m_indexed = false;
+    QHash<QString, QList<qsizetype>> m_starts;
+};
+
 // An opening tag of letters and digits with a quoted style attribute at p:
-// "<" name "\b" attributes containing style="..." or style='...' ">".
-std::optional<StyledTag> parseStyledTag(QStringView t, qsizetype p, CachedSearch &gt)
+// "<" name "\b" attributes containing style="..." or style='...' ">". `gt` and `styles` belong to
+// the same text, and both are asked for positions that only grow.
+std::optional<StyledTag> parseStyledTag(QStringView t, qsizetype p, CachedSearch &gt, StyleAttributes &styles)
 {
     qsizetype i = p + 1;
     while (i < t.size() && isAsciiAlnum(t[i]))
@@ -320,24 +457,11 @@ std::optional<StyledTag> parseStyledTag(QStringView t, qsizetype p, CachedSearch
     const qsizetype q = gt.find(i);
     if (q < 0)
         return std::nullopt;
-    const QStringView attrs = t.sliced(i, q - i);
-    static const QLatin1StringView style("style=");
-    for (qsizetype s = attrs.indexOf(style, 0, Qt::CaseInsensitive); s >= 0;
-         s = attrs.indexOf(style, s + 1, Qt::CaseInsensitive)) {
-        if (s == 0 || !attrs[s - 1].isSpace())
-            continue;
-        const qsizetype quotePos = s + style.size();
-        if (quotePos >= attrs.size())
-            break;
-        const QChar quote = attrs[quotePos];
-        if (quote != u'"' && quote != u'\'')
-            continue;
-        const qsizetype closing = attrs.indexOf(quote, quotePos + 1);
-        if (closing < 0)
-            continue;
-        return StyledTag{p + 1, i, i + quotePos + 1, i + closing, q + 1};
-    }
-    return std::nullopt;
+    // The first attribute that qualifies must lie inside this tag: before its ">".
+    const qsizetype s = styles.find(i + 1);
+    if (s < 0 || s >= q)
+        return std::nullopt;
+    return StyledTag{p + 1, i, s + kStyleAttribute.size() + 1, styles.closingQuote(s), q + 1};
 }
 
 // A style value written inside double quotes.
@@ -469,7 +593,8 @@ bool isKeptSpan(QStringView name, QStringView style)
 bool restyleElementsPass(QStringView view, QString &out)
 {
     CachedSearch gt = gtSearch(view);
-    QHash<QString, CachedSearch> closers;
+    StyleAttributes styles(view);
+    ClosingTags closers(view);
     qsizetype copied = 0;
     qsizetype pos = 0;
     bool changed = false;
@@ -477,19 +602,14 @@ bool restyleElementsPass(QStringView view, QString &out)
         const qsizetype p = view.indexOf(u'<', pos);
         if (p < 0)
             break;
-        const std::optional<StyledTag> tag = parseStyledTag(view, p, gt);
+        const std::optional<StyledTag> tag = parseStyledTag(view, p, gt, styles);
         if (!tag) {
             pos = p + 1;
             continue;
         }
         const QStringView name = view.sliced(tag->nameStart, tag->nameEnd - tag->nameStart);
         const QString key = name.toString().toLower();
-        auto it = closers.find(key);
-        if (it == closers.end()) {
-            it = closers.insert(key, needleSearch(view, QLatin1StringView("</") + key + u'>',
-                                                  Qt::CaseInsensitive));
-        }
-        const qsizetype q = it->find(tag->end);
+        const qsizetype q = closers.find(key, tag->end);
         if (q < 0) {
             pos = p + 1;
             continue;
@@ -585,6 +705,7 @@ bool fragmentWithLineFeeds(QStringView html, QString &out)
 bool protectSpansPass(QStringView view, QString &out, QStringList &styles)
 {
     CachedSearch gt = gtSearch(view);
+    StyleAttributes attributes(view);
     CachedSearch closer = needleSearch(view, QStringLiteral("</span>"), Qt::CaseInsensitive);
     qsizetype copied = 0;
     qsizetype pos = 0;
@@ -593,7 +714,7 @@ bool protectSpansPass(QStringView view, QString &out, QStringList &styles)
         const qsizetype p = view.indexOf(u'<', pos);
         if (p < 0)
             break;
-        const std::optional<StyledTag> tag = parseStyledTag(view, p, gt);
+        const std::optional<StyledTag> tag = parseStyledTag(view, p, gt, attributes);
         if (!tag
             || view.sliced(tag->nameStart, tag->nameEnd - tag->nameStart)
                        .compare(QLatin1StringView("span"), Qt::CaseInsensitive)

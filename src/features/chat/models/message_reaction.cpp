@@ -2,6 +2,8 @@
 
 #include "models/json_fields.h"
 
+#include <QHash>
+
 namespace kv {
 
 namespace {
@@ -92,17 +94,20 @@ QList<ReactionGroup> groupReactions(const QList<MessageReaction> &reactions, con
 {
     QList<ReactionGroup> known(table().keys.size());
     QList<ReactionGroup> others;
+    QHash<QString, qsizetype> otherIndex; // key → its place in `others`
     for (const MessageReaction &r : reactions) {
         ReactionGroup *g = nullptr;
         const qsizetype i = table().keys.indexOf(r.emoji());
         if (i >= 0) {
             g = &known[i];
         } else {
-            for (ReactionGroup &o : others)
-                if (o.key == r.emoji())
-                    g = &o;
-            if (!g)
+            const auto it = otherIndex.constFind(r.emoji());
+            if (it != otherIndex.cend()) {
+                g = &others[*it];
+            } else {
+                otherIndex.insert(r.emoji(), others.size());
                 g = &others.emplace_back();
+            }
         }
         if (g->key.isEmpty()) {
             g->key = r.emoji();
