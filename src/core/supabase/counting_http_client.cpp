@@ -27,6 +27,12 @@ void CountingHttpClient::close()
         m_inner->close();
 }
 
+void CountingHttpClient::dropConnections()
+{
+    if (m_inner)
+        m_inner->dropConnections();
+}
+
 QCoro::Task<Result<HttpResponse>> CountingHttpClient::send(HttpRequest request)
 {
     const QString key = RequestCounter::endpointKey(request.method, request.url);
@@ -38,10 +44,15 @@ QCoro::Task<Result<HttpResponse>> CountingHttpClient::send(HttpRequest request)
     Outcome outcome;
     auto timer = std::make_shared<Timer>();
     RequestCounter *counter = m_counter;
-    timer->start(m_timeoutMs, [outcome, control, counter, key]() mutable {
+    const std::weak_ptr<HttpClient> inner = m_inner;
+    timer->start(m_timeoutMs, [outcome, control, counter, key, inner]() mutable {
         if (outcome.isSet() || control->headersReceived())
             return;
         counter->recordTimeout(key);
+        // The connection that swallowed the request is likely dead, and so are its pooled siblings:
+        // whatever the caller sends next goes over a fresh one.
+        if (const auto client = inner.lock())
+            client->dropConnections();
         // Settle first: aborting may finish the inner request synchronously.
         outcome.set(Error::timeout());
         control->abort();

@@ -9,7 +9,8 @@ namespace kv::supabase {
 
 // Wraps the client that really sends: counts every request in a RequestCounter and gives it a
 // time-out for the wait until the status line and headers arrive. A request that times out is
-// aborted and its caller gets Error::Kind::Timeout at once; a later answer is dropped.
+// aborted, the pooled connections are dropped, and its caller gets Error::Kind::Timeout at once; a
+// later answer is dropped.
 class CountingHttpClient final : public HttpClient
 {
 public:
@@ -20,6 +21,7 @@ public:
 
     QCoro::Task<Result<HttpResponse>> send(HttpRequest request) override;
     void close() override;
+    void dropConnections() override;
 
     qint64 timeoutMs() const { return m_timeoutMs; }
 

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
+
 namespace kv::supabase {
 
 // ---- HttpRequestControl ----
@@ -73,9 +75,8 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 // ---- PlainHttpClient ----
 
-PlainHttpClient::PlainHttpClient(QObject *parent) : QObject(parent)
+PlainHttpClient::PlainHttpClient(QObject *parent) : QObject(parent), m_nam(newManager())
 {
-    m_nam.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 PlainHttpClient::~PlainHttpClient()
@@ -83,12 +84,43 @@ PlainHttpClient::~PlainHttpClient()
     close();
 }
 
+QNetworkAccessManager *PlainHttpClient::newManager()
+{
+    auto *nam = new QNetworkAccessManager(this);
+    nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return nam;
+}
+
 void PlainHttpClient::close()
 {
     const auto replies = m_inFlight;
     for (QNetworkReply *r : replies)
         r->abort();
-    m_nam.clearAccessCache();
+    m_nam->clearAccessCache();
+}
+
+void PlainHttpClient::dropConnections()
+{
+    // Not QNetworkAccessManager::clearConnectionCache(): in Qt 6.4 it also tears down the thread that
+    // carries the requests in flight, and those then never finish. New requests go to a fresh manager;
+    // the old one, with its pooled connections, goes once its last request has ended.
+    m_retired.append(std::exchange(m_nam, newManager()));
+    releaseRetired();
+}
+
+void PlainHttpClient::releaseRetired()
+{
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        QNetworkAccessManager *nam = *it;
+        const bool busy = std::any_of(m_inFlight.cbegin(), m_inFlight.cend(),
+                                      [nam](QNetworkReply *r) { return r->manager() == nam; });
+        if (busy) {
+            ++it;
+        } else {
+            nam->deleteLater(); // closes its connections
+            it = m_retired.erase(it);
+        }
+    }
 }
 
 QCoro::Task<Result<HttpResponse>> PlainHttpClient::send(HttpRequest request)
@@ -99,7 +131,7 @@ QCoro::Task<Result<HttpResponse>> PlainHttpClient::send(HttpRequest request)
         req.setRawHeader(name, value);
     const QByteArray method = request.method.toUpper();
 
-    QNetworkReply *reply = m_nam.sendCustomRequest(req, method, request.body);
+    QNetworkReply *reply = m_nam->sendCustomRequest(req, method, request.body);
     const QPointer<QNetworkReply> replyGuard(reply);
     m_inFlight.insert(reply);
     const std::shared_ptr<HttpRequestControl> control = request.control;
@@ -127,6 +159,8 @@ QCoro::Task<Result<HttpResponse>> PlainHttpClient::send(HttpRequest request)
     }
     m_inFlight.remove(reply);
     reply->deleteLater();
+    if (!m_retired.isEmpty() && reply->manager() != m_nam)
+        releaseRetired(); // deferred: the reply is read below
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {

@@ -76,6 +76,9 @@ public:
     virtual QCoro::Task<Result<HttpResponse>> send(HttpRequest request) = 0;
     // Stops the client: requests in flight are aborted.
     virtual void close() {}
+    // The connections kept open for reuse are dead or suspect (a time-out, a lost link, a wake from
+    // sleep): later requests open fresh ones. Requests in flight carry on.
+    virtual void dropConnections() {}
 };
 
 // Sends through a QNetworkAccessManager on the thread that creates it (the UI thread).
@@ -88,9 +91,14 @@ public:
 
     QCoro::Task<Result<HttpResponse>> send(HttpRequest request) override;
     void close() override;
+    void dropConnections() override;
 
 private:
-    QNetworkAccessManager m_nam;
+    QNetworkAccessManager *newManager();
+    void releaseRetired();
+
+    QNetworkAccessManager *m_nam = nullptr;
+    QList<QNetworkAccessManager *> m_retired; // dropped, kept until their last request ends
     QSet<QNetworkReply *> m_inFlight;
 };
 

@@ -42,6 +42,13 @@ SupabaseClient::SupabaseClient(SupabaseOptions options, QObject *parent)
 
     m_realtime = new RealtimeClient(realtimeUrl(options.url), options.anonKey, this);
     connect(m_auth, &AuthClient::authStateChanged, this, &SupabaseClient::onAuthEvent);
+    connect(m_realtime, &RealtimeClient::linkLost, this, [this] { m_context->http->dropConnections(); });
+}
+
+void SupabaseClient::reconnectNow()
+{
+    m_context->http->dropConnections();
+    m_realtime->reconnectNow();
 }
 
 SupabaseClient::~SupabaseClient()

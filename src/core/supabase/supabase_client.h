@@ -26,7 +26,8 @@ struct SupabaseOptions
 };
 
 // The one client of the hosted project: PostgREST, GoTrue, Storage, Functions and Realtime, all
-// sharing one HTTP client and the signed-in user's access token.
+// sharing one HTTP client and the signed-in user's access token. A realtime socket found dead drops
+// the HTTP client's pooled connections too: they ran over the same link.
 class SupabaseClient final : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
     FunctionsClient functions() const { return FunctionsClient(m_context); }
 
     RealtimeClient *realtime() const { return m_realtime; }
+    // Every open connection is treated as dead (after a wake from sleep, or when the network came back
+    // or changed): the HTTP pool is dropped and the realtime socket reopened at once, its guarded
+    // channels rebuilt.
+    void reconnectNow();
     RealtimeChannel *channel(const QString &name, const ChannelOptions &options = {});
     void removeChannel(RealtimeChannel *channel);
     QList<RealtimeChannel *> getChannels() const;

@@ -112,6 +112,14 @@ public:
                 s->abort();
         }
     }
+    // An orderly close (code 1000) of every connection.
+    void closeAll()
+    {
+        for (const auto &s : std::as_const(m_sockets)) {
+            if (s)
+                s->close(QWebSocketProtocol::CloseCodeNormal);
+        }
+    }
 
     int connections = 0;
     QList<QUrl> requestUrls;

@@ -1,7 +1,8 @@
 // The realtime client against a scripted server on loopback: join payload and statuses, delivery of
-// database changes by binding id, broadcast, presence, heartbeats, reconnects, token updates,
-// removal and malformed frames. Timers run on a FakeClock; only the socket traffic is real.
+// database changes by binding id, broadcast, presence, heartbeats, dead links and reconnects, token
+// updates, removal and malformed frames. Timers run on a FakeClock; only the socket traffic is real.
 
+#include "loopback_proxy.h"
 #include "scripted_realtime_server.h"
 #include "test_env.h"
 
@@ -62,6 +63,40 @@ QJsonObject serverBinding(qint64 id, const QString &event, const QString &table,
     if (!filter.isEmpty())
         b.insert(QStringLiteral("filter"), filter);
     return b;
+}
+
+
+// Presence in a short notation: "u1=r1,r2;u2=r3" is two keys with the metas of those refs ("~" is a
+// meta without a ref); each meta also carries its position, so a reordering or a kept stale meta shows.
+QJsonObject presenceEntries(const QString &notation)
+{
+    QJsonObject out;
+    int n = 0;
+    for (const QString &part : notation.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0);
+        QJsonArray metas;
+        for (const QString &ref : part.section(u'=', 1).split(u',', Qt::SkipEmptyParts)) {
+            QJsonObject meta{{QStringLiteral("n"), ++n}};
+            if (ref != QLatin1String("~"))
+                meta.insert(QStringLiteral("phx_ref"), ref);
+            metas.append(meta);
+        }
+        out.insert(key, QJsonObject{{QStringLiteral("metas"), metas}});
+    }
+    return out;
+}
+
+// "r1,r2", or with each meta's position in its frame "r1#1,r2#2".
+QString refsText(const QList<QJsonObject> &metas, bool withPosition = false)
+{
+    QStringList refs;
+    for (const QJsonObject &m : metas) {
+        QString ref = m.value(QLatin1String("presence_ref")).toString(QStringLiteral("~"));
+        if (withPosition)
+            ref += u'#' + QString::number(m.value(QLatin1String("n")).toInt());
+        refs << ref;
+    }
+    return refs.join(u',');
 }
 
 } // namespace
@@ -356,6 +391,80 @@ private Q_SLOTS:
         QCOMPARE(r.error().message, QStringLiteral("nope"));
     }
 
+    // Frames: "S <state>" or "D +<joins> -<leaves>" in the notation above; events as the join and leave
+    // callbacks saw them ("join key current + joined"), in order; the state the channel holds afterwards,
+    // each meta with its position in the frame that brought it.
+    void presenceResults_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("finalState");
+
+        QTest::newRow("a new state keeps, adds and drops metas by ref")
+            << QStringList{QStringLiteral("S u1=r1,r2;u2=r3"), QStringLiteral("S u1=r2,r4;u3=r5")}
+            << QStringList{QStringLiteral("join u1  + r1,r2"), QStringLiteral("join u2  + r3"),
+                           QStringLiteral("join u1 r1,r2 + r4"), QStringLiteral("join u3  + r5"),
+                           QStringLiteral("leave u2  - r3"), QStringLiteral("leave u1 r2,r4 - r1")}
+            << QStringLiteral("u1=r2#2,r4#2;u3=r5#3");
+        QTest::newRow("a joined ref already present moves to the end")
+            << QStringList{QStringLiteral("S u1=r1,r2,r3"), QStringLiteral("D +u1=r1 -")}
+            << QStringList{QStringLiteral("join u1  + r1,r2,r3"), QStringLiteral("join u1 r1,r2,r3 + r1")}
+            << QStringLiteral("u1=r2#2,r3#3,r1#1");
+        QTest::newRow("leaves of unknown keys and refs")
+            << QStringList{QStringLiteral("S u1=r1,r2"), QStringLiteral("D + -u9=r1;u1=r7"),
+                           QStringLiteral("D + -u1=r1,r2")}
+            << QStringList{QStringLiteral("join u1  + r1,r2"), QStringLiteral("leave u1 r1,r2 - r7"),
+                           QStringLiteral("leave u1  - r1,r2")}
+            << QString();
+        QTest::newRow("metas without a ref count as one ref")
+            << QStringList{QStringLiteral("S u1=~,r1"), QStringLiteral("S u1=~"), QStringLiteral("D +u1=~,r2 -")}
+            << QStringList{QStringLiteral("join u1  + ~,r1"), QStringLiteral("leave u1 ~ - r1"),
+                           QStringLiteral("join u1 ~ + ~,r2")}
+            << QStringLiteral("u1=~#1,r2#2");
+        QTest::newRow("repeated refs")
+            << QStringList{QStringLiteral("S u1=r1,r1,r2"), QStringLiteral("S u1=r2,r2")}
+            << QStringList{QStringLiteral("join u1  + r1,r1,r2"), QStringLiteral("leave u1 r2 - r1,r1")}
+            << QStringLiteral("u1=r2#3");
+    }
+
+    void presenceResults()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(QStringList, events);
+        QFETCH(QString, finalState);
+
+        auto *ch = m_client->channel(QStringLiteral("online-users"));
+        QStringList seen;
+        int syncs = 0;
+        ch->onPresenceSync([&] { ++syncs; });
+        ch->onPresenceJoin([&](const QString &key, const QList<QJsonObject> &current, const QList<QJsonObject> &joined) {
+            seen << QStringLiteral("join %1 %2 + %3").arg(key, refsText(current), refsText(joined));
+        });
+        ch->onPresenceLeave([&](const QString &key, const QList<QJsonObject> &current, const QList<QJsonObject> &left) {
+            seen << QStringLiteral("leave %1 %2 - %3").arg(key, refsText(current), refsText(left));
+        });
+        StatusLog log;
+        const QJsonObject req = join(ch, log);
+        for (const QString &f : std::as_const(frames)) {
+            if (f.startsWith(u'S')) {
+                m_server->push(req, QStringLiteral("presence_state"), presenceEntries(f.mid(2)));
+            } else {
+                const QStringList parts = f.mid(2).split(u' ');
+                m_server->push(req, QStringLiteral("presence_diff"),
+                               QJsonObject{{QStringLiteral("joins"), presenceEntries(parts.value(0).mid(1))},
+                                           {QStringLiteral("leaves"), presenceEntries(parts.value(1).mid(1))}});
+            }
+        }
+        QTRY_COMPARE(syncs, frames.size());
+        QCOMPARE(seen, events);
+        QStringList state;
+        const auto held = ch->presenceState();
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            state << it.key() + u'=' + refsText(it.value(), true);
+        state.sort();
+        QCOMPARE(state.join(u';'), finalState);
+    }
+
     void missedHeartbeatReconnectsAndRejoins()
     {
         auto *ch = m_client->channel(QStringLiteral("tasks-realtime"));
@@ -373,9 +482,14 @@ private Q_SLOTS:
         QVERIFY(!m_server->take(QStringLiteral("heartbeat"), QStringLiteral("phoenix")).isEmpty());
         QVERIFY(m_client->isConnected());
 
-        // The next one is due with the last still unanswered: close, report, reconnect after 1 s.
-        m_clock->advance(RealtimeClient::kHeartbeatIntervalMs);
+        // This one goes unanswered: 10 s later the socket is dead, reported, and reconnected after 1 s.
+        QSignalSpy lost(m_client, &RealtimeClient::linkLost);
+        m_clock->advance(RealtimeClient::kHeartbeatTimeoutMs - 1);
+        QVERIFY(m_client->isConnected());
+        QCOMPARE(lost.count(), 0);
+        m_clock->advance(1);
         QVERIFY(!m_client->isConnected());
+        QCOMPARE(lost.count(), 1);
         QCOMPARE(log.statuses, (QList<ChannelStatus>{ChannelStatus::Subscribed, ChannelStatus::ChannelError}));
         QCOMPARE(ch->state(), RealtimeChannel::State::Errored);
         m_clock->advance(999);
@@ -416,6 +530,62 @@ private Q_SLOTS:
         m_server->reply(rejoin, QStringLiteral("ok"));
         QTRY_COMPARE(log.statuses.size(), 3);
         QCOMPARE(log.statuses.last(), ChannelStatus::Subscribed);
+    }
+
+    // Only a close that is not the server's orderly one says the link may be dead.
+    void errorCloseLosesTheLink_data()
+    {
+        QTest::addColumn<bool>("orderly");
+        QTest::newRow("connection dropped") << false;
+        QTest::newRow("server closes normally") << true;
+    }
+
+    void errorCloseLosesTheLink()
+    {
+        QFETCH(bool, orderly);
+        auto *ch = m_client->channel(QStringLiteral("groups-preview:0"));
+        StatusLog log;
+        join(ch, log);
+        QSignalSpy lost(m_client, &RealtimeClient::linkLost);
+        if (orderly)
+            m_server->closeAll();
+        else
+            m_server->dropAll();
+        QTRY_VERIFY(!m_client->isConnected());
+        QCOMPARE(lost.count(), orderly ? 0 : 1);
+        QCOMPARE(log.statuses.last(), ChannelStatus::ChannelError);
+    }
+
+    // The network came back while a connection attempt hung on the dead link: the attempt is given up
+    // and a new socket opened at once, not after the attempt's 10 s and a backoff.
+    void reconnectNowAbandonsAStalledAttempt()
+    {
+        kv::test::LoopbackProxy proxy(m_server->port());
+        QVERIFY(proxy.listen());
+        RealtimeClient client(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1").arg(proxy.port())), kApiKey);
+        auto *ch = client.channel(QStringLiteral("groups-preview:0"));
+        StatusLog log;
+        join(ch, log);
+        QSignalSpy lost(&client, &RealtimeClient::linkLost);
+        QSignalSpy reset(&client, &RealtimeClient::linkReset);
+
+        proxy.blackhole();
+        m_clock->advance(RealtimeClient::kHeartbeatIntervalMs + RealtimeClient::kHeartbeatTimeoutMs);
+        QCOMPARE(lost.count(), 1);
+        m_clock->advance(1000); // the reconnect attempt reaches the dead link and hangs there
+        QTRY_COMPARE(proxy.connectionCount(), 2);
+        QTest::qWait(50);
+        QVERIFY(!client.isConnected());
+
+        proxy.restore();
+        client.reconnectNow();
+        QCOMPARE(reset.count(), 1);
+        const QJsonObject rejoin = m_server->take(QStringLiteral("phx_join"), ch->topic());
+        QVERIFY(!rejoin.isEmpty());
+        m_server->reply(rejoin, QStringLiteral("ok"));
+        QTRY_COMPARE(log.statuses.last(), ChannelStatus::Subscribed);
+        QCOMPARE(m_server->connections, 2);
+        QCOMPARE(proxy.connectionsSinceRestore(), 1);
     }
 
     void joinFailures_data()

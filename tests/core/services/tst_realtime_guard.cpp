@@ -142,6 +142,28 @@ private Q_SLOTS:
         QVERIFY(topics().size() >= 2);
     }
 
+    // The client reconnects because the link changed: a channel that will not rejoin by itself (closed
+    // by the server) is rebuilt at once on the new socket instead of after the guard's delay, and the
+    // owner catches up.
+    void linkResetRebuildsAtOnce()
+    {
+        int resubscribed = 0;
+        RealtimeGuard guard(QStringLiteral("groups-preview"), builder(), [&] { ++resubscribed; });
+        guard.start();
+        run(1000);
+        m_server->push(m_joins.last(), QStringLiteral("phx_close"), {});
+        run(1000); // a rebuild is pending for 8 s
+        m_client->reconnectNow();
+        for (int i = 0; i < 200 && resubscribed == 0; ++i)
+            settle(); // real time only: the fake clock stands still
+        QCOMPARE(resubscribed, 1);
+        QCOMPARE(topics().last(), QStringLiteral("realtime:groups-preview:1"));
+        QCOMPARE(m_server->connections, 2);
+        QCOMPARE(m_client->channels(), QList<RealtimeChannel *>{guard.channel()});
+        run(RealtimeGuard::kHealthCheckMs); // nothing left pending: no further rebuild
+        QCOMPARE(topics().filter(QStringLiteral("groups-preview:2")).size(), 0);
+    }
+
     void nothingHappensAfterDispose()
     {
         int resubscribed = 0;

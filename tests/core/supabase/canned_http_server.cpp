@@ -28,6 +28,7 @@ void CannedHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
+        ++m_connections;
         m_buffers.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -43,8 +44,11 @@ void CannedHttpServer::onNewConnection()
 
 void CannedHttpServer::onReadyRead(QTcpSocket *socket)
 {
-    if (!m_buffers.contains(socket))
-        return;
+    if (!m_buffers.contains(socket)) {
+        if (!m_keepAlive)
+            return;
+        m_buffers.insert(socket, {}); // the next request on a kept connection
+    }
     QByteArray &buf = m_buffers[socket];
     buf += socket->readAll();
     const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
@@ -68,16 +72,37 @@ void CannedHttpServer::onReadyRead(QTcpSocket *socket)
     Q_EMIT requestReceived();
 
     const std::optional<Reply> reply = m_handler ? m_handler(req) : std::optional<Reply>(json(404, "{}"));
-    if (!reply)
-        return; // left hanging on purpose
+    if (!reply) {
+        m_held.append(socket); // left hanging on purpose
+        return;
+    }
+    writeReply(socket, *reply);
+}
+
+bool CannedHttpServer::answerHeld(const Reply &reply)
+{
+    while (!m_held.isEmpty()) {
+        const QPointer<QTcpSocket> socket = m_held.takeFirst();
+        if (socket && socket->state() == QAbstractSocket::ConnectedState && m_buffers.contains(socket)) {
+            writeReply(socket, reply);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CannedHttpServer::writeReply(QTcpSocket *socket, const Reply &reply)
+{
     m_buffers.remove(socket);
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply->status) + " X\r\n";
-    for (const auto &[k, v] : reply->headers)
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+    for (const auto &[k, v] : reply.headers)
         out += k + ": " + v + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply->body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += reply->body;
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: "
+           + (m_keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
+    out += reply.body;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (!m_keepAlive)
+        socket->disconnectFromHost();
 }
 
 } // namespace kv::test

@@ -4,18 +4,19 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
 
-class QTcpSocket;
-
 namespace kv::test {
 
 // A loopback HTTP/1.1 server answering from a handler, for tests of the wire client's edges
-// (error bodies, time-outs, refresh rules). One request per connection.
+// (error bodies, time-outs, refresh rules, pooled connections). One request per connection, or many
+// with setKeepAlive(true).
 class CannedHttpServer : public QObject
 {
     Q_OBJECT
@@ -40,8 +41,14 @@ public:
     bool listen();
     QUrl baseUrl() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Keeps each connection open after an answer, for the client's next request.
+    void setKeepAlive(bool keepAlive) { m_keepAlive = keepAlive; }
+    // Answers the oldest request the handler left hanging whose connection is still open; false when
+    // there is none.
+    bool answerHeld(const Reply &reply);
 
     const QList<Request> &requests() const { return m_requests; }
+    int connectionCount() const { return m_connections; }
     // Connections the client closed before an answer was written.
     int abandonedConnections() const { return m_abandoned; }
 
@@ -54,11 +61,15 @@ Q_SIGNALS:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void writeReply(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer m_server;
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_held;
+    bool m_keepAlive = false;
+    int m_connections = 0;
     int m_abandoned = 0;
 };
 

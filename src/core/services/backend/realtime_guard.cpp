@@ -62,6 +62,7 @@ void RealtimeGuard::dispose()
     m_disposed = true;
     m_deadTimer.stop();
     m_healthTimer.stop();
+    disconnect(m_linkResetConnection);
     dropChannel();
 }
 
@@ -74,6 +75,7 @@ void RealtimeGuard::openChannel()
     m_channel = ch;
     if (!ch)
         return; // the next health check tries again
+    followClient(ch->client());
     QPointer<RealtimeGuard> self(this);
     ch->subscribe([self](ChannelStatus status, const QString &) {
         if (self)
@@ -116,6 +118,29 @@ void RealtimeGuard::rebuild()
     ++m_failures;
     dropChannel();
     openChannel();
+}
+
+// The socket was reopened because the link changed: whatever state the channel is in, or however long
+// a pending rebuild would still wait, a fresh channel joins on the new socket now. Not a failure of
+// the channel, so the rebuild delays stay as they were.
+void RealtimeGuard::rebuildAfterLinkReset()
+{
+    if (m_disposed)
+        return;
+    m_deadTimer.stop();
+    dropChannel();
+    openChannel();
+}
+
+void RealtimeGuard::followClient(supabase::RealtimeClient *client)
+{
+    if (client == m_client)
+        return;
+    disconnect(m_linkResetConnection);
+    m_client = client;
+    if (client)
+        m_linkResetConnection = connect(client, &supabase::RealtimeClient::linkReset, this,
+                                        &RealtimeGuard::rebuildAfterLinkReset);
 }
 
 void RealtimeGuard::healthCheck()

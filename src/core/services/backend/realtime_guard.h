@@ -13,7 +13,9 @@ namespace kv {
 // Owns one realtime channel for one owner and keeps it alive: opens it through the owner's builder,
 // rebuilds it with a growing delay (8 s, 16 s, 32 s, then 60 s, each plus 0-3999 ms) after it leaves the
 // subscribed state, checks every 45 s that the client still holds it, and calls `onResubscribed` when
-// it is subscribed again after an earlier successful subscribe, so the owner can catch up.
+// it is subscribed again after an earlier successful subscribe, so the owner can catch up. When the
+// client reconnects because the link changed (RealtimeClient::linkReset), the channel is rebuilt at
+// once rather than after the delay.
 class RealtimeGuard : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ private:
     void openChannel();
     void onStatus(supabase::ChannelStatus status);
     void rebuild();
+    void rebuildAfterLinkReset();
+    void followClient(supabase::RealtimeClient *client);
     void healthCheck();
     void dropChannel();
     qint64 rebuildDelayMs() const;
@@ -54,6 +58,8 @@ private:
     std::function<void()> m_onResubscribed;
     bool m_uniqueTopic;
     QPointer<supabase::RealtimeChannel> m_channel;
+    QPointer<supabase::RealtimeClient> m_client; // whose link resets rebuild the channel
+    QMetaObject::Connection m_linkResetConnection;
     Timer m_deadTimer;
     Timer m_healthTimer;
     bool m_disposed = false;

@@ -2,6 +2,7 @@
 
 #include "config/deployment.h"
 #include "services/backend/file_session_storage.h"
+#include "services/backend/link_watch.h"
 #include "supabase/counting_http_client.h"
 #include "supabase/supabase_client.h"
 
@@ -25,6 +26,9 @@ QCoro::Task<Result<void>> initSupabase()
     // Lives as long as the process.
     auto *client = new SupabaseClient(std::move(options), QCoreApplication::instance());
     setSupabaseClient(client);
+    // A wake from sleep or a network that came back: reconnect at once instead of at the next heartbeat.
+    auto *linkWatch = new LinkWatch(QDBusConnection::systemBus(), true, client);
+    QObject::connect(linkWatch, &LinkWatch::linkChanged, client, &SupabaseClient::reconnectNow);
     co_return co_await client->initialize();
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QVarLengthArray>
 #include <QWebSocket>
 
@@ -118,13 +119,15 @@ QString presenceRef(const QJsonObject &meta)
     return refText(meta.value(QLatin1String("presence_ref")));
 }
 
-bool containsRef(const QList<QJsonObject> &metas, const QString &ref)
+// The refs of a list of metas, for membership tests in linear time (a state can hold thousands of
+// metas under one key).
+QSet<QString> refSet(const QList<QJsonObject> &metas)
 {
-    for (const QJsonObject &m : metas) {
-        if (presenceRef(m) == ref)
-            return true;
-    }
-    return false;
+    QSet<QString> refs;
+    refs.reserve(metas.size());
+    for (const QJsonObject &m : metas)
+        refs.insert(presenceRef(m));
+    return refs;
 }
 
 template<typename F>
@@ -620,13 +623,15 @@ void RealtimeChannel::applyPresenceState(const QJsonObject &payload)
             joins.emplace_back(it.key(), now);
             continue;
         }
+        const QSet<QString> curRefs = refSet(cur.value());
+        const QSet<QString> nowRefs = refSet(now);
         QList<QJsonObject> joined, left;
         for (const QJsonObject &m : now) {
-            if (!containsRef(cur.value(), presenceRef(m)))
+            if (!curRefs.contains(presenceRef(m)))
                 joined << m;
         }
         for (const QJsonObject &m : cur.value()) {
-            if (!containsRef(now, presenceRef(m)))
+            if (!nowRefs.contains(presenceRef(m)))
                 left << m;
         }
         if (!joined.isEmpty())
@@ -655,9 +660,10 @@ void RealtimeChannel::applyPresenceDiff(const PresenceChanges &joins, const Pres
     QPointer<RealtimeChannel> self(this);
     for (const auto &[key, added] : joins) {
         const QList<QJsonObject> current = m_presence.value(key);
+        const QSet<QString> addedRefs = refSet(added);
         QList<QJsonObject> merged;
         for (const QJsonObject &m : current) {
-            if (!containsRef(added, presenceRef(m)))
+            if (!addedRefs.contains(presenceRef(m)))
                 merged << m;
         }
         merged << added;
@@ -673,9 +679,10 @@ void RealtimeChannel::applyPresenceDiff(const PresenceChanges &joins, const Pres
         const auto it = m_presence.constFind(key);
         if (it == m_presence.cend())
             continue;
+        const QSet<QString> removedRefs = refSet(removed);
         QList<QJsonObject> remaining;
         for (const QJsonObject &m : it.value()) {
-            if (!containsRef(removed, presenceRef(m)))
+            if (!removedRefs.contains(presenceRef(m)))
                 remaining << m;
         }
         if (remaining.isEmpty())
@@ -818,6 +825,7 @@ RealtimeClient::~RealtimeClient()
 {
     m_wantConnected = false;
     m_heartbeatTimer.stop();
+    m_heartbeatReplyTimer.stop();
     m_reconnectTimer.stop();
     m_connectTimer.stop();
     const auto channels = std::exchange(m_channels, {});
@@ -908,14 +916,18 @@ void RealtimeClient::openSocket()
     m_socketState = SocketState::Connecting;
     connect(m_socket, &QWebSocket::connected, this, [this] { guarded([this] { onSocketConnected(); }); });
     connect(m_socket, &QWebSocket::disconnected, this, [this] { guarded([this] { onSocketDisconnected(); }); });
+    // A failed attempt, or an open socket that breaks (reset, closed without the closing handshake):
+    // the link may be dead. An orderly close by the server only disconnects.
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        if (m_socketState == SocketState::Connecting)
-            guarded([this] { dropSocket(QStringLiteral("Không kết nối được realtime"), true); });
+        guarded([this] {
+            loseLink(m_socketState == SocketState::Connecting ? QStringLiteral("Không kết nối được realtime")
+                                                              : QStringLiteral("Mất kết nối realtime"));
+        });
     });
     connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) { handleTextFrame(text); });
     m_connectTimer.start(kConnectTimeoutMs, [this] {
         if (m_socketState == SocketState::Connecting)
-            dropSocket(QStringLiteral("Hết thời gian kết nối realtime"), true);
+            guarded([this] { loseLink(QStringLiteral("Hết thời gian kết nối realtime")); });
     });
     const QUrl url = socketUrl();
     logLine(kLog, QStringLiteral("connecting to ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
@@ -950,6 +962,29 @@ void RealtimeClient::onSocketDisconnected()
     dropSocket(QStringLiteral("Mất kết nối realtime"), true);
 }
 
+void RealtimeClient::loseLink(const QString &reason)
+{
+    QPointer<RealtimeClient> self(this);
+    dropSocket(reason, true);
+    if (self)
+        Q_EMIT linkLost();
+}
+
+void RealtimeClient::reconnectNow()
+{
+    if (!m_wantConnected)
+        return;
+    m_reconnectTimer.stop();
+    m_reconnectTries = 0;
+    QPointer<RealtimeClient> self(this);
+    dropSocket(QStringLiteral("Kết nối lại realtime"), false);
+    if (!self)
+        return;
+    Q_EMIT linkReset();
+    if (self && m_wantConnected && m_socketState == SocketState::Closed)
+        guarded([this] { openSocket(); });
+}
+
 void RealtimeClient::dropSocket(const QString &reason, bool reconnect, bool graceful)
 {
     if (!m_socket)
@@ -964,6 +999,7 @@ void RealtimeClient::dropSocket(const QString &reason, bool reconnect, bool grac
     s->deleteLater();
     m_socketState = SocketState::Closed;
     m_heartbeatTimer.stop();
+    m_heartbeatReplyTimer.stop();
     m_connectTimer.stop();
     m_pendingHeartbeatRef.clear();
     logLine(kLog, QStringLiteral("socket closed: ") + reason);
@@ -1007,13 +1043,15 @@ void RealtimeClient::sendHeartbeat()
 {
     if (m_socketState != SocketState::Open)
         return;
-    if (!m_pendingHeartbeatRef.isEmpty()) {
-        logLine(kLog, QStringLiteral("heartbeat timeout"));
-        dropSocket(QStringLiteral("Mất kết nối realtime (heartbeat)"), true);
-        return;
-    }
     m_pendingHeartbeatRef = makeRef();
     sendFrame(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {}, m_pendingHeartbeatRef, {});
+    // A link that died silently (no FIN, no RST) shows only as a missing reply.
+    m_heartbeatReplyTimer.start(kHeartbeatTimeoutMs, [this] {
+        if (m_socketState != SocketState::Open || m_pendingHeartbeatRef.isEmpty())
+            return;
+        logLine(kLog, QStringLiteral("heartbeat timeout"));
+        guarded([this] { loseLink(QStringLiteral("Mất kết nối realtime (heartbeat)")); });
+    });
 }
 
 bool RealtimeClient::sendFrame(const QString &topic, const QString &event, const QJsonObject &payload,
@@ -1054,8 +1092,10 @@ void RealtimeClient::handleTextFrame(const QString &text)
         const QString joinRef = refText(frame.value(QLatin1String("join_ref")));
 
         if (topic == QLatin1String("phoenix")) {
-            if (event == kPhxReply && !ref.isEmpty() && ref == m_pendingHeartbeatRef)
+            if (event == kPhxReply && !ref.isEmpty() && ref == m_pendingHeartbeatRef) {
                 m_pendingHeartbeatRef.clear();
+                m_heartbeatReplyTimer.stop();
+            }
             return;
         }
         QVarLengthArray<QPointer<RealtimeChannel>, 4> targets;

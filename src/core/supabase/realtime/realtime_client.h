@@ -221,6 +221,8 @@ class RealtimeClient : public QObject
 
 public:
     static constexpr qint64 kHeartbeatIntervalMs = 25000;
+    // A heartbeat without a reply within this time marks the socket dead.
+    static constexpr qint64 kHeartbeatTimeoutMs = 10000;
     static constexpr qint64 kPushTimeoutMs = 10000;
     static constexpr qint64 kConnectTimeoutMs = 10000;
 
@@ -248,6 +250,10 @@ public:
     // Closes the socket for good (no reconnect); joined channels report ChannelError and rejoin at
     // the next connectSocket() or subscribe().
     void disconnectSocket();
+    // The link under the socket changed (a wake from sleep, the network back or switched): the socket,
+    // open or still connecting, is given up and a new one opened at once, with the backoff reset.
+    // Emits linkReset() in between. Does nothing while no connection is wanted.
+    void reconnectNow();
     bool isConnected() const { return m_socketState == SocketState::Open; }
 
     // Feeds one text frame as if it came from the socket. The socket's handler uses it; benchmarks
@@ -257,6 +263,11 @@ public:
 Q_SIGNALS:
     void connected();
     void disconnected();
+    // The socket was found dead: a heartbeat went unanswered, it closed with an error, or a connection
+    // attempt failed or timed out. Other connections to the same host are suspect too.
+    void linkLost();
+    // reconnectNow() gave up the old socket; owners that keep channels alive rebuild them now.
+    void linkReset();
 
 private:
     friend class RealtimeChannel;
@@ -269,6 +280,7 @@ private:
     void onSocketDisconnected();
     void openSocket();
     void dropSocket(const QString &reason, bool reconnect, bool graceful = false);
+    void loseLink(const QString &reason);
     void scheduleReconnect();
     void sendHeartbeat();
     QUrl socketUrl() const;
@@ -283,6 +295,7 @@ private:
     quint64 m_ref = 0;
     QString m_pendingHeartbeatRef;
     Timer m_heartbeatTimer;
+    Timer m_heartbeatReplyTimer;
     Timer m_reconnectTimer;
     Timer m_connectTimer;
     int m_reconnectTries = 0;
