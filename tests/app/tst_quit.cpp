@@ -130,8 +130,7 @@ private Q_SLOTS:
     void closingTheSignedInWindowExitsCleanly()
     {
         XServer x;
-        if (!x.start())
-            QSKIP("needs Xvfb: run under the README's test command");
+        KV_REQUIRE_ENVIRONMENT(x.start(), "needs Xvfb: run under the README's test command");
         test::DevBackendProcess backend;
         QVERIFY(backend.start(kBackendPort));
 

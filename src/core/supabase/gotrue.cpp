@@ -79,7 +79,8 @@ QCoro::Task<Result<HttpResponse>> AuthClient::send(QByteArray method, QByteArray
     }
     // Keep the client alive for the request even if the AuthClient goes away meanwhile.
     std::shared_ptr<HttpClient> http = m_context->http;
-    co_return co_await http->send(std::move(r));
+    auto answer = co_await http->send(std::move(r));
+    co_return answer;
 }
 
 QCoro::Task<Result<Session>> AuthClient::tokenRequest(QByteArray grantType, QJsonObject body)
@@ -184,7 +185,8 @@ QCoro::Task<Result<Session>> AuthClient::refreshSession()
 {
     if (m_refreshing) {
         const PendingResult<Result<Session>> shared = *m_refreshing;
-        co_return co_await shared.wait();
+        Result<Session> refreshed = co_await shared.wait();
+        co_return refreshed;
     }
     if (!m_session)
         co_return sessionMissing();

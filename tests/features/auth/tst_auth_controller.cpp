@@ -6,6 +6,7 @@
 #include "test_env.h"
 
 #include "features/auth/providers/saved_accounts_notifier.h"
+#include "config/deployment.h"
 #include "providers/current_user.h"
 
 #include <QJsonDocument>
@@ -397,6 +398,53 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_fx.store->sessionFilePath()));
         QCOMPARE(*m_fx.container->read(currentUserIdProvider), QString());
         QCOMPARE(m_fx.logLinesStartingWith(QStringLiteral("PushService: unregisterToken (xoá DB) lỗi: ")), 1);
+    }
+
+    // Deleting the own account: only when the web API confirms are the saved account and the session
+    // gone; a failing web API leaves both as they were.
+    void deleteAccount_data()
+    {
+        QTest::addColumn<bool>("apiReachable");
+        QTest::newRow("web API confirms") << true;
+        QTest::newRow("web API unreachable") << false;
+    }
+    void deleteAccount()
+    {
+        QFETCH(bool, apiReachable);
+        Deployment d = builtInDeployment();
+        d.apiBaseUrl = apiReachable ? m_backend.baseUrl().toString() : deadUrl().toString();
+        setDeploymentForTesting(d);
+        // A new colleague with nothing written yet (an account with messages cannot be deleted).
+        const QString adminToken = m_backend.signIn(QStringLiteral("an.nguyen"), kDemoPassword);
+        const QJsonObject newcomer{{u"email"_s, u"moi.den@kestrovane.local"_s}, {u"password"_s, kDemoPassword},
+                                   {u"display_name"_s, u"Người Mới"_s}};
+        QCOMPARE(m_backend.request("POST", u"/api/admin/create-user"_s, QJsonDocument(newcomer).toJson(),
+                                   {{"Authorization", "Bearer " + adminToken.toUtf8()}}),
+                 200);
+        QVERIFY(m_fx.connect(m_backend.baseUrl(), m_backend.anonKey()));
+        AuthController *c = signedInOnBackend(u"moi.den@kestrovane.local"_s, true);
+        QVERIFY(c);
+        SavedAccountsNotifier *saved = m_fx.container->read(savedAccountsProvider).get();
+        QTRY_COMPARE(saved->count(), 1);
+
+        const auto message = kv::test::awaitTask(c->deleteAccount());
+        setDeploymentForTesting(builtInDeployment());
+        QVERIFY(message);
+        if (apiReachable) {
+            QCOMPARE(*message, std::nullopt);
+            QVERIFY(!c->hasSession());
+            QVERIFY(!QFile::exists(m_fx.store->sessionFilePath()));
+            QCOMPARE(*m_fx.container->read(currentUserIdProvider), QString());
+            QTRY_COMPARE(saved->count(), 0);
+            QVERIFY(kv::test::IdentityFixture::savedAccounts().isEmpty());
+        } else {
+            QCOMPARE(*message, std::optional<QString>(QStringLiteral("Không thể xoá tài khoản. Vui lòng thử lại.")));
+            QVERIFY(c->hasSession());
+            QVERIFY(QFile::exists(m_fx.store->sessionFilePath()));
+            QVERIFY(!m_fx.container->read(currentUserIdProvider)->isEmpty());
+            QCOMPARE(saved->count(), 1);
+            QCOMPARE(kv::test::IdentityFixture::savedAccounts().size(), 1);
+        }
     }
 
     void signOutRemovesOnlyThisDevicesTokens()

@@ -29,7 +29,8 @@ QCoro::Task<Result<void>> initSupabase()
     // A wake from sleep or a network that came back: reconnect at once instead of at the next heartbeat.
     auto *linkWatch = new LinkWatch(QDBusConnection::systemBus(), true, client);
     QObject::connect(linkWatch, &LinkWatch::linkChanged, client, &SupabaseClient::reconnectNow);
-    co_return co_await client->initialize();
+    Result<void> initialized = co_await client->initialize();
+    co_return initialized;
 }
 
 } // namespace kv

@@ -23,7 +23,8 @@ QCoro::Task<ClipboardToolOutcome> runClipboardTool(ClipboardToolCommand command)
 {
     const ClipboardService::ToolRunner &runner = testRunner();
     QCoro::Task<ClipboardToolOutcome> run = runner ? runner(command) : ClipboardService::runTool(command);
-    co_return co_await std::move(run);
+    ClipboardToolOutcome outcome = co_await std::move(run);
+    co_return outcome;
 }
 
 // The outside tools read the image from a file only we can read, with a random name, removed when done.
@@ -53,7 +54,8 @@ QCoro::Task<bool> ClipboardService::copyImage(QByteArray bytes)
     if (answer.ok() && answer.value().typeId() == QMetaType::Bool && answer.value().toBool())
         co_return true;
     QCoro::Task<bool> viaTools = copyImageWithTools(std::move(bytes));
-    co_return co_await std::move(viaTools);
+    const bool copied = co_await std::move(viaTools);
+    co_return copied;
 }
 
 QList<ClipboardToolCommand> ClipboardService::imageToolCommands(const QString &pngPath, bool wayland)

@@ -41,8 +41,12 @@ std::optional<QString> errorText(const QByteArray &body)
 
 QCoro::Task<QString> defaultAccessToken()
 {
+    // Two statements: GCC 12 destroys the temporaries of a `co_return co_await` expression twice.
     supabase::SupabaseClient *client = supabase::supabaseClient();
-    co_return client ? co_await ApiService::accessTokenOf(client->auth()) : QString();
+    if (!client)
+        co_return QString();
+    QString token = co_await ApiService::accessTokenOf(client->auth());
+    co_return token;
 }
 
 } // namespace

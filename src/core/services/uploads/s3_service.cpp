@@ -91,8 +91,9 @@ QCoro::Task<Result<FileMetadata>> S3Service::uploadFile(QString filePath, QStrin
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         co_return fileError(QFileInfo(filePath).fileName());
-    co_return co_await put(&file, file.size(), *payloadHash, std::move(fileName), std::move(folder),
-                           std::move(contentType), std::move(onProgress));
+    Result<FileMetadata> stored = co_await put(&file, file.size(), *payloadHash, std::move(fileName),
+                                               std::move(folder), std::move(contentType), std::move(onProgress));
+    co_return stored;
 }
 
 QCoro::Task<Result<FileMetadata>> S3Service::upload(QByteArray bytes, QString fileName, QString folder,
@@ -101,8 +102,9 @@ QCoro::Task<Result<FileMetadata>> S3Service::upload(QByteArray bytes, QString fi
     const QByteArray payloadHash = sigv4::sha256Hex(bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    co_return co_await put(&buffer, bytes.size(), payloadHash, std::move(fileName), std::move(folder),
-                           std::move(contentType), std::move(onProgress));
+    Result<FileMetadata> stored = co_await put(&buffer, bytes.size(), payloadHash, std::move(fileName),
+                                               std::move(folder), std::move(contentType), std::move(onProgress));
+    co_return stored;
 }
 
 QCoro::Task<Result<FileMetadata>> S3Service::put(QIODevice *body, qint64 size, QByteArray payloadHash,
