@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 
@@ -33,8 +35,14 @@ int main(int argc, char *argv[])
     // desktop entry the window belongs to.
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrovane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrovane"));
-    if (const QString logo = kv::assetPath(QStringLiteral("logo/app_logo.png")); !logo.isEmpty())
-        QGuiApplication::setWindowIcon(QIcon(logo));
+    // The icon is read as the PNG it is: a QIcon made from a file name would load every image format
+    // plugin before the first frame.
+    if (const QString logo = kv::assetPath(QStringLiteral("logo/app_logo.png")); !logo.isEmpty()) {
+        QImageReader reader(logo, "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull())
+            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    }
     // Controls use the Basic style dressed in our own theme tokens: it renders the same everywhere.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     kv::loadBrandFonts();
