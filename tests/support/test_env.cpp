@@ -3,6 +3,8 @@
 #include "utils/app_identity.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QImage>
 #include <QStandardPaths>
 
@@ -12,6 +14,10 @@ void initTestEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
     applyApplicationIdentity();
+    // Each test program keeps its own settings and data: test programs run in parallel, and one that
+    // clears the settings would otherwise wipe what another has just written.
+    QCoreApplication::setApplicationName(QStringLiteral("kestrovane-")
+                                         + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
 bool environmentRequired()
