@@ -9,6 +9,7 @@
 #include "devbackend_process.h"
 #include "memory_session_store.h"
 
+#include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "providers/current_user.h"
@@ -335,6 +336,7 @@ int main(int argc, char **argv)
 {
     kv::pinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
+    kv::useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature, as in the program
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
