@@ -21,7 +21,7 @@ Rectangle {
     readonly property bool isAdmin: shellState !== null && shellState.isAdmin
 
     function count(name) {
-        return shellState !== null ? Math.max(0, shellState[name]) : 0
+        return shellState !== null ? Math.max(0, shellState.badges[name] ?? 0) : 0
     }
     function go(location, signal) {
         if (signal && expandSignal !== null)
