@@ -1,12 +1,13 @@
 // The group list: (a) a full load of 1,000 groups from the four answers' bytes into the rows the list
 // model shows (parse, buildGroupList, then the notifier's own publishing into an empty model);
-// (b) 10,000 live message inserts spread over 1,000 loaded groups, fed to the notifier's change handler.
+// (b) 10,000 live message inserts spread over 1,000 loaded groups, fed to the list's change handler.
 //
 // The notifier is built with a user id and no process-wide backend client: its channels open nothing
 // and its first load fails at once with "no client", so nothing touches the network. The list is then
 // published through the same path a successful load takes.
 #include "features/chat/providers/all_groups_load.h"
 #include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/sync/group_list_sync.h"
 #include "supabase/realtime/realtime_client.h"
 
 #include "utils/local_time_zone.h"
@@ -22,11 +23,14 @@
 
 namespace kv {
 
-// Reaches the notifier's publishing and its change handler.
+// Reaches the list's publishing and its change handler.
 struct GroupListProbe
 {
     static void publish(AllGroupsNotifier &n, QList<GroupWithPreview> list) { n.publishList(std::move(list)); }
-    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p) { n.onMessageInsert(p); }
+    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
+    {
+        n.sync().onMessageInsert(p);
+    }
 };
 
 } // namespace kv

@@ -40,6 +40,8 @@ const QString kTech = QStringLiteral("b0000000-0000-4000-8000-000000000001");
 const QString kAn = QStringLiteral("a0000000-0000-4000-8000-000000000001");
 constexpr int kLoaded = 10000;
 constexpr int kLiveInserts = 1000;
+// Older rows for BM_MergeOlderPageInto10k: enough for 4 pages of 49 new rows in each of up to six
+// repetitions (--benchmark_repetitions=5 and a spare).
 constexpr int kOlderRows = 1200;
 
 // Carries requests over loopback and keeps each GET's answer; while replaying, a GET asked before is
@@ -122,9 +124,10 @@ QString frameText(const QString &topic, qint64 i, bool skew = false)
     record.insert(QStringLiteral("pinned"), false);
     record.insert(QStringLiteral("edited"), false);
     record.insert(QStringLiteral("hidden_for"), QJsonArray());
+    // From one base a day ahead, so that where each insert lands does not depend on how fast the run is.
+    static const QDateTime base = QDateTime::currentDateTimeUtc().addDays(1);
     const qint64 behind = skew ? (i * 389) % 1000 : 0;
-    record.insert(QStringLiteral("created_at"),
-                  wireTime(QDateTime::currentDateTimeUtc().addDays(1).addMSecs(i - behind), int(i % 1000)));
+    record.insert(QStringLiteral("created_at"), wireTime(base.addMSecs(i - behind), int(i % 1000)));
     QJsonObject data;
     data.insert(QStringLiteral("type"), QStringLiteral("INSERT"));
     data.insert(QStringLiteral("schema"), QStringLiteral("public"));
@@ -328,7 +331,7 @@ void BM_FirstPageOpen(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LiveInsertAt10k)->ArgName("skewed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_MergeOlderPageInto10k)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_MergeOlderPageInto10k)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(4);
 BENCHMARK(BM_FirstPageParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPageOpen)->ArgName("replayed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
 
@@ -340,6 +343,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature, as in the program
     World world;
     if (!setUp(world)) {
         fprintf(stderr, "set-up failed: %s\n", qPrintable(world.error));

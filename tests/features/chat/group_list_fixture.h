@@ -8,6 +8,7 @@
 #include "memory_session_store.h"
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/sync/group_list_sync.h"
 #include "providers/app_visibility.h"
 #include "supabase/counting_http_client.h"
 #include "supabase/session_store.h"
@@ -20,12 +21,18 @@
 
 namespace kv {
 
-// Reaches the notifier's change handlers and its reconcile request.
+// Reaches the list's change handlers and its reconcile request.
 struct GroupListProbe
 {
-    static void scheduleReconcile(AllGroupsNotifier &n) { n.scheduleReconcile(); }
-    static void memberChange(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p) { n.onMemberChange(p); }
-    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p) { n.onMessageInsert(p); }
+    static void scheduleReconcile(AllGroupsNotifier &n) { n.sync().scheduleReconcile(); }
+    static void memberChange(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
+    {
+        n.sync().onMemberChange(p);
+    }
+    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
+    {
+        n.sync().onMessageInsert(p);
+    }
 };
 
 namespace test {

@@ -2,6 +2,8 @@
 // read marks and their spacing, cross-device read sync, live messages and read marks, own settings,
 // reconcile bursts, reloads after absence and rejoin, and the list model's row signals.
 #include "features/auth/providers/auth_controller.h"
+#include "features/chat/providers/group_member_mutes.h"
+#include "features/chat/providers/group_read_states.h"
 #include "devbackend_process.h"
 #include "group_list_fixture.h"
 #include "test_env.h"
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(n.chatUnreadCount() > 0);
         for (int i = 1; i < n.count(); ++i)
             QVERIFY(GroupWithPreview::compareForList(n.groups().at(i - 1), n.groups().at(i)) <= 0);
-        QCOMPARE(GroupListHandOver::current(), &n);
+        QCOMPARE(m_fx.container->read(groupListLinkProvider)->current(), &n);
 
         // The seeded own settings: a pinned group first, a timed and an open mute, a tag.
         QCOMPARE(order(n).first(), kTopic);
@@ -512,13 +514,53 @@ private Q_SLOTS:
         QCOMPARE(m_fx.previewCalls(), 1);
     }
 
+    // A second window's container has its own notifiers of the same group: the group list's change
+    // handler feeds only those of its own container.
+    void memberChangesReachOnlyTheListsOwnContainer()
+    {
+        QVERIFY(open());
+        ProviderContainer &mine = *m_fx.container;
+        auto other = std::make_unique<ProviderContainer>();
+        std::vector<ProviderSubscription> keep;
+        for (ProviderContainer *c : {&mine, other.get()}) {
+            keep.push_back(c->listen(groupReadStatesProvider(kBoard), {}));
+            keep.push_back(c->listen(groupMemberMutesProvider(kBoard), {}));
+        }
+        const auto loaded = [&](ProviderContainer &c) {
+            GroupReadStatesNotifier *reads = GroupReadStatesNotifier::find(c, kBoard);
+            GroupMemberMutesNotifier *mutes = GroupMemberMutesNotifier::find(c, kBoard);
+            return reads && mutes && reads->state().hasValue() && mutes->state().hasValue();
+        };
+        QTRY_VERIFY(loaded(mine) && loaded(*other));
+        QVERIFY(GroupReadStatesNotifier::find(mine, kBoard) != GroupReadStatesNotifier::find(*other, kBoard));
+        const auto readAt = [&](ProviderContainer &c) {
+            for (const MemberRead &m : GroupReadStatesNotifier::find(c, kBoard)->state().value())
+                if (m.userId == kBinh)
+                    return m.lastReadAt;
+            return std::optional<QDateTime>();
+        };
+        const std::optional<QDateTime> before = readAt(*other);
+
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(m_fx.clock.now().toMSecsSinceEpoch());
+        GroupListProbe::memberChange(groups(), change(u"UPDATE"_s, obj({{u"group_id"_s, kBoard}, {u"user_id"_s, kBinh},
+                                                                         {u"last_read_at"_s, wireTimeText(at)},
+                                                                         {u"muted"_s, true}})));
+        QCOMPARE(readAt(mine), std::optional(at));
+        QVERIFY(GroupMemberMutesNotifier::find(mine, kBoard)->isMemberMuted(kBinh));
+        QCOMPARE(readAt(*other), before);
+        QVERIFY(!GroupMemberMutesNotifier::find(*other, kBoard)->isMemberMuted(kBinh));
+        keep.clear();
+        other.reset();
+    }
+
     void theHandOverEndsWithTheList()
     {
         QVERIFY(open());
-        QVERIFY(GroupListHandOver::current());
+        const std::shared_ptr<GroupListLink> link = m_fx.container->read(groupListLinkProvider);
+        QVERIFY(link->current());
         m_tester.reset();
         m_fx.container.reset();
-        QCOMPARE(GroupListHandOver::current(), nullptr);
+        QCOMPARE(link->current(), nullptr);
     }
 };
 

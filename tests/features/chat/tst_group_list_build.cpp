@@ -3,6 +3,8 @@
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_load.h"
 #include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/providers/chat_groups_model.h"
+#include "features/chat/sync/group_list_sync.h"
 #include "models/wire_time.h"
 #include "providers/app_visibility.h"
 #include "supabase/realtime/realtime_client.h"
@@ -15,11 +17,14 @@
 
 namespace kv {
 
-// Reaches the notifier's publishing and its message handler.
+// Reaches the list's publishing and its message handler.
 struct GroupListProbe
 {
     static void publish(AllGroupsNotifier &n, QList<GroupWithPreview> list) { n.publishList(std::move(list)); }
-    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p) { n.onMessageInsert(p); }
+    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
+    {
+        n.sync().onMessageInsert(p);
+    }
 };
 
 } // namespace kv
@@ -303,6 +308,72 @@ private Q_SLOTS:
         QCOMPARE(got, want);
         QCOMPARE(n.chatUnreadCount(), 0);
         QVERIFY(!n.groupById(u"g13"_s));
+        QCOMPARE(reset.size(), 0);
+    }
+
+    // The chat list over the group list shows the chat types only, in the list's order, and passes the
+    // list's single-row moves on as moves (never a layout change or a reset, which a view would take as a
+    // reset), through live messages and pins, and a reload that drops, brings and retypes groups.
+    void theChatListPassesSingleRowMovesOn()
+    {
+        QRandomGenerator rng(11);
+        auto n = std::make_shared<AllGroupsNotifier>(Ref(), kMe);
+        QList<GroupWithPreview> list;
+        for (int i = 0; i < 60; ++i)
+            list.append(synthetic(i, rng));
+        GroupWithPreview::sortForList(list);
+        GroupListProbe::publish(*n, list);
+        ChatGroupsModel chats;
+        chats.setGroupList(n);
+        QAbstractItemModelTester tester(&chats, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto shown = [&] {
+            QStringList ids;
+            for (int r = 0; r < chats.rowCount(); ++r)
+                ids << chats.data(chats.index(r, 0), AllGroupsNotifier::IdRole).toString();
+            return ids;
+        };
+        const auto wanted = [&] {
+            QStringList ids;
+            for (const GroupWithPreview &g : n->groups())
+                if (isChatGroupType(g.type()))
+                    ids << g.id();
+            return ids;
+        };
+        QCOMPARE(shown(), wanted());
+        QVERIFY(chats.count() < n->count());
+
+        QSignalSpy moved(&chats, &QAbstractItemModel::rowsMoved);
+        QSignalSpy layout(&chats, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&chats, &QAbstractItemModel::modelReset);
+        for (int step = 0; step < 400; ++step) {
+            const QString groupId = u"g%1"_s.arg(rng.bounded(60));
+            const QDateTime at = step % 5 == 0 ? kBase.addSecs(rng.bounded(400)) : kBase.addSecs(400 + step);
+            GroupListProbe::messageInsert(*n, messageRow(u"m%1"_s.arg(step), groupId, u"u-other"_s, at));
+            if (step % 50 == 25)
+                n->setPinned(groupId, !n->groupById(groupId)->pinned());
+            QVERIFY2(shown() == wanted(), qPrintable(u"step %1"_s.arg(step)));
+        }
+        QVERIFY(moved.size() > 100);
+        QCOMPARE(layout.size(), 0);
+        QCOMPARE(reset.size(), 0);
+
+        QList<GroupWithPreview> next;
+        for (const GroupWithPreview &g : n->groups()) {
+            if (g.id().endsWith(u'3'))
+                continue;
+            GroupWithPreview::Data d = g.data();
+            if (g.id() == u"g1"_s) // a chat that became a notification channel leaves the chat list
+                d.group = *Group::fromJson(QJsonObject{{u"id"_s, g.id()}, {u"type"_s, u"bot"_s}});
+            next.append(GroupWithPreview(std::move(d)));
+        }
+        for (int i = 200; i < 206; ++i)
+            next.append(synthetic(i, rng));
+        std::reverse(next.begin(), next.end());
+        GroupListProbe::publish(*n, next);
+        QCOMPARE(shown(), wanted());
+        QVERIFY(!shown().contains(u"g1"_s));
+        QCOMPARE(chats.count(), int(wanted().size()));
+        QCOMPARE(layout.size(), 0);
         QCOMPARE(reset.size(), 0);
     }
 };

@@ -45,14 +45,20 @@ const QString kPollNotice = u"c0000000-0000-4000-8000-000000000104"_s;
 const int kTechSeeded = 12;
 const QString kNews = u"b0000000-0000-4000-8000-000000000007"_s; // the seeded poll, video and audio
 
-// Records what the message list hands to the group list.
+// Stands in for a container's group list: records what the message list hands over and answers group
+// types as told (none: every group passes).
 class HandOverSpy final : public GroupListHandOver
 {
 public:
     QList<QJsonObject> inserts;
     QList<QJsonObject> edits;
+    std::function<std::optional<QString>(const QString &)> types;
     void applyLocalInsert(const QJsonObject &row) override { inserts << row; }
     void applyLocalEdit(const QJsonObject &row) override { edits << row; }
+    std::optional<QString> groupType(const QString &groupId) const override
+    {
+        return types ? types(groupId) : std::nullopt;
+    }
 };
 
 QString at(qint64 msFromNow, int micros = 0)
@@ -126,17 +132,20 @@ private:
             return false;
         supabase::setSupabaseClient(m_client.get());
         m_container = std::make_unique<ProviderContainer>();
+        m_container->read(groupListLinkProvider)->install(&m_handOver);
         m_keep.push_back(m_container->listen(currentUserIdProvider, {}));
         m_token = m_backend.signIn(user, u"kestrovane-demo"_s);
         return QTest::qWaitFor([&] { return !m_container->read(currentUserIdProvider)->isEmpty(); }, 10000);
     }
 
-    // Opens a chat and waits for its first page and its joined channel.
+    // Opens a chat and waits for its first page and its joined channel. Its model tester leaves paging
+    // to the test (theModelTesterPagesThroughFetchMore lets a tester page).
     MessagesNotifier *open(const QString &groupId)
     {
         m_keep.push_back(m_container->listen(messagesProvider(groupId), {}));
         MessagesNotifier *n = m_container->read(messagesProvider(groupId)).get();
-        new QAbstractItemModelTester(n, QAbstractItemModelTester::FailureReportingMode::QtTest, n);
+        auto *tester = new QAbstractItemModelTester(n, QAbstractItemModelTester::FailureReportingMode::QtTest, n);
+        tester->setUseFetchMore(false);
         const bool ready = QTest::qWaitFor([&] { return !n->isLoading() && joined(u"messages:"_s + groupId); }, 15000);
         return ready ? n : nullptr;
     }
@@ -234,17 +243,15 @@ private Q_SLOTS:
         setClock(m_clock.get());
         RealtimeGuard::setJitterForTesting([] { return 0; });
         QVERIFY(m_backend.resetData());
-        GroupListHandOver::install(&m_handOver);
         m_handOver.inserts.clear();
         m_handOver.edits.clear();
+        m_handOver.types = nullptr;
         m_counter.reset();
         QVERIFY(signIn(u"an.nguyen"_s));
     }
 
     void cleanup()
     {
-        MessagesNotifier::setGroupTypeLookup({});
-        GroupListHandOver::uninstall(&m_handOver);
         m_keep.clear();
         m_container.reset();
         supabase::setSupabaseClient(nullptr);
@@ -330,6 +337,30 @@ private Q_SLOTS:
         QCOMPARE(n->count(), 120 + kTechSeeded);
         const QStringList all = ids(n->messages());
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 120 + kTechSeeded);
+    }
+
+    // A view pages as it scrolls up through canFetchMore/fetchMore; a model tester that uses them walks
+    // the whole chat, one page at a time, with rows inserted and never reset.
+    void theModelTesterPagesThroughFetchMore()
+    {
+        insertMany(kTech, 120, 60000);
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        QCOMPARE(n->count(), 50);
+        QVERIFY(n->canFetchMore({}));
+        QSignalSpy resets(n, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(n, &QAbstractItemModel::rowsInserted);
+        QAbstractItemModelTester tester(n, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester.setUseFetchMore(true);
+        QVERIFY(!n->canFetchMore({})); // the next page is asked for
+
+        QVERIFY(QTest::qWaitFor([&] { return !n->hasMore() && !n->isLoadingMore(); }, 15000));
+        QCOMPARE(n->count(), 120 + kTechSeeded);
+        QCOMPARE(inserts.size(), 2); // 50 more, then the last 32
+        const QStringList all = ids(n->messages());
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+        QVERIFY(!n->canFetchMore({}));
+        QCOMPARE(resets.size(), 0);
     }
 
     void catchUpAfterARejoinFetchesWhatWasMissedOnce()
@@ -513,6 +544,25 @@ private Q_SLOTS:
         QCOMPARE(m_handOver.inserts.first().value(u"content"_s).toString(), u"xin chào"_s);
     }
 
+    // A second window's container has its own group list: a chat's sends reach only the list of its own
+    // container, and only that list tells which groups take replies only.
+    void ownWritesReachOnlyTheirContainersGroupList()
+    {
+        HandOverSpy otherList;
+        otherList.types = [](const QString &) { return std::optional<QString>(u"bot"_s); };
+        ProviderContainer other;
+        other.read(groupListLinkProvider)->install(&otherList);
+        m_handOver.types = [](const QString &) { return std::optional<QString>(u"normal"_s); };
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        QCOMPARE(test::awaitTask(n->sendText(u"chỉ cửa sổ này"_s)), std::optional<bool>(true));
+        QCOMPARE(m_handOver.inserts.size(), 1);
+        QVERIFY(otherList.inserts.isEmpty());
+        QVERIFY(test::awaitTask(n->edit(n->messages().first().id(), u"đã sửa"_s)).value_or(Result<void>(Error::other({}))).ok());
+        QCOMPARE(m_handOver.edits.size(), 1);
+        QVERIFY(otherList.edits.isEmpty());
+    }
+
     void sendsRefusedOrFailedLeaveNoTrace_data()
     {
         QTest::addColumn<QString>("group");
@@ -532,9 +582,9 @@ private Q_SLOTS:
         QFETCH(bool, reply);
         QFETCH(bool, stored);
         QFETCH(QString, snack);
-        MessagesNotifier::setGroupTypeLookup([](const QString &id) {
+        m_handOver.types = [](const QString &id) {
             return id == kBot ? std::optional<QString>(u"bot"_s) : std::optional<QString>(u"normal"_s);
-        });
+        };
         MessagesNotifier *n = open(group);
         QVERIFY(n);
         QSignalSpy snacks(n, &MessagesNotifier::snackRequested);

@@ -1,41 +1,44 @@
 #pragma once
 
-#include "features/chat/providers/group_list_hand_over.h"
 #include "features/chat/models/group.h"
+#include "features/chat/providers/group_list_hand_over.h"
 #include "providers/app_visibility.h"
 #include "state/provider.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <vector>
 
 namespace kv {
 
-class RealtimeGuard;
-namespace supabase {
-struct PostgresChangePayload;
+class GroupActions;
+class GroupListSync;
+
+// The group types the chat list shows and the chat badge counts: "normal", "dm" and "topic".
+inline bool isChatGroupType(const QString &type)
+{
+    return type == QLatin1String("normal") || type == QLatin1String("dm") || type == QLatin1String("topic");
 }
 
 // The signed-in user's group list: every chat with its last message, unread count, the user's mute, pin
 // and tag, the newest topic post, the peer of a direct chat and who saw the user's last message, in list
-// order (pinned first). Loaded in four requests, kept current from the "groups-preview" and
-// "read-sync:<user>" channels, reloaded when it may have drifted. Views read it as a list model whose
-// rows move, appear and vanish one by one; C++ reads state() and groupById().
+// order (pinned first). Views read it as a list model whose rows move, appear and vanish one by one;
+// C++ reads state() and groupById().
+//
+// This object is the list model: the rows, the lookup by id and each row's place. Two parts it owns do
+// the rest: the sync (GroupListSync: loads, the "groups-preview" and "read-sync:<user>" channels,
+// reconcile reloads, membership checks) and the actions (GroupActions: mark read, mute, pin, tag). The
+// methods below that start work hand it to them.
 //
 // Rows live behind stable slots: a hash from group id to its slot (which knows its row) makes lookups,
 // badge sums and single-entry patches O(1) apart from shifting the row numbers a move passes over; a
@@ -82,12 +85,14 @@ public:
 
     // For `userId` (empty: signed out, an empty list and nothing opened). With a user it opens the two
     // channels and starts the first load; until it answers the state is loading. `ref` is the provider's
-    // handle (profiles, member lists); tests may pass a default one.
+    // handle (its container's profiles, member lists, per-group notifiers and link to the message
+    // lists); tests may pass a default one.
     AllGroupsNotifier(Ref ref, QString userId, QObject *parent = nullptr);
     ~AllGroupsNotifier() override;
 
     // Ends this build: timers cancelled, channels closed, the hand-over released. Final.
     void dispose();
+    bool isDisposed() const { return m_disposed; }
 
     const QString &userId() const { return m_userId; }
     State state() const;
@@ -106,6 +111,9 @@ public:
     qint64 chatUnreadCount() const { return m_chatUnread; }
     qint64 notifUnreadCount() const { return m_notifUnread; }
 
+    GroupListSync &sync() { return *m_sync; }
+    GroupActions &actions() { return *m_actions; }
+
     // Reloads the whole list. While a reload runs, calls fold into one more pass and share its end.
     QCoro::Task<> refresh();
     // Clears the group's count at once; tells the backend at most once per group every 2 s (one trailing
@@ -118,9 +126,10 @@ public:
     // A deleted tag disappears from every entry (memory only).
     void clearTagLocally(const QString &tagId);
 
-    // The message list's own writes.
+    // The message lists of the same container: their own writes, and group types.
     void applyLocalInsert(const QJsonObject &row) override;
     void applyLocalEdit(const QJsonObject &row) override;
+    std::optional<QString> groupType(const QString &groupId) const override;
 
     // For views.
     Q_INVOKABLE void reload() { refresh(); }
@@ -140,6 +149,27 @@ public:
     // Tests make the rejoin delay predictable; null restores the random one.
     static void setRejoinDelayForTesting(std::function<int()> delayMs);
 
+    // ---- publishing, for the sync and the actions
+    // A whole new list, brought in with moves, inserts and removals (later duplicates of an id dropped);
+    // clears the error.
+    void publishList(List next);
+    // A listed entry with its row, as the parts hold it between reading an entry and replacing it; valid
+    // until the list next changes. Slots do not move in memory when rows do.
+    struct Slot
+    {
+        GroupWithPreview entry;
+        int row = 0;
+    };
+    const Slot *slotOf(const QString &groupId) const { return m_byId.value(groupId, nullptr); }
+    // Replaces the entry of a slot (`entry` keeps the id), moved to its place in list order when `resort`.
+    void replaceEntry(const Slot *slot, GroupWithPreview &&entry, bool resort);
+    // The same by group id; nothing when the group is not listed.
+    void replaceEntry(const QString &groupId, GroupWithPreview &&entry, bool resort);
+    // A failed load: shown as the error while no list was ever loaded.
+    void setError(Error error);
+    // The group's unread count drops to 0 (nothing when not listed or already 0).
+    void clearUnread(const QString &groupId);
+
 Q_SIGNALS:
     // The list as a whole (a load, a reload, rows added or removed), the loading flag or the error changed.
     void stateChanged();
@@ -148,36 +178,6 @@ Q_SIGNALS:
     void unreadCountsChanged();
 
 private:
-    friend struct GroupListProbe; // tests reach the change handlers and the reconcile request
-
-    void subscribe();
-    void onMessageInsert(const supabase::PostgresChangePayload &payload);
-    void onMemberChange(const supabase::PostgresChangePayload &payload);
-    void onReadSynced(const QJsonObject &message);
-    void onRejoined();
-    bool applyIncomingMessage(const QJsonObject &row);
-    void applyMessageUpdate(const QJsonObject &row);
-    void applyMyMemberUpdate(const QString &groupId, const QJsonObject &row);
-    void applyPeerMemberUpdate(const QString &groupId, const QString &userId, const QJsonObject &row);
-    QCoro::Task<> reconcileIfMember(QString groupId);
-    void scheduleReconcile();
-    QCoro::Task<> refreshLoop(PendingResult<bool> done);
-    void setLocalUnread(const QString &groupId);
-    std::optional<QString> senderName(const std::optional<QString> &senderId) const;
-    QCoro::Task<> writeOwnRow(QString groupId, QJsonObject values);
-
-    // One row: the entry and where it stands. Slots do not move in memory when rows do.
-    struct Slot
-    {
-        GroupWithPreview entry;
-        int row = 0;
-    };
-
-    // Publishing: a whole new list (rows diffed into moves, inserts and removals), or one entry
-    // replaced, moved to its place in list order when `resort`.
-    void publishList(List next);
-    void updateEntry(Slot *slot, GroupWithPreview entry, bool resort);
-    void setError(Error error);
     // Moves the row at `from` to `to` (its index afterwards) and renumbers the rows in between; the
     // caller announces it.
     void moveRow(int from, int to);
@@ -187,36 +187,22 @@ private:
     void recountUnread();
     static qint64 chatPart(const GroupWithPreview &g);
     static qint64 notifPart(const GroupWithPreview &g);
-    Slot *slotOf(const QString &groupId) const { return m_byId.value(groupId, nullptr); }
+    Slot *slotFor(const QString &groupId) { return m_byId.value(groupId, nullptr); }
 
-    Ref m_ref;
     QString m_userId;
     bool m_disposed = false;
 
     std::vector<std::unique_ptr<Slot>> m_rows; // in list order
     QHash<QString, Slot *> m_byId;
     mutable std::optional<List> m_snapshot;    // groups(), dropped on every change
-    // Display names by profile id, rebuilt when the profiles list is republished.
-    mutable std::shared_ptr<const void> m_profilesSeen;
-    mutable QHash<QString, QString> m_profileNames;
     bool m_hasList = false;
     std::optional<Error> m_error;
     qint64 m_chatUnread = 0;
     qint64 m_notifUnread = 0;
 
-    QPointer<RealtimeGuard> m_previewGuard;
-    QPointer<RealtimeGuard> m_readSyncGuard;
-    Timer m_reconcileTimer;
-    std::optional<QDateTime> m_reconcileSince;
-    std::optional<PendingResult<bool>> m_refreshing;
-    bool m_refreshAgain = false;
-    QHash<QString, QDateTime> m_lastMarkReadAt;
-    QHash<QString, QDateTime> m_membersInvalidatedAt;
-    std::map<QString, std::unique_ptr<Timer>> m_markReadTimers;
-    std::mt19937 m_random{std::random_device{}()};
-    Timer m_rejoinTimer;
-    QSet<QString> m_notMemberGroups;
-    QSet<QString> m_memberChecks;
+    std::shared_ptr<GroupListLink> m_link; // the container's link to its message lists, while installed
+    std::unique_ptr<GroupListSync> m_sync;
+    std::unique_ptr<GroupActions> m_actions;
 };
 
 // The user's group list; kept for the container's life, rebuilt when the signed-in user changes.
@@ -224,6 +210,7 @@ extern const Provider<AllGroupsNotifier> allGroupsProvider;
 // The entry with that id in the loaded list; none while loading, on error or when absent.
 extern const ProviderFamily<std::optional<GroupWithPreview>, QString> groupByIdProvider;
 // The list restricted to "normal", "dm" and "topic" groups, order kept; loading and error pass through.
+// A copy for C++ readers; views use chatGroupsModelProvider (chat_groups_model.h).
 extern const Provider<AsyncValue<QList<GroupWithPreview>>> chatGroupsProvider;
 // Unread sums over the chat types and over the "bot" groups; 0 while not loaded.
 extern const Provider<qint64> chatUnreadCountProvider;

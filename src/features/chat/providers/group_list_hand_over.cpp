@@ -2,24 +2,31 @@
 
 namespace kv {
 
-namespace {
-GroupListHandOver *g_current = nullptr;
-} // namespace
-
-GroupListHandOver *GroupListHandOver::current()
+void GroupListLink::uninstall(GroupListHandOver *target)
 {
-    return g_current;
+    if (m_target == target)
+        m_target = nullptr;
 }
 
-void GroupListHandOver::install(GroupListHandOver *target)
+void GroupListLink::handOverInsert(const QJsonObject &row) const
 {
-    g_current = target;
+    if (m_target)
+        m_target->applyLocalInsert(row);
 }
 
-void GroupListHandOver::uninstall(GroupListHandOver *target)
+void GroupListLink::handOverEdit(const QJsonObject &row) const
 {
-    if (g_current == target)
-        g_current = nullptr;
+    if (m_target)
+        m_target->applyLocalEdit(row);
 }
+
+std::optional<QString> GroupListLink::groupType(const QString &groupId) const
+{
+    return m_target ? m_target->groupType(groupId) : std::nullopt;
+}
+
+const Provider<GroupListLink> groupListLinkProvider{
+    QStringLiteral("groupListLinkProvider"), [](Ref &) { return std::make_shared<GroupListLink>(); },
+    ProviderLifetime::KeepAlive};
 
 } // namespace kv

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "state/provider.h"
+
 #include <QJsonObject>
+#include <QString>
+
+#include <optional>
 
 namespace kv {
 
-// How the message list hands its own writes to the group list, so the list's preview and order change
-// at once. The group list installs itself while it lives; without it the hand-over is a no-op.
+// What the message lists of a provider container need of that container's group list: their own
+// writes, so that the list's preview and order change at once, and the type of a group.
 class GroupListHandOver
 {
 public:
@@ -15,11 +20,30 @@ public:
     // Part of a `messages` row this client has just edited: id, group_id, created_at (UTC ISO-8601 text),
     // content and, when the edit changed it, content_type.
     virtual void applyLocalEdit(const QJsonObject &row) = 0;
-
-    static GroupListHandOver *current();
-    // The group list registers itself (and clears only its own registration).
-    static void install(GroupListHandOver *target);
-    static void uninstall(GroupListHandOver *target);
+    // The type of a listed group ("bot" for a notification channel), or none when it is not listed.
+    virtual std::optional<QString> groupType(const QString &groupId) const = 0;
 };
+
+// Where the message lists of one provider container find its group list. Each container has its own,
+// so a secondary window's message lists never reach another window's list. The group list installs
+// itself while it lives; without it the hand-over does nothing and every group passes.
+class GroupListLink
+{
+public:
+    GroupListHandOver *current() const { return m_target; }
+    void install(GroupListHandOver *target) { m_target = target; }
+    // Clears only `target`'s own installation.
+    void uninstall(GroupListHandOver *target);
+
+    void handOverInsert(const QJsonObject &row) const;
+    void handOverEdit(const QJsonObject &row) const;
+    std::optional<QString> groupType(const QString &groupId) const;
+
+private:
+    GroupListHandOver *m_target = nullptr;
+};
+
+// The container's link, kept for the container's life.
+extern const Provider<GroupListLink> groupListLinkProvider;
 
 } // namespace kv

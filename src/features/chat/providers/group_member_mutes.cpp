@@ -12,12 +12,6 @@ namespace kv {
 
 namespace {
 
-QHash<QString, GroupMemberMutesNotifier *> &registry()
-{
-    static QHash<QString, GroupMemberMutesNotifier *> r;
-    return r;
-}
-
 supabase::PostgrestQuery memberMuteWrite(const supabase::SupabaseClient &c, const QString &groupId,
                                          const QString &userId, bool muted)
 {
@@ -56,20 +50,13 @@ GroupMemberMutesNotifier::GroupMemberMutesNotifier(QString groupId, QObject *par
       m_rows(this, m_groupId, QStringLiteral("user_id, muted, muted_until"), readRows,
              [this] { Q_EMIT stateChanged(); })
 {
-    registry().insert(m_groupId, this);
     refetch();
 }
 
-GroupMemberMutesNotifier::~GroupMemberMutesNotifier()
+GroupMemberMutesNotifier *GroupMemberMutesNotifier::find(ProviderContainer &container, const QString &groupId)
 {
-    auto it = registry().find(m_groupId);
-    if (it != registry().end() && it.value() == this)
-        registry().erase(it);
-}
-
-GroupMemberMutesNotifier *GroupMemberMutesNotifier::find(const QString &groupId)
-{
-    return registry().value(groupId, nullptr);
+    const Provider<GroupMemberMutesNotifier> p = groupMemberMutesProvider(groupId);
+    return container.exists(p) ? container.read(p).get() : nullptr;
 }
 
 bool GroupMemberMutesNotifier::isMemberMuted(const QString &userId) const

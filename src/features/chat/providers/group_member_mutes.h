@@ -26,7 +26,8 @@ struct MemberMute
 };
 
 // Every member's mute of one group (user id → mute), for the group pages. Reachable through
-// find(groupId) while it lives, so the group list's change handler can pass it mutes made elsewhere.
+// find(container, groupId) while it lives, so the group list of the same provider container can pass it
+// mutes made elsewhere.
 class GroupMemberMutesNotifier : public QObject
 {
     Q_OBJECT
@@ -39,9 +40,9 @@ public:
 
     // Starts the first load at once.
     explicit GroupMemberMutesNotifier(QString groupId, QObject *parent = nullptr);
-    ~GroupMemberMutesNotifier() override;
 
-    static GroupMemberMutesNotifier *find(const QString &groupId);
+    // The live notifier of a group in `container` (never another container's), or null.
+    static GroupMemberMutesNotifier *find(ProviderContainer &container, const QString &groupId);
 
     const QString &groupId() const { return m_groupId; }
     const State &state() const { return m_rows.state(); }

@@ -11,12 +11,6 @@ namespace kv {
 
 namespace {
 
-QHash<QString, GroupReadStatesNotifier *> &registry()
-{
-    static QHash<QString, GroupReadStatesNotifier *> r;
-    return r;
-}
-
 QList<MemberRead> readRows(const QJsonValue &data, const QString &userId)
 {
     QList<MemberRead> out;
@@ -51,20 +45,13 @@ GroupReadStatesNotifier::GroupReadStatesNotifier(QString groupId, QString userId
           this, m_groupId, QStringLiteral("user_id, last_read_at, profiles(display_name, avatar_url)"),
           [own = m_userId](const QJsonValue &rows) { return readRows(rows, own); }, [this] { Q_EMIT stateChanged(); })
 {
-    registry().insert(m_groupId, this);
     reload();
 }
 
-GroupReadStatesNotifier::~GroupReadStatesNotifier()
+GroupReadStatesNotifier *GroupReadStatesNotifier::find(ProviderContainer &container, const QString &groupId)
 {
-    auto it = registry().find(m_groupId);
-    if (it != registry().end() && it.value() == this)
-        registry().erase(it);
-}
-
-GroupReadStatesNotifier *GroupReadStatesNotifier::find(const QString &groupId)
-{
-    return registry().value(groupId, nullptr);
+    const Provider<GroupReadStatesNotifier> p = groupReadStatesProvider(groupId);
+    return container.exists(p) ? container.read(p).get() : nullptr;
 }
 
 QVariantList GroupReadStatesNotifier::membersForView() const

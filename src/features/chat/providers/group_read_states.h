@@ -30,8 +30,8 @@ struct MemberRead
 };
 
 // The read states of the other members of one group, in the backend's row order. While it lives it is
-// reachable through find(groupId), so the group list's change handler can pass it other members' read
-// marks and make it reload when members join or leave.
+// reachable through find(container, groupId), so the group list of the same provider container can pass
+// it other members' read marks and make it reload when members join or leave.
 class GroupReadStatesNotifier : public QObject
 {
     Q_OBJECT
@@ -44,10 +44,9 @@ public:
 
     // Starts the first load at once; `userId` is the signed-in user, whose own row is left out.
     GroupReadStatesNotifier(QString groupId, QString userId, QObject *parent = nullptr);
-    ~GroupReadStatesNotifier() override;
 
-    // The live notifier of a group, or null.
-    static GroupReadStatesNotifier *find(const QString &groupId);
+    // The live notifier of a group in `container` (never another container's), or null.
+    static GroupReadStatesNotifier *find(ProviderContainer &container, const QString &groupId);
 
     const QString &groupId() const { return m_groupId; }
     const State &state() const { return m_rows.state(); }

@@ -2,12 +2,12 @@
 
 // The messages of one open chat: the first page, older pages, catch-up after a resume or a rejoin,
 // jumps to any message, live changes on the chat's guarded channel, optimistic sends, edits and polls.
-// Exposed to views as a list model, newest message in row 0.
+// Exposed to views as a list model, newest message in row 0, paged through canFetchMore/fetchMore.
 
-#include "models/file_metadata.h"
 #include "features/chat/models/message.h"
 #include "features/chat/models/poll.h"
-#include "models/profile.h"
+#include "features/chat/stores/message_store.h"
+#include "models/file_metadata.h"
 #include "state/provider.h"
 #include "utils/result.h"
 
@@ -16,23 +16,20 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
-#include <deque>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv {
 
-class RealtimeGuard;
-namespace supabase {
-class RealtimeChannel;
-class PostgrestQuery;
-} // namespace supabase
+class GroupListLink;
+class MessageActions;
+class MessageSync;
+class PollActions;
 
 // What a poll form gives: the question, the option texts (trimmed on write) and the settings.
 struct PollDraft
@@ -45,6 +42,11 @@ struct PollDraft
     std::optional<QDateTime> expiresAt;
 };
 
+// The list model of an open chat over its MessageStore, and the state views read (loading, error,
+// paging). Three parts it owns do the work: the sync (MessageSync: pages, catch-up, jumps, the live
+// channel), the message actions (MessageActions: sends, edits, recall, delete, hide, pin, reactions)
+// and the poll actions (PollActions). The methods below that start work hand it to them; the parts
+// change the list through the section "for the parts", which announces every change row by row.
 class MessagesNotifier : public QAbstractListModel
 {
     Q_OBJECT
@@ -81,11 +83,8 @@ public:
 
     enum class Status { Loading, Data, Error };
 
-    // Answers the type of a group in the user's group list ("bot" for a notification channel), or none
-    // when the group is not in the list. The group list installs it; without it every group passes.
-    using GroupTypeLookup = std::function<std::optional<QString>(const QString &groupId)>;
-    static void setGroupTypeLookup(GroupTypeLookup lookup);
-
+    // `ref` is the provider's handle: the signed-in user, the people, the app's visibility and the link
+    // to the group list of its own container.
     MessagesNotifier(Ref ref, QString groupId, QObject *parent = nullptr);
     ~MessagesNotifier() override;
 
@@ -104,13 +103,17 @@ public:
     QString errorText() const { return m_error ? m_error->toString() : QString(); }
     bool hasMore() const { return m_hasMore; }
     bool isLoadingMore() const { return m_loadingMore; }
-    int count() const { return int(m_rows.size()); }
+    int count() const { return m_store.count(); }
 
     // The list, newest first.
-    QList<Message> messages() const;
-    std::optional<Message> messageById(const QString &id) const;
+    QList<Message> messages() const { return m_store.newestFirst(); }
+    std::optional<Message> messageById(const QString &id) const { return m_store.find(id); }
     // Model row of a message, or -1.
     Q_INVOKABLE int rowOf(const QString &id) const;
+
+    MessageSync &sync() { return *m_sync; }
+    MessageActions &actions() { return *m_actions; }
+    PollActions &polls() { return *m_polls; }
 
     // ---- loading (paging, catch-up, jump)
     // The next older page; nothing while one is loading or when no more exist.
@@ -151,9 +154,47 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // Older pages, as a view scrolls up to the oldest row: while more exist and none is loading or asked for.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     // Sort key: the message's poll bump when it has one, else its creation time (epoch ms).
-    qint64 sortKey(const Message &m) const;
+    qint64 sortKey(const Message &m) const { return m_store.sortKey(m); }
+
+    // ---- for the parts (not for views)
+    const MessageStore &store() const { return m_store; }
+    Ref ref() const { return m_ref; }
+    // The container's link to its group list, read when first needed; null once disposed or with a
+    // default Ref.
+    std::shared_ptr<GroupListLink> groupListLink() const;
+    // The signed-in user's id; empty once disposed.
+    QString userId() const;
+    bool hiddenForMe(const Message &m) const;
+    QList<Message> filterHidden(QList<Message> list) const;
+    // A root post (no reply) in a notification channel, which takes only replies.
+    bool blocksBotRootPost(const std::optional<QString> &replyTo) const;
+    // Newest first by sort key (the list's poll bumps recorded first).
+    QList<Message> sorted(QList<Message> list) { return m_store.sorted(std::move(list)); }
+    bool indexPollBumps(const QList<Message> &list) { return m_store.indexPollBumps(list); }
+
+    // Brings the model to the given list (newest first, unique ids) with removals, moves, inserts and
+    // in-place changes, so that a view keeps its place; the list then has data.
+    void setList(const QList<Message> &newestFirst);
+    // setList(sorted(current + fresh)) (or of fresh + current with freshFirst) for new ids only: the
+    // fresh rows are inserted in place, without touching the others, when the list is in key order.
+    void mergeIn(QList<Message> fresh, bool freshFirst);
+    // One new message at its place by key, searched from the newest end.
+    void insertByTime(const Message &m);
+    // In place; nothing for a message not loaded.
+    void replaceMessage(const Message &m);
+    void removeMessage(const QString &id);
+    // A message of the user's own on top (nothing when its id is loaded); a list not loaded yet
+    // counts as empty.
+    void addOptimistic(const Message &m);
+    // The first page failed: an error and no rows.
+    void fail(Error error);
+    void setHasMore(bool v);
+    void setLoadingMore(bool v);
 
 Q_SIGNALS:
     void stateChanged();
@@ -165,66 +206,13 @@ Q_SIGNALS:
     void snackRequested(const QString &message);
 
 private:
-    // ---- state helpers
-    QString userId() const;
-    std::optional<Message> loaded(const QString &id) const;
-    bool indexPollBumps(const QList<Message> &list);
-    QList<Message> sorted(QList<Message> list);
-    QList<Message> filterHidden(QList<Message> list) const;
-    bool hiddenForMe(const Message &m) const;
-    QCoro::Task<Result<QList<Message>>> enrichReplies(QList<Message> list);
-    QCoro::Task<Result<QList<Message>>> fetchPage(supabase::PostgrestQuery query);
-    supabase::PostgrestQuery pageQuery() const;
-    std::optional<Message> pageCursor() const;
-
-    void setList(const QList<Message> &newestFirst);
     void markData();
-    void setHasMore(bool v);
-    void setLoadingMore(bool v);
-    void insertByTime(const Message &m);
-    // setList(sorted(current + fresh)) (or of fresh + current with freshFirst) for new ids only: the
-    // fresh rows are inserted in place, without touching the others, when the list is in key order.
-    void mergeIn(QList<Message> fresh, bool freshFirst);
-    bool keysInOrder() const;
-    void replaceMessage(const Message &m);
-    void removeMessage(const QString &id);
-
-    // ---- model storage primitives (model rows: 0 is the newest)
-    const Message &rowAt(int row) const { return m_rows[size_t(count() - 1 - row)]; }
-    int posOf(const QString &id) const;
+    // ---- row primitives (model rows: 0 is the newest)
+    const Message &rowAt(int row) const { return m_store.at(count() - 1 - row); }
     void insertAt(int row, const QList<Message> &newestFirst);
     void removeAt(int row, int n);
     void moveTo(int from, int to);
     void replaceAt(int row, const Message &m);
-
-
-    // ---- loading
-    QCoro::Task<> loadInitial();
-    QCoro::Task<> resetToNewestPage();
-
-    // ---- realtime
-    void subscribe();
-    supabase::RealtimeChannel *buildChannel(const QString &topic);
-    QCoro::Task<> onInsert(QJsonObject row);
-    QCoro::Task<> onUpdate(QString messageId);
-    void onDelete(const QString &messageId);
-    QCoro::Task<> onReactionChange(QString messageId);
-    QCoro::Task<Result<std::optional<Message>>> fetchOne(QString messageId);
-    QCoro::Task<> patchSenderProfile(QString senderId);
-    std::optional<Profile> knownProfile(const QString &userId);
-
-    // ---- sends
-    bool blocksBotRootPost(const std::optional<QString> &replyTo) const;
-    Message makePending(const QString &content, const QString &contentType, const QJsonObject &metadata,
-                        const std::optional<QString> &replyTo) const;
-    void addOptimistic(const Message &m);
-    void removePending(const QString &id);
-    std::optional<ReplyInfo> buildReplyInfoFromState(const std::optional<QString> &quotedId) const;
-    QCoro::Task<bool> insertMessage(QJsonObject row, Message pending);
-
-    // ---- edits
-    void rollback(const std::optional<Message> &before, bool reinsert);
-    QCoro::Task<Result<void>> writeOwnRow(QString messageId, std::optional<QJsonObject> values);
 
     Ref m_ref;
     QString m_groupId;
@@ -232,27 +220,14 @@ private:
     std::optional<Error> m_error;
     bool m_hasMore = true;
     bool m_loadingMore = false;
+    bool m_fetchQueued = false; // fetchMore's page waits for the next event-loop turn
     bool m_disposed = false;
     bool m_started = false;
-    QHash<QString, qint64> m_pollBumps; // poll message id → sort key (epoch ms)
-    qint64 m_channelStamp = 0;
-    QPointer<RealtimeGuard> m_guard;
-
-    // Oldest first, so that new messages append and older pages prepend without moving the others;
-    // model row r is m_rows[count - 1 - r]. m_keys holds each row's sort key.
-    std::deque<Message> m_rows;
-    std::deque<qint64> m_keys;
-    // id → position in m_rows plus m_posBase. Every id of the list is a key; a value is exact when it
-    // points below m_posClean, and the positions from m_posClean on are re-read when first asked for,
-    // so an insert or removal never rewrites the positions of the rows after it.
-    mutable QHash<QString, int> m_pos;
-    mutable int m_posBase = 0;
-    mutable int m_posClean = 0;
-    // The people by id, rebuilt when the loaded people change.
-    QHash<QString, Profile> m_profileIndex;
-    bool m_profileIndexStale = true;
-    // Sender profiles being fetched for live inserts: sender id → the messages to patch.
-    QHash<QString, QSet<QString>> m_senderFetches;
+    MessageStore m_store;
+    mutable std::shared_ptr<GroupListLink> m_link;
+    std::unique_ptr<MessageSync> m_sync;
+    std::unique_ptr<MessageActions> m_actions;
+    std::unique_ptr<PollActions> m_polls;
 };
 
 // One notifier per open group, disposed with its last watcher.

@@ -2,6 +2,7 @@
 
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_drafts.h"
+#include "features/chat/providers/chat_groups_model.h"
 #include "features/chat/providers/chat_pane.h"
 #include "features/chat/providers/group_member_mutes.h"
 #include "features/chat/providers/group_read_states.h"
@@ -18,6 +19,14 @@ struct AllGroupsNotifierForeign
     Q_GADGET
     QML_FOREIGN(kv::AllGroupsNotifier)
     QML_NAMED_ELEMENT(AllGroupsNotifier)
+    QML_UNCREATABLE("Provided by its provider")
+};
+
+struct ChatGroupsModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::ChatGroupsModel)
+    QML_NAMED_ELEMENT(ChatGroupsModel)
     QML_UNCREATABLE("Provided by its provider")
 };
 

@@ -2,6 +2,7 @@
 
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_drafts.h"
+#include "features/chat/providers/chat_groups_model.h"
 #include "features/chat/providers/chat_pane.h"
 #include "features/chat/providers/group_member_mutes.h"
 #include "features/chat/providers/group_read_states.h"
@@ -20,6 +21,16 @@ class AllGroupsWatch : public ProviderWatch
 public:
     explicit AllGroupsWatch(QObject *parent = nullptr) : ProviderWatch(allGroupsProvider, parent) {}
     AllGroupsNotifier *value() const { return valueAs<AllGroupsNotifier>(); }
+};
+
+class ChatGroupsWatch : public ProviderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::ChatGroupsModel *value READ value NOTIFY valueChanged)
+public:
+    explicit ChatGroupsWatch(QObject *parent = nullptr) : ProviderWatch(chatGroupsModelProvider, parent) {}
+    ChatGroupsModel *value() const { return valueAs<ChatGroupsModel>(); }
 };
 
 class ChatDraftsWatch : public ProviderWatch

@@ -1,5 +1,7 @@
-// The chat's live changes: one guarded channel with six database-change listeners, merged into the
-// paged and optimistic list.
+// The message list's live changes: one guarded channel with six database-change listeners, merged into
+// the paged and optimistic list.
+#include "features/chat/sync/message_sync.h"
+
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "providers/profiles_providers.h"
@@ -49,10 +51,11 @@ QJsonObject senderObject(const std::optional<Profile> &p)
 
 } // namespace
 
-void MessagesNotifier::subscribe()
+void MessageSync::subscribe()
 {
-    const QString name = QStringLiteral("messages:") + m_groupId + QLatin1Char(':') + QString::number(m_channelStamp);
-    QPointer<MessagesNotifier> self(this);
+    const QString name =
+        QStringLiteral("messages:") + m_list.groupId() + QLatin1Char(':') + QString::number(m_channelStamp);
+    QPointer<MessageSync> self(this);
     m_guard = new RealtimeGuard(
         name, [self](const QString &topic) { return self ? self->buildChannel(topic) : nullptr; },
         [self] {
@@ -63,30 +66,30 @@ void MessagesNotifier::subscribe()
     m_guard->start();
 }
 
-RealtimeChannel *MessagesNotifier::buildChannel(const QString &topic)
+RealtimeChannel *MessageSync::buildChannel(const QString &topic)
 {
     auto *client = supabaseClient();
     if (!client)
         return nullptr;
     RealtimeChannel *ch = client->channel(topic);
-    QPointer<MessagesNotifier> self(this);
-    ch->onPostgresChanges(changeFilter(kInsert, kMessages, m_groupId), [self](const PostgresChangePayload &p) {
+    QPointer<MessageSync> self(this);
+    ch->onPostgresChanges(changeFilter(kInsert, kMessages, m_list.groupId()), [self](const PostgresChangePayload &p) {
         if (self && self->mounted())
             self->onInsert(p.newRecord);
     });
-    ch->onPostgresChanges(changeFilter(kUpdate, kMessages, m_groupId), [self](const PostgresChangePayload &p) {
+    ch->onPostgresChanges(changeFilter(kUpdate, kMessages, m_list.groupId()), [self](const PostgresChangePayload &p) {
         const QJsonValue id = p.newRecord.value(kId);
         if (self && self->mounted() && id.isString())
             self->onUpdate(id.toString());
     });
-    ch->onPostgresChanges(changeFilter(kDelete, kMessages, m_groupId), [self](const PostgresChangePayload &p) {
+    ch->onPostgresChanges(changeFilter(kDelete, kMessages, m_list.groupId()), [self](const PostgresChangePayload &p) {
         const QJsonValue id = p.oldRecord.value(kId);
         if (self && self->mounted() && id.isString())
             self->onDelete(id.toString());
     });
     for (const QString &event : {kInsert, kUpdate, kDelete}) {
         const bool old = event == kDelete;
-        ch->onPostgresChanges(changeFilter(event, kReactions, m_groupId), [self, old](const PostgresChangePayload &p) {
+        ch->onPostgresChanges(changeFilter(event, kReactions, m_list.groupId()), [self, old](const PostgresChangePayload &p) {
             const QJsonValue id = (old ? p.oldRecord : p.newRecord).value(kMessageId);
             if (self && self->mounted() && id.isString())
                 self->onReactionChange(id.toString());
@@ -95,53 +98,17 @@ RealtimeChannel *MessagesNotifier::buildChannel(const QString &topic)
     return ch;
 }
 
-// ---- single-message merges
-
-void MessagesNotifier::insertByTime(const Message &m)
-{
-    // From the newest row down to the first with an older key (mostly none: live messages are newest).
-    const qint64 key = sortKey(m);
-    int pos = count();
-    while (pos > 0 && m_keys[size_t(pos - 1)] >= key)
-        --pos;
-    const int before = count();
-    insertAt(count() - pos, listOf(m));
-    markData();
-    if (count() != before)
-        Q_EMIT countChanged();
-    Q_EMIT messagesChanged();
-}
-
-void MessagesNotifier::replaceMessage(const Message &m)
-{
-    const int row = rowOf(m.id());
-    if (row < 0)
-        return;
-    replaceAt(row, m);
-    Q_EMIT messagesChanged();
-}
-
-void MessagesNotifier::removeMessage(const QString &id)
-{
-    const int row = rowOf(id);
-    if (row < 0)
-        return;
-    removeAt(row, 1);
-    Q_EMIT countChanged();
-    Q_EMIT messagesChanged();
-}
-
 // ---- handlers
 
-QCoro::Task<> MessagesNotifier::onInsert(QJsonObject row)
+QCoro::Task<> MessageSync::onInsert(QJsonObject row)
 {
     const QJsonValue idValue = row.value(kId);
     if (!idValue.isString() || !mounted())
         co_return;
     const QString id = idValue.toString();
-    if (m_pos.contains(id))
+    if (m_list.store().contains(id))
         co_return; // an own send already taken over, or a page that had it
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageSync> self(this);
 
     const QString senderId = row.value(kSenderId).toString();
     const std::optional<Profile> sender = senderId.isEmpty() ? std::nullopt : knownProfile(senderId);
@@ -158,14 +125,15 @@ QCoro::Task<> MessagesNotifier::onInsert(QJsonObject row)
         if (enriched && !enriched.value().isEmpty())
             m = enriched.value().first();
     }
-    if (self->hiddenForMe(m) || self->m_pos.contains(id))
+    MessagesNotifier &list = self->m_list;
+    if (list.hiddenForMe(m) || list.store().contains(id))
         co_return;
-    if (self->indexPollBumps(listOf(m))) {
-        QList<Message> list = self->messages();
-        list.append(m);
-        self->setList(self->sorted(std::move(list)));
+    if (list.indexPollBumps(listOf(m))) {
+        QList<Message> all = list.messages();
+        all.append(m);
+        list.setList(list.sorted(std::move(all)));
     } else {
-        self->insertByTime(m);
+        list.insertByTime(m);
     }
     if (!sender && !senderId.isEmpty()) {
         // One read per unknown sender however many of its messages arrive meanwhile.
@@ -180,11 +148,11 @@ QCoro::Task<> MessagesNotifier::onInsert(QJsonObject row)
 }
 
 // The sender's profile among the loaded people; the index is rebuilt only when they change.
-std::optional<Profile> MessagesNotifier::knownProfile(const QString &userId)
+std::optional<Profile> MessageSync::knownProfile(const QString &userId)
 {
     if (m_profileIndexStale) {
         m_profileIndex.clear();
-        Ref ref = m_ref;
+        Ref ref = m_list.ref();
         if (auto people = ref.read(allProfilesProvider); people && people->hasValue()) {
             m_profileIndex.reserve(people->value().size());
             for (const Profile &p : people->value())
@@ -198,14 +166,14 @@ std::optional<Profile> MessagesNotifier::knownProfile(const QString &userId)
     return *it;
 }
 
-QCoro::Task<> MessagesNotifier::patchSenderProfile(QString senderId)
+QCoro::Task<> MessageSync::patchSenderProfile(QString senderId)
 {
     auto *client = supabaseClient();
     if (!client) {
         m_senderFetches.remove(senderId);
         co_return;
     }
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageSync> self(this);
     PostgrestQuery q = client->from(kProfiles);
     q.select(kProfileSelect).eq(kId, senderId).maybeSingle();
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
@@ -218,16 +186,16 @@ QCoro::Task<> MessagesNotifier::patchSenderProfile(QString senderId)
     if (!profile)
         co_return;
     for (const QString &messageId : messageIds)
-        if (std::optional<Message> m = self->loaded(messageId))
-            self->replaceMessage(m->withSender(profile.value()));
+        if (std::optional<Message> m = self->m_list.messageById(messageId))
+            self->m_list.replaceMessage(m->withSender(profile.value()));
 }
 
-QCoro::Task<Result<std::optional<Message>>> MessagesNotifier::fetchOne(QString messageId)
+QCoro::Task<Result<std::optional<Message>>> MessageSync::fetchOne(QString messageId)
 {
     auto *client = supabaseClient();
     if (!client)
         co_return noClient();
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageSync> self(this);
     PostgrestQuery q = client->from(kMessages);
     q.select(messageSelect).eq(kId, messageId).maybeSingle();
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
@@ -244,33 +212,33 @@ QCoro::Task<Result<std::optional<Message>>> MessagesNotifier::fetchOne(QString m
     co_return std::optional<Message>(enriched.value().first());
 }
 
-QCoro::Task<> MessagesNotifier::onUpdate(QString messageId)
+QCoro::Task<> MessageSync::onUpdate(QString messageId)
 {
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageSync> self(this);
     Result<std::optional<Message>> fetched = co_await fetchOne(messageId);
     if (!self || !self->mounted() || !fetched)
         co_return;
     const std::optional<Message> &m = fetched.value();
-    if (!m || self->hiddenForMe(*m))
-        self->removeMessage(messageId);
+    if (!m || self->m_list.hiddenForMe(*m))
+        self->m_list.removeMessage(messageId);
     else
-        self->replaceMessage(*m); // in place; a message never loaded is not added
+        self->m_list.replaceMessage(*m); // in place; a message never loaded is not added
 }
 
-void MessagesNotifier::onDelete(const QString &messageId)
+void MessageSync::onDelete(const QString &messageId)
 {
     if (mounted())
-        removeMessage(messageId);
+        m_list.removeMessage(messageId);
 }
 
-QCoro::Task<> MessagesNotifier::onReactionChange(QString messageId)
+QCoro::Task<> MessageSync::onReactionChange(QString messageId)
 {
-    if (messageId.isEmpty() || !mounted() || !m_pos.contains(messageId))
+    if (messageId.isEmpty() || !mounted() || !m_list.store().contains(messageId))
         co_return;
     auto *client = supabaseClient();
     if (!client)
         co_return;
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageSync> self(this);
     PostgrestQuery q = client->from(kReactions);
     q.select(kReactionSelect).eq(kMessageId, messageId);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
@@ -280,8 +248,8 @@ QCoro::Task<> MessagesNotifier::onReactionChange(QString messageId)
     for (const QJsonValue &v : rowsOf(r.value().data))
         if (std::optional<MessageReaction> reaction = MessageReaction::fromEmbedded(v.toObject()))
             reactions.append(*reaction);
-    if (std::optional<Message> m = self->loaded(messageId))
-        self->replaceMessage(m->withReactions(reactions));
+    if (std::optional<Message> m = self->m_list.messageById(messageId))
+        self->m_list.replaceMessage(m->withReactions(reactions));
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
-// Poll writes of the message list: create, edit, delete, vote and add an option, with the notices
-// that votes and new options post into the chat.
+#include "features/chat/actions/poll_actions.h"
+
+#include "features/chat/actions/message_actions.h"
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "models/json_fields.h"
@@ -159,19 +160,23 @@ QCoro::Task<> postNotice(QString groupId, QString userId, QString text, QString 
 
 } // namespace
 
-QCoro::Task<bool> MessagesNotifier::sendPoll(PollDraft draft)
+PollActions::PollActions(MessagesNotifier &list) : m_list(list) {}
+
+PollActions::~PollActions() = default;
+
+QCoro::Task<bool> PollActions::sendPoll(PollDraft draft)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     const QString question = draft.question.trimmed();
     auto *client = supabaseClient();
     if (me.isEmpty() || question.isEmpty() || draft.options.size() < 2 || !client)
         co_return false;
-    if (blocksBotRootPost(std::nullopt)) {
-        Q_EMIT snackRequested(kBotRootPostRefused);
+    if (m_list.blocksBotRootPost(std::nullopt)) {
+        Q_EMIT m_list.snackRequested(kBotRootPostRefused);
         co_return false;
     }
     PostgrestQuery insertMessage = client->from(kMessages);
-    insertMessage.insert(pollMessageRow(m_groupId, me, question)).select(kId).single();
+    insertMessage.insert(pollMessageRow(m_list.groupId(), me, question)).select(kId).single();
     const Result<supabase::PostgrestResponse> m = co_await insertMessage.execute();
     if (!m)
         co_return false;
@@ -188,9 +193,9 @@ QCoro::Task<bool> MessagesNotifier::sendPoll(PollDraft draft)
     co_return false;
 }
 
-QCoro::Task<bool> MessagesNotifier::updatePoll(Poll poll, PollDraft draft)
+QCoro::Task<bool> PollActions::updatePoll(Poll poll, PollDraft draft)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     const QString question = draft.question.trimmed();
     auto *client = supabaseClient();
     if (me.isEmpty() || me != poll.createdBy() || question.isEmpty() || draft.options.size() < 2 || !client)
@@ -223,19 +228,19 @@ QCoro::Task<bool> MessagesNotifier::updatePoll(Poll poll, PollDraft draft)
     co_return true;
 }
 
-QCoro::Task<bool> MessagesNotifier::deletePoll(Poll poll)
+QCoro::Task<bool> PollActions::deletePoll(Poll poll)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     if (me.isEmpty() || me != poll.createdBy())
         co_return false;
-    const Result<void> r = co_await deleteMessage(poll.messageId());
+    const Result<void> r = co_await m_list.actions().deleteMessage(poll.messageId());
     co_return r.ok();
 }
 
-QCoro::Task<Result<void>> MessagesNotifier::setMyPollVotes(QSet<int> optionIndexes, QString pollId)
+QCoro::Task<Result<void>> PollActions::setMyPollVotes(QSet<int> optionIndexes, QString pollId)
 {
-    const QString me = userId();
-    const QString groupId = m_groupId;
+    const QString me = m_list.userId();
+    const QString groupId = m_list.groupId();
     auto *client = supabaseClient();
     if (me.isEmpty())
         co_return Result<void>();
@@ -304,10 +309,10 @@ QCoro::Task<Result<void>> MessagesNotifier::setMyPollVotes(QSet<int> optionIndex
     co_return Result<void>();
 }
 
-QCoro::Task<std::optional<QString>> MessagesNotifier::addPollOption(QString pollId, QString text)
+QCoro::Task<std::optional<QString>> PollActions::addPollOption(QString pollId, QString text)
 {
-    const QString me = userId();
-    const QString groupId = m_groupId;
+    const QString me = m_list.userId();
+    const QString groupId = m_list.groupId();
     const QString trimmed = text.trimmed();
     if (me.isEmpty() || trimmed.isEmpty())
         co_return kOptionBlank;

@@ -1,8 +1,9 @@
-// The user's writes: optimistic sends, edits, recall, delete, hide, pin, reactions and the local
-// metadata patch.
+#include "features/chat/actions/message_actions.h"
+
 #include "features/chat/providers/group_list_hand_over.h"
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
+#include "features/chat/sync/message_sync.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
 #include "utils/clock.h"
@@ -25,17 +26,11 @@ const QString kHideProcedure = QStringLiteral("hide_message_for_user");
 const QString kReactionConflict = QStringLiteral("message_id,user_id");
 const QString kNothingChanged = QStringLiteral("Không thay đổi được tin nhắn này");
 
-void handOverInsert(const QJsonObject &row)
-{
-    if (GroupListHandOver *g = GroupListHandOver::current())
-        g->applyLocalInsert(row);
-}
-
 // The group list's preview of an edited message: its new (or, on a rollback, old) text.
-void syncSidebar(const Message &m, const QString &content, const std::optional<QString> &contentType)
+void syncSidebar(const std::shared_ptr<GroupListLink> &link, const Message &m, const QString &content,
+                 const std::optional<QString> &contentType)
 {
-    GroupListHandOver *g = GroupListHandOver::current();
-    if (!g)
+    if (!link)
         return;
     QJsonObject row;
     row.insert(kId, m.id());
@@ -44,7 +39,7 @@ void syncSidebar(const Message &m, const QString &content, const std::optional<Q
     row.insert(kContent, content);
     if (contentType)
         row.insert(kContentType, *contentType);
-    g->applyLocalEdit(row);
+    link->handOverEdit(row);
 }
 
 QJsonObject newRow(const QString &groupId, const QString &senderId, const QString &content, const QString &type,
@@ -111,90 +106,83 @@ QString reactionFailedLine(const QString &key, const Error &e)
 
 } // namespace
 
+MessageActions::MessageActions(MessagesNotifier &list) : m_list(list) {}
+
+MessageActions::~MessageActions() = default;
+
 // ---- sends
 
-Message MessagesNotifier::makePending(const QString &content, const QString &contentType, const QJsonObject &metadata,
-                                      const std::optional<QString> &replyTo) const
+Message MessageActions::makePending(const QString &content, const QString &contentType, const QJsonObject &metadata,
+                                    const std::optional<QString> &replyTo) const
 {
     MiniProfile sender(std::nullopt, kYou);
-    if (mounted()) {
-        Ref ref = m_ref;
+    if (m_list.mounted()) {
+        Ref ref = m_list.ref();
         if (auto p = ref.read(currentProfileProvider); p && *p)
             sender = MiniProfile((*p)->id(), (*p)->displayName(), (*p)->avatarUrl(), (*p)->role());
     }
-    return Message::pending(m_groupId, userId(), sender, content, contentType, metadata, replyTo,
+    return Message::pending(m_list.groupId(), m_list.userId(), sender, content, contentType, metadata, replyTo,
                             buildReplyInfoFromState(replyTo));
 }
 
-std::optional<ReplyInfo> MessagesNotifier::buildReplyInfoFromState(const std::optional<QString> &quotedId) const
+std::optional<ReplyInfo> MessageActions::buildReplyInfoFromState(const std::optional<QString> &quotedId) const
 {
     if (!quotedId)
         return std::nullopt;
-    if (std::optional<Message> q = loaded(*quotedId))
+    if (std::optional<Message> q = m_list.messageById(*quotedId))
         return ReplyInfo::fromMessage(*q);
     return std::nullopt;
 }
 
-void MessagesNotifier::addOptimistic(const Message &m)
+void MessageActions::removePending(const QString &id)
 {
-    if (!mounted() || m_pos.contains(m.id()))
-        return;
-    if (m_status != Status::Data) // a list not loaded yet counts as empty
-        setList({});
-    insertAt(0, {m});
-    Q_EMIT countChanged();
-    Q_EMIT messagesChanged();
+    if (m_list.mounted())
+        m_list.removeMessage(id);
 }
 
-void MessagesNotifier::removePending(const QString &id)
+QCoro::Task<bool> MessageActions::sendText(QString text, QString contentType, std::optional<QJsonObject> metadata,
+                                           std::optional<QString> replyTo)
 {
-    if (mounted())
-        removeMessage(id);
-}
-
-QCoro::Task<bool> MessagesNotifier::sendText(QString text, QString contentType, std::optional<QJsonObject> metadata,
-                                             std::optional<QString> replyTo)
-{
-    const QString me = userId();
+    const QString me = m_list.userId();
     const QString trimmed = text.trimmed();
     if (me.isEmpty() || trimmed.isEmpty())
         co_return false;
-    if (blocksBotRootPost(replyTo)) {
-        Q_EMIT snackRequested(kBotRootPostRefused);
+    if (m_list.blocksBotRootPost(replyTo)) {
+        Q_EMIT m_list.snackRequested(kBotRootPostRefused);
         co_return false;
     }
     const Message pending = makePending(trimmed, contentType, metadata.value_or(QJsonObject()), replyTo);
-    addOptimistic(pending);
-    const bool stored = co_await insertMessage(newRow(m_groupId, me, trimmed, contentType, metadata, replyTo), pending);
+    m_list.addOptimistic(pending);
+    const bool stored = co_await insertMessage(newRow(m_list.groupId(), me, trimmed, contentType, metadata, replyTo), pending);
     co_return stored;
 }
 
-QCoro::Task<bool> MessagesNotifier::sendFile(QString contentType, FileMetadata file, QString caption,
-                                             QJsonObject extraMetadata, std::optional<QString> replyTo)
+QCoro::Task<bool> MessageActions::sendFile(QString contentType, FileMetadata file, QString caption,
+                                           QJsonObject extraMetadata, std::optional<QString> replyTo)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     if (me.isEmpty())
         co_return false;
-    if (blocksBotRootPost(replyTo)) {
-        Q_EMIT snackRequested(kBotRootPostRefused);
+    if (m_list.blocksBotRootPost(replyTo)) {
+        Q_EMIT m_list.snackRequested(kBotRootPostRefused);
         co_return false;
     }
     const QString content = caption.isEmpty() ? file.fileName() : caption;
     const QJsonObject metadata = merged(file.toJson(), extraMetadata);
     const Message pending = makePending(content, contentType, metadata, replyTo);
-    addOptimistic(pending);
-    const bool stored = co_await insertMessage(newRow(m_groupId, me, content, contentType, metadata, replyTo), pending);
+    m_list.addOptimistic(pending);
+    const bool stored = co_await insertMessage(newRow(m_list.groupId(), me, content, contentType, metadata, replyTo), pending);
     co_return stored;
 }
 
-QCoro::Task<bool> MessagesNotifier::sendFiles(QString caption, QList<FileMetadata> files,
-                                              std::optional<QString> replyTo, QJsonObject extraMetadata)
+QCoro::Task<bool> MessageActions::sendFiles(QString caption, QList<FileMetadata> files,
+                                            std::optional<QString> replyTo, QJsonObject extraMetadata)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     if (me.isEmpty() || files.isEmpty())
         co_return false;
-    if (blocksBotRootPost(replyTo)) {
-        Q_EMIT snackRequested(kBotRootPostRefused);
+    if (m_list.blocksBotRootPost(replyTo)) {
+        Q_EMIT m_list.snackRequested(kBotRootPostRefused);
         co_return false;
     }
     const QString content = caption.isEmpty() ? QString::number(files.size()) + kPhotos : caption;
@@ -207,17 +195,18 @@ QCoro::Task<bool> MessagesNotifier::sendFiles(QString caption, QList<FileMetadat
         metadata.insert(Message::kMetaCaption, caption);
     metadata = merged(metadata, extraMetadata);
     const Message pending = makePending(content, Message::kTypeImage, metadata, replyTo);
-    addOptimistic(pending);
+    m_list.addOptimistic(pending);
     const bool stored =
-        co_await insertMessage(newRow(m_groupId, me, content, Message::kTypeImage, metadata, replyTo), pending);
+        co_await insertMessage(newRow(m_list.groupId(), me, content, Message::kTypeImage, metadata, replyTo), pending);
     co_return stored;
 }
 
 // Inserts the row and reads it back; the stored message takes the pending copy's place.
-QCoro::Task<bool> MessagesNotifier::insertMessage(QJsonObject row, Message pending)
+QCoro::Task<bool> MessageActions::insertMessage(QJsonObject row, Message pending)
 {
     auto *client = supabaseClient();
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageActions> self(this);
+    const std::shared_ptr<GroupListLink> link = m_list.groupListLink(); // reached even if the chat closes
     if (!client) {
         removePending(pending.id());
         co_return false;
@@ -235,26 +224,27 @@ QCoro::Task<bool> MessagesNotifier::insertMessage(QJsonObject row, Message pendi
     if (pending.replyInfo())
         stored = stored->withReplyInfo(*pending.replyInfo());
     if (self)
-        self->addOptimistic(*stored);
-    handOverInsert(r.value().data.toObject());
+        self->m_list.addOptimistic(*stored);
+    if (link)
+        link->handOverInsert(r.value().data.toObject());
     co_return true;
 }
 
 // ---- edits
 
-void MessagesNotifier::rollback(const std::optional<Message> &before, bool reinsert)
+void MessageActions::rollback(const std::optional<Message> &before, bool reinsert)
 {
-    if (!before || !mounted())
+    if (!before || !m_list.mounted())
         return;
-    if (m_pos.contains(before->id()))
-        replaceMessage(*before);
+    if (m_list.store().contains(before->id()))
+        m_list.replaceMessage(*before);
     else if (reinsert)
-        insertByTime(*before);
+        m_list.insertByTime(*before);
 }
 
 // Writes the user's own row (values) or deletes it (none). A write that changes no row (a message of
 // someone else, or one already gone) is a failure, not a silent success.
-QCoro::Task<Result<void>> MessagesNotifier::writeOwnRow(QString messageId, std::optional<QJsonObject> values)
+QCoro::Task<Result<void>> MessageActions::writeOwnRow(QString messageId, std::optional<QJsonObject> values)
 {
     auto *client = supabaseClient();
     if (!client)
@@ -264,7 +254,7 @@ QCoro::Task<Result<void>> MessagesNotifier::writeOwnRow(QString messageId, std::
         q.update(*values);
     else
         q.remove();
-    q.eq(kId, messageId).eq(kSenderId, userId()).select(kId);
+    q.eq(kId, messageId).eq(kSenderId, m_list.userId()).select(kId);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!r)
         co_return r.error();
@@ -273,17 +263,18 @@ QCoro::Task<Result<void>> MessagesNotifier::writeOwnRow(QString messageId, std::
     co_return Result<void>();
 }
 
-QCoro::Task<Result<void>> MessagesNotifier::edit(QString messageId, QString content, std::optional<QString> contentType)
+QCoro::Task<Result<void>> MessageActions::edit(QString messageId, QString content, std::optional<QString> contentType)
 {
-    QPointer<MessagesNotifier> self(this);
+    QPointer<MessageActions> self(this);
+    const std::shared_ptr<GroupListLink> link = m_list.groupListLink(); // reached even if the chat closes
     const QDateTime at = clock().now().toUTC();
-    const std::optional<Message> before = loaded(messageId);
-    if (before && mounted()) {
-        replaceMessage(before->withContent(content)
+    const std::optional<Message> before = m_list.messageById(messageId);
+    if (before && m_list.mounted()) {
+        m_list.replaceMessage(before->withContent(content)
                            .withContentType(contentType.value_or(before->contentType()))
                            .withEdited(true)
                            .withEditedAt(at.toLocalTime()));
-        syncSidebar(*before, content, contentType);
+        syncSidebar(link, *before, content, contentType);
     }
     const Result<void> r = co_await writeOwnRow(messageId, editValues(content, contentType, at));
     if (r)
@@ -291,59 +282,59 @@ QCoro::Task<Result<void>> MessagesNotifier::edit(QString messageId, QString cont
     if (self)
         self->rollback(before, false);
     if (before)
-        syncSidebar(*before, before->content(), before->contentType());
+        syncSidebar(link, *before, before->content(), before->contentType());
     co_return r;
 }
 
-QCoro::Task<Result<void>> MessagesNotifier::recall(QString messageId)
+QCoro::Task<Result<void>> MessageActions::recall(QString messageId)
 {
-    QPointer<MessagesNotifier> self(this);
-    const std::optional<Message> before = loaded(messageId);
-    if (before && mounted())
-        replaceMessage(before->withRecalled(true));
+    QPointer<MessageActions> self(this);
+    const std::optional<Message> before = m_list.messageById(messageId);
+    if (before && m_list.mounted())
+        m_list.replaceMessage(before->withRecalled(true));
     const Result<void> r = co_await writeOwnRow(messageId, flagValue(kRecalled, true));
     if (!r && self)
         self->rollback(before, false);
     co_return r;
 }
 
-QCoro::Task<Result<void>> MessagesNotifier::deleteMessage(QString messageId)
+QCoro::Task<Result<void>> MessageActions::deleteMessage(QString messageId)
 {
-    QPointer<MessagesNotifier> self(this);
-    const std::optional<Message> before = loaded(messageId);
-    if (before && mounted())
-        removeMessage(messageId);
+    QPointer<MessageActions> self(this);
+    const std::optional<Message> before = m_list.messageById(messageId);
+    if (before && m_list.mounted())
+        m_list.removeMessage(messageId);
     const Result<void> r = co_await writeOwnRow(messageId, std::nullopt);
     if (!r && self)
         self->rollback(before, true);
     co_return r;
 }
 
-QCoro::Task<> MessagesNotifier::hideForMe(QString messageId)
+QCoro::Task<> MessageActions::hideForMe(QString messageId)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     auto *client = supabaseClient();
     if (me.isEmpty() || !client)
         co_return;
-    QPointer<MessagesNotifier> self(this);
-    const std::optional<Message> before = loaded(messageId);
-    if (before && mounted())
-        removeMessage(messageId);
+    QPointer<MessageActions> self(this);
+    const std::optional<Message> before = m_list.messageById(messageId);
+    if (before && m_list.mounted())
+        m_list.removeMessage(messageId);
     PostgrestQuery q = client->rpc(kHideProcedure, hideParams(messageId, me));
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!r && self)
         self->rollback(before, true);
 }
 
-QCoro::Task<Result<void>> MessagesNotifier::setPinned(QString messageId, bool pinned)
+QCoro::Task<Result<void>> MessageActions::setPinned(QString messageId, bool pinned)
 {
     auto *client = supabaseClient();
     if (!client)
         co_return noClient();
-    QPointer<MessagesNotifier> self(this);
-    const std::optional<Message> before = loaded(messageId);
-    if (before && mounted())
-        replaceMessage(before->withPinned(pinned));
+    QPointer<MessageActions> self(this);
+    const std::optional<Message> before = m_list.messageById(messageId);
+    if (before && m_list.mounted())
+        m_list.replaceMessage(before->withPinned(pinned));
     PostgrestQuery q = client->from(kMessages);
     q.update(flagValue(kPinned, pinned)).eq(kId, messageId);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
@@ -354,14 +345,14 @@ QCoro::Task<Result<void>> MessagesNotifier::setPinned(QString messageId, bool pi
     co_return r.error();
 }
 
-QCoro::Task<> MessagesNotifier::addReaction(QString messageId, QString reactionKey)
+QCoro::Task<> MessageActions::addReaction(QString messageId, QString reactionKey)
 {
-    const QString me = userId();
+    const QString me = m_list.userId();
     auto *client = supabaseClient();
     if (me.isEmpty() || !client)
         co_return;
-    QPointer<MessagesNotifier> self(this);
-    const std::optional<Message> m = loaded(messageId);
+    QPointer<MessageActions> self(this);
+    const std::optional<Message> m = m_list.messageById(messageId);
     const std::optional<MessageReaction> mine = m ? m->reactionOf(me) : std::nullopt;
     PostgrestQuery q = client->from(kReactions);
     if (mine && mine->emoji() == reactionKey)
@@ -372,19 +363,19 @@ QCoro::Task<> MessagesNotifier::addReaction(QString messageId, QString reactionK
     if (!r) {
         logLine(kLogPrefix, reactionFailedLine(reactionKey, r.error()));
         if (self)
-            Q_EMIT self->snackRequested(kReactionFailedSnack);
+            Q_EMIT self->m_list.snackRequested(kReactionFailedSnack);
         co_return;
     }
-    if (self && self->mounted())
-        co_await self->onReactionChange(messageId);
+    if (self && self->m_list.mounted())
+        co_await self->m_list.sync().onReactionChange(messageId);
 }
 
-void MessagesNotifier::applyLocalMetadata(const QString &messageId, const QJsonObject &patch)
+void MessageActions::applyLocalMetadata(const QString &messageId, const QJsonObject &patch)
 {
-    if (!mounted())
+    if (!m_list.mounted())
         return;
-    if (std::optional<Message> m = loaded(messageId))
-        replaceMessage(m->withMetadata(merged(m->metadata(), patch)));
+    if (std::optional<Message> m = m_list.messageById(messageId))
+        m_list.replaceMessage(m->withMetadata(merged(m->metadata(), patch)));
 }
 
 } // namespace kv

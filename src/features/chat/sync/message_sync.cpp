@@ -1,0 +1,424 @@
+// The message list's pages: the first one, older ones, catch-up and jumps.
+#include "features/chat/sync/message_sync.h"
+
+#include "features/chat/providers/messages_internal.h"
+#include "features/chat/providers/messages_notifier.h"
+#include "models/wire_time.h"
+#include "providers/app_visibility.h"
+#include "providers/current_user.h"
+#include "providers/profiles_providers.h"
+#include "services/backend/realtime_guard.h"
+#include "utils/clock.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace kv {
+
+using namespace messages_detail;
+using supabase::Order;
+using supabase::PostgrestQuery;
+using supabase::supabaseClient;
+
+namespace {
+
+QString catchUpStartFallback()
+{
+    return wireTimeText(clock().now().addSecs(-MessagesNotifier::kCatchUpWindowSecs));
+}
+
+// Pages run newest first by (created_at, id): rows sharing one time (one statement's rows share its
+// transaction time) then have a fixed order, so a cursor can stand between two of them.
+void newestFirst(PostgrestQuery &q)
+{
+    q.order(kCreatedAt, Order::Descending).order(kId, Order::Descending);
+}
+
+// Rows strictly after (or, with inclusive, at and after) the cursor row in newest-first order.
+void olderThan(PostgrestQuery &q, const QString &createdAtRaw, const QString &id, bool inclusive)
+{
+    using supabase::Condition;
+    q.or_({Condition::lt(kCreatedAt, createdAtRaw),
+           Condition::allOf({Condition::eq(kCreatedAt, createdAtRaw),
+                             inclusive ? Condition::lte(kId, id) : Condition::lt(kId, id)})});
+}
+
+// Rows strictly between two rows in newest-first order: after `newer` and before `older`.
+void between(PostgrestQuery &q, const QString &newerAt, const QString &newerId, const QString &olderAt,
+             const QString &olderId)
+{
+    using supabase::Condition;
+    const Condition belowNewer = Condition::anyOf(
+        {Condition::lt(kCreatedAt, newerAt),
+         Condition::allOf({Condition::eq(kCreatedAt, newerAt), Condition::lt(kId, newerId)})});
+    const Condition aboveOlder = Condition::anyOf(
+        {Condition::gt(kCreatedAt, olderAt),
+         Condition::allOf({Condition::eq(kCreatedAt, olderAt), Condition::gt(kId, olderId)})});
+    q.or_({Condition::allOf({belowNewer, aboveOlder})});
+}
+
+} // namespace
+
+// ---- life
+
+MessageSync::MessageSync(MessagesNotifier &list) : m_list(list), m_channelStamp(clock().nowMs()) {}
+
+MessageSync::~MessageSync()
+{
+    dispose();
+}
+
+bool MessageSync::mounted() const
+{
+    return m_list.mounted();
+}
+
+void MessageSync::start()
+{
+    // Kept alive while the chat is open: the user filters hidden messages, the people name senders of
+    // live inserts.
+    Ref ref = m_list.ref();
+    ref.listen<QString>(currentUserIdProvider, [](const std::shared_ptr<QString> &) {});
+    QPointer<MessageSync> self(this);
+    ref.listen<AsyncValue<QList<Profile>>>(allProfilesProvider, [self](const auto &) {
+        if (self)
+            self->m_profileIndexStale = true;
+    });
+    subscribe();
+    loadInitial();
+    // A return to the foreground catches up on what arrived meanwhile.
+    auto wasForeground = std::make_shared<bool>(true);
+    if (auto v = ref.read(appVisibilityProvider))
+        *wasForeground = v->visibility == AppVisibility::foreground;
+    ref.listen<AppVisibilityState>(appVisibilityProvider, [self, wasForeground](const auto &state) {
+        const bool now = state && state->visibility == AppVisibility::foreground;
+        const bool resumed = now && !*wasForeground;
+        *wasForeground = now;
+        if (resumed && self && self->mounted())
+            self->catchUp();
+    });
+}
+
+void MessageSync::dispose()
+{
+    if (m_guard) {
+        m_guard->dispose();
+        delete m_guard.data();
+    }
+    m_guard.clear();
+}
+
+// ---- reading pages
+
+// One query for the quoted messages of the whole list.
+QCoro::Task<Result<QList<Message>>> MessageSync::enrichReplies(QList<Message> list)
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const Message &m : list)
+        if (m.replyTo() && !seen.contains(*m.replyTo())) {
+            seen.insert(*m.replyTo());
+            ids.append(*m.replyTo());
+        }
+    if (ids.isEmpty())
+        co_return list;
+    auto *client = supabaseClient();
+    if (!client)
+        co_return noClient();
+    PostgrestQuery q = client->from(kMessages);
+    q.select(kReplySelect).in(kId, supabase::filterValues(ids));
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!r)
+        co_return r.error();
+    QHash<QString, ReplyInfo> infos;
+    for (const QJsonValue &v : rowsOf(r.value().data))
+        if (std::optional<ReplyInfo> info = ReplyInfo::fromQuotedRow(v.toObject()))
+            infos.insert(info->id(), *info);
+    for (Message &m : list)
+        if (m.replyTo()) {
+            const auto it = infos.constFind(*m.replyTo());
+            if (it != infos.constEnd())
+                m = m.withReplyInfo(*it);
+        }
+    co_return list;
+}
+
+PostgrestQuery MessageSync::pageQuery() const
+{
+    PostgrestQuery q = supabaseClient()->from(kMessages);
+    q.select(messageSelect).eq(kGroupId, m_list.groupId());
+    return q;
+}
+
+// ---- first page
+
+QCoro::Task<> MessageSync::loadInitial()
+{
+    QPointer<MessageSync> self(this);
+    if (!supabaseClient()) {
+        m_list.fail(noClient());
+        co_return;
+    }
+    PostgrestQuery q = pageQuery();
+    newestFirst(q);
+    q.limit(MessagesNotifier::kPageSize);
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!self || !self->mounted())
+        co_return;
+    Result<QList<Message>> page = Error::other(QString());
+    if (r) {
+        const QJsonArray rows = rowsOf(r.value().data);
+        self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
+        page = co_await self->enrichReplies(parseMessages(rows));
+        if (!self || !self->mounted())
+            co_return;
+    } else {
+        page = r.error();
+    }
+    MessagesNotifier &list = self->m_list;
+    if (!page) {
+        list.setList({});
+        list.fail(page.error());
+        co_return;
+    }
+    QList<Message> merged = list.filterHidden(std::move(page).value());
+    QSet<QString> ids;
+    for (const Message &m : merged)
+        ids.insert(m.id());
+    // Messages that arrived live while the page was loading stay.
+    for (const Message &m : list.messages())
+        if (!ids.contains(m.id()))
+            merged.append(m);
+    list.setList(list.sorted(std::move(merged)));
+}
+
+// ---- older pages
+
+QCoro::Task<Result<void>> MessageSync::loadMore()
+{
+    if (!m_list.hasMore() || m_list.isLoadingMore() || m_list.store().isEmpty()
+        || m_list.status() != MessagesNotifier::Status::Data || !mounted())
+        co_return Result<void>();
+    QPointer<MessageSync> self(this);
+    m_list.setLoadingMore(true);
+    // The cursor is the oldest message's created_at as stored (microseconds) and its id: rows that share
+    // the boundary time are kept, however many share it.
+    const std::optional<Message> oldest = m_list.store().pageCursor();
+    if (!oldest) {
+        m_list.setLoadingMore(false);
+        co_return Result<void>();
+    }
+    PostgrestQuery q = pageQuery();
+    olderThan(q, oldest->createdAtRaw(), oldest->id(), false);
+    newestFirst(q);
+    q.limit(MessagesNotifier::kPageSize);
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!self)
+        co_return Error::cancelled();
+    if (!r) {
+        self->m_list.setLoadingMore(false);
+        co_return r.error();
+    }
+    const QJsonArray rows = rowsOf(r.value().data);
+    self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
+    Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
+    if (!self)
+        co_return Error::cancelled();
+    MessagesNotifier &list = self->m_list;
+    list.setLoadingMore(false);
+    if (!page)
+        co_return page.error();
+    if (!list.mounted())
+        co_return Result<void>();
+    QList<Message> fresh;
+    QSet<QString> seen;
+    for (const Message &m : list.filterHidden(std::move(page).value()))
+        if (!list.store().contains(m.id()) && !seen.contains(m.id())) {
+            seen.insert(m.id());
+            fresh.append(m);
+        }
+    list.mergeIn(std::move(fresh), false);
+    co_return Result<void>();
+}
+
+// ---- catch-up
+
+QCoro::Task<> MessageSync::catchUp()
+{
+    if (m_list.status() != MessagesNotifier::Status::Data || !mounted() || !supabaseClient())
+        co_return;
+    QPointer<MessageSync> self(this);
+    QString since;
+    for (int pos = m_list.store().count() - 1; pos >= 0; --pos)
+        if (!m_list.store().at(pos).isPending()) {
+            since = m_list.store().at(pos).createdAtRaw();
+            break;
+        }
+    if (since.isEmpty())
+        since = catchUpStartFallback();
+
+    QJsonArray gathered;
+    QSet<QString> gatheredIds;
+    bool capped = false;
+    for (int page = 0; page < MessagesNotifier::kCatchUpPages; ++page) {
+        PostgrestQuery q = self->pageQuery();
+        q.gte(kCreatedAt, since).order(kCreatedAt, Order::Ascending).limit(MessagesNotifier::kPageSize);
+        const Result<supabase::PostgrestResponse> r = co_await q.execute();
+        if (!self || !self->mounted() || !r)
+            co_return; // failures leave the list as it was
+        const QJsonArray rows = rowsOf(r.value().data);
+        if (rows.isEmpty())
+            break;
+        int fresh = 0;
+        for (const QJsonValue &v : rows) {
+            const QString id = v.toObject().value(kId).toString();
+            if (!gatheredIds.contains(id)) {
+                gatheredIds.insert(id);
+                gathered.append(v);
+                ++fresh;
+            }
+        }
+        // The next page starts at the last row's time as stored (the filter is inclusive).
+        since = rows.last().toObject().value(kCreatedAt).toString();
+        if (rows.size() < MessagesNotifier::kPageSize)
+            break;
+        if (fresh == 0 || page == MessagesNotifier::kCatchUpPages - 1) {
+            capped = true; // more than the cap, or no progress: a hole would remain
+            break;
+        }
+    }
+    if (capped) {
+        co_await self->resetToNewestPage();
+        co_return;
+    }
+    if (gathered.isEmpty())
+        co_return;
+    Result<QList<Message>> parsed = co_await self->enrichReplies(parseMessages(gathered));
+    if (!self || !self->mounted() || !parsed)
+        co_return;
+    MessagesNotifier &list = self->m_list;
+    QList<Message> fresh;
+    for (const Message &m : list.filterHidden(std::move(parsed).value()))
+        if (!list.store().contains(m.id()))
+            fresh.append(m);
+    list.mergeIn(std::move(fresh), true);
+}
+
+// When more was missed than catch-up fetches, the list restarts from the newest page (pending copies
+// kept) rather than show the older part as if it followed on.
+QCoro::Task<> MessageSync::resetToNewestPage()
+{
+    QPointer<MessageSync> self(this);
+    PostgrestQuery q = pageQuery();
+    newestFirst(q);
+    q.limit(MessagesNotifier::kPageSize);
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!self || !self->mounted() || !r)
+        co_return;
+    const QJsonArray rows = rowsOf(r.value().data);
+    Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
+    if (!self || !self->mounted() || !page)
+        co_return;
+    MessagesNotifier &list = self->m_list;
+    QList<Message> next = list.filterHidden(std::move(page).value());
+    for (const Message &m : list.messages())
+        if (m.isPending())
+            next.append(m);
+    list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
+    list.setList(list.sorted(std::move(next)));
+}
+
+// ---- jump
+
+QCoro::Task<Result<void>> MessageSync::jumpToMessage(QString messageId)
+{
+    if (m_list.store().contains(messageId) || !mounted())
+        co_return Result<void>();
+    auto *client = supabaseClient();
+    if (!client)
+        co_return noClient();
+    QPointer<MessageSync> self(this);
+    PostgrestQuery target = client->from(kMessages);
+    target.select(kCreatedAt).eq(kId, messageId).maybeSingle();
+    const Result<supabase::PostgrestResponse> t = co_await target.execute();
+    if (!self || !self->mounted())
+        co_return Result<void>();
+    if (!t)
+        co_return t.error();
+    const QString targetAt = t.value().data.toObject().value(kCreatedAt).toString();
+    if (targetAt.isEmpty())
+        co_return Result<void>();
+
+    PostgrestQuery pageQ = self->pageQuery();
+    olderThan(pageQ, targetAt, messageId, true);
+    newestFirst(pageQ);
+    pageQ.limit(MessagesNotifier::kPageSize);
+    const Result<supabase::PostgrestResponse> pr = co_await pageQ.execute();
+    if (!self || !self->mounted())
+        co_return Result<void>();
+    if (!pr)
+        co_return pr.error();
+    const QJsonArray pageRows = rowsOf(pr.value().data);
+    self->m_list.setHasMore(pageRows.size() == MessagesNotifier::kPageSize);
+    Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(pageRows));
+    if (!self || !self->mounted())
+        co_return Result<void>();
+    if (!page)
+        co_return page.error();
+
+    // The gap between the target and the oldest loaded message, loaded whole: a capped gap would
+    // otherwise leave a hole that looks continuous. Pages of 500 walk down from the oldest loaded row
+    // by (time, id), so rows sharing one time are neither skipped nor fetched twice.
+    QList<Message> gap;
+    const QDateTime targetTime = parseWireTime(targetAt).value_or(QDateTime());
+    if (self->m_list.count() > 0 && self->m_list.store().at(0).createdAt() >= targetTime) {
+        QString upperAt = self->m_list.store().at(0).createdAtRaw();
+        QString upperId = self->m_list.store().at(0).id();
+        QJsonArray gapRows;
+        for (;;) {
+            PostgrestQuery g = self->pageQuery();
+            between(g, upperAt, upperId, targetAt, messageId);
+            newestFirst(g);
+            g.limit(MessagesNotifier::kJumpGapLimit);
+            const Result<supabase::PostgrestResponse> gr = co_await g.execute();
+            if (!self || !self->mounted())
+                co_return Result<void>();
+            if (!gr)
+                co_return gr.error();
+            const QJsonArray rows = rowsOf(gr.value().data);
+            for (const QJsonValue &v : rows)
+                gapRows.append(v);
+            if (rows.size() < MessagesNotifier::kJumpGapLimit)
+                break;
+            const QJsonObject last = rows.last().toObject();
+            upperAt = last.value(kCreatedAt).toString();
+            upperId = last.value(kId).toString();
+        }
+        Result<QList<Message>> enriched = co_await self->enrichReplies(parseMessages(gapRows));
+        if (!self || !self->mounted())
+            co_return Result<void>();
+        if (!enriched)
+            co_return enriched.error();
+        gap = self->m_list.filterHidden(std::move(enriched).value());
+    }
+
+    MessagesNotifier &list = self->m_list;
+    QList<Message> merged = list.messages();
+    QSet<QString> ids;
+    for (const Message &m : merged)
+        ids.insert(m.id());
+    for (const QList<Message> &part : {gap, list.filterHidden(std::move(page).value())})
+        for (const Message &m : part)
+            if (!ids.contains(m.id())) {
+                ids.insert(m.id());
+                merged.append(m);
+            }
+    // By creation time alone; the poll bump returns with the next sorting merge.
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Message &a, const Message &b) { return a.createdAt() > b.createdAt(); });
+    list.setList(merged);
+    co_return Result<void>();
+}
+
+} // namespace kv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/chat/models/message.h"
+#include "models/profile.h"
+#include "utils/result.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace kv {
+
+class MessagesNotifier;
+class RealtimeGuard;
+namespace supabase {
+class PostgrestQuery;
+class RealtimeChannel;
+} // namespace supabase
+
+// Keeps the message list of an open chat filled and current: the first page, older pages (by
+// (created_at, id) cursor, so rows sharing a time are neither skipped nor fetched twice), catch-up after
+// a resume or a rejoin (restarting from the newest page when more was missed than it fetches), jumps to
+// any message with the whole gap loaded, and the chat's guarded channel (messages and reactions) with
+// one profile read per unknown sender. Replies are enriched with one query per batch, and messages the
+// user hid are left out.
+class MessageSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MessageSync(MessagesNotifier &list);
+    ~MessageSync() override;
+
+    // Opens the channel, starts the first page and follows the people and the app's visibility.
+    void start();
+    void dispose();
+
+    QCoro::Task<Result<void>> loadMore();
+    QCoro::Task<Result<void>> jumpToMessage(QString messageId);
+    QCoro::Task<> catchUp();
+    // Reads the reactions of a loaded message again (after a reaction change, or the user's own).
+    QCoro::Task<> onReactionChange(QString messageId);
+
+private:
+    // ---- pages
+    QCoro::Task<> loadInitial();
+    QCoro::Task<> resetToNewestPage();
+    QCoro::Task<Result<QList<Message>>> enrichReplies(QList<Message> list);
+    supabase::PostgrestQuery pageQuery() const;
+
+    // ---- live
+    void subscribe();
+    supabase::RealtimeChannel *buildChannel(const QString &topic);
+    QCoro::Task<> onInsert(QJsonObject row);
+    QCoro::Task<> onUpdate(QString messageId);
+    void onDelete(const QString &messageId);
+    QCoro::Task<Result<std::optional<Message>>> fetchOne(QString messageId);
+    QCoro::Task<> patchSenderProfile(QString senderId);
+    std::optional<Profile> knownProfile(const QString &userId);
+
+    bool mounted() const;
+
+    MessagesNotifier &m_list;
+    qint64 m_channelStamp = 0;
+    QPointer<RealtimeGuard> m_guard;
+    // The people by id, rebuilt when the loaded people change.
+    QHash<QString, Profile> m_profileIndex;
+    bool m_profileIndexStale = true;
+    // Sender profiles being fetched for live inserts: sender id → the messages to patch.
+    QHash<QString, QSet<QString>> m_senderFetches;
+};
+
+} // namespace kv
