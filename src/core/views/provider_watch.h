@@ -25,6 +25,7 @@ namespace kv {
 class ProviderWatch : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_INTERFACES(QQmlParserStatus)
 
 public:
