@@ -11,7 +11,7 @@ Button {
     property bool destructive: false
     property color textColor: kind === "primary" ? "white" : AppTheme.textPrimary
     // A cancel button without its own handler closes this dialog with false.
-    property var dialog: null
+    property AppDialog dialog: null
 
     implicitWidth: Math.max(88, contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(44, contentItem.implicitHeight + topPadding + bottomPadding)
@@ -21,7 +21,7 @@ Button {
     rightPadding: 16
 
     onClicked: {
-        if (kind === "cancel" && dialog && typeof dialog.closeWith === "function")
+        if (kind === "cancel" && dialog)
             dialog.closeWith(false)
     }
 
