@@ -343,7 +343,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    useAuthAsCurrentUser(); // the signed-in user comes from the sign-in feature, as in the program
     World world;
     if (!setUp(world)) {
         fprintf(stderr, "set-up failed: %s\n", qPrintable(world.error));

@@ -1,9 +1,14 @@
-# kestrovane_add_qml_module(<target> URI <Kestrovane.Feature> [SOURCES ...] [QML_FILES ...] [LIBRARIES ...])
+# kestrovane_add_qml_module(<target> URI <Kestrovane.Feature> [SOURCES ...] [QML_FILES ...] [LIBRARIES ...]
+#                           [DEPENDENCIES <QML module> ...])
 #
 # One feature = one static library holding its C++ (QML_ELEMENT types) and its QML module, both kept
 # in the feature's folder. The app links every module's plugin target.
+#
+# DEPENDENCIES names the QML modules whose types this module's C++ types use or derive from (QtQuick
+# for QColor, QQuickItem and the like; Kestrovane.Views for the provider watches' value types). They
+# are written to the module's qmldir so that qmllint resolves every type; QtQml is always one.
 function(kestrovane_add_qml_module target)
-  cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES;DEPENDENCIES" ${ARGN})
   if(NOT ARG_URI)
     message(FATAL_ERROR "kestrovane_add_qml_module(${target}): URI is required")
   endif()
@@ -17,6 +22,7 @@ function(kestrovane_add_qml_module target)
     SOURCES ${ARG_SOURCES}
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
+    DEPENDENCIES QtQml ${ARG_DEPENDENCIES}
     NO_PLUGIN_OPTIONAL
   )
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")

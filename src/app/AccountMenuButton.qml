@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -11,7 +12,7 @@ Item {
     id: account
 
     objectName: "accountMenuButton"
-    property QtObject router
+    property AppRouter router
     readonly property ShellState shellState: shellStateWatch.value
     ShellStateWatch { id: shellStateWatch }
     readonly property AuthController auth: authWatch.value
@@ -101,7 +102,9 @@ Item {
             border.color: AppTheme.alpha(AppTheme.outlineVariant, AppTheme.dark ? 0.4 : 0.6)
         }
 
-        contentItem: Column {
+        // The popup's content item holds the column, which fills it.
+        Column {
+            anchors.fill: parent
             Item {
                 width: parent.width
                 height: Math.max(48, header.implicitHeight + 28)
@@ -140,58 +143,60 @@ Item {
                 }
             }
             Rectangle { width: parent.width; height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
-            Repeater {
-                model: [
-                    { value: "profile", icon: "account-outline", label: "Hồ sơ" },
-                    { value: "settings", icon: "cog-outline", label: "Cài đặt" },
-                    { value: "divider" },
-                    { value: "logout", icon: "logout", label: "Đăng xuất" }
-                ]
-                delegate: Loader {
-                    required property var modelData
-                    width: menu.width
-                    sourceComponent: modelData.value === "divider" ? dividerRow : menuRow
-                    property var row: modelData
-                }
+            MenuRow {
+                width: parent.width
+                value: "profile"; icon: "account-outline"; label: "Hồ sơ"
+                onChosen: (value) => account.choose(value)
+            }
+            MenuRow {
+                width: parent.width
+                value: "settings"; icon: "cog-outline"; label: "Cài đặt"
+                onChosen: (value) => account.choose(value)
+            }
+            Rectangle { width: parent.width; height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
+            MenuRow {
+                width: parent.width
+                value: "logout"; icon: "logout"; label: "Đăng xuất"
+                tint: AppTheme.error
+                onChosen: (value) => account.choose(value)
             }
         }
     }
 
-    Component {
-        id: dividerRow
-        Rectangle { height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
-    }
-    Component {
+    // One entry of the menu: icon and label in its tint; a click chooses its value.
+    component MenuRow: Item {
         id: menuRow
-        Item {
-            objectName: "menu_" + parent.row.value
-            readonly property var row: parent.row
-            readonly property color tint: row.value === "logout" ? AppTheme.error : AppTheme.textPrimary
-            height: 44
-            Rectangle {
-                anchors.fill: parent
-                color: rowMouse.containsMouse ? AppTheme.alpha(AppTheme.textPrimary, 0.05) : "transparent"
-            }
-            Row {
-                x: 16
+        property string value
+        property string icon
+        property string label
+        property color tint: AppTheme.textPrimary
+        signal chosen(string value)
+
+        objectName: "menu_" + value
+        height: 44
+        Rectangle {
+            anchors.fill: parent
+            color: rowMouse.containsMouse ? AppTheme.alpha(AppTheme.textPrimary, 0.05) : "transparent"
+        }
+        Row {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            FrameIcon { name: menuRow.icon; size: 20; color: menuRow.tint; anchors.verticalCenter: parent.verticalCenter }
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 12
-                FrameIcon { name: row.icon; size: 20; color: tint; anchors.verticalCenter: parent.verticalCenter }
-                AppText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    font.pixelSize: AppTheme.scaled(14)
-                    font.weight: Font.Medium
-                    color: tint
-                    text: row.label
-                }
+                font.pixelSize: AppTheme.scaled(14)
+                font.weight: Font.Medium
+                color: menuRow.tint
+                text: menuRow.label
             }
-            MouseArea {
-                id: rowMouse
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: account.choose(row.value)
-            }
+        }
+        MouseArea {
+            id: rowMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: menuRow.chosen(menuRow.value)
         }
     }
 }

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -12,7 +14,7 @@ Item {
     id: shell
 
     objectName: "appShell"
-    property QtObject router
+    property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
 
@@ -21,6 +23,11 @@ Item {
     ShellStateWatch { id: shellStateWatch }
     readonly property ExpandSignalNotifier expandSignal: expandSignalWatch.value
     SidebarExpandWatch { id: expandSignalWatch }
+    // A badge count by its key (ShellState.badges); 0 while unknown.
+    function badge(key) {
+        return shellState !== null ? shellState.badges[key] ?? 0 : 0
+    }
+
     readonly property int branch: router !== null && router.currentBranch >= 0 ? router.currentBranch : 1
     readonly property bool wide: Kit.isWideLayout(width)
     readonly property bool splitActive: wide && (branch === 0 || branch === 1)
@@ -46,14 +53,12 @@ Item {
         visited = v
     }
 
-    // The list/detail split: widths live only while the split view is shown.
+    // The list/detail split: widths live only while the split view is shown (the detail pane, which
+    // holds the side panel's width, exists only then).
     property real masterWidth: Frame.masterWidth
-    property real panelWidth: Frame.sidePanelWidth
     onSplitActiveChanged: {
-        if (!splitActive) {
+        if (!splitActive)
             masterWidth = Frame.masterWidth
-            panelWidth = Frame.sidePanelWidth
-        }
     }
     Connections {
         target: shell.expandSignal
@@ -65,7 +70,7 @@ Item {
 
     // The narrow layout's branch switch: fade in and slide down 10 px over 220 ms.
     property real t: 1
-    NumberAnimation on t { id: switchAnimation; running: false; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+    NumberAnimation { id: switchAnimation; target: shell; property: "t"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
     property int shownBranch: branch
     onShownBranchChanged: if (!wide) switchAnimation.restart()
 
@@ -111,19 +116,13 @@ Item {
 
             Repeater {
                 model: 7
-                delegate: Loader {
+                delegate: BranchPage {
                     required property int index
-                    readonly property var entry: shell.branchPages[index] || null
+                    entry: shell.branchPages[index] || null
+                    router: shell.router
                     anchors.fill: parent
                     active: shell.visited[index] && entry !== null
                     visible: index === shell.branch
-                    sourceComponent: RoutedPage {
-                        name: entry.name
-                        routeArgs: entry.args
-                        routeLocation: entry.location
-                        routeExtra: entry.extra
-                        router: shell.router
-                    }
                 }
             }
         }
@@ -161,10 +160,8 @@ Item {
             x: handle.x + handle.width
             width: Math.max(0, body.width - x)
             height: body.height
-            sourceComponent: ChatDetailPane {
-                panelWidth: shell.panelWidth
-                onPanelWidthChangeRequested: (w) => shell.panelWidth = w
-            }
+            // By URL: a component of this file could not be loaded (its components are bound).
+            source: "ChatDetailPane.qml"
         }
     }
 
@@ -176,9 +173,9 @@ Item {
         anchors.bottom: parent.bottom
         height: visible ? implicitHeight : 0
         branch: shell.branch
-        notifUnread: shell.shellState !== null ? shell.shellState.badges.notifUnread ?? 0 : 0
-        chatUnread: shell.shellState !== null ? shell.shellState.badges.chatUnread ?? 0 : 0
-        taskCount: shell.shellState !== null ? shell.shellState.badges.taskCount ?? 0 : 0
+        notifUnread: shell.badge("notifUnread")
+        chatUnread: shell.badge("chatUnread")
+        taskCount: shell.badge("taskCount")
         onTabTapped: (tab) => {
             const target = Frame.branchForNarrowTab(tab)
             if (shell.router !== null && target >= 0)

@@ -1,8 +1,7 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // The strip across the top of the desktop chrome: the product name and, on a few pages, a back button;
 // the page's own actions (the task form's save slot); search, the system-notification bell and the
@@ -12,13 +11,13 @@ Rectangle {
 
     objectName: "appTopBar"
     property string path
-    property QtObject router
+    property AppRouter router
     property bool showBack: false
     property bool showSaveSlot: false
     signal backRequested()
 
     implicitHeight: 56
-    color: AppTheme.dark ? "#1F2C34" : "white"
+    color: AppTheme.bar
 
     // Two soft shadows in light mode.
     Rectangle {
@@ -27,8 +26,8 @@ Rectangle {
         width: parent.width
         height: 3
         gradient: Gradient {
-            GradientStop { position: 0; color: "#14101828" }
-            GradientStop { position: 1; color: "#00101828" }
+            GradientStop { position: 0; color: AppTokens.barShadow }
+            GradientStop { position: 1; color: AppTheme.alpha(AppTokens.shadowInk, 0) }
         }
     }
     Rectangle {

@@ -10,8 +10,8 @@ Item {
     id: pane
 
     objectName: "chatDetailPane"
+    // The side panel's width, dragged by the divider; it starts afresh with the pane.
     property real panelWidth: Frame.sidePanelWidth
-    signal panelWidthChangeRequested(real width)
 
     readonly property SelectedChatController selection: selectionWatch.value
 
@@ -21,15 +21,15 @@ Item {
     readonly property ChatInfoOpenController info: infoWatch.value
     ChatInfoOpenWatch { id: infoWatch }
     readonly property string groupId: selection !== null ? selection.selectedId : ""
-    // "topic", "info" or "" (the topic panel wins over the info panel).
-    readonly property string sidePanel: groupId === "" ? ""
-                                       : topic !== null && topic.isOpen ? "topic"
-                                       : info !== null && info.isOpen ? "info" : ""
+    // ChatSidePanel.None, .Topic or .Info (the topic panel wins over the info panel).
+    readonly property int sidePanel: groupId === "" ? ChatSidePanel.None
+                                    : topic !== null && topic.isOpen ? ChatSidePanel.Topic
+                                    : info !== null && info.isOpen ? ChatSidePanel.Info : ChatSidePanel.None
 
     Rectangle {
         anchors.fill: parent
         visible: pane.groupId === ""
-        color: AppTheme.dark ? "#0B141A" : "#F6F7F9"
+        color: AppTokens.chatBackground
         EmptyState {
             objectName: "noChatSelected"
             anchors.fill: parent
@@ -43,11 +43,12 @@ Item {
     Loader {
         id: room
         active: pane.groupId !== ""
-        width: pane.sidePanel === "" ? pane.width : Math.max(0, pane.width - divider.width - pane.panelWidth)
+        width: pane.sidePanel === ChatSidePanel.None ? pane.width : Math.max(0, pane.width - divider.width - pane.panelWidth)
         height: pane.height
         sourceComponent: RoutedPage {
+            readonly property ChatDetailPane host: parent ? parent.parent as ChatDetailPane : null
             name: "ChatRoomPage"
-            routeArgs: ({ groupId: pane.groupId, embedded: true })
+            routeArgs: ({ groupId: host ? host.groupId : "", embedded: true })
         }
         property string key: pane.groupId
         onKeyChanged: if (active) { active = false; active = Qt.binding(() => pane.groupId !== "") }
@@ -55,7 +56,7 @@ Item {
 
     Item {
         id: divider
-        visible: pane.sidePanel !== ""
+        visible: pane.sidePanel !== ChatSidePanel.None
         x: room.width
         width: 10
         height: pane.height
@@ -72,7 +73,7 @@ Item {
             onPressed: (mouse) => lastX = mapToItem(pane, mouse.x, 0).x
             onPositionChanged: (mouse) => {
                 const x = mapToItem(pane, mouse.x, 0).x
-                pane.panelWidthChangeRequested(Frame.clampSidePanelWidth(pane.panelWidth - (x - lastX)))
+                pane.panelWidth = Frame.clampSidePanelWidth(pane.panelWidth - (x - lastX))
                 lastX = x
             }
         }
@@ -80,18 +81,19 @@ Item {
 
     Loader {
         id: side
-        active: pane.sidePanel !== ""
+        active: pane.sidePanel !== ChatSidePanel.None
         x: divider.x + divider.width
         width: pane.panelWidth
         height: pane.height
-        property string key: pane.sidePanel === "topic" && pane.topic.topic ? "topic-" + pane.topic.topic.id
+        property string key: pane.sidePanel === ChatSidePanel.Topic && pane.topic.topic ? "topic-" + pane.topic.topic.id
                                                                             : "info-" + pane.groupId
-        onKeyChanged: if (active) { active = false; active = Qt.binding(() => pane.sidePanel !== "") }
+        onKeyChanged: if (active) { active = false; active = Qt.binding(() => pane.sidePanel !== ChatSidePanel.None) }
         sourceComponent: RoutedPage {
-            name: pane.sidePanel === "topic" ? "TopicDetailPage" : "GroupInfoPage"
-            routeArgs: pane.sidePanel === "topic"
-                       ? ({ groupId: pane.groupId, topic: pane.topic.topic, embedded: true, showClose: true })
-                       : ({ groupId: pane.groupId, embedded: true })
+            readonly property ChatDetailPane host: parent ? parent.parent as ChatDetailPane : null
+            readonly property bool showsTopic: host !== null && host.sidePanel === ChatSidePanel.Topic
+            name: showsTopic ? "TopicDetailPage" : "GroupInfoPage"
+            routeArgs: showsTopic ? ({ groupId: host.groupId, topic: host.topic.topic, embedded: true, showClose: true })
+                                  : ({ groupId: host ? host.groupId : "", embedded: true })
         }
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // The frame around every page inside the chrome on wide windows: the top bar across, and below it the
 // navigation rail, a 1 px column separator and the page. On narrow windows and for "/alarm" the page
@@ -11,7 +11,7 @@ Item {
 
     objectName: "desktopChrome"
     property string path
-    property QtObject router
+    property AppRouter router
     property alias contentArea: contentArea
 
     readonly property bool framed: Frame.chromeFramesPage(width, path)
@@ -30,8 +30,9 @@ Item {
         anchors.bottom: parent.bottom
         width: active ? 200 : 0
         sourceComponent: NavigationRail {
-            path: chrome.path
-            router: chrome.router
+            readonly property DesktopChrome host: parent ? parent.parent as DesktopChrome : null
+            path: host ? host.path : ""
+            router: host ? host.router : null
         }
     }
 
@@ -65,11 +66,12 @@ Item {
         height: active ? 56 : 0
         z: 2
         sourceComponent: AppTopBar {
-            path: chrome.path
-            router: chrome.router
-            showBack: Frame.hasBackAction(chrome.path)
-            showSaveSlot: Frame.showsTaskSaveSlot(chrome.path)
-            onBackRequested: if (chrome.router) chrome.router.pop()
+            readonly property DesktopChrome host: parent ? parent.parent as DesktopChrome : null
+            path: host ? host.path : ""
+            router: host ? host.router : null
+            showBack: Frame.hasBackAction(path)
+            showSaveSlot: Frame.showsTaskSaveSlot(path)
+            onBackRequested: if (router) router.pop()
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Widgets
 
@@ -8,7 +9,7 @@ Item {
     id: tab
 
     objectName: "moreTab"
-    property QtObject router
+    property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
 
@@ -18,8 +19,9 @@ Item {
         anchors.fill: parent
         active: tab.width > 0
         sourceComponent: RoutedPage {
-            name: tab.pageName
-            router: tab.router
+            readonly property MoreTab host: parent ? parent.parent as MoreTab : null
+            name: host ? host.pageName : ""
+            router: host ? host.router : null
         }
         property string key: tab.pageName
         onKeyChanged: if (active) { active = false; active = Qt.binding(() => tab.width > 0) }

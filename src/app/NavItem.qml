@@ -24,8 +24,8 @@ Item {
         width: item.width - 16
         height: 44
         radius: 10
-        color: item.selected ? (AppTheme.dark ? AppTheme.alpha("#0E9F5D", 0.15) : "#E6F7EE")
-                             : item.hovered ? (AppTheme.dark ? Qt.rgba(1, 1, 1, 0.07) : "#F1F3F5")
+        color: item.selected ? (AppTheme.dark ? AppTheme.alpha(AppTheme.brand, 0.15) : AppTokens.brandTint)
+                             : item.hovered ? (AppTheme.dark ? Qt.rgba(1, 1, 1, 0.07) : AppTheme.surfaceContainerLow)
                                             : "transparent"
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
@@ -41,7 +41,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: item.selected ? item.icon : item.icon + "-outline"
                 size: 20
-                color: item.selected ? "#0E9F5D" : AppTheme.onSurfaceVariant
+                color: item.selected ? AppTheme.brand : AppTheme.onSurfaceVariant
             }
             AppText {
                 objectName: "navLabel"
@@ -50,7 +50,7 @@ Item {
                 role: AppTheme.bodyMedium
                 font.pixelSize: AppTheme.scaled(14)
                 font.weight: item.selected ? Font.DemiBold : Font.Normal
-                color: item.selected ? "#0E9F5D" : AppTheme.textPrimary
+                color: item.selected ? AppTheme.brand : AppTheme.textPrimary
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 text: item.label

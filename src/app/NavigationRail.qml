@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -10,7 +11,7 @@ Rectangle {
 
     objectName: "navigationRail"
     property string path
-    property QtObject router
+    property AppRouter router
 
     readonly property ShellState shellState: shellStateWatch.value
 
@@ -20,6 +21,7 @@ Rectangle {
     readonly property int selectedIndex: Frame.railSelectedIndex(path)
     readonly property bool isAdmin: shellState !== null && shellState.isAdmin
 
+    // A badge count by its key (ShellState.badges); 0 while unknown or loading (-1).
     function count(name) {
         return shellState !== null ? Math.max(0, shellState.badges[name] ?? 0) : 0
     }
@@ -31,7 +33,7 @@ Rectangle {
     }
 
     width: 200
-    color: AppTheme.dark ? "#1F2C34" : "white"
+    color: AppTheme.bar
 
     // Keeps the features' rail services (the local agent) alive while the rail is shown.
     ShellKeepAlive {

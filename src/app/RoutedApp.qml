@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQml.Models
 import Kestrovane.Views
 import Kestrovane.App
-import Kestrovane.Widgets
 
 // The routed application: the router's page stack, framed by the desktop chrome on wide windows. Pages
 // of the branches and the routes inside the chrome sit in the chrome's content area; full-window pages
@@ -16,10 +16,7 @@ Item {
     RouterWatch { id: routerWatch }
     readonly property string currentPath: router !== null ? router.currentPath : ""
 
-    Component.onCompleted: {
-        if (typeof appStartup !== "undefined" && appStartup)
-            appStartup.routedAppShown(router)
-    }
+    Component.onCompleted: RootView.routedAppShown(router)
 
     PageStackModel {
         id: stack

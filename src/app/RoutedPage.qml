@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -13,7 +14,7 @@ Item {
     property var routeArgs: ({})
     property string routeLocation
     property var routeExtra
-    property QtObject router
+    property AppRouter router
 
     readonly property url featureUrl: Frame.pageUrl(name)
     readonly property bool own: name === "AppShell" || name === "RouterErrorPage"
@@ -36,12 +37,15 @@ Item {
     Component {
         id: emptyPage
         Rectangle {
+            id: empty
+            // Its page is the loader's parent.
+            readonly property RoutedPage page: parent ? parent.parent as RoutedPage : null
             objectName: "emptyPage"
             color: AppTheme.pageBackground
             EmptyState {
                 anchors.fill: parent
                 icon: "inbox"
-                title: Frame.pageTitle(page.name)
+                title: Frame.pageTitle(empty.page ? empty.page.name : "")
                 subtitle: "Chưa có nội dung để hiển thị."
             }
         }

@@ -1,15 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // A location that matches no route: what was asked for, and a way home.
 Rectangle {
     id: page
 
     objectName: "routerErrorPage"
-    property QtObject router
+    property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
 

@@ -17,7 +17,7 @@ Window {
 
     EmptyState {
         anchors.fill: parent
-        icon: kind === "media" ? "folder" : "person"
+        icon: window.kind === "media" ? "folder" : "person"
         title: window.kind === "media" ? "Ảnh và video" : "Cuộc gọi"
         subtitle: window.kind === "media" ? "Chọn một ảnh hoặc video để xem tại đây."
                                           : "Không có cuộc gọi nào đang diễn ra."

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 
@@ -8,7 +9,7 @@ Rectangle {
     objectName: "splash"
     color: AppTheme.pageBackground
 
-    property real t: 0
+    property real t
     NumberAnimation on t { from: 0; to: 1; duration: 520; easing.type: Easing.OutCubic }
 
     Column {
@@ -28,13 +29,13 @@ Rectangle {
                     x: -spread / 2; y: 8 - spread / 2
                     width: 84 + spread; height: 84 + spread
                     radius: 24 + spread / 2
-                    color: AppTheme.alpha("#0E9F5D", 0.35 / 6 * (1 - index / 7))
+                    color: AppTheme.alpha(AppTheme.brand, 0.35 / 6 * (1 - index / 7))
                 }
             }
             Rectangle {
                 anchors.fill: parent
                 radius: 24
-                color: "#0E9F5D"
+                color: AppTheme.brand
                 FrameIcon {
                     objectName: "splashIcon"
                     anchors.centerIn: parent

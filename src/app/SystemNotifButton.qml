@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Window
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -11,7 +13,7 @@ Item {
     id: bell
 
     objectName: "systemNotifButton"
-    property QtObject router
+    property AppRouter router
     readonly property ShellState shellState: shellStateWatch.value
     ShellStateWatch { id: shellStateWatch }
     readonly property var rows: shellState !== null ? shellState.systemNotifications : []
@@ -51,7 +53,9 @@ Item {
         }
         transformOrigin: Item.TopRight
 
-        contentItem: Rectangle {
+        // The popup's content item holds the panel, which fills it.
+        Rectangle {
+            anchors.fill: parent
             implicitHeight: panel.implicitHeight
             radius: 14
             color: AppTheme.surface
@@ -66,7 +70,7 @@ Item {
                 radius: 16
                 color: "transparent"
                 border.width: 2
-                border.color: AppTheme.alpha("#101828", 0.08)
+                border.color: AppTheme.alpha(AppTokens.shadowInk, 0.08)
             }
 
             Column {
@@ -97,13 +101,13 @@ Item {
                         width: pillText.implicitWidth + 16
                         height: pillText.implicitHeight + 4
                         radius: height / 2
-                        color: AppTheme.alpha("#0E9F5D", 0.12)
+                        color: AppTheme.alpha(AppTheme.brand, 0.12)
                         AppText {
                             id: pillText
                             anchors.centerIn: parent
                             font.pixelSize: AppTheme.scaled(11)
                             font.weight: Font.Bold
-                            color: "#0E9F5D"
+                            color: AppTheme.brand
                             text: bell.unread + " mới"
                         }
                     }
@@ -117,16 +121,16 @@ Item {
                         width: markRow.implicitWidth + 16
                         height: 32
                         radius: 8
-                        color: markMouse.containsMouse ? AppTheme.alpha("#0E9F5D", 0.08) : "transparent"
+                        color: markMouse.containsMouse ? AppTheme.alpha(AppTheme.brand, 0.08) : "transparent"
                         Row {
                             id: markRow
                             anchors.centerIn: parent
                             spacing: 4
-                            FrameIcon { name: "check-circle-outline"; size: 16; color: "#0E9F5D"; anchors.verticalCenter: parent.verticalCenter }
+                            FrameIcon { name: "check-circle-outline"; size: 16; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
                             AppText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 font.pixelSize: AppTheme.scaled(12)
-                                color: "#0E9F5D"
+                                color: AppTheme.brand
                                 text: "Đánh dấu đã đọc"
                             }
                         }
@@ -176,11 +180,12 @@ Item {
                         Repeater {
                             model: bell.rows
                             delegate: Column {
+                                id: notifRow
                                 required property var modelData
                                 required property int index
                                 width: list.width
                                 Rectangle {
-                                    visible: index > 0
+                                    visible: notifRow.index > 0
                                     x: 72
                                     width: parent.width - 72 - 12
                                     height: 0.5
@@ -197,12 +202,12 @@ Item {
                                         x: 16
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 40; height: 40; radius: 20
-                                        color: AppTheme.alpha("#0E9F5D", 0.12)
+                                        color: AppTheme.alpha(AppTheme.brand, 0.12)
                                         FrameIcon {
                                             anchors.centerIn: parent
-                                            name: modelData.taskId !== "" ? "check-circle-outline" : "bell-outline"
+                                            name: notifRow.modelData.taskId !== "" ? "check-circle-outline" : "bell-outline"
                                             size: 20
-                                            color: "#0E9F5D"
+                                            color: AppTheme.brand
                                         }
                                     }
                                     Column {
@@ -214,10 +219,10 @@ Item {
                                         AppText {
                                             width: parent.width
                                             font.pixelSize: AppTheme.scaled(14)
-                                            font.weight: modelData.unread ? Font.DemiBold : Font.Normal
+                                            font.weight: notifRow.modelData.unread ? Font.DemiBold : Font.Normal
                                             maximumLineCount: 1
                                             elide: Text.ElideRight
-                                            text: modelData.title
+                                            text: notifRow.modelData.title
                                         }
                                         AppText {
                                             width: parent.width
@@ -226,16 +231,16 @@ Item {
                                             maximumLineCount: 2
                                             wrapMode: Text.Wrap
                                             elide: Text.ElideRight
-                                            text: modelData.body
+                                            text: notifRow.modelData.body
                                         }
                                     }
                                     Rectangle {
-                                        visible: modelData.unread
+                                        visible: notifRow.modelData.unread
                                         anchors.right: parent.right
                                         anchors.rightMargin: 14
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 8; height: 8; radius: 4
-                                        color: "#0E9F5D"
+                                        color: AppTheme.brand
                                     }
                                     MouseArea {
                                         id: rowMouse
@@ -245,7 +250,7 @@ Item {
                                         onClicked: {
                                             dropdown.close()
                                             if (bell.shellState)
-                                                bell.shellState.tapSystemNotification(modelData.id, bell.wide)
+                                                bell.shellState.tapSystemNotification(notifRow.modelData.id, bell.wide)
                                         }
                                     }
                                 }
@@ -269,7 +274,7 @@ Item {
                         anchors.centerIn: parent
                         font.pixelSize: AppTheme.scaled(13)
                         font.weight: Font.DemiBold
-                        color: "#0E9F5D"
+                        color: AppTheme.brand
                         text: "Xem tất cả lịch sử hoạt động"
                     }
                     MouseArea {

@@ -26,21 +26,18 @@ Window {
     readonly property TextScaleController textScale: textScaleWatch.value
     TextScaleWatch { id: textScaleWatch }
 
-    // "splash", "login" or "app".
-    readonly property string mode: auth === null ? "login"
-                                                 : auth.loading ? "splash" : auth.hasSession ? "app" : "login"
+    // RootView.Splash, RootView.Login or RootView.App.
+    readonly property int mode: auth === null ? RootView.Login
+                                              : auth.loading ? RootView.Splash
+                                              : auth.hasSession ? RootView.App : RootView.Login
     readonly property bool wantDark: themeMode !== null && themeMode.mode === "dark"
 
-    title: mode === "splash" ? "" : "Kestrovane"
+    title: mode === RootView.Splash ? "" : "Kestrovane"
     color: AppTheme.pageBackground
 
     Binding { target: AppTheme; property: "textScale"; value: app.textScale !== null ? app.textScale.scale : 1.0 }
 
-    function reportShown() {
-        if (typeof appStartup !== "undefined" && appStartup)
-            appStartup.viewShown(mode)
-    }
-    onModeChanged: reportShown()
+    onModeChanged: RootView.viewShown(mode)
 
     // Theme changes fade from a picture of the old look over 200 ms, linearly.
     function applyTheme(animated) {
@@ -59,7 +56,7 @@ Window {
     onWantDarkChanged: applyTheme(true)
     Component.onCompleted: {
         applyTheme(false)
-        reportShown()
+        RootView.viewShown(mode)
     }
 
     Item {
@@ -69,7 +66,7 @@ Window {
         Loader {
             id: splashLoader
             anchors.fill: parent
-            active: app.mode === "splash"
+            active: app.mode === RootView.Splash
             sourceComponent: Splash {}
         }
 
@@ -77,7 +74,7 @@ Window {
             id: loginLoader
             objectName: "loginLoader"
             anchors.fill: parent
-            active: app.mode === "login"
+            active: app.mode === RootView.Login
             source: active ? "qrc:/Kestrovane/Auth/LoginPage.qml" : ""
         }
         EmptyState {
@@ -92,7 +89,7 @@ Window {
             id: routedLoader
             objectName: "routedLoader"
             anchors.fill: parent
-            active: app.mode === "app"
+            active: app.mode === RootView.App
             // By URL: the routed application and everything it uses are compiled only when it shows.
             source: active ? "qrc:/Kestrovane/App/RoutedApp.qml" : ""
         }
@@ -103,8 +100,8 @@ Window {
         anchors.fill: parent
         opacity: 0
         visible: opacity > 0
-        NumberAnimation on opacity { id: fadeOut; running: false; to: 0; duration: 200; easing.type: Easing.Linear }
     }
+    NumberAnimation { id: fadeOut; target: themeFade; property: "opacity"; to: 0; duration: 200; easing.type: Easing.Linear }
 
     KitOverlay {
         anchors.fill: parent

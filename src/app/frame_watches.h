@@ -10,7 +10,7 @@ namespace kv {
 
 // Typed handles of the frame's providers for views (see ProviderWatch).
 
-class ShellStateWatch : public ProviderWatch
+class ShellStateWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +20,7 @@ public:
     ShellState *value() const { return valueAs<ShellState>(); }
 };
 
-class SidebarExpandWatch : public ProviderWatch
+class SidebarExpandWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +30,7 @@ public:
     ExpandSignalNotifier *value() const { return valueAs<ExpandSignalNotifier>(); }
 };
 
-class RouterWatch : public ProviderWatch
+class RouterWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +40,7 @@ public:
     AppRouter *value() const { return valueAs<AppRouter>(); }
 };
 
-class ThemeModeWatch : public ProviderWatch
+class ThemeModeWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -50,7 +50,7 @@ public:
     ThemeModeController *value() const { return valueAs<ThemeModeController>(); }
 };
 
-class TextScaleWatch : public ProviderWatch
+class TextScaleWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT

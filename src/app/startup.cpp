@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQmlError>
 #include <QQuickWindow>
 #include <QUrl>
@@ -195,9 +194,8 @@ void MainWindowApp::loadRootView()
         return profile && *profile && (*profile)->isAdmin();
     });
 
-    QQmlContext *ctx = m_engine->rootContext();
     ProviderWatch::setScope(m_engine.get(), m_scope.get());
-    ctx->setContextProperty(QStringLiteral("appStartup"), this);
+    RootView::setStartup(m_engine.get(), this);
     m_engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/VorrickApp.qml")));
     if (QQuickWindow *w = window())
         wireWindow(w);
@@ -259,23 +257,20 @@ void MainWindowApp::afterFirstFrame()
     runDesktopIntegration();
 }
 
-void MainWindowApp::viewShown(const QString &which)
+void MainWindowApp::viewShown(RootView::Screen screen)
 {
-    if (m_reported.contains(which))
+    if (m_reported.contains(screen))
         return;
     QQuickWindow *w = window();
     if (!w) {
         // The root view reports its first state while it is being created: logged once it exists.
-        QMetaObject::invokeMethod(this, [this, which] { viewShown(which); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, screen] { viewShown(screen); }, Qt::QueuedConnection);
         return;
     }
-    m_reported.append(which);
-    static const QHash<QString, QString> labels = {
-        {QStringLiteral("splash"), QStringLiteral("màn hình chờ")},
-        {QStringLiteral("login"), QStringLiteral("trang đăng nhập")},
-        {QStringLiteral("app"), QStringLiteral("ứng dụng")},
-    };
-    const QString label = labels.value(which, which);
+    m_reported.append(screen);
+    const QString label = screen == RootView::Splash ? QStringLiteral("màn hình chờ")
+                        : screen == RootView::Login  ? QStringLiteral("trang đăng nhập")
+                                                     : QStringLiteral("ứng dụng");
     auto conn = std::make_shared<QMetaObject::Connection>();
     *conn = connect(w, &QQuickWindow::frameSwapped, this, [this, conn, label] {
         QObject::disconnect(*conn);
@@ -284,9 +279,9 @@ void MainWindowApp::viewShown(const QString &which)
     w->update();
 }
 
-void MainWindowApp::routedAppShown(QObject *router)
+void MainWindowApp::routedAppShown(Navigator *router)
 {
-    PushService::attachNavigator(qobject_cast<Navigator *>(router));
+    PushService::attachNavigator(router);
     PushService::setContainer(&m_scope->container());
 }
 

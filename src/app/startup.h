@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/root_view.h"
 #include "utils/result.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@ class QQuickWindow;
 
 namespace kv {
 
+class Navigator;
 class ProviderScope;
 
 // The start-up steps that can fail, as replaceable calls (tests put failing ones in).
@@ -57,11 +59,11 @@ public:
     ProviderScope &scope() { return *m_scope; }
     QQuickWindow *window() const;
 
-    // The root view reports which of its three applications it shows ("splash", "login", "app"); the
-    // next frame after each first report is logged with the time since start.
-    Q_INVOKABLE void viewShown(const QString &which);
+    // The root view reports which of its three applications it shows (through RootView); the next
+    // frame after each first report is logged with the time since start.
+    void viewShown(RootView::Screen screen);
     // The routed application was built with this router.
-    Q_INVOKABLE void routedAppShown(QObject *router);
+    void routedAppShown(Navigator *router);
 
 Q_SIGNALS:
     void rootViewLoaded();
@@ -75,7 +77,7 @@ private:
     QElapsedTimer m_sinceStart;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QStringList m_reported;
+    QList<RootView::Screen> m_reported;
     bool m_firstFrameSeen = false;
 };
 

@@ -74,6 +74,12 @@ void collectTexts(QQuickItem *item, QStringList &out)
         collectTexts(child, out);
 }
 
+void click(QQuickWindow *w, QQuickItem *item)
+{
+    QVERIFY2(item, "nothing to click");
+    QTest::mouseClick(w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
 QStringList texts(QQuickItem *root)
 {
     QStringList out;
@@ -247,7 +253,23 @@ private Q_SLOTS:
         QVERIFY(railTexts.contains(QStringLiteral("v0.1.0+1")));
         QVERIFY(!find(w, "accountShortName")->property("text").toString().isEmpty());
         QVERIFY(!shown(find(w, "backButton")));
+        // The rail carries the unread counts as badges too.
+        static const QRegularExpression count(QStringLiteral("^\\d+\\+?$"));
+        QVERIFY2(texts(find(w, "navigationRail")).indexOf(count) >= 0, "the seeded unread messages show as a rail badge");
         grab(w, QStringLiteral("shell_wide_light.png"));
+
+        // The account menu and the system-notification dropdown of the top bar.
+        click(w, find(w, "accountShortName"));
+        QTRY_VERIFY(shown(find(w, "menuDisplayName")));
+        grab(w, QStringLiteral("account_pill_menu_light.png"));
+        click(w, find(w, "accountShortName"));
+        QTRY_VERIFY(!shown(find(w, "menuDisplayName")));
+        const auto dropdownShown = [w] { return shown(find(w, "noNotifications")) || shown(find(w, "historyLink")); };
+        click(w, find(w, "systemNotifButton"));
+        QTRY_VERIFY(dropdownShown());
+        grab(w, QStringLiteral("bell_dropdown_light.png"));
+        click(w, find(w, "systemNotifButton"));
+        QTRY_VERIFY(!dropdownShown());
 
         theme->setMode(QStringLiteral("dark"));
         grab(w, QStringLiteral("shell_wide_dark.png"));
@@ -258,7 +280,6 @@ private Q_SLOTS:
         QVERIFY(!shown(find(w, "navigationRail")));
         QVERIFY(!shown(find(w, "appTopBar")));
         QStringList tabTexts, badges;
-        static const QRegularExpression count(QStringLiteral("^\\d+\\+?$"));
         for (const QString &t : texts(find(w, "bottomNavBar"))) {
             if (count.match(t).hasMatch())
                 badges << t;

@@ -88,7 +88,7 @@ ApplicationWindow {
                 objectName: "fullGrid"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 600
-                variant: "full"
+                variant: MonthGridDays.Full
                 expand: true
                 month: new Date(2025, 5, 1)
                 selected: new Date(2025, 5, 12)

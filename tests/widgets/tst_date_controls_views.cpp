@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -377,6 +378,23 @@ private Q_SLOTS:
     }
 
     // The month grid in both looks, and the input views.
+    // Without a month the grid shows today's month by the program's clock, today selected.
+    void monthGridFollowsTheClock()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import Kestrovane.Widgets\nAppMonthGrid { width: 280 }\n",
+                          QUrl(QStringLiteral("qrc:/scenes/ClockGrid.qml")));
+        std::unique_ptr<QObject> grid(component.create());
+        QVERIFY2(grid, qPrintable(component.errorString()));
+        const QList<QQuickItem *> cells = findAll(qobject_cast<QQuickItem *>(grid.get()), QStringLiteral("monthDayCell"));
+        QCOMPARE(cells.size(), 42);
+        QCOMPARE(text(cells.first()), QStringLiteral("24")); // March 2025 from Monday 24 February
+        QCOMPARE(text(cells.at(9)), QStringLiteral("5"));
+        QVERIFY(cells.at(9)->property("day").toMap().value(QStringLiteral("isSelected")).toBool());
+    }
+
     void monthGridAndInputs_data()
     {
         QTest::addColumn<bool>("dark");

@@ -477,6 +477,19 @@ private Q_SLOTS:
         theme->setDark(false);
         QCOMPARE(theme->data(), AppTheme::lightTheme());
     }
+
+    // The light/dark tokens follow the active theme and tell the views when it switches.
+    void tokensFollowTheActiveTheme()
+    {
+        AppTokens tokens;
+        QSignalSpy changed(&tokens, &AppTokens::changed);
+        QCOMPARE(tokens.snackBackground(), QColor(QStringLiteral("#1F2937")));
+        AppTheme::instance()->setDark(true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(tokens.snackBackground(), QColor(QStringLiteral("#E2E8F0")));
+        AppTheme::instance()->setDark(false);
+        QCOMPARE(changed.count(), 2);
+    }
 };
 
 QTEST_MAIN(TestKitLogic)

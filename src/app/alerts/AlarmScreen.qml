@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -11,11 +12,11 @@ Rectangle {
     id: screen
 
     objectName: "alarmScreen"
-    property QtObject router
+    property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
 
-    color: "#E53935"
+    color: AppTokens.alarm
     focus: true
 
     AlarmScreenController {
@@ -149,7 +150,7 @@ Rectangle {
         }
         contentItem: Text {
             text: dismissButton.text
-            color: "#DC2626"
+            color: AppTheme.danger
             font.family: AppTheme.fontFamily
             font.pixelSize: 17
             font.weight: Font.ExtraBold

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -10,11 +11,11 @@ Rectangle {
     id: screen
 
     objectName: "buzzScreen"
-    property QtObject router
+    property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
 
-    color: "#E53935"
+    color: AppTokens.alarm
     focus: true
 
     BuzzScreenController {
@@ -125,7 +126,7 @@ Rectangle {
             }
             contentItem: Text {
                 text: openButton.text
-                color: "#DC2626"
+                color: AppTheme.danger
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 17
                 font.weight: Font.ExtraBold

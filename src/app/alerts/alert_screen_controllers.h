@@ -56,7 +56,7 @@ protected:
 // The urgent alarm: the looping alarm rings from creation until the user dismisses the screen or the
 // screen goes. Back navigation is refused; only the button closes it. No haptic engine on desktops, so
 // the periodic haptic pulse is left out.
-class AlarmScreenController : public AlertScreenBase
+class AlarmScreenController : public kv::AlertScreenBase
 {
     Q_OBJECT
     QML_ELEMENT
@@ -98,7 +98,7 @@ private:
 // The buzz: plays the alarm sound once and closes itself after 3 s unless the user acts first. The
 // first of "Bỏ qua", "Mở đoạn chat", back navigation or the time-out acts; the others do nothing. No
 // haptic engine on desktops, so the haptic pulses are left out.
-class BuzzScreenController : public AlertScreenBase
+class BuzzScreenController : public kv::AlertScreenBase
 {
     Q_OBJECT
     QML_ELEMENT

@@ -41,7 +41,7 @@ struct RouteEntry
 //
 // Every location first passes the redirects: "/" goes to "/chat", and an administrator-only location
 // reached by someone who is not an administrator goes to "/chat" as well.
-class AppRouter : public Navigator
+class AppRouter : public kv::Navigator
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList pages READ pages NOTIFY pagesChanged)

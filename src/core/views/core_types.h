@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/profile.h"
 #include "providers/theme_settings.h"
 #include "router/app_router.h"
 
@@ -31,6 +32,14 @@ struct TextScaleControllerForeign
     QML_FOREIGN(kv::TextScaleController)
     QML_NAMED_ELEMENT(TextScaleController)
     QML_UNCREATABLE("Provided by its provider")
+};
+
+// A person's profile as a view value (`profile`): rows and menus are given one by their lists.
+struct ProfileForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::Profile)
+    QML_VALUE_TYPE(profile)
 };
 
 } // namespace kv

@@ -16,7 +16,8 @@ namespace kv {
 // A view's typed handle on a provider of its window: `value` is the provider's object, kept alive for
 // as long as the watch lives, and replaced (valueChanged) when the provider is rebuilt, e.g. for a new
 // user. Each feature module declares one small subclass per provider its views read, with a `value`
-// property of the provider's own type, so that views and qmllint see typed objects:
+// property of the provider's own type, so that views and qmllint see typed objects (the subclass names
+// its base `kv::ProviderWatch`: Qt 6.4's type registrar does not find a base named without namespace):
 //
 //     LoginFormWatch { id: form }
 //     Text { text: form.value ? form.value.errorText : "" }
@@ -25,6 +26,7 @@ namespace kv {
 class ProviderWatch : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_INTERFACES(QQmlParserStatus)
 
 public:

@@ -26,7 +26,7 @@ Popup {
     readonly property real maxContentHeight: wide
         ? Math.min(Kit.adaptiveDialogMaxHeight(windowHeight, dialogMaxHeight), windowHeight - 64)
         : (isScrollControlled ? windowHeight : windowHeight * 9 / 16)
-    readonly property Item contentRoot: loader.item
+    readonly property Item contentRoot: loader.item as Item
 
     signal finished(var result)
 
@@ -43,7 +43,7 @@ Popup {
 
     width: wide ? Math.min(dialogMaxWidth, windowWidth - 80) : windowWidth
     height: Math.min(contentHeightWanted + topPadding, maxContentHeight)
-    readonly property real contentHeightWanted: loader.item ? loader.item.implicitHeight : 0
+    readonly property real contentHeightWanted: contentRoot ? contentRoot.implicitHeight : 0
     x: wide ? Math.round((windowWidth - width) / 2) : 0
     y: wide ? Math.round((windowHeight - height) / 2) : windowHeight - height
 
@@ -77,11 +77,13 @@ Popup {
         }
     }
 
-    contentItem: Flickable {
+    // The popup's content item holds the flickable, which fills it.
+    Flickable {
         id: flick
+        anchors.fill: parent
         clip: true
         contentWidth: width
-        contentHeight: loader.item ? loader.item.implicitHeight : 0
+        contentHeight: sheet.contentHeightWanted
         interactive: (!sheet.wide || sheet.dialogScrollable) && contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         Loader {

@@ -4,14 +4,15 @@ import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrovane.Theme
 
-// A plain dialog frame for small forms: optional title, message or content, and the actions
-// (callers pass a cancel button followed by a primary button). `finished(result)` on close.
+// A plain dialog frame for small forms: optional title, message or content (an item the caller
+// declares), and the actions (callers pass a cancel button followed by a primary button).
+// `finished(result)` on close.
 Popup {
     id: dialog
 
     property string title
     property string message
-    property Component content: null
+    property Item content: null
     default property list<Item> actions
     property var result: undefined
 
@@ -32,8 +33,20 @@ Popup {
 
     background: Rectangle { radius: 20; color: AppTheme.dialogSurface }
 
-    contentItem: ColumnLayout {
+    // The content and the actions join their places once they exist.
+    Component.onCompleted: {
+        if (content) {
+            content.parent = contentSlot
+            content.anchors.fill = contentSlot
+        }
+        for (let i = 0; i < actions.length; ++i)
+            actions[i].parent = actionRow
+    }
+
+    // The popup's content item holds the column, which fills it.
+    ColumnLayout {
         id: column
+        anchors.fill: parent
         spacing: 0
         AppText {
             objectName: "dialogTitle"
@@ -44,12 +57,13 @@ Popup {
             text: dialog.title
             wrapMode: Text.Wrap
         }
-        Loader {
+        Item {
+            id: contentSlot
             visible: dialog.content !== null
-            active: visible
             Layout.fillWidth: true
             Layout.leftMargin: 24; Layout.rightMargin: 24; Layout.topMargin: 12; Layout.bottomMargin: 8
-            sourceComponent: dialog.content
+            implicitWidth: dialog.content ? dialog.content.implicitWidth : 0
+            implicitHeight: dialog.content ? dialog.content.implicitHeight : 0
         }
         AppText {
             objectName: "dialogMessage"
@@ -61,10 +75,10 @@ Popup {
             wrapMode: Text.Wrap
         }
         RowLayout {
+            id: actionRow
             Layout.alignment: Qt.AlignRight
             Layout.margins: 16
             spacing: 8
-            data: dialog.actions
         }
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Kestrovane.Theme
 
 // The dialogs' buttons: "primary" is filled (brand green, or red when destructive), "cancel" is
-// outlined with a 1 px #E4E7EC side. At least 88 × 44, corner radius 12.
+// outlined with a 1 px hairline side. At least 88 × 44, corner radius 12.
 Button {
     id: button
 
@@ -11,7 +11,7 @@ Button {
     property bool destructive: false
     property color textColor: kind === "primary" ? "white" : AppTheme.textPrimary
     // A cancel button without its own handler closes this dialog with false.
-    property var dialog: null
+    property AppDialog dialog: null
 
     implicitWidth: Math.max(88, contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(44, contentItem.implicitHeight + topPadding + bottomPadding)
@@ -21,7 +21,7 @@ Button {
     rightPadding: 16
 
     onClicked: {
-        if (kind === "cancel" && dialog && typeof dialog.closeWith === "function")
+        if (kind === "cancel" && dialog)
             dialog.closeWith(false)
     }
 
@@ -40,10 +40,10 @@ Button {
     background: Rectangle {
         radius: 12
         color: button.kind !== "primary" ? (button.down ? AppTheme.alpha(AppTheme.brand, 0.08) : "transparent")
-             : (button.destructive ? "#DC2626" : "#0E9F5D")
+             : (button.destructive ? AppTheme.danger : AppTheme.brand)
         opacity: button.kind === "primary" && !button.enabled ? 0.5 : 1
         border.width: button.kind === "primary" ? 0 : 1
-        border.color: "#E4E7EC"
+        border.color: AppTokens.hairline
         Rectangle {
             anchors.fill: parent
             radius: parent.radius

@@ -41,7 +41,9 @@ Popup {
         color: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
     }
 
-    contentItem: ColumnLayout {
+    // The popup's content item holds the column, which fills it.
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 0
 
         // Header band, rounded at the top only.

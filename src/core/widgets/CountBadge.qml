@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Theme
 import Kestrovane.Widgets
 
 // The red count pill: nothing (no size at all) for 0 or less, "cap+" above the cap.
@@ -18,7 +19,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 9
-        color: "#FA3E3E"
+        color: AppTokens.countBadge
         Text {
             id: text
             objectName: "countBadgeText"

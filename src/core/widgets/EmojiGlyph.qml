@@ -16,9 +16,10 @@ Item {
     Image {
         id: picture
         anchors.fill: parent
-        visible: root.asset.toString() !== "" && status === Image.Ready
+        visible: String(root.asset) !== "" && status === Image.Ready
         source: root.asset
-        sourceSize: Qt.size(root.size * 2, root.size * 2)
+        sourceSize.width: Math.round(root.size * 2)
+        sourceSize.height: Math.round(root.size * 2)
     }
     Text {
         anchors.centerIn: parent

@@ -79,13 +79,13 @@ Item {
                 width: 14 + 5; height: width; radius: width / 2
                 x: parent.width - 6 - width + 2.5; y: 2 - 2.5
                 color: AppTheme.surface
-                Rectangle { anchors.centerIn: parent; width: 14; height: 14; radius: 7; color: "#FACC15" }
+                Rectangle { anchors.centerIn: parent; width: 14; height: 14; radius: 7; color: AppTokens.emblemSun }
             }
             Rectangle {   // green dot, bottom left
                 width: 11 + 5; height: width; radius: width / 2
                 x: 2 - 2.5; y: parent.height - 8 - width + 2.5
                 color: AppTheme.surface
-                Rectangle { anchors.centerIn: parent; width: 11; height: 11; radius: 5.5; color: "#4ADE80" }
+                Rectangle { anchors.centerIn: parent; width: 11; height: 11; radius: 5.5; color: AppTokens.emblemLeaf }
             }
         }
 

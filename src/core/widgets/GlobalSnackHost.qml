@@ -18,7 +18,7 @@ Item {
         x: Math.round((host.width - width) / 2)
         y: host.height - height - 16
         radius: AppTheme.snackRadius
-        color: AppTheme.dark ? "#E2E8F0" : "#1F2937"
+        color: AppTokens.snackBackground
         Text {
             id: snackText
             objectName: "globalSnackText"
@@ -28,7 +28,7 @@ Item {
             text: ToastController.snackMessage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: AppTheme.dark ? "#111827" : "white"
+            color: AppTokens.snackText
             font.family: AppTheme.fontFamily
             font.pixelSize: AppTheme.scaled(14)
         }

@@ -20,7 +20,9 @@ Popup {
     padding: 0
     background: Rectangle { color: "black" }
 
-    contentItem: Item {
+    // The popup's content item holds the picture and the close button.
+    Item {
+        anchors.fill: parent
         Flickable {
             id: flick
             anchors.fill: parent
@@ -65,7 +67,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { radius: 20; color: closeButton.hovered ? "#33FFFFFF" : "transparent" }
+            background: Rectangle { radius: 20; color: closeButton.hovered ? Qt.rgba(1, 1, 1, 0.2) : "transparent" }
         }
     }
 }

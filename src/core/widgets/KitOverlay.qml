@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 
 // The shared kit's hosts in one piece: the root view puts one KitOverlay in each window. Toasts sit

@@ -9,9 +9,18 @@ Menu {
     id: menu
 
     property Item field: null
+    // The field is a TextInput (TextField) or a TextEdit (TextArea).
+    readonly property TextInput input: field as TextInput
+    readonly property TextEdit edit: field as TextEdit
 
-    readonly property bool editable: field !== null && !field.readOnly
-    readonly property bool hasSelection: field !== null && field.selectedText.length > 0
+    readonly property bool editable: input ? !input.readOnly : edit ? !edit.readOnly : false
+    readonly property bool hasSelection: input ? input.selectedText.length > 0
+                                               : edit ? edit.selectedText.length > 0 : false
+    readonly property int textLength: input ? input.length : edit ? edit.length : 0
+
+    function cut() { if (input) input.cut(); else if (edit) edit.cut() }
+    function copy() { if (input) input.copy(); else if (edit) edit.copy() }
+    function selectAll() { if (input) input.selectAll(); else if (edit) edit.selectAll() }
 
     signal pasteRequested()
 
@@ -47,13 +56,13 @@ Menu {
         objectName: "pasteMenuCut"
         text: "Cắt"
         enabled: menu.editable && menu.hasSelection
-        onTriggered: menu.field.cut()
+        onTriggered: menu.cut()
     }
     Entry {
         objectName: "pasteMenuCopy"
         text: "Sao chép"
         enabled: menu.hasSelection
-        onTriggered: menu.field.copy()
+        onTriggered: menu.copy()
     }
     Entry {
         objectName: "pasteMenuPaste"
@@ -64,7 +73,7 @@ Menu {
     Entry {
         objectName: "pasteMenuSelectAll"
         text: "Chọn tất cả"
-        enabled: menu.field !== null && menu.field.length > 0
-        onTriggered: menu.field.selectAll()
+        enabled: menu.textLength > 0
+        onTriggered: menu.selectAll()
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 
@@ -24,6 +25,7 @@ Item {
             objectName: "skeletonRows"
             model: 9
             delegate: Item {
+                id: skeletonRow
                 readonly property color shade: AppTheme.alpha(AppTheme.textPrimary, 0.09)
                 width: rows.width
                 height: 56 + 18
@@ -31,15 +33,15 @@ Item {
                     id: circle
                     x: 12; y: 9
                     width: 56; height: 56; radius: 28
-                    color: parent.shade
+                    color: skeletonRow.shade
                 }
                 Item {
                     id: bars
                     anchors { left: circle.right; leftMargin: 12; right: parent.right; rightMargin: 12
                               verticalCenter: circle.verticalCenter }
                     height: 13 + 10 + 11
-                    Rectangle { width: bars.width * 0.42; height: 13; radius: 6.5; color: parent.parent.shade }
-                    Rectangle { y: 23; width: bars.width * 0.72; height: 11; radius: 5.5; color: parent.parent.shade }
+                    Rectangle { width: bars.width * 0.42; height: 13; radius: 6.5; color: skeletonRow.shade }
+                    Rectangle { y: 23; width: bars.width * 0.72; height: 11; radius: 5.5; color: skeletonRow.shade }
                 }
             }
         }

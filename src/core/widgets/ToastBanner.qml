@@ -11,10 +11,10 @@ Item {
     property real availableWidth: 400
 
     readonly property int toastType: ToastController.type
-    readonly property color accent: toastType === ToastController.Error ? "#DC2626"
-                                  : toastType === ToastController.Info ? "#2563EB" : "#0E9F5D"
-    readonly property color tint: toastType === ToastController.Error ? "#FEE2E2"
-                                : toastType === ToastController.Info ? "#DBEAFE" : "#E6F7EE"
+    readonly property color accent: toastType === ToastController.Error ? AppTheme.danger
+                                  : toastType === ToastController.Info ? AppTokens.info : AppTheme.brand
+    readonly property color tint: toastType === ToastController.Error ? AppTokens.dangerTint
+                                : toastType === ToastController.Info ? AppTokens.infoTint : AppTokens.brandTint
     readonly property string iconName: toastType === ToastController.Error ? "error"
                                      : toastType === ToastController.Info ? "info" : "success"
     readonly property real padH: wide ? 24 : 16
@@ -26,7 +26,7 @@ Item {
     readonly property bool hasAction: ToastController.actionLabel !== ""
 
     // 0 = hidden above its place, 1 = in place.
-    property real progress: 0
+    property real progress
 
     objectName: "toastBanner"
     width: card.width
@@ -55,11 +55,11 @@ Item {
     // Two soft shadows under the card.
     Rectangle {
         x: card.x; y: card.y + 4; width: card.width; height: card.height
-        radius: card.radius; color: "#12101828"
+        radius: card.radius; color: AppTokens.cardShadowNear
     }
     Rectangle {
         x: card.x; y: card.y + 2; width: card.width; height: card.height
-        radius: card.radius; color: "#08101828"
+        radius: card.radius; color: AppTokens.cardShadowFar
     }
 
     Rectangle {
@@ -67,7 +67,7 @@ Item {
         width: Math.min(row.implicitWidth + 2 * banner.padH, banner.maxWidth)
         height: row.implicitHeight + 2 * banner.padV
         radius: banner.wide ? 16 : 12
-        color: AppTheme.dark ? "#1A2332" : banner.tint
+        color: AppTheme.dark ? AppTheme.dialogSurface : banner.tint
         border.width: AppTheme.dark ? 1 : 0
         border.color: AppTheme.alpha(banner.accent, 0.55)
 
@@ -112,7 +112,7 @@ Item {
                 text: ToastController.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: AppTheme.dark ? "white" : "#1F2937"
+                color: AppTokens.toastText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: banner.fontSize
                 font.weight: Font.Medium

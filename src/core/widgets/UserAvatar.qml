@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Kestrovane.Theme
@@ -78,8 +79,8 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: Kit.speakingRingWidth(root.radius)
-        border.color: "#22C55E"
-        property real t: 0
+        border.color: AppTokens.speakingRing
+        property real t
         opacity: 0.45 + 0.55 * t
         SequentialAnimation on t {
             running: root.speaking && root.visible

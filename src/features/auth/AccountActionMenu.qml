@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Kestrovane.Views
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Auth
 
 // The vertical-ellipsis button at the end of a person's row and its menu of administrator actions.
@@ -11,7 +12,7 @@ import Kestrovane.Auth
 Item {
     id: menuRoot
 
-    property var person
+    property profile person
     property bool ownRow: false
 
     readonly property alias controller: controller
@@ -25,7 +26,7 @@ Item {
         switch (tone) {
         case "secondary": return AppTheme.brand
         case "success": return AppTheme.brand
-        case "warning": return "#F59E0B"
+        case "warning": return AppTokens.warning
         case "error": return AppTheme.error
         default: return AppTheme.textSecondary
         }
@@ -41,13 +42,14 @@ Item {
     }
 
     ToolButton {
+        id: menuButton
         objectName: "accountMenuButton"
         anchors.fill: parent
         hoverEnabled: true
         contentItem: AuthIcon { name: "dots-vertical"; size: 20; color: AppTheme.textSecondary }
         background: Rectangle {
             radius: width / 2
-            color: parent.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
+            color: menuButton.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
         }
         onClicked: popup.open()
     }
@@ -67,73 +69,69 @@ Item {
             radius: 14
             color: AppTheme.menuSurface
             border.width: 1
-            border.color: AppTheme.dark ? AppTheme.alpha("#FFFFFF", 0.08) : AppTheme.border
+            border.color: AppTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : AppTheme.border
         }
 
-        contentItem: Column {
+        // The popup's content item holds the column, which fills it.
+        Column {
+            anchors.fill: parent
             Repeater {
                 model: controller.entries
-                delegate: Loader {
+                // A row is an entry or a divider.
+                delegate: Item {
+                    id: row
                     required property var modelData
+                    readonly property bool isDivider: !!modelData.divider
+                    readonly property color tint: menuRoot.toneColor(modelData.tone)
                     width: popup.width
-                    sourceComponent: modelData.divider ? dividerComponent : entryComponent
-                    property var entry: modelData
-                }
-            }
-        }
-    }
+                    implicitHeight: isDivider ? 9 : 48
 
-    Component {
-        id: dividerComponent
-        Item {
-            implicitHeight: 9
-            Rectangle {
-                anchors.centerIn: parent
-                width: parent.width - 24
-                height: 1
-                color: AppTheme.divider
-            }
-        }
-    }
+                    Rectangle {
+                        visible: row.isDivider
+                        anchors.centerIn: parent
+                        width: parent.width - 24
+                        height: 1
+                        color: AppTheme.divider
+                    }
 
-    Component {
-        id: entryComponent
-        ItemDelegate {
-            id: entryItem
-            readonly property var entry: parent ? parent.entry : ({})
-            readonly property color tint: menuRoot.toneColor(entry.tone)
-            objectName: "accountMenuEntry_" + entry.value
-            text: entry.label
-            implicitHeight: 48
-            leftPadding: 12
-            rightPadding: 12
-            hoverEnabled: true
-            background: Rectangle {
-                color: entryItem.down ? AppTheme.alpha(entryItem.tint, 0.12)
-                     : entryItem.hovered ? AppTheme.alpha(entryItem.tint, 0.06) : "transparent"
-            }
-            contentItem: RowLayout {
-                spacing: 12
-                Rectangle {
-                    implicitWidth: 34
-                    implicitHeight: 34
-                    radius: 10
-                    color: AppTheme.alpha(entryItem.tint, 0.10)
-                    AuthIcon { anchors.centerIn: parent; name: entryItem.entry.icon; size: 18; color: entryItem.tint }
+                    ItemDelegate {
+                        id: entryItem
+                        visible: !row.isDivider
+                        anchors.fill: parent
+                        objectName: "accountMenuEntry_" + row.modelData.value
+                        text: row.modelData.label ?? ""
+                        leftPadding: 12
+                        rightPadding: 12
+                        hoverEnabled: true
+                        background: Rectangle {
+                            color: entryItem.down ? AppTheme.alpha(row.tint, 0.12)
+                                 : entryItem.hovered ? AppTheme.alpha(row.tint, 0.06) : "transparent"
+                        }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                implicitWidth: 34
+                                implicitHeight: 34
+                                radius: 10
+                                color: AppTheme.alpha(row.tint, 0.10)
+                                AuthIcon { anchors.centerIn: parent; name: row.modelData.icon ?? ""; size: 18; color: row.tint }
+                            }
+                            AppText {
+                                Layout.fillWidth: true
+                                role: AppTheme.bodyMedium
+                                font.weight: Font.Medium
+                                color: row.tint
+                                text: entryItem.text
+                                elide: Text.ElideRight
+                            }
+                        }
+                        onClicked: {
+                            const value = row.modelData.value
+                            popup.close()
+                            controller.handle(value)
+                        }
+                    }
                 }
-                AppText {
-                    Layout.fillWidth: true
-                    role: AppTheme.bodyMedium
-                    font.weight: Font.Medium
-                    color: entryItem.tint
-                    text: entryItem.text
-                    elide: Text.ElideRight
-                }
-            }
-            onClicked: {
-                const value = entry.value
-                popup.close()
-                controller.handle(value)
             }
         }
     }

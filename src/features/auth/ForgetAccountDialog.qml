@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -14,35 +13,33 @@ AppDialog {
 
     objectName: "forgetAccountDialog"
 
-    content: Component {
-        ColumnLayout {
+    content: ColumnLayout {
+        spacing: 12
+        RowLayout {
             spacing: 12
-            RowLayout {
-                spacing: 12
-                UserAvatar {
-                    displayName: forgetDialog.displayName
-                    imageUrl: forgetDialog.avatarUrl
-                    radius: 22
-                    tapAction: function () {}
-                }
-                AppText {
-                    objectName: "forgetAccountName"
-                    Layout.fillWidth: true
-                    role: AppTheme.titleMedium
-                    color: AppTheme.textPrimary
-                    text: forgetDialog.displayName
-                    elide: Text.ElideRight
-                }
+            UserAvatar {
+                displayName: forgetDialog.displayName
+                imageUrl: forgetDialog.avatarUrl
+                radius: 22
+                tapAction: function () {}
             }
             AppText {
-                objectName: "forgetAccountMessage"
+                objectName: "forgetAccountName"
                 Layout.fillWidth: true
-                Layout.preferredWidth: 320
-                role: AppTheme.bodyMedium
-                color: AppTheme.textSecondary
-                text: "Quên tài khoản này? Mật khẩu đã lưu sẽ bị xoá khỏi máy này."
-                wrapMode: Text.Wrap
+                role: AppTheme.titleMedium
+                color: AppTheme.textPrimary
+                text: forgetDialog.displayName
+                elide: Text.ElideRight
             }
+        }
+        AppText {
+            objectName: "forgetAccountMessage"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 320
+            role: AppTheme.bodyMedium
+            color: AppTheme.textSecondary
+            text: "Quên tài khoản này? Mật khẩu đã lưu sẽ bị xoá khỏi máy này."
+            wrapMode: Text.Wrap
         }
     }
 

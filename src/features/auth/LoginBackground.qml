@@ -17,9 +17,9 @@ Canvas {
         ctx.reset()
 
         const fill = ctx.createLinearGradient(0, 0, w, h)
-        fill.addColorStop(0, "#0B4A33")
-        fill.addColorStop(0.55, "#073826")
-        fill.addColorStop(1, "#04261A")
+        fill.addColorStop(0, AppTokens.loginGradientTop)
+        fill.addColorStop(0.55, AppTokens.loginGradientMiddle)
+        fill.addColorStop(1, AppTokens.loginGradientBottom)
         ctx.fillStyle = fill
         ctx.fillRect(0, 0, w, h)
 

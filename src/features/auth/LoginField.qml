@@ -37,7 +37,7 @@ Item {
         id: frame
         anchors.fill: parent
         radius: 14
-        color: AppTheme.dark ? AppTheme.surfaceContainerLow : "#F7F9FB"
+        color: AppTokens.inputFill
         border.width: 1 + 0.5 * field.focusLevel
         border.color: Qt.tint(AppTheme.dark ? AppTheme.outlineVariant : AppTheme.border,
                               AppTheme.alpha(AppTheme.brand, field.focusLevel))

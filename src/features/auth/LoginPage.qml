@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -64,6 +65,7 @@ Item {
         Repeater {
             model: 4
             Rectangle {
+                required property int index
                 x: card.x - (index + 1) * 3
                 y: card.y - (index + 1) * 3 + 10
                 width: card.width + (index + 1) * 6
@@ -82,9 +84,9 @@ Item {
             x: Math.round((scroller.width - width) / 2)
             y: Math.round(Math.max(32, (scroller.height - height) / 2))
             radius: 24
-            color: AppTheme.dark ? "#161C22" : "#FFFFFF"
+            color: AppTokens.loginCard
             border.width: AppTheme.dark ? 1 : 0
-            border.color: AppTheme.alpha("#FFFFFF", 0.06)
+            border.color: Qt.rgba(1, 1, 1, 0.06)
 
             NumberAnimation on opacity {
                 from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic; running: true
@@ -159,6 +161,7 @@ Item {
                     onAccepted: passwordField.input.forceActiveFocus()
 
                     ToolButton {
+                        id: savedAccountsButton
                         objectName: "savedAccountsButton"
                         visible: page.hasSavedAccounts
                         implicitWidth: 38
@@ -170,7 +173,7 @@ Item {
                         contentItem: AuthIcon { name: "chevron-down"; size: 22; color: AppTheme.textSecondary }
                         background: Rectangle {
                             radius: 19
-                            color: parent.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
+                            color: savedAccountsButton.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
                         }
                         onClicked: page.showSavedAccountsMenu()
                     }
@@ -190,6 +193,7 @@ Item {
                     onAccepted: page.submit()
 
                     ToolButton {
+                        id: visibilityButton
                         objectName: "passwordVisibilityButton"
                         implicitWidth: 38
                         implicitHeight: 38
@@ -202,7 +206,7 @@ Item {
                         }
                         background: Rectangle {
                             radius: 19
-                            color: parent.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
+                            color: visibilityButton.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
                         }
                         onClicked: if (page.form) page.form.togglePasswordVisible()
                     }
@@ -272,9 +276,9 @@ Item {
                         width: parent.width
                         implicitHeight: errorRow.implicitHeight + 20
                         radius: 12
-                        color: AppTheme.dark ? AppTheme.alpha("#EF4444", 0.14) : "#FEF2F2"
+                        color: AppTokens.errorBannerFill
                         border.width: 1
-                        border.color: AppTheme.dark ? AppTheme.alpha("#EF4444", 0.35) : "#FECACA"
+                        border.color: AppTokens.errorBannerBorder
                         RowLayout {
                             id: errorRow
                             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
@@ -284,13 +288,13 @@ Item {
                                 Layout.alignment: Qt.AlignTop
                                 name: "alert"
                                 size: 20
-                                color: AppTheme.dark ? "#F87171" : "#DC2626"
+                                color: AppTokens.errorBannerIcon
                             }
                             AppText {
                                 objectName: "errorText"
                                 Layout.fillWidth: true
                                 role: AppTheme.bodyMedium
-                                color: AppTheme.dark ? "#FCA5A5" : "#B91C1C"
+                                color: AppTokens.errorBannerText
                                 wrapMode: Text.Wrap
                                 text: page.errorText
                             }
@@ -322,7 +326,6 @@ Item {
                             text: signInButton.text
                         }
                         Canvas {
-                            id: ring
                             objectName: "signInProgress"
                             anchors.centerIn: parent
                             width: 22
@@ -340,13 +343,13 @@ Item {
                             }
                             RotationAnimator on rotation {
                                 from: 0; to: 360; duration: 900; loops: Animation.Infinite
-                                running: ring.visible
+                                running: page.busy && signInButton.visible
                             }
                         }
                     }
                     background: Rectangle {
                         radius: 14
-                        color: !signInButton.enabled ? (AppTheme.dark ? "#3A4149" : "#A7B0BA")
+                        color: !signInButton.enabled ? AppTokens.disabledButton
                              : signInButton.down ? Qt.darker(AppTheme.brand, 1.15)
                              : signInButton.hovered ? Qt.lighter(AppTheme.brand, 1.06) : AppTheme.brand
                     }
@@ -389,9 +392,9 @@ Item {
 
         background: Rectangle {
             radius: 14
-            color: AppTheme.dark ? AppTheme.menuSurface : "#FFFFFF"
+            color: AppTheme.menuSurface
             border.width: 1
-            border.color: AppTheme.dark ? AppTheme.alpha("#FFFFFF", 0.08) : AppTheme.border
+            border.color: AppTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : AppTheme.border
             Rectangle {
                 z: -1
                 anchors.fill: parent
@@ -402,21 +405,24 @@ Item {
             }
         }
 
-        contentItem: ListView {
+        // The popup's content item holds the list, which fills it.
+        ListView {
+            anchors.fill: parent
             implicitHeight: contentHeight
             interactive: contentHeight > height
             clip: true
             model: page.savedAccounts
             delegate: SavedAccountRow {
+                id: accountRow
                 width: ListView.view.width
                 onClicked: {
                     savedMenu.close()
                     if (page.form)
-                        page.form.pickAccount(userId)
+                        page.form.pickAccount(accountRow.userId)
                 }
                 onForgetRequested: {
                     savedMenu.close()
-                    page.forgetAccount(userId, shownName, avatarUrl)
+                    page.forgetAccount(accountRow.userId, accountRow.shownName, accountRow.avatarUrl)
                 }
             }
         }

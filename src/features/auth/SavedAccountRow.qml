@@ -74,7 +74,7 @@ ItemDelegate {
             contentItem: AuthIcon { name: "close"; size: 18; color: AppTheme.textSecondary }
             background: Rectangle {
                 radius: 17
-                color: parent.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
+                color: (parent as ToolButton).hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
             }
             onClicked: row.forgetRequested()
         }

@@ -230,6 +230,14 @@ private Q_SLOTS:
         QCOMPARE(row->width(), field->width());
         QTest::qWait(300);
         kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("login_page_saved_accounts_%1.png").arg(suffix));
+
+        // The question before a saved account is forgotten.
+        click(m_window, findItem(row, QStringLiteral("forgetAccountButton")));
+        QQuickItem *name = nullptr;
+        QTRY_VERIFY((name = findItem(m_window, QStringLiteral("forgetAccountName"))) && name->isVisible());
+        QCOMPARE(text(name), QStringLiteral("Lê Cường"));
+        QTest::qWait(300);
+        kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("forget_account_dialog_%1.png").arg(suffix));
     }
 
     void blankIdentifierSendsNothing()

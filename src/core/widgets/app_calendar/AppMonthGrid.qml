@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -5,16 +6,18 @@ import Kestrovane.Widgets
 // A month as six weeks from Monday, with today, the selected day and each day's marks. It keeps no
 // state: taps are reported with `tapped(day)` (a Date at 00:00) and the caller sets `month` or
 // `selected` again. marksFor(day) returns [{color, label, onTap, struck}] or nothing.
-//   variant "compact": day circles with dots or small labels (sidebar, narrow month view);
-//   variant "full": large cells with a chip per mark and grid lines (needs `expand` and a height).
+//   variant MonthGridDays.Compact: day circles with dots or small labels (sidebar, narrow month view);
+//   variant MonthGridDays.Full: large cells with a chip per mark and grid lines (needs `expand` and a
+//   height).
+// Without `month` and `selected` the grid shows today (the program's clock) in its month.
 Item {
     id: grid
 
-    property var month: new Date()
-    property var selected: new Date()
+    property var month: CalendarKit.now()
+    property var selected: CalendarKit.now()
     property var marksFor: null
     property bool expand: false
-    property string variant: "compact"
+    property int variant: MonthGridDays.Compact
 
     signal tapped(var day)
 
@@ -48,201 +51,203 @@ Item {
                 height: grid.rowHeight
                 Repeater {
                     model: 7
-                    delegate: Loader {
+                    delegate: grid.variant === MonthGridDays.Full ? fullCell : compactCell
+                }
+
+                // The days of this week, by their column (`index`).
+                Component {
+                    id: compactCell
+                    Item {
+                        id: cell
                         required property int index
                         readonly property var day: gridDays.days[week.index * 7 + index] || ({})
                         readonly property var marks: day.date ? grid.marksOf(day.date) : []
+                        readonly property var layout: CalendarKit.compactCellLayout(height, marks.length)
+                        objectName: "monthDayCell"
                         width: grid.cellWidth
                         height: grid.rowHeight
-                        sourceComponent: grid.variant === "full" ? fullCell : compactCell
-                    }
-                }
-            }
-        }
-    }
+                        property string text: day.day !== undefined ? String(day.day) : ""
 
-    Component {
-        id: compactCell
-        Item {
-            id: cell
-            readonly property var day: parent ? parent.day : ({})
-            readonly property var marks: parent ? parent.marks : []
-            readonly property var layout: CalendarKit.compactCellLayout(height, marks.length)
-            objectName: "monthDayCell"
-            property string text: day.day !== undefined ? String(day.day) : ""
-
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: 1
-                radius: 10
-                color: tap.pressed ? AppTheme.alpha(CalendarKit.accent, 0.10) : "transparent"
-            }
-            MouseArea {
-                id: tap
-                anchors.fill: parent
-                onClicked: grid.tapped(cell.day.date)
-            }
-            Column {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: cell.layout.tall ? 2 : Math.max(0, (cell.height - implicitHeight) / 2)
-                width: cell.width - 4
-                spacing: 2
-                Rectangle {
-                    objectName: "dayCircle"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: cell.layout.circle
-                    height: width
-                    radius: width / 2
-                    color: cell.day.isSelected ? CalendarKit.accent : "transparent"
-                    AppText {
-                        anchors.centerIn: parent
-                        text: cell.text
-                        font.pixelSize: AppTheme.scaled(13.5)
-                        font.weight: cell.day.isSelected || cell.day.isToday ? Font.Bold : Font.Medium
-                        color: cell.day.isSelected ? "white"
-                             : !cell.day.inMonth ? CalendarKit.muted
-                             : cell.day.isToday ? CalendarKit.accent : CalendarKit.normal
-                    }
-                }
-                Row {
-                    objectName: "dayDots"
-                    visible: cell.layout.dotCount > 0
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 3
-                    Repeater {
-                        model: cell.layout.dotCount
-                        delegate: Rectangle {
-                            required property int index
-                            objectName: "dayDot"
-                            width: 5; height: 5; radius: 2.5
-                            color: cell.marks[index].color
-                        }
-                    }
-                }
-                Repeater {
-                    model: cell.layout.labelCount
-                    delegate: Rectangle {
-                        required property int index
-                        readonly property var mark: cell.marks[index]
-                        objectName: "dayLabel"
-                        property string text: mark.label || ""
-                        width: parent.width
-                        height: 14
-                        radius: 4
-                        color: AppTheme.alpha(mark.color, 0.16)
-                        AppText {
+                        Rectangle {
                             anchors.fill: parent
-                            anchors.leftMargin: 2; anchors.rightMargin: 2
-                            verticalAlignment: Text.AlignVCenter
-                            text: parent.text
-                            color: parent.mark.color
-                            font.pixelSize: AppTheme.scaled(10)
-                            font.weight: Font.DemiBold
-                            font.strikeout: !!parent.mark.struck
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                    }
-                }
-                AppText {
-                    objectName: "dayMore"
-                    visible: cell.layout.moreCount > 0
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "+" + cell.layout.moreCount
-                    color: CalendarKit.secondary
-                    font.pixelSize: AppTheme.scaled(10)
-                    font.weight: Font.Bold
-                }
-            }
-        }
-    }
-
-    Component {
-        id: fullCell
-        Item {
-            id: cell
-            readonly property var day: parent ? parent.day : ({})
-            readonly property var marks: parent ? parent.marks : []
-            readonly property var chips: CalendarKit.fullCellChips(height, marks.length)
-            objectName: "fullDayCell"
-            property string text: day.fullLabel || ""
-
-            Rectangle {
-                anchors.fill: parent
-                color: cell.day.isSelected ? AppTheme.alpha(CalendarKit.accent, 0.08)
-                     : cell.day.inMonth ? "transparent" : CalendarKit.fill
-            }
-            Rectangle { width: parent.width; height: 1; color: CalendarKit.divider }
-            Rectangle { width: 1; height: parent.height; color: CalendarKit.divider }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: grid.tapped(cell.day.date)
-            }
-            Column {
-                x: 6; y: 6
-                width: cell.width - 12
-                spacing: 4
-                Rectangle {
-                    height: 24
-                    width: dayText.implicitWidth + (cell.day.isToday ? 14 : 0)
-                    radius: 12
-                    color: cell.day.isToday ? CalendarKit.accent : "transparent"
-                    AppText {
-                        id: dayText
-                        anchors.centerIn: parent
-                        text: cell.text
-                        font.pixelSize: AppTheme.scaled(15)
-                        font.weight: cell.day.isToday ? Font.ExtraBold : Font.Bold
-                        color: cell.day.isToday ? "white" : cell.day.inMonth ? CalendarKit.normal : CalendarKit.muted
-                    }
-                }
-                Repeater {
-                    model: cell.chips.shown
-                    delegate: Rectangle {
-                        required property int index
-                        readonly property var mark: cell.marks[index]
-                        objectName: "dayChip"
-                        property string text: mark.label || ""
-                        width: parent.width
-                        height: 22
-                        radius: 4
-                        color: AppTheme.alpha(mark.color, 0.16)
-                        Row {
-                            anchors.fill: parent
-                            anchors.leftMargin: 6; anchors.rightMargin: 4
-                            spacing: 5
-                            Rectangle {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 6; height: 6; radius: 3
-                                color: parent.parent.mark.color
-                            }
-                            AppText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 11
-                                text: parent.parent.text
-                                color: parent.parent.mark.color
-                                font.pixelSize: AppTheme.scaled(12.5)
-                                font.weight: Font.DemiBold
-                                font.strikeout: !!parent.parent.mark.struck
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
+                            anchors.margins: 1
+                            radius: 10
+                            color: tap.pressed ? AppTheme.alpha(CalendarKit.accent, 0.10) : "transparent"
                         }
                         MouseArea {
+                            id: tap
                             anchors.fill: parent
-                            // A chip without an action lets the tap through to the day.
-                            enabled: typeof parent.mark.onTap === "function"
-                            onClicked: parent.mark.onTap()
+                            onClicked: grid.tapped(cell.day.date)
+                        }
+                        Column {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: cell.layout.tall ? 2 : Math.max(0, (cell.height - implicitHeight) / 2)
+                            width: cell.width - 4
+                            spacing: 2
+                            Rectangle {
+                                objectName: "dayCircle"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: cell.layout.circle
+                                height: width
+                                radius: width / 2
+                                color: cell.day.isSelected ? CalendarKit.accent : "transparent"
+                                AppText {
+                                    anchors.centerIn: parent
+                                    text: cell.text
+                                    font.pixelSize: AppTheme.scaled(13.5)
+                                    font.weight: cell.day.isSelected || cell.day.isToday ? Font.Bold : Font.Medium
+                                    color: cell.day.isSelected ? "white"
+                                         : !cell.day.inMonth ? CalendarKit.muted
+                                         : cell.day.isToday ? CalendarKit.accent : CalendarKit.normal
+                                }
+                            }
+                            Row {
+                                objectName: "dayDots"
+                                visible: cell.layout.dotCount > 0
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                spacing: 3
+                                Repeater {
+                                    model: cell.layout.dotCount
+                                    delegate: Rectangle {
+                                        required property int index
+                                        objectName: "dayDot"
+                                        width: 5; height: 5; radius: 2.5
+                                        color: cell.marks[index].color
+                                    }
+                                }
+                            }
+                            Repeater {
+                                model: cell.layout.labelCount
+                                delegate: Rectangle {
+                                    id: dayLabel
+                                    required property int index
+                                    readonly property var mark: cell.marks[index]
+                                    objectName: "dayLabel"
+                                    property string text: mark.label || ""
+                                    width: parent.width
+                                    height: 14
+                                    radius: 4
+                                    color: AppTheme.alpha(mark.color, 0.16)
+                                    AppText {
+                                        anchors.fill: parent
+                                        anchors.leftMargin: 2; anchors.rightMargin: 2
+                                        verticalAlignment: Text.AlignVCenter
+                                        text: dayLabel.text
+                                        color: dayLabel.mark.color
+                                        font.pixelSize: AppTheme.scaled(10)
+                                        font.weight: Font.DemiBold
+                                        font.strikeout: !!dayLabel.mark.struck
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                    }
+                                }
+                            }
+                            AppText {
+                                objectName: "dayMore"
+                                visible: cell.layout.moreCount > 0
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: "+" + cell.layout.moreCount
+                                color: CalendarKit.secondary
+                                font.pixelSize: AppTheme.scaled(10)
+                                font.weight: Font.Bold
+                            }
                         }
                     }
                 }
-                AppText {
-                    objectName: "dayOverflow"
-                    visible: cell.chips.overflow > 0
-                    text: cell.chips.overflowText
-                    color: CalendarKit.secondary
-                    font.pixelSize: AppTheme.scaled(12)
-                    font.weight: Font.Bold
+
+                Component {
+                    id: fullCell
+                    Item {
+                        id: cell
+                        required property int index
+                        readonly property var day: gridDays.days[week.index * 7 + index] || ({})
+                        readonly property var marks: day.date ? grid.marksOf(day.date) : []
+                        readonly property var chips: CalendarKit.fullCellChips(height, marks.length)
+                        objectName: "fullDayCell"
+                        width: grid.cellWidth
+                        height: grid.rowHeight
+                        property string text: day.fullLabel || ""
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: cell.day.isSelected ? AppTheme.alpha(CalendarKit.accent, 0.08)
+                                 : cell.day.inMonth ? "transparent" : CalendarKit.fill
+                        }
+                        Rectangle { width: parent.width; height: 1; color: CalendarKit.divider }
+                        Rectangle { width: 1; height: parent.height; color: CalendarKit.divider }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: grid.tapped(cell.day.date)
+                        }
+                        Column {
+                            x: 6; y: 6
+                            width: cell.width - 12
+                            spacing: 4
+                            Rectangle {
+                                height: 24
+                                width: dayText.implicitWidth + (cell.day.isToday ? 14 : 0)
+                                radius: 12
+                                color: cell.day.isToday ? CalendarKit.accent : "transparent"
+                                AppText {
+                                    id: dayText
+                                    anchors.centerIn: parent
+                                    text: cell.text
+                                    font.pixelSize: AppTheme.scaled(15)
+                                    font.weight: cell.day.isToday ? Font.ExtraBold : Font.Bold
+                                    color: cell.day.isToday ? "white" : cell.day.inMonth ? CalendarKit.normal : CalendarKit.muted
+                                }
+                            }
+                            Repeater {
+                                model: cell.chips.shown
+                                delegate: Rectangle {
+                                    id: chip
+                                    required property int index
+                                    readonly property var mark: cell.marks[index]
+                                    objectName: "dayChip"
+                                    property string text: mark.label || ""
+                                    width: parent.width
+                                    height: 22
+                                    radius: 4
+                                    color: AppTheme.alpha(mark.color, 0.16)
+                                    Row {
+                                        anchors.fill: parent
+                                        anchors.leftMargin: 6; anchors.rightMargin: 4
+                                        spacing: 5
+                                        Rectangle {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 6; height: 6; radius: 3
+                                            color: chip.mark.color
+                                        }
+                                        AppText {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: parent.width - 11
+                                            text: chip.text
+                                            color: chip.mark.color
+                                            font.pixelSize: AppTheme.scaled(12.5)
+                                            font.weight: Font.DemiBold
+                                            font.strikeout: !!chip.mark.struck
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                        }
+                                    }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        // A chip without an action lets the tap through to the day.
+                                        enabled: typeof chip.mark.onTap === "function"
+                                        onClicked: chip.mark.onTap()
+                                    }
+                                }
+                            }
+                            AppText {
+                                objectName: "dayOverflow"
+                                visible: cell.chips.overflow > 0
+                                text: cell.chips.overflowText
+                                color: CalendarKit.secondary
+                                font.pixelSize: AppTheme.scaled(12)
+                                font.weight: Font.Bold
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ import Kestrovane.Widgets
 Item {
     id: root
 
-    property var sheet
+    property AdaptiveSheet sheet: null
     property var controller: null
     readonly property bool wide: sheet ? sheet.wide : false
     readonly property var options: DatePickers.muteOptions()
@@ -32,7 +33,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 84
-            color: "#0E9F5D"
+            color: AppTheme.brand
             radius: 20
             // Square lower corners under the rounded dialog top.
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: parent.color }
@@ -69,6 +70,7 @@ Item {
         Repeater {
             model: root.wide ? root.options : []
             delegate: ItemDelegate {
+                id: wideRow
                 required property var modelData
                 required property int index
                 objectName: "muteRow"
@@ -76,17 +78,17 @@ Item {
                 implicitHeight: 56
                 leftPadding: 20
                 onClicked: root.choose(index)
-                background: Rectangle { color: parent.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent" }
+                background: Rectangle { color: wideRow.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent" }
                 contentItem: RowLayout {
                     spacing: 14
                     Rectangle {
                         implicitWidth: 36; implicitHeight: 36; radius: 18
                         color: AppTheme.alpha(CalendarKit.accent, 0.10)
-                        CalendarIcon { anchors.centerIn: parent; name: modelData.icon; size: 18; color: CalendarKit.accent }
+                        CalendarIcon { anchors.centerIn: parent; name: wideRow.modelData.icon; size: 18; color: CalendarKit.accent }
                     }
                     AppText {
                         Layout.fillWidth: true
-                        text: modelData.shownLabel
+                        text: wideRow.modelData.shownLabel
                         color: CalendarKit.strong
                         font.pixelSize: AppTheme.scaled(14.5)
                         font.weight: Font.DemiBold
@@ -125,6 +127,7 @@ Item {
         Repeater {
             model: root.wide ? [] : root.options
             delegate: ItemDelegate {
+                id: narrowRow
                 required property var modelData
                 required property int index
                 objectName: "muteRow"
@@ -132,13 +135,13 @@ Item {
                 implicitHeight: 52
                 leftPadding: 20
                 onClicked: root.choose(index)
-                background: Rectangle { color: parent.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent" }
+                background: Rectangle { color: narrowRow.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent" }
                 contentItem: RowLayout {
                     spacing: 16
-                    CalendarIcon { name: modelData.icon; size: 22; color: CalendarKit.secondary }
+                    CalendarIcon { name: narrowRow.modelData.icon; size: 22; color: CalendarKit.secondary }
                     AppText {
                         Layout.fillWidth: true
-                        text: modelData.shownLabel
+                        text: narrowRow.modelData.shownLabel
                         color: CalendarKit.strong
                         font.pixelSize: AppTheme.scaled(15)
                     }

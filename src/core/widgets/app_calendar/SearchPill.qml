@@ -24,9 +24,9 @@ RowLayout {
         Layout.fillWidth: true
         implicitHeight: 40
         radius: height / 2
-        color: AppTheme.dark ? AppTheme.surfaceContainerHigh : "#F1F3F5"
+        color: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surfaceContainerLow
         border.width: AppTheme.dark ? 0 : 1
-        border.color: "#E4E7EC"
+        border.color: AppTokens.hairline
         Row {
             anchors.verticalCenter: parent.verticalCenter
             x: 14

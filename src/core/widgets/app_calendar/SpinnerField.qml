@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
@@ -11,7 +12,8 @@ Item {
 
     property int value
     property var items: []
-    property var caption: function (n) { return String(n) }
+    // Choices are months ("Th 6") or plain numbers.
+    property bool monthCaptions: false
     readonly property alias menuOpen: menu.visible
     readonly property alias menuList: list
 
@@ -20,14 +22,22 @@ Item {
     implicitHeight: 44
     implicitWidth: 80
 
+    function caption(n) { return monthCaptions ? CalendarKit.monthCaption(n) : String(n) }
+
     function open() {
         menu.open()
-        // After the list is laid out, centre the current choice.
-        Qt.callLater(function () {
+        centring.restart()
+    }
+
+    // After the list is laid out, centre the current choice.
+    Timer {
+        id: centring
+        interval: 0
+        onTriggered: {
             const offset = CalendarKit.spinnerMenuOffset(field.items.indexOf(field.value), field.items.length)
             if (offset >= 0)
                 list.contentY = offset
-        })
+        }
     }
 
     Rectangle {
@@ -72,13 +82,16 @@ Item {
         margins: 8 // stays inside the window when the box sits low
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Rectangle { radius: 10; color: CalendarKit.surface; border.color: CalendarKit.border }
-        contentItem: ListView {
+        // The popup's content item holds the list, which fills it.
+        ListView {
             id: list
+            anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: field.items
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: Rectangle {
+                id: choice
                 required property var modelData
                 readonly property bool current: modelData === field.value
                 objectName: "spinnerItem"
@@ -88,14 +101,14 @@ Item {
                 color: current ? AppTheme.alpha(CalendarKit.accent, 0.14) : "transparent"
                 AppText {
                     anchors.centerIn: parent
-                    text: parent.text
-                    color: parent.current ? CalendarKit.accent : CalendarKit.strong
+                    text: choice.text
+                    color: choice.current ? CalendarKit.accent : CalendarKit.strong
                     font.pixelSize: AppTheme.scaled(14)
-                    font.weight: parent.current ? Font.ExtraBold : Font.DemiBold
+                    font.weight: choice.current ? Font.ExtraBold : Font.DemiBold
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: { menu.close(); field.changed(parent.modelData) }
+                    onClicked: { menu.close(); field.changed(choice.modelData) }
                 }
             }
         }

@@ -32,10 +32,9 @@ Item {
         objectName: "styledFieldBox"
         anchors.fill: parent
         radius: 12
-        color: field.readOnly ? (AppTheme.dark ? AppTheme.alpha("#1E293B", 0.4) : AppTheme.alpha("#F1F3F5", 0.6))
-                              : (AppTheme.dark ? "#1F2C34" : "#F1F3F5")
+        color: field.readOnly ? AppTokens.readOnlyFieldFill : AppTheme.surfaceContainerLow
         border.width: field.readOnly ? 0 : (field.showFocus ? 1.8 : 1)
-        border.color: field.showFocus ? CalendarKit.accent : (AppTheme.dark ? "#2A3942" : "#E4E7EC")
+        border.color: field.showFocus ? CalendarKit.accent : AppTheme.border
         Behavior on border.width { NumberAnimation { duration: 160 } }
         Behavior on border.color { ColorAnimation { duration: 160 } }
     }

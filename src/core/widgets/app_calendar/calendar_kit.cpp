@@ -1,6 +1,7 @@
 #include "app_calendar/calendar_kit.h"
 
 #include "app_theme.h"
+#include "utils/clock.h"
 #include "widgets_kit.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,11 @@ QString CalendarKit::monthCaption(int month) const
 qreal CalendarKit::spinnerMenuOffset(int index, int itemCount) const
 {
     return calendar::spinnerMenuOffset(index, itemCount);
+}
+
+QDateTime CalendarKit::now() const
+{
+    return clock().now();
 }
 
 QString CalendarKit::icon(const QString &name) const

@@ -63,6 +63,8 @@ public:
     // current choice in its menu (-1 when it is not among the items).
     Q_INVOKABLE QString monthCaption(int month) const;
     Q_INVOKABLE qreal spinnerMenuOffset(int index, int itemCount) const;
+    // The program's clock (utils/clock.h): the "now" of the date controls, which tests can set.
+    Q_INVOKABLE QDateTime now() const;
     // The icons of the date controls and input views ("clock", "bell-off", "chevron-left",
     // "chevron-right", "chevron-down", "eye", "eye-off"), else the shared kit's icon of that name.
     Q_INVOKABLE QString icon(const QString &name) const;
@@ -89,6 +91,11 @@ class MonthGridDays : public QObject
     Q_PROPERTY(QVariantList days READ days NOTIFY changed)
 
 public:
+    // How the grid draws a day: a circle with dots or small labels, or a large cell with a chip per
+    // mark and grid lines (AppMonthGrid's `variant`).
+    enum Variant { Compact, Full };
+    Q_ENUM(Variant)
+
     explicit MonthGridDays(QObject *parent = nullptr);
 
     QDateTime month() const { return m_month; }

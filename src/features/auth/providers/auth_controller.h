@@ -23,7 +23,7 @@ namespace kv {
 //
 // Operations that screens call answer a Vietnamese message, or none on success; none of them throws.
 // Views bind to the properties; stateChanged() is emitted after every change of the state.
-class AuthController : public CurrentUserSource
+class AuthController : public kv::CurrentUserSource
 {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)

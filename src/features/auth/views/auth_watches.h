@@ -10,7 +10,7 @@ namespace kv {
 
 // Typed handles of the sign-in feature's providers for views (see ProviderWatch).
 
-class AuthControllerWatch : public ProviderWatch
+class AuthControllerWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +20,7 @@ public:
     AuthController *value() const { return valueAs<AuthController>(); }
 };
 
-class LoginFormWatch : public ProviderWatch
+class LoginFormWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +30,7 @@ public:
     LoginForm *value() const { return valueAs<LoginForm>(); }
 };
 
-class SavedAccountsWatch : public ProviderWatch
+class SavedAccountsWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +40,7 @@ public:
     SavedAccountsNotifier *value() const { return valueAs<SavedAccountsNotifier>(); }
 };
 
-class AccountActionsWatch : public ProviderWatch
+class AccountActionsWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT

@@ -13,7 +13,7 @@ namespace kv {
 
 // Typed handles of the chat feature's providers for views (see ProviderWatch).
 
-class AllGroupsWatch : public ProviderWatch
+class AllGroupsWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -23,7 +23,7 @@ public:
     AllGroupsNotifier *value() const { return valueAs<AllGroupsNotifier>(); }
 };
 
-class ChatGroupsWatch : public ProviderWatch
+class ChatGroupsWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +33,7 @@ public:
     ChatGroupsModel *value() const { return valueAs<ChatGroupsModel>(); }
 };
 
-class ChatDraftsWatch : public ProviderWatch
+class ChatDraftsWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -43,7 +43,7 @@ public:
     ChatDraftsController *value() const { return valueAs<ChatDraftsController>(); }
 };
 
-class ChatDraftAttachmentsWatch : public ProviderWatch
+class ChatDraftAttachmentsWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -53,7 +53,7 @@ public:
     ChatDraftAttachmentsController *value() const { return valueAs<ChatDraftAttachmentsController>(); }
 };
 
-class SelectedChatWatch : public ProviderWatch
+class SelectedChatWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -63,7 +63,7 @@ public:
     SelectedChatController *value() const { return valueAs<SelectedChatController>(); }
 };
 
-class TopicDetailWatch : public ProviderWatch
+class TopicDetailWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -73,7 +73,7 @@ public:
     TopicDetailController *value() const { return valueAs<TopicDetailController>(); }
 };
 
-class ChatInfoOpenWatch : public ProviderWatch
+class ChatInfoOpenWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -83,7 +83,7 @@ public:
     ChatInfoOpenController *value() const { return valueAs<ChatInfoOpenController>(); }
 };
 
-class GroupReadStatesWatch : public ProviderWatch
+class GroupReadStatesWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -94,7 +94,7 @@ public:
     GroupReadStatesNotifier *value() const { return valueAs<GroupReadStatesNotifier>(); }
 };
 
-class GroupMemberMutesWatch : public ProviderWatch
+class GroupMemberMutesWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
@@ -105,7 +105,7 @@ public:
     GroupMemberMutesNotifier *value() const { return valueAs<GroupMemberMutesNotifier>(); }
 };
 
-class MessagesWatch : public ProviderWatch
+class MessagesWatch : public kv::ProviderWatch
 {
     Q_OBJECT
     QML_ELEMENT
