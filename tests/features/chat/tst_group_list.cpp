@@ -55,6 +55,13 @@ QStringList order(const AllGroupsNotifier &n)
     return out;
 }
 
+// Runs a reload to its end and says so.
+QCoro::Task<> reloadThenFlag(AllGroupsNotifier *n, bool *done)
+{
+    co_await n->refresh();
+    *done = true;
+}
+
 // The first row after the pinned ones.
 int firstUnpinned(const AllGroupsNotifier &n)
 {
@@ -435,6 +442,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fx.previewCalls(), before + 2);
         m_fx.settle(500);
         QCOMPARE(m_fx.previewCalls(), before + 2);
+    }
+
+    void changesDuringAReloadOutliveItsAnswer()
+    {
+        QVERIFY(open());
+        const GroupWithPreview before = *m_fx.entry(kTech);
+        QVERIFY(!before.muted());
+        const qint64 calls = m_fx.previewCalls();
+        bool done = false;
+        reloadThenFlag(&groups(), &done); // its request is out; the answer comes when the loop runs
+        // A message the answer cannot hold (it reached the list through the feed only) ...
+        const QJsonObject fresh = obj({{u"id"_s, u"f0000000-0000-4000-8000-0000000000f1"_s},
+                                       {u"group_id"_s, kTech},
+                                       {u"sender_id"_s, kBinh},
+                                       {u"content"_s, u"Tin đến giữa lúc tải lại"_s},
+                                       {u"created_at"_s, wireTimeText(m_fx.clock.now().addSecs(3600))}});
+        GroupListProbe::messageInsert(groups(), change(u"INSERT"_s, fresh));
+        // ... one it already counts (older than its last message) ...
+        const QJsonObject old = obj({{u"id"_s, u"f0000000-0000-4000-8000-0000000000f2"_s},
+                                     {u"group_id"_s, kTech},
+                                     {u"sender_id"_s, kBinh},
+                                     {u"content"_s, u"Tin cũ"_s},
+                                     {u"created_at"_s, wireTimeText(before.lastMessageAt()->addSecs(-60))}});
+        GroupListProbe::messageInsert(groups(), change(u"INSERT"_s, old));
+        // ... and the user's own row, muted on another device after the answer was read.
+        GroupListProbe::memberChange(groups(), change(u"UPDATE"_s, obj({{u"group_id"_s, kTech},
+                                                                       {u"user_id"_s, kAn},
+                                                                       {u"muted"_s, true}})));
+        QTRY_VERIFY(done);
+        const GroupWithPreview g = *m_fx.entry(kTech);
+        QCOMPARE(g.lastMessageId(), std::optional(fresh.value(u"id"_s).toString()));
+        QCOMPARE(g.unreadCount(), before.unreadCount() + 1);
+        QVERIFY(g.muted());
+        QCOMPARE(m_fx.previewCalls(), calls + 1);
     }
 
     void returningToTheForeground_data()

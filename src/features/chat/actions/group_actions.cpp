@@ -106,6 +106,7 @@ QCoro::Task<> GroupActions::markRead(QString groupId)
         co_return;
     QPointer<GroupActions> self(this);
     m_list.clearUnread(groupId);
+    m_list.sync().keepForReload([list = &m_list, groupId] { list->clearUnread(groupId); });
     const QDateTime now = clock().now();
     const auto last = m_lastMarkReadAt.constFind(groupId);
     const qint64 since = last == m_lastMarkReadAt.constEnd() ? -1 : last->msecsTo(now);
@@ -161,8 +162,12 @@ QCoro::Task<> GroupActions::setMute(QString groupId, bool muted, std::optional<Q
     if (m_userId.isEmpty() || m_disposed)
         co_return;
     const std::optional<QDateTime> end = muted ? until : std::nullopt;
-    if (const AllGroupsNotifier::Slot *slot = m_list.slotOf(groupId))
-        m_list.replaceEntry(slot, slot->entry.withMuted(muted).withMutedUntil(end), false);
+    const auto apply = [list = &m_list, groupId, muted, end] {
+        if (const AllGroupsNotifier::Slot *slot = list->slotOf(groupId))
+            list->replaceEntry(slot, slot->entry.withMuted(muted).withMutedUntil(end), false);
+    };
+    apply();
+    m_list.sync().keepForReload(apply);
     co_await writeOwnRow(groupId, muteValues(muted, end));
 }
 
@@ -171,8 +176,12 @@ QCoro::Task<> GroupActions::setPinned(QString groupId, bool pinned)
     if (m_userId.isEmpty() || m_disposed)
         co_return;
     const std::optional<QDateTime> at = pinned ? std::optional<QDateTime>(clock().now().toLocalTime()) : std::nullopt;
-    if (const AllGroupsNotifier::Slot *slot = m_list.slotOf(groupId))
-        m_list.replaceEntry(slot, slot->entry.withPinned(pinned).withPinnedAt(at), true);
+    const auto apply = [list = &m_list, groupId, pinned, at] {
+        if (const AllGroupsNotifier::Slot *slot = list->slotOf(groupId))
+            list->replaceEntry(slot, slot->entry.withPinned(pinned).withPinnedAt(at), true);
+    };
+    apply();
+    m_list.sync().keepForReload(apply);
     co_await writeOwnRow(groupId, pinValues(pinned, at));
 }
 
@@ -180,8 +189,12 @@ QCoro::Task<> GroupActions::setTag(QString groupId, std::optional<QString> tagId
 {
     if (m_userId.isEmpty() || m_disposed)
         co_return;
-    if (const AllGroupsNotifier::Slot *slot = m_list.slotOf(groupId))
-        m_list.replaceEntry(slot, slot->entry.withTagId(tagId), false);
+    const auto apply = [list = &m_list, groupId, tagId] {
+        if (const AllGroupsNotifier::Slot *slot = list->slotOf(groupId))
+            list->replaceEntry(slot, slot->entry.withTagId(tagId), false);
+    };
+    apply();
+    m_list.sync().keepForReload(apply);
     co_await writeOwnRow(groupId, tagValues(tagId));
 }
 

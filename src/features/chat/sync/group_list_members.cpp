@@ -92,6 +92,7 @@ void GroupListSync::onMemberChange(const PostgresChangePayload &payload)
 
 void GroupListSync::applyMyMemberUpdate(const QString &groupId, const QJsonObject &row)
 {
+    keepForReload([this, groupId, row] { applyMyMemberUpdate(groupId, row); });
     if (!m_list.hasList())
         return;
     const AllGroupsNotifier::Slot *slot = m_list.slotOf(groupId);
@@ -102,15 +103,21 @@ void GroupListSync::applyMyMemberUpdate(const QString &groupId, const QJsonObjec
         m_list.replaceEntry(slot, GroupWithPreview(std::move(patch.data)), patch.resort);
 }
 
+void GroupListSync::patchPeerRow(const QString &groupId, const QString &userId, const QJsonObject &row)
+{
+    if (!m_list.hasList())
+        return;
+    if (const AllGroupsNotifier::Slot *slot = m_list.slotOf(groupId)) {
+        GroupWithPreview::Data d = group_patches::afterPeerMemberRow(slot->entry, m_userId, userId, row);
+        if (!(d == slot->entry.data()))
+            m_list.replaceEntry(slot, GroupWithPreview(std::move(d)), false);
+    }
+}
+
 void GroupListSync::applyPeerMemberUpdate(const QString &groupId, const QString &userId, const QJsonObject &row)
 {
-    if (m_list.hasList()) {
-        if (const AllGroupsNotifier::Slot *slot = m_list.slotOf(groupId)) {
-            GroupWithPreview::Data d = group_patches::afterPeerMemberRow(slot->entry, m_userId, userId, row);
-            if (!(d == slot->entry.data()))
-                m_list.replaceEntry(slot, GroupWithPreview(std::move(d)), false);
-        }
-    }
+    patchPeerRow(groupId, userId, row);
+    keepForReload([this, groupId, userId, row] { patchPeerRow(groupId, userId, row); });
     ProviderContainer *container = m_ref.container();
     if (!userId.isEmpty() && container)
         if (GroupReadStatesNotifier *n = GroupReadStatesNotifier::find(*container, groupId))

@@ -6,6 +6,7 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/sync/group_row_patches.h"
 #include "models/json_fields.h"
+#include "models/wire_time.h"
 #include "providers/profiles_providers.h"
 #include "services/backend/realtime_guard.h"
 #include "supabase/supabase_client.h"
@@ -106,6 +107,7 @@ QCoro::Task<> GroupListSync::refreshLoop(PendingResult<bool> done)
     m_reconcileSince.reset();
     do {
         m_refreshAgain = false;
+        m_keptForReload.clear(); // only changes after this pass's request can be missing from its answer
         const QString userId = m_userId;
         if (userId.isEmpty())
             break;
@@ -114,15 +116,40 @@ QCoro::Task<> GroupListSync::refreshLoop(PendingResult<bool> done)
             done.set(false);
             co_return;
         }
-        if (r.ok())
+        if (r.ok()) {
             m_list.publishList(std::move(r).value());
-        else if (!m_list.hasList())
+            reapplyKept();
+            if (!self || m_disposed) {
+                done.set(false);
+                co_return;
+            }
+        } else if (!m_list.hasList())
             m_list.setError(r.error());
         else
             logLine(u"[groups] ", QStringLiteral("tải lại danh sách nhóm lỗi: ") + r.error().toString());
     } while (m_refreshAgain);
+    m_keptForReload.clear();
     m_refreshing.reset();
     done.set(true);
+}
+
+void GroupListSync::keepForReload(std::function<void()> reapply)
+{
+    if (m_refreshing && !m_reapplying && !m_disposed)
+        m_keptForReload.push_back(std::move(reapply));
+}
+
+void GroupListSync::reapplyKept()
+{
+    std::vector<std::function<void()>> kept = std::exchange(m_keptForReload, {});
+    QPointer<GroupListSync> self(this);
+    m_reapplying = true;
+    for (const std::function<void()> &reapply : kept) {
+        reapply();
+        if (!self)
+            return;
+    }
+    m_reapplying = false;
 }
 
 void GroupListSync::scheduleReconcile()
@@ -226,8 +253,11 @@ void GroupListSync::onReadSynced(const QJsonObject &message)
     const QJsonValue inner = message.value(QLatin1String("payload"));
     const QJsonObject payload = inner.isObject() ? inner.toObject() : message;
     const QJsonValue groupId = payload.value(QLatin1String("group_id"));
-    if (groupId.isString())
-        m_list.clearUnread(groupId.toString());
+    if (!groupId.isString())
+        return;
+    const QString id = groupId.toString();
+    m_list.clearUnread(id);
+    keepForReload([this, id] { m_list.clearUnread(id); });
 }
 
 // ---- messages
@@ -275,16 +305,25 @@ std::optional<QString> GroupListSync::senderName(const std::optional<QString> &s
     return *it;
 }
 
-bool GroupListSync::applyIncomingMessage(const QJsonObject &row)
+bool GroupListSync::applyIncomingMessage(const QJsonObject &row, bool again)
 {
-    if (m_disposed || !m_list.hasList())
+    if (m_disposed)
         return false;
     const std::optional<QString> groupId = text(row, "group_id");
     if (!groupId)
         return false;
-    const AllGroupsNotifier::Slot *slot = m_list.slotOf(*groupId);
+    if (!again)
+        keepForReload([this, row] { applyIncomingMessage(row, true); });
+    const AllGroupsNotifier::Slot *slot = m_list.hasList() ? m_list.slotOf(*groupId) : nullptr;
     if (!slot)
         return false;
+    if (again) { // the reload's answer may already count it: its last message is this one or a later one
+        const std::optional<QDateTime> createdAt = parseWireTime(row.value(QLatin1String("created_at")));
+        const std::optional<QString> id = text(row, "id");
+        if ((id && slot->entry.lastMessageId() == id)
+            || (createdAt && slot->entry.lastMessageAt() && !(*slot->entry.lastMessageAt() < *createdAt)))
+            return true;
+    }
     const bool viewing = isViewingChat(*groupId);
     const auto names = [this](const std::optional<QString> &senderId) { return senderName(senderId); };
     GroupWithPreview::Data d = group_patches::afterInsert(slot->entry, row, m_userId, viewing, names);
@@ -304,10 +343,13 @@ bool GroupListSync::applyIncomingMessage(const QJsonObject &row)
 
 void GroupListSync::applyMessageUpdate(const QJsonObject &row)
 {
-    if (m_disposed || !m_list.hasList())
+    if (m_disposed)
         return;
     const std::optional<QString> groupId = text(row, "group_id");
     if (!groupId)
+        return;
+    keepForReload([this, row] { applyMessageUpdate(row); });
+    if (!m_list.hasList())
         return;
     const AllGroupsNotifier::Slot *slot = m_list.slotOf(*groupId);
     if (!slot)

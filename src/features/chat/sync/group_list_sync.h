@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace kv {
 
@@ -59,6 +60,10 @@ public:
     void applyLocalInsert(const QJsonObject &row);
     void applyLocalEdit(const QJsonObject &row);
 
+    // While a reload is in flight, a change just applied to the list is kept and applied again on top of
+    // the reload's answer, which may have been read before the change. `reapply` must be idempotent.
+    void keepForReload(std::function<void()> reapply);
+
     // The read-sync channel while it exists (the read marks tell the other devices through it).
     supabase::RealtimeChannel *readSyncChannel() const;
 
@@ -72,10 +77,12 @@ private:
     void onMemberChange(const supabase::PostgresChangePayload &payload);
     void onReadSynced(const QJsonObject &message);
     void onRejoined();
-    bool applyIncomingMessage(const QJsonObject &row);
+    bool applyIncomingMessage(const QJsonObject &row, bool again = false);
     void applyMessageUpdate(const QJsonObject &row);
     void applyMyMemberUpdate(const QString &groupId, const QJsonObject &row);
     void applyPeerMemberUpdate(const QString &groupId, const QString &userId, const QJsonObject &row);
+    void patchPeerRow(const QString &groupId, const QString &userId, const QJsonObject &row);
+    void reapplyKept();
     QCoro::Task<> reconcileIfMember(QString groupId);
     QCoro::Task<> refreshLoop(PendingResult<bool> done);
     std::optional<QString> senderName(const std::optional<QString> &senderId) const;
@@ -91,6 +98,8 @@ private:
     std::optional<QDateTime> m_reconcileSince;
     std::optional<PendingResult<bool>> m_refreshing;
     bool m_refreshAgain = false;
+    std::vector<std::function<void()>> m_keptForReload;
+    bool m_reapplying = false;
     QHash<QString, QDateTime> m_membersInvalidatedAt;
     std::mt19937 m_random{std::random_device{}()};
     Timer m_rejoinTimer;
