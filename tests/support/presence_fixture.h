@@ -8,6 +8,7 @@
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "providers/app_visibility.h"
+#include "recording_http_client.h"
 #include "providers/current_user.h"
 #include "services/backend/file_session_storage.h"
 #include "supabase/supabase_client.h"
@@ -19,49 +20,6 @@
 #include <memory>
 
 namespace kv::test {
-
-inline QString requestKey(const supabase::HttpRequest &r)
-{
-    return QString::fromLatin1(r.method) + QLatin1Char(' ') + r.url.path();
-}
-
-inline Error refusedByTest()
-{
-    return Error::network(QStringLiteral("refused by the test"));
-}
-
-class RecordingHttpClient final : public supabase::HttpClient
-{
-public:
-    QStringList sent;        // "POST /rest/v1/rpc/touch_last_seen", in order of sending
-    QStringList queries;     // the decoded query of each request, same order
-    QSet<QString> failPaths; // answered with a network error without being sent
-
-    QCoro::Task<Result<supabase::HttpResponse>> send(supabase::HttpRequest request) override
-    {
-        sent << requestKey(request);
-        queries << request.url.query(QUrl::FullyDecoded);
-        if (failPaths.contains(request.url.path()))
-            co_return refusedByTest();
-        auto inner = m_inner; // keep the client alive while this request runs
-        Result<supabase::HttpResponse> r = co_await inner->send(std::move(request));
-        co_return r;
-    }
-    void close() override { m_inner->close(); }
-
-    int count(const QString &key) const { return int(sent.count(key)); }
-    // Requests to `key` whose query contains `part`.
-    int count(const QString &key, const QString &part) const
-    {
-        int n = 0;
-        for (qsizetype i = 0; i < sent.size(); ++i)
-            n += sent.at(i) == key && queries.at(i).contains(part) ? 1 : 0;
-        return n;
-    }
-
-private:
-    std::shared_ptr<supabase::PlainHttpClient> m_inner = std::make_shared<supabase::PlainHttpClient>();
-};
 
 inline const QString kPassword = QStringLiteral("kestrovane-demo");
 inline const QString kAnId = QStringLiteral("a0000000-0000-4000-8000-000000000001");

@@ -20,6 +20,7 @@
 #include "supabase/realtime/realtime_client.h"
 #include "services/backend/realtime_guard.h"
 #include "supabase/counting_http_client.h"
+#include "recording_http_client.h"
 #include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<FakeClock> m_clock;
     kv::test::MemorySessionStore m_store;
     supabase::RequestCounter m_counter;
+    std::shared_ptr<test::RecordingHttpClient> m_http; // fails the requests a test names
     std::unique_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<ProviderContainer> m_container;
     std::vector<ProviderSubscription> m_keep;
@@ -120,10 +122,10 @@ private:
 
     bool signIn(const QString &user)
     {
-        auto http = std::make_shared<supabase::CountingHttpClient>(std::make_shared<supabase::PlainHttpClient>(),
-                                                                   15000, &m_counter);
+        m_http = std::make_shared<test::RecordingHttpClient>(std::make_shared<supabase::CountingHttpClient>(
+            std::make_shared<supabase::PlainHttpClient>(), 15000, &m_counter));
         m_client = std::make_unique<supabase::SupabaseClient>(
-            supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, http, false});
+            supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, m_http, false});
         if (!test::awaitTask(m_client->initialize()).value_or(Result<void>(Error::other({}))).ok())
             return false;
         const auto r = test::awaitTask(
@@ -737,6 +739,26 @@ private Q_SLOTS:
         };
         QVERIFY(QTest::qWaitFor([&] { return optionTexts() == QStringList({u"Thứ Tư"_s, u"Thứ Bảy"_s, u"Thứ Sáu"_s}); }, 10000));
         QCOMPARE(n->messageById(kPollMessage)->content(), poll.question()); // the question kept: no message write
+    }
+
+    void aPollEditStoppedHalfWayShowsWhatIsStored()
+    {
+        MessagesNotifier *n = open(kNews);
+        QVERIFY(n);
+        m_keep.push_back(m_container->listen(pollByMessageIdProvider(kPollMessage), {}));
+        QVERIFY(QTest::qWaitFor([&] { return m_container->read(pollByMessageIdProvider(kPollMessage))->hasValue(); }, 10000));
+        const Poll poll = *m_container->read(pollByMessageIdProvider(kPollMessage))->value();
+        m_client->realtime()->removeAllChannels(); // only the edit itself can tell the views
+        // The options are stored; taking the renamed option's votes away fails.
+        m_http->failKeys.insert(u"DELETE /rest/v1/poll_votes"_s);
+        QCOMPARE(test::awaitTask(n->updatePoll(poll, draft(poll.question(), {u"Thứ Tư"_s, u"Thứ Bảy"_s, u"Thứ Sáu"_s}))),
+                 std::optional<bool>(false));
+        m_http->failKeys.clear();
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto p = m_container->read(pollByMessageIdProvider(kPollMessage));
+            return p->hasValue() && p->value() && p->value()->options().size() == 3
+                   && p->value()->options().at(1).text() == u"Thứ Bảy"_s;
+        }, 10000));
     }
 
     void voteNotices()

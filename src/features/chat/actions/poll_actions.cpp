@@ -3,9 +3,11 @@
 #include "features/chat/actions/message_actions.h"
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
+#include "features/chat/providers/poll_providers.h"
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 #include "utils/clock.h"
+#include "utils/log.h"
 
 #include <algorithm>
 
@@ -16,6 +18,8 @@ using supabase::PostgrestQuery;
 using supabase::supabaseClient;
 
 namespace {
+
+constexpr QStringView kPollLog = u"[polls] ";
 
 const QString kQuestion = QStringLiteral("question");
 const QString kOptions = QStringLiteral("options");
@@ -189,7 +193,10 @@ QCoro::Task<bool> PollActions::sendPoll(PollDraft draft)
     // No poll message without its poll: take the message back before reporting the failure.
     PostgrestQuery undo = client->from(kMessages);
     undo.remove().eq(kId, messageId).eq(kSenderId, me);
-    co_await undo.execute();
+    const Result<supabase::PostgrestResponse> undone = co_await undo.execute();
+    if (!undone)
+        logLine(kPollLog, QStringLiteral("không xoá được tin nhắn bình chọn thiếu bình chọn ") + messageId + QStringLiteral(": ")
+                              + undone.error().toString());
     co_return false;
 }
 
@@ -215,17 +222,30 @@ QCoro::Task<bool> PollActions::updatePoll(Poll poll, PollDraft draft)
         PostgrestQuery votes = client->from(kPollVotes);
         votes.remove().eq(kPollId, poll.id()).in(kOptionIndex, supabase::filterValues(changed));
         const Result<supabase::PostgrestResponse> v = co_await votes.execute();
-        if (!v)
+        if (!v) {
+            reloadStoredPoll(poll, v.error());
             co_return false;
+        }
     }
     if (question != poll.question()) {
         PostgrestQuery content = client->from(kMessages);
         content.update(oneValue(kContent, question)).eq(kId, poll.messageId()).eq(kSenderId, me);
         const Result<supabase::PostgrestResponse> c = co_await content.execute();
-        if (!c)
+        if (!c) {
+            reloadStoredPoll(poll, c.error());
             co_return false;
+        }
     }
     co_return true;
+}
+
+void PollActions::reloadStoredPoll(const Poll &poll, const Error &error)
+{
+    logLine(kPollLog, QStringLiteral("sửa bình chọn dừng giữa chừng: ") + error.toString());
+    if (ProviderContainer *container = m_list.ref().container()) {
+        container->invalidate(pollByMessageIdProvider(poll.messageId()));
+        container->invalidate(pollVotesProvider(poll.id()));
+    }
 }
 
 QCoro::Task<bool> PollActions::deletePoll(Poll poll)

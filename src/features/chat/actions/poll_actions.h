@@ -34,6 +34,9 @@ public:
     QCoro::Task<std::optional<QString>> addPollOption(QString pollId, QString text);
 
 private:
+    // A write that stopped after the poll row was stored: views read the stored poll and its votes again.
+    void reloadStoredPoll(const Poll &poll, const Error &error);
+
     MessagesNotifier &m_list;
 };
 
