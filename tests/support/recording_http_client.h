@@ -4,6 +4,7 @@
 // and answers chosen ones with a network error without sending them; the rest go to the client it wraps.
 
 #include "supabase/http_client.h"
+#include "utils/async.h"
 #include "utils/result.h"
 
 #include <QSet>
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace kv::test {
@@ -32,6 +34,14 @@ public:
     QStringList queries;     // the decoded query of each request, same order
     QSet<QString> failPaths; // answered with a network error without being sent
     QSet<QString> failKeys;  // the same, by "METHOD /path"
+    // Requests it accepts wait, unsent, until release().
+    std::function<bool(const supabase::HttpRequest &)> holdIf;
+
+    void release()
+    {
+        PendingResult<bool> gate = std::exchange(m_gate, PendingResult<bool>());
+        gate.set(true);
+    }
 
     RecordingHttpClient() = default;
     explicit RecordingHttpClient(std::shared_ptr<supabase::HttpClient> inner) : m_inner(std::move(inner)) {}
@@ -42,6 +52,10 @@ public:
         queries << request.url.query(QUrl::FullyDecoded);
         if (failPaths.contains(request.url.path()) || failKeys.contains(sent.last()))
             co_return refusedByTest();
+        if (holdIf && holdIf(request)) {
+            const PendingResult<bool> gate = m_gate;
+            co_await gate.wait();
+        }
         auto inner = m_inner; // keep the client alive while this request runs
         Result<supabase::HttpResponse> r = co_await inner->send(std::move(request));
         co_return r;
@@ -60,6 +74,7 @@ public:
     }
 
 private:
+    PendingResult<bool> m_gate;
     std::shared_ptr<supabase::HttpClient> m_inner = std::make_shared<supabase::PlainHttpClient>();
 };
 

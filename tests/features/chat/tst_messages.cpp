@@ -102,6 +102,34 @@ PollDraft draft(const QString &question, const QStringList &options)
     return d;
 }
 
+// The first page of a chat: newest first, one page, no cursor and no single-row lookup.
+bool isFirstPage(const supabase::HttpRequest &r)
+{
+    const QString q = r.url.query(QUrl::FullyDecoded);
+    return r.method == "GET" && r.url.path() == u"/rest/v1/messages"_s && q.contains(u"limit=50"_s)
+           && !q.contains(u"or="_s) && !q.contains(u"id=eq."_s);
+}
+
+// An older page: below a (time, id) cursor.
+bool isOlderPage(const supabase::HttpRequest &r)
+{
+    const QString q = r.url.query(QUrl::FullyDecoded);
+    return r.method == "GET" && r.url.path() == u"/rest/v1/messages"_s && q.contains(u"limit=50"_s)
+           && q.contains(u"or="_s);
+}
+
+QCoro::Task<> storeJump(MessagesNotifier *n, QString id, std::optional<Result<void>> *out)
+{
+    Result<void> r = co_await n->jumpToMessage(id);
+    out->emplace(std::move(r));
+}
+
+QCoro::Task<> storeLoadMore(MessagesNotifier *n, std::optional<Result<void>> *out)
+{
+    Result<void> r = co_await n->loadMore();
+    out->emplace(std::move(r));
+}
+
 } // namespace
 
 class TestMessages : public QObject
@@ -403,6 +431,51 @@ private Q_SLOTS:
         QVERIFY(list.size() > 50);
         for (int i = 0; i < list.size(); ++i)
             QCOMPARE(list[i].content(), u"m%1"_s.arg(519 - i));
+    }
+
+    // A jump asked for while the first page is still on its way joins its pages onto it, with the
+    // gap between them loaded: no hole between the newest messages and the target.
+    void aJumpDuringTheFirstLoadLeavesNoHole()
+    {
+        const QJsonArray rows = insertMany(kTech, 200, 60000);
+        QCOMPARE(rows.size(), 200);
+        m_http->holdIf = [](const supabase::HttpRequest &r) { return isFirstPage(r); };
+        m_keep.push_back(m_container->listen(messagesProvider(kTech), {}));
+        MessagesNotifier *n = m_container->read(messagesProvider(kTech)).get();
+        std::optional<Result<void>> jumped;
+        storeJump(n, rows.at(10).toObject().value(u"id"_s).toString(), &jumped);
+        QTest::qWait(300); // the jump's own requests could all have been answered by now
+        m_http->holdIf = nullptr;
+        m_http->release();
+        QVERIFY(QTest::qWaitFor([&] { return jumped && !n->isLoading(); }, 15000));
+        QVERIFY(jumped->ok());
+        const QList<Message> list = n->messages();
+        QVERIFY(list.size() >= 190);
+        for (int i = 0; i < 190; ++i) // m199 down to m10, none missing
+            QCOMPARE(list[i].content(), u"m%1"_s.arg(199 - i));
+    }
+
+    // An older page still on its way when catch-up restarts the list from the newest page is dropped:
+    // it followed the list that was, not the one that is.
+    void anOlderPageAfterARestartIsDropped()
+    {
+        insertMany(kTech, 200, 60000);
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        m_http->holdIf = [](const supabase::HttpRequest &r) { return isOlderPage(r); };
+        std::optional<Result<void>> more;
+        storeLoadMore(n, &more);
+        QVERIFY(dropAndRejoin(u"messages:"_s + kTech, [&] { QCOMPARE(insertMany(kTech, 520, 0, u"n"_s).size(), 520); }));
+        QVERIFY(QTest::qWaitFor([&] { return n->messages().value(0).content() == u"n519"_s; }, 15000));
+        m_http->holdIf = nullptr;
+        m_http->release();
+        QVERIFY(QTest::qWaitFor([&] { return more.has_value(); }, 15000));
+        QTest::qWait(100);
+        const QList<Message> list = n->messages();
+        QCOMPARE(list.size(), 50);
+        for (int i = 0; i < list.size(); ++i)
+            QCOMPARE(list[i].content(), u"n%1"_s.arg(519 - i));
+        QVERIFY(n->hasMore());
     }
 
     void jumpLoadsTheWholeGap()

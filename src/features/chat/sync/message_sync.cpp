@@ -102,6 +102,8 @@ void MessageSync::start()
 
 void MessageSync::dispose()
 {
+    m_disposed = true;
+    m_firstPage.set(false); // a jump waiting for it ends
     if (m_guard) {
         m_guard->dispose();
         delete m_guard.data();
@@ -158,6 +160,7 @@ QCoro::Task<> MessageSync::loadInitial()
     QPointer<MessageSync> self(this);
     if (!supabaseClient()) {
         m_list.fail(noClient());
+        m_firstPage.set(false);
         co_return;
     }
     PostgrestQuery q = pageQuery();
@@ -178,8 +181,9 @@ QCoro::Task<> MessageSync::loadInitial()
     }
     MessagesNotifier &list = self->m_list;
     if (!page) {
-        list.setList({});
+        self->replaceList({});
         list.fail(page.error());
+        self->m_firstPage.set(false);
         co_return;
     }
     QList<Message> merged = list.filterHidden(std::move(page).value());
@@ -190,7 +194,14 @@ QCoro::Task<> MessageSync::loadInitial()
     for (const Message &m : list.messages())
         if (!ids.contains(m.id()))
             merged.append(m);
-    list.setList(list.sorted(std::move(merged)));
+    self->replaceList(list.sorted(std::move(merged)));
+    self->m_firstPage.set(true);
+}
+
+void MessageSync::replaceList(QList<Message> next)
+{
+    ++m_generation;
+    m_list.setList(std::move(next));
 }
 
 // ---- older pages
@@ -209,6 +220,7 @@ QCoro::Task<Result<void>> MessageSync::loadMore()
         m_list.setLoadingMore(false);
         co_return Result<void>();
     }
+    const quint64 generation = m_generation;
     PostgrestQuery q = pageQuery();
     olderThan(q, oldest->createdAtRaw(), oldest->id(), false);
     newestFirst(q);
@@ -221,12 +233,14 @@ QCoro::Task<Result<void>> MessageSync::loadMore()
         co_return r.error();
     }
     const QJsonArray rows = rowsOf(r.value().data);
-    self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
     Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
     if (!self)
         co_return Error::cancelled();
     MessagesNotifier &list = self->m_list;
     list.setLoadingMore(false);
+    if (self->m_generation != generation) // the list restarted meanwhile: this page no longer follows on
+        co_return Result<void>();
+    list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
     if (!page)
         co_return page.error();
     if (!list.mounted())
@@ -258,6 +272,7 @@ QCoro::Task<> MessageSync::catchUp()
     if (since.isEmpty())
         since = catchUpStartFallback();
 
+    const quint64 generation = m_generation;
     QJsonArray gathered;
     QSet<QString> gatheredIds;
     bool capped = false;
@@ -265,8 +280,8 @@ QCoro::Task<> MessageSync::catchUp()
         PostgrestQuery q = self->pageQuery();
         q.gte(kCreatedAt, since).order(kCreatedAt, Order::Ascending).limit(MessagesNotifier::kPageSize);
         const Result<supabase::PostgrestResponse> r = co_await q.execute();
-        if (!self || !self->mounted() || !r)
-            co_return; // failures leave the list as it was
+        if (!self || !self->mounted() || !r || self->m_generation != generation)
+            co_return; // failures leave the list as it was; a restarted list has its own newest page
         const QJsonArray rows = rowsOf(r.value().data);
         if (rows.isEmpty())
             break;
@@ -295,7 +310,7 @@ QCoro::Task<> MessageSync::catchUp()
     if (gathered.isEmpty())
         co_return;
     Result<QList<Message>> parsed = co_await self->enrichReplies(parseMessages(gathered));
-    if (!self || !self->mounted() || !parsed)
+    if (!self || !self->mounted() || !parsed || self->m_generation != generation)
         co_return;
     MessagesNotifier &list = self->m_list;
     QList<Message> fresh;
@@ -326,15 +341,34 @@ QCoro::Task<> MessageSync::resetToNewestPage()
         if (m.isPending())
             next.append(m);
     list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
-    list.setList(list.sorted(std::move(next)));
+    self->replaceList(list.sorted(std::move(next)));
 }
 
 // ---- jump
 
 QCoro::Task<Result<void>> MessageSync::jumpToMessage(QString messageId)
 {
+    QPointer<MessageSync> self(this);
+    // A jump joins its pages onto the newest ones: during the first load it waits for them.
+    if (!m_firstPage.isSet()) {
+        co_await m_firstPage.wait();
+        if (!self || self->m_disposed)
+            co_return Result<void>();
+    }
+    // A restart of the list while the jump loaded would leave its pages beside the new ones: again.
+    for (int attempt = 0;; ++attempt) {
+        bool replaced = false;
+        Result<void> r = co_await self->jumpOnce(messageId, &replaced);
+        if (!self || !replaced || attempt == 2)
+            co_return r;
+    }
+}
+
+QCoro::Task<Result<void>> MessageSync::jumpOnce(QString messageId, bool *replaced)
+{
     if (m_list.store().contains(messageId) || !mounted())
         co_return Result<void>();
+    const quint64 generation = m_generation;
     auto *client = supabaseClient();
     if (!client)
         co_return noClient();
@@ -403,6 +437,10 @@ QCoro::Task<Result<void>> MessageSync::jumpToMessage(QString messageId)
         gap = self->m_list.filterHidden(std::move(enriched).value());
     }
 
+    if (self->m_generation != generation) {
+        *replaced = true;
+        co_return Result<void>();
+    }
     MessagesNotifier &list = self->m_list;
     QList<Message> merged = list.messages();
     QSet<QString> ids;

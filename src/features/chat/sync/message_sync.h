@@ -2,6 +2,7 @@
 
 #include "features/chat/models/message.h"
 #include "models/profile.h"
+#include "utils/async.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -51,6 +52,9 @@ private:
     // ---- pages
     QCoro::Task<> loadInitial();
     QCoro::Task<> resetToNewestPage();
+    QCoro::Task<Result<void>> jumpOnce(QString messageId, bool *replaced);
+    // The list as a whole replaced: answers to requests made before are dropped.
+    void replaceList(QList<Message> next);
     QCoro::Task<Result<QList<Message>>> enrichReplies(QList<Message> list);
     supabase::PostgrestQuery pageQuery() const;
 
@@ -68,6 +72,11 @@ private:
 
     MessagesNotifier &m_list;
     qint64 m_channelStamp = 0;
+    // Counts wholesale replacements of the list (the first page, a restart from the newest page).
+    quint64 m_generation = 0;
+    bool m_disposed = false;
+    // Set once the first page has landed or failed; jumps wait for it.
+    PendingResult<bool> m_firstPage;
     QPointer<RealtimeGuard> m_guard;
     // The people by id, rebuilt when the loaded people change.
     QHash<QString, Profile> m_profileIndex;
