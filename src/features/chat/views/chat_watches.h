@@ -8,6 +8,7 @@
 #include "features/chat/providers/group_read_states.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "views/provider_watch.h"
+#include "widgets/toast_controller.h"
 
 namespace kv {
 
@@ -112,7 +113,16 @@ class MessagesWatch : public kv::ProviderWatch
     Q_PROPERTY(kv::MessagesNotifier *value READ value NOTIFY valueChanged)
     Q_PROPERTY(QString groupId READ arg WRITE setArg NOTIFY argChanged)
 public:
-    explicit MessagesWatch(QObject *parent = nullptr) : ProviderWatch(messagesProvider, parent) {}
+    explicit MessagesWatch(QObject *parent = nullptr) : ProviderWatch(messagesProvider, parent)
+    {
+        // The list's notices ("Không thả được cảm xúc, thử lại nhé.") reach the user as the global snack,
+        // once however many views watch the list.
+        connect(this, &ProviderWatch::valueChanged, this, [this] {
+            if (MessagesNotifier *n = value())
+                connect(n, &MessagesNotifier::snackRequested, ToastController::instance(),
+                        &ToastController::showGlobalSnack, Qt::UniqueConnection);
+        });
+    }
     MessagesNotifier *value() const { return valueAs<MessagesNotifier>(); }
 };
 
