@@ -29,7 +29,8 @@ Item {
     }
 
     readonly property int branch: router !== null && router.currentBranch >= 0 ? router.currentBranch : 1
-    readonly property bool wide: Kit.isWideLayout(width)
+    // Decided from the window, not from this item: the rail and top bar take part of the window.
+    readonly property bool wide: Kit.isWideLayout(Window.width)
     readonly property bool splitActive: wide && (branch === 0 || branch === 1)
 
     // The branch pages as the router keeps them (name, args, ...), by branch index.

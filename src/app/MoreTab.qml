@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Widgets
@@ -13,7 +14,7 @@ Item {
     property var routeArgs: ({})
     property var routeExtra
 
-    readonly property string pageName: Kit.isWideLayout(width) ? "SettingsPage" : "MorePage"
+    readonly property string pageName: Kit.isWideLayout(Window.width) ? "SettingsPage" : "MorePage"
 
     Loader {
         anchors.fill: parent

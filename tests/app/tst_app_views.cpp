@@ -293,6 +293,17 @@ private Q_SLOTS:
         theme->setMode(QStringLiteral("light"));
         grab(w, QStringLiteral("shell_narrow_light.png"));
 
+        // Wide or narrow follows the window's width, whatever the rail and top bar take of it.
+        for (const int width : {899, 900, 1000, 1100}) {
+            w->resize(width, 800);
+            const bool wide = width >= 900;
+            const QByteArray at = QByteArray::number(width);
+            QTRY_VERIFY2(shown(find(w, "bottomNavBar")) == !wide, at);
+            QVERIFY2(shown(find(w, "navigationRail")) == wide, at);
+            QVERIFY2(shown(find(w, "appTopBar")) == wide, at);
+            QVERIFY2(shown(find(w, "noChatSelected")) == wide, at); // the chat branch's split view
+        }
+
         // Sign-out returns to the login page.
         QCoro::waitFor(auth->signOut());
         QTRY_VERIFY(shown(find(w, "loginPage")));
