@@ -82,6 +82,13 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: menu.opened ? menu.close() : menu.open()
         }
+        FocusableArea {
+            objectName: "accountKeyArea"
+            anchors.fill: parent
+            radius: 20
+            name: "Tài khoản " + account.displayName
+            onActivated: menu.opened ? menu.close() : menu.open()
+        }
         ToolTip.visible: pillMouse.containsMouse && !menu.opened
         ToolTip.text: account.displayName
         ToolTip.delay: 500

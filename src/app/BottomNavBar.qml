@@ -81,6 +81,12 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: bar.tabTapped(tab.index)
                 }
+                FocusableArea {
+                    anchors.fill: parent
+                    radius: 0
+                    name: tab.modelData.label
+                    onActivated: bar.tabTapped(tab.index)
+                }
             }
         }
     }

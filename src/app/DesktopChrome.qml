@@ -22,6 +22,26 @@ Item {
         color: AppTheme.pageBackground
     }
 
+    // First in the tree: Tab reaches the top bar before the rail and the page, as they read.
+    // Drawn above the content (z) so that its shadow falls on the page.
+    Loader {
+        id: topBar
+        active: chrome.framed
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: active ? 56 : 0
+        z: 2
+        sourceComponent: AppTopBar {
+            readonly property DesktopChrome host: parent ? parent.parent as DesktopChrome : null
+            path: host ? host.path : ""
+            router: host ? host.router : null
+            showBack: Frame.hasBackAction(path)
+            showSaveSlot: Frame.showsTaskSaveSlot(path)
+            onBackRequested: if (router) router.pop()
+        }
+    }
+
     Loader {
         id: rail
         active: chrome.framed
@@ -54,24 +74,5 @@ Item {
         anchors.top: topBar.bottom
         anchors.bottom: parent.bottom
         clip: chrome.framed
-    }
-
-    // Drawn above the content so that its shadow falls on the page.
-    Loader {
-        id: topBar
-        active: chrome.framed
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: active ? 56 : 0
-        z: 2
-        sourceComponent: AppTopBar {
-            readonly property DesktopChrome host: parent ? parent.parent as DesktopChrome : null
-            path: host ? host.path : ""
-            router: host ? host.router : null
-            showBack: Frame.hasBackAction(path)
-            showSaveSlot: Frame.showsTaskSaveSlot(path)
-            onBackRequested: if (router) router.pop()
-        }
     }
 }

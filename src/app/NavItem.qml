@@ -73,4 +73,9 @@ Item {
         onExited: item.hovered = false
         onClicked: item.tapped()
     }
+    FocusableArea {
+        anchors.fill: background
+        name: item.badge > 0 ? item.label + ", " + item.badge + " chưa đọc" : item.label
+        onActivated: item.tapped()
+    }
 }

@@ -18,6 +18,19 @@ Item {
 
     Component.onCompleted: RootView.routedAppShown(router)
 
+    // A pushed page is left by its back button, Esc (when nothing inside takes it), Alt+Left and the
+    // mouse's back button.
+    function back() {
+        return router !== null && router.canPop && router.pop()
+    }
+    focus: true
+    Keys.onEscapePressed: event => event.accepted = routed.back()
+    Shortcut {
+        sequences: ["Alt+Left", "Back"]
+        enabled: routed.router !== null && routed.router.canPop
+        onActivated: routed.back()
+    }
+
     PageStackModel {
         id: stack
         router: routed.router
@@ -57,5 +70,13 @@ Item {
             routeExtra: extra
             router: routed.router
         }
+    }
+
+    // Above everything, but it takes only the back button: other presses reach the pages below.
+    MouseArea {
+        anchors.fill: parent
+        z: 1000
+        acceptedButtons: Qt.BackButton
+        onClicked: routed.back()
     }
 }

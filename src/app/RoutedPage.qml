@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
@@ -42,8 +43,40 @@ Item {
             readonly property RoutedPage page: parent ? parent.parent as RoutedPage : null
             objectName: "emptyPage"
             color: AppTheme.pageBackground
+            // On narrow windows nothing frames the page: its own bar leads back.
+            Rectangle {
+                id: emptyBar
+                objectName: "pageBar"
+                visible: empty.page !== null && empty.page.router !== null && empty.page.router.canPop
+                         && !Kit.isWideLayout(Window.width)
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: visible ? 56 : 0
+                color: AppTheme.bar
+                TopBarIconButton {
+                    objectName: "pageBackButton"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "arrow-left"
+                    tooltip: "Quay lại"
+                    onClicked: if (empty.page && empty.page.router) empty.page.router.pop()
+                }
+                AppText {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 60
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    role: AppTheme.titleMedium
+                    elide: Text.ElideRight
+                    text: Frame.pageTitle(empty.page ? empty.page.name : "")
+                }
+            }
             EmptyState {
-                anchors.fill: parent
+                anchors.top: emptyBar.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
                 icon: "inbox"
                 title: Frame.pageTitle(empty.page ? empty.page.name : "")
                 subtitle: "Chưa có nội dung để hiển thị."

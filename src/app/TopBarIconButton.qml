@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.App
 import Kestrovane.Theme
+import Kestrovane.Widgets
 
 // A round icon button of the top bar (search, bell): 40 × 40 at least, a faint background on hover.
 Item {
@@ -33,6 +34,13 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
+    }
+    FocusableArea {
+        objectName: "keyArea"
+        anchors.fill: parent
+        radius: height / 2
+        name: button.tooltip
+        onActivated: button.clicked()
     }
     ToolTip.visible: button.hovered && button.tooltip !== ""
     ToolTip.text: button.tooltip

@@ -90,6 +90,7 @@ Window {
             objectName: "routedLoader"
             anchors.fill: parent
             active: app.mode === RootView.App
+            focus: active // keys nobody else takes reach the routed application (Esc goes back)
             // By URL: the routed application and everything it uses are compiled only when it shows.
             source: active ? "qrc:/Kestrovane/App/RoutedApp.qml" : ""
         }

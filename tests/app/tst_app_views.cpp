@@ -6,6 +6,7 @@
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/all_groups_notifier.h"
 #include "providers/theme_settings.h"
+#include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
 #include "services/media/mpv_library.h"
 #include "state/provider_scope.h"
@@ -303,6 +304,52 @@ private Q_SLOTS:
             QVERIFY2(shown(find(w, "appTopBar")) == wide, at);
             QVERIFY2(shown(find(w, "noChatSelected")) == wide, at); // the chat branch's split view
         }
+
+        // A pushed page on a narrow window is never a dead end: its back button, Esc, Alt+Left and the
+        // mouse's back button each lead back.
+        w->resize(600, 900);
+        QTRY_VERIFY(shown(find(w, "bottomNavBar")));
+        AppRouter *router = container.read(routerProvider).get();
+        const QString home = router->currentPath();
+        const auto pushed = [&] {
+            router->push(QStringLiteral("/leaves/l1"));
+            return QTest::qWaitFor([&] { return router->currentPath() == QStringLiteral("/leaves/l1"); }, 5000);
+        };
+        QVERIFY(pushed());
+        QTRY_VERIFY(shown(find(w, "pageBackButton")));
+        grab(w, QStringLiteral("pushed_page_narrow_light.png"));
+        click(w, find(w, "pageBackButton"));
+        QTRY_COMPARE(router->currentPath(), home);
+        QVERIFY(pushed());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_COMPARE(router->currentPath(), home);
+        QVERIFY(pushed());
+        QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(router->currentPath(), home);
+        QVERIFY(pushed());
+        QTest::mouseClick(w, Qt::BackButton, {}, QPoint(300, 450));
+        QTRY_COMPARE(router->currentPath(), home);
+
+        // The shell from the keyboard: Tab reaches the rail's items, with a visible ring and a name, and
+        // Enter opens the focused one.
+        w->resize(1280, 800);
+        QTRY_VERIFY(shown(find(w, "navigationRail")));
+        QStringList reached;
+        for (int i = 0; i < 30 && !reached.contains(QStringLiteral("Nhiệm vụ")); ++i) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            if (QQuickItem *focused = w->activeFocusItem())
+                reached << focused->property("name").toString();
+        }
+        QVERIFY2(reached.contains(QStringLiteral("Nhiệm vụ")), qPrintable(reached.join(u'|')));
+        QVERIFY(reached.contains(QStringLiteral("Thông báo hệ thống"))); // the bell, in reading order
+        QQuickItem *ring = nullptr;
+        for (QQuickItem *child : w->activeFocusItem()->childItems())
+            if (child->objectName() == QStringLiteral("focusRing"))
+                ring = child;
+        QVERIFY(ring && ring->isVisible());
+        grab(w, QStringLiteral("shell_keyboard_focus_light.png"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(router->currentPath(), QStringLiteral("/tasks"));
 
         // Sign-out returns to the login page.
         QCoro::waitFor(auth->signOut());

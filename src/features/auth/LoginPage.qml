@@ -24,6 +24,9 @@ Item {
     readonly property bool busy: form !== null && form.busy
     readonly property string errorText: form !== null ? form.errorText : ""
 
+    // Typing starts in the identifier field.
+    Component.onCompleted: identifierField.input.forceActiveFocus()
+
     function submit() {
         if (page.form)
             page.form.submit()
@@ -233,6 +236,17 @@ Item {
                             padding: 0
                             checked: page.form ? page.form.remember : true
                             onToggled: if (page.form) page.form.remember = checked
+                            Accessible.name: "Ghi nhớ đăng nhập trên máy này"
+                            Rectangle {
+                                objectName: "rememberFocusRing"
+                                anchors.fill: parent
+                                anchors.margins: -3
+                                radius: 6
+                                color: "transparent"
+                                border.width: 2
+                                border.color: AppTheme.brand
+                                visible: rememberBox.visualFocus
+                            }
                             indicator: Rectangle {
                                 implicitWidth: 20
                                 implicitHeight: 20
@@ -314,6 +328,19 @@ Item {
                     Behavior on scale { NumberAnimation { duration: 120 } }
                     text: "Đăng nhập"
                     onClicked: page.submit()
+                    Keys.onReturnPressed: page.submit()
+                    Keys.onEnterPressed: page.submit()
+
+                    Rectangle {
+                        objectName: "signInFocusRing"
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        radius: 15
+                        color: "transparent"
+                        border.width: 2
+                        border.color: AppTheme.brand
+                        visible: signInButton.visualFocus
+                    }
 
                     contentItem: Item {
                         AppText {
@@ -419,6 +446,7 @@ Item {
                     savedMenu.close()
                     if (page.form)
                         page.form.pickAccount(accountRow.userId)
+                    passwordField.input.forceActiveFocus() // Enter now signs in
                 }
                 onForgetRequested: {
                     savedMenu.close()
