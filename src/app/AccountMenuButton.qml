@@ -89,9 +89,10 @@ Item {
             name: "Tài khoản " + account.displayName
             onActivated: menu.opened ? menu.close() : menu.open()
         }
-        ToolTip.visible: pillMouse.containsMouse && !menu.opened
-        ToolTip.text: account.displayName
-        ToolTip.delay: 500
+        AppToolTip {
+            visible: pillMouse.containsMouse && !menu.opened
+            text: account.displayName
+        }
     }
 
     Popup {

@@ -27,6 +27,7 @@ Item {
         anchors.fill: parent
         icon: "bell-outline"
         tooltip: "Thông báo hệ thống"
+        tooltipSuppressed: dropdown.opened
         onClicked: dropdown.opened ? dropdown.close() : dropdown.open()
     }
     CountBadge {

@@ -42,7 +42,10 @@ Item {
         name: button.tooltip
         onActivated: button.clicked()
     }
-    ToolTip.visible: button.hovered && button.tooltip !== ""
-    ToolTip.text: button.tooltip
-    ToolTip.delay: 500
+    // Off while what the button opened is showing (the bell's dropdown).
+    property bool tooltipSuppressed: false
+    AppToolTip {
+        visible: button.hovered && button.tooltip !== "" && !button.tooltipSuppressed
+        text: button.tooltip
+    }
 }

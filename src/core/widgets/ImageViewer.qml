@@ -57,8 +57,10 @@ Popup {
             anchors { top: parent.top; right: parent.right; margins: 8 }
             width: 40; height: 40
             text: "\u2715"
-            ToolTip.visible: hovered
-            ToolTip.text: "Đóng"
+            AppToolTip {
+                visible: closeButton.hovered
+                text: "Đóng"
+            }
             onClicked: viewer.close()
             contentItem: Text {
                 text: closeButton.text

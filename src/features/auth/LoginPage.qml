@@ -170,9 +170,11 @@ Item {
                         implicitWidth: 38
                         implicitHeight: 38
                         hoverEnabled: true
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Tài khoản đã lưu"
-                        ToolTip.delay: 400
+                        AppToolTip {
+                            visible: savedAccountsButton.hovered
+                            text: "Tài khoản đã lưu"
+                            delay: 400
+                        }
                         contentItem: AuthIcon { name: "chevron-down"; size: 22; color: AppTheme.textSecondary }
                         background: Rectangle {
                             radius: 19

@@ -68,9 +68,11 @@ ItemDelegate {
             implicitWidth: 34
             implicitHeight: 34
             hoverEnabled: true
-            ToolTip.visible: hovered
-            ToolTip.text: "Quên tài khoản này"
-            ToolTip.delay: 400
+            AppToolTip {
+                visible: (parent as ToolButton)?.hovered ?? false
+                text: "Quên tài khoản này"
+                delay: 400
+            }
             contentItem: AuthIcon { name: "close"; size: 18; color: AppTheme.textSecondary }
             background: Rectangle {
                 radius: 17
