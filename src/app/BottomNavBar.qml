@@ -47,21 +47,23 @@ Rectangle {
                 width: bar.width / bar.tabs.length
                 height: parent.height
 
-                Rectangle {
+                // No selection pill: the colour and weight tell the selected tab.
+                Item {
+                    id: iconBox
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: 8
-                    width: 56; height: 28; radius: 14
-                    color: tab.selected ? AppTheme.alpha(AppTheme.brand, AppTheme.dark ? 0.22 : 0.14) : "transparent"
-                    Behavior on color { ColorAnimation { duration: 150 } }
+                    y: 9
+                    width: 26; height: 26
                     FrameIcon {
                         anchors.centerIn: parent
                         name: tab.selected ? tab.modelData.icon : tab.modelData.icon + "-outline"
-                        size: 22
-                        color: tab.selected ? AppTheme.brand : AppTheme.onSurfaceVariant
+                        size: tab.selected ? 26 : 25
+                        color: tab.selected ? AppTheme.brand : AppTheme.textSecondary
                     }
+                    // Beside the icon's upper right corner, not over it.
                     CountBadge {
-                        x: parent.width / 2 + 4
-                        y: -3
+                        objectName: "tabBadge"
+                        x: iconBox.width - 4
+                        y: -6
                         count: tab.modelData.badge
                         cap: 5
                     }
@@ -71,9 +73,10 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 40
                     role: AppTheme.labelSmall
-                    font.pixelSize: AppTheme.scaled(12)
-                    font.weight: tab.selected ? Font.DemiBold : Font.Medium
-                    color: tab.selected ? AppTheme.brand : AppTheme.onSurfaceVariant
+                    font.pixelSize: AppTheme.scaled(11)
+                    font.letterSpacing: -0.1
+                    font.weight: tab.selected ? Font.Bold : Font.Medium
+                    color: tab.selected ? AppTheme.brand : AppTheme.textSecondary
                     text: tab.modelData.label
                 }
                 MouseArea {
