@@ -108,6 +108,11 @@ Item {
             color: AppTheme.surface
             border.width: 1
             border.color: AppTheme.alpha(AppTheme.outlineVariant, AppTheme.dark ? 0.4 : 0.6)
+            PopupShadow {
+                z: -1
+                anchors.fill: parent
+                radius: 14
+            }
         }
 
         // The popup's content item holds the column, which fills it.

@@ -62,16 +62,10 @@ Item {
             color: AppTheme.surface
             border.width: AppTheme.dark ? 1 : 0
             border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.4)
-            // Elevation: a soft shadow ring around the panel.
-            Rectangle {
+            PopupShadow {
                 z: -1
                 anchors.fill: parent
-                anchors.margins: -2
-                anchors.topMargin: 0
-                radius: 16
-                color: "transparent"
-                border.width: 2
-                border.color: AppTheme.alpha(AppTokens.shadowInk, 0.08)
+                radius: 14
             }
 
             Column {

@@ -179,6 +179,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!toasts->isVisible());
 
         // Confirm: the confirm button answers true; a tap outside answers false.
+        const QPoint corner(2, m_window->height() - 2); // page background, far from the dialog
+        const int pageLightness = m_window->grabWindow().pixelColor(corner).lightness();
         QList<bool> answers;
         ConfirmOptions destructive;
         destructive.destructive = true;
@@ -194,7 +196,11 @@ private Q_SLOTS:
         QCOMPARE(text(cancel), QStringLiteral("Huỷ"));
         QVERIFY(confirm->isEnabled() && cancel->isEnabled());
         QTest::qWait(250); // let the open transition finish before grabbing
-        kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_confirm_%1.png").arg(suffix));
+        const QImage withDialog = m_window->grabWindow();
+        kv::test::saveArtifact(withDialog, QStringLiteral("kit_confirm_%1.png").arg(suffix));
+        // The page behind a dialog is dimmed darker, in the dark theme too.
+        QVERIFY2(withDialog.pixelColor(corner).lightness() < pageLightness,
+                 qPrintable(QStringLiteral("%1 → %2").arg(pageLightness).arg(withDialog.pixelColor(corner).lightness())));
         click(m_window, confirm);
         QTRY_COMPARE(answers, QList<bool>{true});
 

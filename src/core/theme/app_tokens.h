@@ -27,7 +27,9 @@ class AppTokens : public QObject
     Q_PROPERTY(QColor speakingRing READ speakingRing CONSTANT)   // ring of an avatar that speaks
     Q_PROPERTY(QColor hairline READ hairline CONSTANT)           // 1 px sides of dialog buttons and the search pill
     Q_PROPERTY(QColor shadowInk READ shadowInk CONSTANT)         // the ink of shadows and popup edges
-    Q_PROPERTY(QColor barShadow READ barShadow CONSTANT)         // under the top bar, fading out
+    Q_PROPERTY(QColor barShadow READ barShadow CONSTANT)
+    Q_PROPERTY(QColor modalBarrier READ modalBarrier CONSTANT)   // dims the page behind dialogs and sheets
+    Q_PROPERTY(QColor elevationShadow READ elevationShadow CONSTANT) // raised menus and dialogs, black 26 %         // under the top bar, fading out
     Q_PROPERTY(QColor cardShadowNear READ cardShadowNear CONSTANT)
     Q_PROPERTY(QColor cardShadowFar READ cardShadowFar CONSTANT)
     Q_PROPERTY(QColor emblemSun READ emblemSun CONSTANT)         // the empty-state emblem's dots
@@ -70,6 +72,8 @@ public:
     static QColor hairline() { return rgba(0xFFE4E7EC); }
     static QColor shadowInk() { return rgba(0xFF101828); }
     static QColor barShadow() { return rgba(0x14101828); }
+    static QColor modalBarrier() { return rgba(0x8A000000); }
+    static QColor elevationShadow() { return rgba(0x42000000); }
     static QColor cardShadowNear() { return rgba(0x12101828); }
     static QColor cardShadowFar() { return rgba(0x08101828); }
     static QColor emblemSun() { return rgba(0xFFFACC15); }

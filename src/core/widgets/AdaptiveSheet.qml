@@ -36,6 +36,8 @@ Popup {
     parent: T.Overlay.overlay
     modal: true
     dim: true
+    // Darker behind, in both themes (the style's own dimming turned the dark theme lighter).
+    T.Overlay.modal: Rectangle { color: AppTokens.modalBarrier }
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0

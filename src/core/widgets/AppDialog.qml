@@ -23,6 +23,8 @@ Popup {
     parent: T.Overlay.overlay
     modal: true
     dim: true
+    // Darker behind, in both themes (the style's own dimming turned the dark theme lighter).
+    T.Overlay.modal: Rectangle { color: AppTokens.modalBarrier }
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
@@ -31,7 +33,11 @@ Popup {
     y: parent ? Math.max(32, Math.round((parent.height - height) / 2)) : 0
     onClosed: finished(result)
 
-    background: Rectangle { radius: 20; color: AppTheme.dialogSurface }
+    background: Rectangle {
+        radius: 20
+        color: AppTheme.dialogSurface
+        PopupShadow { z: -1; anchors.fill: parent; radius: 20; visible: !AppTheme.dark } // elevation 8, light only
+    }
 
     // The content and the actions join their places once they exist.
     Component.onCompleted: {

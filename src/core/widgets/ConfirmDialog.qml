@@ -28,6 +28,8 @@ Popup {
     parent: T.Overlay.overlay
     modal: true
     dim: true
+    // Darker behind, in both themes (the style's own dimming turned the dark theme lighter).
+    T.Overlay.modal: Rectangle { color: AppTokens.modalBarrier }
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
@@ -39,6 +41,7 @@ Popup {
     background: Rectangle {
         radius: 20
         color: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
+        PopupShadow { z: -1; anchors.fill: parent; radius: 20; visible: !AppTheme.dark } // elevation 8, light only
     }
 
     // The popup's content item holds the column, which fills it.
