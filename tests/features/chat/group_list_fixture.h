@@ -6,6 +6,7 @@
 
 #include "await_task.h"
 #include "memory_session_store.h"
+#include "recording_http_client.h"
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/sync/group_list_sync.h"
@@ -47,13 +48,14 @@ struct Device
 {
     kv::test::MemorySessionStore store;
     supabase::RequestCounter counter;
+    std::shared_ptr<RecordingHttpClient> http; // fails the requests a test names
     std::unique_ptr<supabase::SupabaseClient> client;
 
     bool connect(const QUrl &url, const QString &anonKey, const QString &user)
     {
         counter.reset();
-        auto http = std::make_shared<supabase::CountingHttpClient>(std::make_shared<supabase::PlainHttpClient>(),
-                                                                   15000, &counter);
+        http = std::make_shared<RecordingHttpClient>(std::make_shared<supabase::CountingHttpClient>(
+            std::make_shared<supabase::PlainHttpClient>(), 15000, &counter));
         client = std::make_unique<supabase::SupabaseClient>(
             supabase::SupabaseOptions{url, anonKey, &store, http, false});
         const auto init = awaitTask(client->initialize());

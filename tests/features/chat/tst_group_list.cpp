@@ -478,6 +478,40 @@ private Q_SLOTS:
         QCOMPARE(m_fx.previewCalls(), calls + 1);
     }
 
+    // What was missed while the channel was down must arrive: a failing catch-up reload is tried again,
+    // with growing delays, until it gets the list.
+    void aFailedCatchUpAfterARejoinIsTriedAgain()
+    {
+        AllGroupsNotifier::setRejoinDelayForTesting([] { return 0; });
+        RealtimeGuard::setJitterForTesting([] { return 0; });
+        QVERIFY(open());
+        const QString preview = u"GET /rest/v1/groups"_s; // without it a reload has no list
+        const qint64 unread = m_fx.entry(kTech)->unreadCount();
+        m_fx.me.http->failKeys.insert(preview);
+        QCOMPARE(m_backend.request("POST", u"/__test/realtime/drop"_s) / 100, 2);
+        QTRY_VERIFY(!m_fx.joined(u"groups-preview:"_s));
+        Device cuong;
+        QVERIFY(connectOther(cuong, u"cuong.le"_s));
+        QVERIFY(!send(cuong, kTech, u"Tin lúc mất kết nối"_s).isEmpty());
+        QDeadlineTimer deadline(20000);
+        while (!m_fx.joined(u"groups-preview:"_s) && !deadline.hasExpired())
+            m_fx.advance(500, 500);
+        RealtimeGuard::setJitterForTesting(nullptr);
+        QVERIFY(m_fx.joined(u"groups-preview:"_s));
+        // The catch-up fails for a minute: it keeps trying (and the list shown stays) ...
+        m_fx.advance(60000, 500);
+        const qint64 failed = m_fx.me.http->count(preview);
+        QVERIFY2(failed >= 4, qPrintable(QString::number(failed)));
+        QVERIFY(m_fx.entry(kTech));
+        // ... and once the backend answers, the missed message arrives, counted once.
+        m_fx.me.http->failKeys.clear();
+        m_fx.advance(31000, 500);
+        QTRY_COMPARE(m_fx.entry(kTech)->unreadCount(), unread + 1);
+        const qint64 done = m_fx.me.http->count(preview);
+        m_fx.advance(65000, 1000);
+        QCOMPARE(m_fx.me.http->count(preview), done); // and nothing more
+    }
+
     void returningToTheForeground_data()
     {
         QTest::addColumn<int>("awaySeconds");

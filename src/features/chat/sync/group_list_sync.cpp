@@ -8,6 +8,7 @@
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 #include "providers/profiles_providers.h"
+#include "services/backend/catch_up_retry.h"
 #include "services/backend/realtime_guard.h"
 #include "supabase/supabase_client.h"
 #include "utils/log.h"
@@ -29,6 +30,11 @@ std::function<int()> &rejoinDelayOverride()
 {
     static std::function<int()> f;
     return f;
+}
+
+QCoro::Task<Result<void>> cancelledTask()
+{
+    co_return Error::cancelled();
 }
 
 std::optional<QString> text(const QJsonObject &row, const char *key)
@@ -87,8 +93,15 @@ RealtimeChannel *GroupListSync::readSyncChannel() const
 
 QCoro::Task<> GroupListSync::refresh()
 {
+    QCoro::Task<Result<void>> pass = reload();
+    const Result<void> r = co_await std::move(pass);
+    Q_UNUSED(r); // a failed pass is logged; the list shown stays
+}
+
+QCoro::Task<Result<void>> GroupListSync::reload()
+{
     if (m_disposed)
-        co_return;
+        co_return Error::cancelled();
     PendingResult<bool> done;
     if (m_refreshing) {
         m_refreshAgain = true;
@@ -97,7 +110,10 @@ QCoro::Task<> GroupListSync::refresh()
         m_refreshing = done;
         refreshLoop(done);
     }
-    co_await done.wait();
+    const bool ok = co_await done.wait();
+    if (ok)
+        co_return Result<void>();
+    co_return Error::other(QStringLiteral("tải lại danh sách nhóm không thành công"));
 }
 
 QCoro::Task<> GroupListSync::refreshLoop(PendingResult<bool> done)
@@ -105,6 +121,7 @@ QCoro::Task<> GroupListSync::refreshLoop(PendingResult<bool> done)
     QPointer<GroupListSync> self(this);
     m_reconcileTimer.stop();
     m_reconcileSince.reset();
+    bool got = false;
     do {
         m_refreshAgain = false;
         m_keptForReload.clear(); // only changes after this pass's request can be missing from its answer
@@ -116,6 +133,7 @@ QCoro::Task<> GroupListSync::refreshLoop(PendingResult<bool> done)
             done.set(false);
             co_return;
         }
+        got = r.ok();
         if (r.ok()) {
             m_list.publishList(std::move(r).value());
             reapplyKept();
@@ -130,7 +148,7 @@ QCoro::Task<> GroupListSync::refreshLoop(PendingResult<bool> done)
     } while (m_refreshAgain);
     m_keptForReload.clear();
     m_refreshing.reset();
-    done.set(true);
+    done.set(got);
 }
 
 void GroupListSync::keepForReload(std::function<void()> reapply)
@@ -180,7 +198,32 @@ void GroupListSync::onRejoined()
     m_rejoinTimer.stop();
     const int delay = rejoinDelayOverride() ? rejoinDelayOverride()()
                                             : std::uniform_int_distribution<int>(0, 2999)(m_random);
-    m_rejoinTimer.start(delay, [this] { refresh(); });
+    m_rejoinTimer.start(delay, [this] { catchUpAfterRejoin(); });
+}
+
+// What was missed while the channel was down must arrive: the reload is tried again, with growing
+// delays, until it gets the list (or the list goes, or the user signs out).
+QCoro::Task<> GroupListSync::catchUpAfterRejoin()
+{
+    if (m_catchingUp || m_disposed) {
+        refresh(); // a retry loop already runs: this rejoin only needs one more pass
+        co_return;
+    }
+    m_catchingUp = true;
+    QPointer<GroupListSync> self(this);
+    // Named objects only: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString what = QStringLiteral("danh sách nhóm");
+    const Liveness owner = m_ref.liveness();
+    const std::function<QCoro::Task<Result<void>>()> attempt = [self]() -> QCoro::Task<Result<void>> {
+        if (!self || self->m_disposed)
+            return cancelledTask();
+        return self->reload();
+    };
+    QCoro::Task<bool> retries = retryCatchUp(what, owner, attempt);
+    const bool ok = co_await std::move(retries);
+    Q_UNUSED(ok);
+    if (self)
+        self->m_catchingUp = false;
 }
 
 void GroupListSync::onVisibilityChanged(const std::optional<AppVisibilityState> &previous,

@@ -52,6 +52,8 @@ public:
 
     // Reloads the whole list. While a reload runs, calls fold into one more pass and share its end.
     QCoro::Task<> refresh();
+    // The same, telling whether the last pass got the list.
+    QCoro::Task<Result<void>> reload();
     // A reload in 2 s, pushed back by later requests but never past 10 s after the first.
     void scheduleReconcile();
     void onVisibilityChanged(const std::optional<AppVisibilityState> &previous, const AppVisibilityState &next);
@@ -77,6 +79,7 @@ private:
     void onMemberChange(const supabase::PostgresChangePayload &payload);
     void onReadSynced(const QJsonObject &message);
     void onRejoined();
+    QCoro::Task<> catchUpAfterRejoin();
     bool applyIncomingMessage(const QJsonObject &row, bool again = false);
     void applyMessageUpdate(const QJsonObject &row);
     void applyMyMemberUpdate(const QString &groupId, const QJsonObject &row);
@@ -97,6 +100,7 @@ private:
     Timer m_reconcileTimer;
     std::optional<QDateTime> m_reconcileSince;
     std::optional<PendingResult<bool>> m_refreshing;
+    bool m_catchingUp = false;
     bool m_refreshAgain = false;
     std::vector<std::function<void()>> m_keptForReload;
     bool m_reapplying = false;
