@@ -179,11 +179,10 @@ private Q_SLOTS:
             SystemNotifsNotifier n{Ref{}, seed::kAdminId};
             n.dispose(); // the user changed before the first answer
             m_fx.settle(600);
-            QCOMPARE(n.count(), 0);
+            QCOMPARE(n.count(), 0); // its answer dropped
+            for (supabase::RealtimeChannel *ch : m_fx.me.client->getChannels())
+                QVERIFY2(!ch->name().startsWith(u"system-notifs-"_s), qPrintable(ch->name()));
         }
-        m_fx.settle(300);
-        for (supabase::RealtimeChannel *ch : m_fx.me.client->getChannels())
-            QVERIFY2(!ch->name().startsWith(u"system-notifs-"_s), qPrintable(ch->name()));
     }
 
     void markAllReadWritesOnceAndPassesEachTaskOnce()
