@@ -87,6 +87,7 @@ void ChatTagActions::deleteTag(const QString &tagId)
 }
 
 const Provider<ChatTagActions> chatTagActionsProvider{
-    QStringLiteral("chatTagActionsProvider"), [](Ref &ref) { return std::make_shared<ChatTagActions>(ref); }};
+    QStringLiteral("chatTagActionsProvider"), [](Ref &ref) { return std::make_shared<ChatTagActions>(ref); },
+    ProviderLifetime::KeepAlive}; // a flow goes on after the view that started it is gone
 
 } // namespace kv

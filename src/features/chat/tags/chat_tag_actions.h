@@ -50,7 +50,7 @@ private:
     int m_nextRequest = 1;
 };
 
-// The tag actions of the window's container.
+// The tag actions of the window's container; kept for its life.
 extern const Provider<ChatTagActions> chatTagActionsProvider;
 
 } // namespace kv
