@@ -13,7 +13,7 @@ Item {
     property AppRouter router
     SystemNotifsWatch { id: storeWatch }
     readonly property SystemNotifsNotifier store: storeWatch.value
-    readonly property int unread: store ? store.unreadCount : 0
+    property int unread: store ? store.unreadCount : 0
 
     objectName: "systemNotifBell"
     implicitWidth: 40
