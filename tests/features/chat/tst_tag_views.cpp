@@ -139,6 +139,7 @@ private Q_SLOTS:
         QVERIFY(findItem(m_window, u"deleteRow"_s)->isVisible());
         QVERIFY(!findItem(m_window, u"moveUpRow"_s)->isVisible());
         QVERIFY(!findItem(m_window, u"moveDownRow"_s)->isVisible());
+        QTest::qWait(300); // the sheet fades in
         kv::test::saveArtifact(m_window->grabWindow(), u"tag_actions_single.png"_s);
     }
 
