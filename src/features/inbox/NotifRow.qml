@@ -90,6 +90,7 @@ Item {
             AppText {
                 objectName: "notifTitle"
                 width: parent.width
+                color: AppTheme.textPrimary
                 font.pixelSize: AppTheme.scaled(13)
                 font.weight: row.unread ? Font.Bold : Font.Medium
                 maximumLineCount: 2
