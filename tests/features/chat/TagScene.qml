@@ -4,7 +4,7 @@ import Kestrovane.Chat
 import Kestrovane.Theme
 import Kestrovane.Widgets
 
-// A tag section header and the tag name dialog, in a narrow window.
+// A tag section header, the tag name dialog and the tag picker of an untagged channel, in a narrow window.
 Window {
     id: window
     width: 420
@@ -29,6 +29,15 @@ Window {
         tagId: "t1"
         first: true
         last: true
+    }
+    TagPicker {
+        id: picker
+        objectName: "picker"
+        groupId: "g1"
+        currentTagId: ""
+    }
+    function openPicker() {
+        return picker.open()
     }
     KitOverlay { anchors.fill: parent }
 }

@@ -5,6 +5,7 @@
 #include "test_env.h"
 
 #include "dialog_controller.h"
+#include "toast_controller.h"
 #include "state/provider_scope.h"
 
 #include <QQmlApplicationEngine>
@@ -52,6 +53,13 @@ private:
     }
 
     QQuickItem *header() { return findItem(m_window, u"header"_s); }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
 
 private Q_SLOTS:
     void initTestCase() { kv::test::initTestEnvironment(); }
@@ -141,6 +149,40 @@ private Q_SLOTS:
         QVERIFY(!findItem(m_window, u"moveDownRow"_s)->isVisible());
         QTest::qWait(300); // the sheet fades in
         kv::test::saveArtifact(m_window->grabWindow(), u"tag_actions_single.png"_s);
+    }
+
+    // Without a backend the tags cannot load or be created: the picker lists only its fixed rows, and a
+    // create ends in the failure toast.
+    void pickerRowsAndTheCreateFlow()
+    {
+        QVERIFY(load());
+        QVariant sheet;
+        QMetaObject::invokeMethod(m_window, "openPicker", Q_RETURN_ARG(QVariant, sheet));
+        QTRY_VERIFY(findItem(m_window, u"tagPickerSheet"_s));
+        QVERIFY(findItem(findItem(m_window, u"untaggedRow"_s), u"tagPickerCheck"_s)->isVisible());
+        QVERIFY(!findItem(findItem(m_window, u"newTagRow"_s), u"tagPickerCheck"_s)->isVisible());
+        QTest::qWait(300);
+        kv::test::saveArtifact(m_window->grabWindow(), u"tag_picker_untagged.png"_s);
+        // "Tạo tag mới…", then the dialog cancelled: nothing happens.
+        click(findItem(m_window, u"newTagRow"_s));
+        QTRY_VERIFY(findItem(m_window, u"tagNameField"_s));
+        QVERIFY(!findItem(m_window, u"tagPickerSheet"_s));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(m_window, u"tagNameField"_s));
+        QTest::qWait(100);
+        QVERIFY(!ToastController::instance()->isVisible());
+        // Again with a name: the create fails and says so.
+        QMetaObject::invokeMethod(m_window, "openPicker", Q_RETURN_ARG(QVariant, sheet));
+        QTRY_VERIFY(findItem(m_window, u"newTagRow"_s));
+        click(findItem(m_window, u"newTagRow"_s));
+        QTRY_VERIFY(findItem(m_window, u"tagNameField"_s));
+        QTRY_VERIFY(findItem(m_window, u"tagNameField"_s)->hasActiveFocus());
+        for (const char c : {'A', 'd', 's'})
+            QTest::keyClick(m_window, c);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(ToastController::instance()->isVisible());
+        QCOMPARE(ToastController::instance()->message(), u"Không tạo được tag"_s);
+        QCOMPARE(ToastController::instance()->type(), ToastController::Error);
     }
 
     void deleteAsksFirst()

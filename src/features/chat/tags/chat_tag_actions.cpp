@@ -3,6 +3,8 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/tags/chat_tags_notifier.h"
 
+#include "utils/async.h"
+
 #include <QPointer>
 
 namespace kv {
@@ -66,6 +68,10 @@ int ChatTagActions::createTagFor(const QString &groupId, const QString &name)
     const int request = m_nextRequest++;
     QPointer<ChatTagActions> self(this);
     [](QPointer<ChatTagActions> self, int request, QString groupId, QString name) -> QCoro::Task<> {
+        // The caller learns the request's number first, even when the outcome is known at once.
+        co_await nextEventLoopTurn();
+        if (!self)
+            co_return;
         QCoro::Task<std::optional<ChatTag>> run = self->createAndTag(groupId, name);
         const std::optional<ChatTag> tag = co_await std::move(run);
         if (self)
