@@ -145,21 +145,42 @@ private Q_SLOTS:
         QCOMPARE(stored.toArray().first().toObject().value(u"user_id"_s).toString(), seed::kCuongId);
     }
 
-    void aFailedCreateReachesTheCallerAndChangesNothing()
+    // From now on every request fails: the process-wide client is one whose backend is gone.
+    void goOffline(Device &offline)
     {
-        QVERIFY(open());
-        const QStringList before = names(*tags());
         QTcpServer s;
         s.listen(QHostAddress::LocalHost, 0);
         const QUrl dead(u"http://127.0.0.1:%1"_s.arg(s.serverPort()));
         s.close();
-        Device offline;
         offline.connect(dead, m_backend.anonKey(), u"an.nguyen"_s);
+        offline.counter.reset();
         supabase::setSupabaseClient(offline.client.get());
+    }
+
+    void aFailedCreateReachesTheCallerAndChangesNothing()
+    {
+        QVERIFY(open());
+        const QStringList before = names(*tags());
+        Device offline;
+        goOffline(offline);
         const Result<ChatTag> made = wait(tags()->create(u"Ads"_s));
         supabase::setSupabaseClient(m_fx.me.client.get());
         QVERIFY(!made.ok());
         QCOMPARE(names(*tags()), before);
+    }
+
+    void failedWritesReadTheStateAgain()
+    {
+        QVERIFY(open());
+        Device offline;
+        goOffline(offline);
+        wait(tags()->move(kImportantTag, -1));
+        QCOMPARE(offline.requests(u"PATCH /rest/v1/chat_tags"_s), 2);
+        QCOMPARE(offline.requests(u"GET /rest/v1/chat_tags"_s), 1); // the reload after the failed updates
+        wait(tags()->remove(kSystemTag));
+        QCOMPARE(offline.requests(u"GET /rest/v1/chat_tags"_s), 2);
+        QCOMPARE(offline.requests(u"POST /rest/v1/rpc/get_groups_preview"_s), 1); // then the group list
+        supabase::setSupabaseClient(m_fx.me.client.get());
     }
 
     void movingRenumbersAndWritesEveryTag()
