@@ -24,10 +24,10 @@ struct SystemNotifsProbe
 
 namespace {
 
-// One notification row; `spec` is "<type>:<task>[:read]" ("comment:A", "task:A:read", "comment:").
-QJsonObject row(const QString &id, const QString &spec, const QString &body = u"nội dung"_s)
+// One notification row; `shape` is "<type>:<task>[:read]" ("comment:A", "task:A:read", "comment:").
+QJsonObject row(const QString &id, const QString &shape, const QString &body = u"nội dung"_s)
 {
-    const QStringList parts = spec.split(u':');
+    const QStringList parts = shape.split(u':');
     QJsonObject o;
     o.insert(u"id"_s, id);
     o.insert(u"title"_s, QString(u"Tiêu đề "_s + id));
@@ -40,16 +40,16 @@ QJsonObject row(const QString &id, const QString &spec, const QString &body = u"
     return o;
 }
 
-AppNotification notif(const QString &id, const QString &spec, const QString &body = u"nội dung"_s)
+AppNotification notif(const QString &id, const QString &shape, const QString &body = u"nội dung"_s)
 {
-    return AppNotification::fromMap(row(id, spec, body)).value();
+    return AppNotification::fromMap(row(id, shape, body)).value();
 }
 
-QList<AppNotification> list(const QStringList &specs)
+QList<AppNotification> list(const QStringList &shapes)
 {
     QList<AppNotification> out;
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        out << notif(u"n"_s + QString::number(i), specs.at(i));
+    for (qsizetype i = 0; i < shapes.size(); ++i)
+        out << notif(u"n"_s + QString::number(i), shapes.at(i));
     return out;
 }
 
@@ -108,8 +108,8 @@ private Q_SLOTS:
     void markReadForTaskTouchesOnlyUnreadOfThatTask()
     {
         SystemNotifsNotifier store{Ref{}, QString{}};
-        for (const QString &spec : {u"comment:A:read"_s, u"comment:A"_s, u"task:B"_s, u"task:A"_s})
-            SystemNotifsProbe::insert(store, row(u"id"_s + QString::number(store.count()), spec));
+        for (const QString &shape : {u"comment:A:read"_s, u"comment:A"_s, u"task:B"_s, u"task:A"_s})
+            SystemNotifsProbe::insert(store, row(u"id"_s + QString::number(store.count()), shape));
         const QList<AppNotification> before = store.list();
         store.markReadForTask(u"A"_s);
         for (qsizetype i = 0; i < before.size(); ++i) {
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     void runs_data()
     {
-        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QStringList>("shapes");
         QTest::addColumn<QList<int>>("runSizes");
         QTest::newRow("comments around a status change") << QStringList{u"comment:A"_s, u"comment:A"_s, u"task:A"_s, u"comment:A"_s}
                                                          << QList<int>{2, 1, 1};
@@ -140,10 +140,10 @@ private Q_SLOTS:
 
     void runs()
     {
-        QFETCH(QStringList, specs);
+        QFETCH(QStringList, shapes);
         QFETCH(QList<int>, runSizes);
         QList<int> sizes;
-        for (const NotifRun &r : groupNotifs(list(specs)))
+        for (const NotifRun &r : groupNotifs(list(shapes)))
             sizes << int(r.items.size());
         QCOMPARE(sizes, runSizes);
     }
