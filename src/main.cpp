@@ -22,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 
 int main(int argc, char *argv[])
 {

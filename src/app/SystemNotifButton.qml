@@ -6,6 +6,7 @@ import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Inbox
 
 // The system-notification bell: the unread count on a red badge, and a dropdown of the latest ten
 // notifications with "mark all read" and a link to the full history.
@@ -186,67 +187,14 @@ Item {
                                     height: 0.5
                                     color: AppTheme.alpha(AppTheme.outlineVariant, 0.4)
                                 }
-                                Item {
+                                NotifRow {
                                     width: parent.width
-                                    height: Math.max(64, rowText.implicitHeight + 24)
-                                    Rectangle {
-                                        anchors.fill: parent
-                                        color: rowMouse.containsMouse ? AppTheme.alpha(AppTheme.textPrimary, 0.04) : "transparent"
-                                    }
-                                    Rectangle {
-                                        x: 16
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 40; height: 40; radius: 20
-                                        color: AppTheme.alpha(AppTheme.brand, 0.12)
-                                        FrameIcon {
-                                            anchors.centerIn: parent
-                                            name: notifRow.modelData.taskId !== "" ? "check-circle-outline" : "bell-outline"
-                                            size: 20
-                                            color: AppTheme.brand
-                                        }
-                                    }
-                                    Column {
-                                        id: rowText
-                                        x: 72
-                                        width: parent.width - 72 - 28
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        spacing: 2
-                                        AppText {
-                                            width: parent.width
-                                            font.pixelSize: AppTheme.scaled(14)
-                                            font.weight: notifRow.modelData.unread ? Font.DemiBold : Font.Normal
-                                            maximumLineCount: 1
-                                            elide: Text.ElideRight
-                                            text: notifRow.modelData.title
-                                        }
-                                        AppText {
-                                            width: parent.width
-                                            font.pixelSize: AppTheme.scaled(13)
-                                            color: AppTheme.onSurfaceVariant
-                                            maximumLineCount: 2
-                                            wrapMode: Text.Wrap
-                                            elide: Text.ElideRight
-                                            text: notifRow.modelData.body
-                                        }
-                                    }
-                                    Rectangle {
-                                        visible: notifRow.modelData.unread
-                                        anchors.right: parent.right
-                                        anchors.rightMargin: 14
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 8; height: 8; radius: 4
-                                        color: AppTheme.brand
-                                    }
-                                    MouseArea {
-                                        id: rowMouse
-                                        anchors.fill: parent
-                                        hoverEnabled: true
-                                        cursorShape: Qt.PointingHandCursor
-                                        onClicked: {
-                                            dropdown.close()
-                                            if (bell.shellState)
-                                                bell.shellState.tapSystemNotification(notifRow.modelData.id, bell.wide)
-                                        }
+                                    notification: notifRow.modelData.notification
+                                    card: false
+                                    onTapped: {
+                                        dropdown.close()
+                                        if (bell.shellState)
+                                            bell.shellState.tapSystemNotification(notifRow.modelData.id, bell.wide)
                                     }
                                 }
                             }

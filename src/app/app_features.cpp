@@ -4,6 +4,7 @@
 #include "features/auth/auth_feature.h"
 #include "features/calls/calls_feature.h"
 #include "features/chat/chat_feature.h"
+#include "features/inbox/inbox_feature.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         authFeature(),
         chatFeature(),
         callsFeature(),
+        inboxFeature(),
     };
     return features;
 }
@@ -57,7 +59,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
         {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
-        {QStringLiteral("SystemNotificationsPage"), QStringLiteral("Thông báo hệ thống")},
         {QStringLiteral("CreateGroupPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("BotStatsPage"), QStringLiteral("Kestrovane")},

@@ -107,6 +107,7 @@ QVariantList ShellState::systemNotifications() const
             {QStringLiteral("groupId"), n.groupId().value_or(QString())},
             {QStringLiteral("unread"), n.isUnread()},
             {QStringLiteral("createdAt"), n.createdAt()},
+            {QStringLiteral("notification"), QVariant::fromValue(n)},
         });
     }
     return out;

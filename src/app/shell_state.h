@@ -50,7 +50,8 @@ public:
     QString avatarUrl() const { return m_avatarUrl; }
     QString email() const { return m_email; }
     QString appVersion() const;
-    // The first notifications as maps {id, title, body, type, taskId, groupId, unread, createdAt}.
+    // The first notifications as maps {id, title, body, type, taskId, groupId, unread, createdAt,
+    // notification (the AppNotification itself)}.
     QVariantList systemNotifications() const;
     int systemUnread() const;
     const QList<AppNotification> &notificationList() const { return m_notifications; }

@@ -33,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 
 using namespace kv;
 using kv::test::findItem;
@@ -271,6 +272,19 @@ private Q_SLOTS:
         grab(w, QStringLiteral("bell_dropdown_light.png"));
         click(w, find(w, "systemNotifButton"));
         QTRY_VERIFY(!dropdownShown());
+
+        // The whole history: the inbox, where the seeded comments on one task are one card; a tap on it
+        // marks the three read and the bell's count drops.
+        const auto bellCount = [w] { return texts(find(w, "bellBadge")).join(QString()); };
+        QTRY_COMPARE(bellCount(), QStringLiteral("5+"));
+        click(w, find(w, "systemNotifButton"));
+        QTRY_VERIFY(shown(find(w, "historyLink")));
+        click(w, find(w, "historyLink"));
+        QTRY_VERIFY(shown(find(w, "systemNotificationsPage")));
+        QTRY_VERIFY(texts(find(w, "inboxList")).contains(QStringLiteral("Có 3 bình luận mới")));
+        grab(w, QStringLiteral("inbox_wide_light.png"));
+        click(w, find(w, "notifRow"));
+        QTRY_COMPARE(bellCount(), QStringLiteral("3"));
 
         theme->setMode(QStringLiteral("dark"));
         grab(w, QStringLiteral("shell_wide_dark.png"));

@@ -72,6 +72,12 @@ TableStore::RowCheck updateCheck(const TableStore &store, const AuthContext &cal
     };
 }
 
+// A column the server fills with the caller's own id when an insert leaves it out ("auth.uid()").
+bool isCallerDefault(const ColumnDef &column)
+{
+    return column.defaultValue.toString() == QLatin1String("auth.uid()");
+}
+
 // A fixed column with a server default (the time a row was made) given in an insert by a bound caller.
 bool serverFilledColumnGiven(const TableStore &store, const AuthContext &caller, const TableDef &table,
                              const QJsonObject &values)
@@ -80,7 +86,8 @@ bool serverFilledColumnGiven(const TableStore &store, const AuthContext &caller,
         return false;
     for (const auto &c : store.schema().fixedColumns) {
         const ColumnDef *col = table.column(c);
-        if (col && !col->defaultValue.isUndefined() && values.contains(c) && !values.value(c).isNull())
+        if (col && !col->defaultValue.isUndefined() && !isCallerDefault(*col) && values.contains(c)
+            && !values.value(c).isNull())
             return true;
     }
     return false;
@@ -275,6 +282,10 @@ HttpReply PostgrestHandler::insert(const HttpRequest &request, const AuthContext
                 continue;
             }
         }
+        if (caller.isUser())
+            for (const auto &c : table.columns)
+                if (isCallerDefault(c) && !values.contains(c.name))
+                    values.insert(c.name, caller.uid);
         // The server stamps the time; the rule is checked on the row as it would be kept, before it is.
         if (serverFilledColumnGiven(m_store, caller, table, values))
             return errorReply(rowRuleRefusal(table), caller);

@@ -217,6 +217,8 @@ MaybeError TableStore::insert(const QString &table, const QJsonObject &values, Q
                     v = QUuid::createUuid().toString(QUuid::WithoutBraces);
                 else if (d.toString() == QLatin1String("now()"))
                     v = nowTimestamp();
+                else if (d.toString() == QLatin1String("auth.uid()"))
+                    v = QJsonValue::Null; // the caller's id, filled in by the request handler
                 else if (!d.isUndefined())
                     v = d;
             }

@@ -152,6 +152,17 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("task"), {0xF08A8, u"\u2611"}},      // clipboard-check-outline
         {QStringLiteral("account"), {0xF0013, u"\u25CB"}},   // account-outline
         {QStringLiteral("image-broken"), {0xF02EE, u"\u25A8"}},
+        {QStringLiteral("sync"), {0xF04E6, u"\u21BB"}},           // circular arrows
+        {QStringLiteral("forum"), {0xF028C, u"\u25AD"}},          // two speech bubbles
+        {QStringLiteral("clipboard-list"), {0xF10D5, u"\u2630"}}, // clipboard-list-outline
+        {QStringLiteral("clock"), {0xF0150, u"\u25F7"}},          // clock-outline
+        {QStringLiteral("tag"), {0xF04FC, u"\u25C7"}},            // tag-outline
+        {QStringLiteral("pencil"), {0xF0CB6, u"\u270E"}},         // pencil-outline
+        {QStringLiteral("arrow-up"), {0xF005D, u"\u2191"}},
+        {QStringLiteral("arrow-down"), {0xF0045, u"\u2193"}},
+        {QStringLiteral("delete"), {0xF09E7, u"\u2716"}},         // delete-outline
+        {QStringLiteral("dots-horizontal"), {0xF01D8, u"\u22EF"}},
+        {QStringLiteral("chevron-down"), {0xF0140, u"\u25BE"}},
     };
     return map;
 }

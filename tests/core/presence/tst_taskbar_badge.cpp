@@ -8,6 +8,8 @@
 #include "utils/log.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -19,13 +21,24 @@
 using namespace kv;
 using namespace kv::test;
 
+// Keeps the updates this process sent: other programs on the shared test bus (the app's views, run at
+// the same time) update the same launcher entry.
 class BadgeListener : public QObject
 {
     Q_OBJECT
 public:
+    explicit BadgeListener(QString connection = QStringLiteral("badge-listener")) : m_connection(std::move(connection)) {}
     QList<QDBusMessage> updates;
 public Q_SLOTS:
-    void onUpdate(const QDBusMessage &m) { updates << m; }
+    void onUpdate(const QDBusMessage &m)
+    {
+        const QDBusReply<uint> pid = QDBusConnection(m_connection).interface()->servicePid(m.service());
+        if (pid.isValid() && qint64(pid.value()) == QCoreApplication::applicationPid())
+            updates << m;
+    }
+
+private:
+    QString m_connection;
 };
 
 class TestTaskbarBadge : public QObject
@@ -134,7 +147,7 @@ private Q_SLOTS:
         });
         QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("badge-late-listener"));
         QVERIFY(bus.isConnected());
-        BadgeListener late;
+        BadgeListener late(QStringLiteral("badge-late-listener"));
         QVERIFY(bus.connect(QString(), TaskbarBadgeService::kObjectPath, TaskbarBadgeService::kInterface,
                             QStringLiteral("Update"), &late, SLOT(onUpdate(QDBusMessage))));
         drain(QStringLiteral("badge-late-listener")); // the match rule is in place

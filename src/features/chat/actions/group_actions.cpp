@@ -144,17 +144,20 @@ QCoro::Task<> GroupActions::markRead(QString groupId)
 
 // ---- own settings
 
-QCoro::Task<> GroupActions::writeOwnRow(QString groupId, QJsonObject values)
+QCoro::Task<bool> GroupActions::writeOwnRow(QString groupId, QJsonObject values)
 {
     QPointer<GroupActions> self(this);
     if (!supabase::supabaseClient())
-        co_return;
+        co_return false;
     const PostgrestQuery q = ownRowUpdate(groupId, m_userId, values);
     const Result<PostgrestResponse> r = co_await q.execute();
-    if (r.ok() || !self || m_disposed)
-        co_return;
+    if (r.ok())
+        co_return true;
+    if (!self || m_disposed)
+        co_return false;
     logLine(u"[groups] ", QStringLiteral("lưu cài đặt nhóm lỗi: ") + r.error().toString());
     co_await m_list.sync().refresh(); // puts the backend's state back
+    co_return false;
 }
 
 QCoro::Task<> GroupActions::setMute(QString groupId, bool muted, std::optional<QDateTime> until)
@@ -185,17 +188,18 @@ QCoro::Task<> GroupActions::setPinned(QString groupId, bool pinned)
     co_await writeOwnRow(groupId, pinValues(pinned, at));
 }
 
-QCoro::Task<> GroupActions::setTag(QString groupId, std::optional<QString> tagId)
+QCoro::Task<bool> GroupActions::setTag(QString groupId, std::optional<QString> tagId)
 {
     if (m_userId.isEmpty() || m_disposed)
-        co_return;
+        co_return false;
     const auto apply = [list = &m_list, groupId, tagId] {
         if (const AllGroupsNotifier::Slot *slot = list->slotOf(groupId))
             list->replaceEntry(slot, slot->entry.withTagId(tagId), false);
     };
     apply();
     m_list.sync().keepForReload(apply);
-    co_await writeOwnRow(groupId, tagValues(tagId));
+    const bool written = co_await writeOwnRow(groupId, tagValues(tagId));
+    co_return written;
 }
 
 void GroupActions::clearTagLocally(const QString &tagId)

@@ -37,7 +37,9 @@ public:
     // `until` counts only when muted.
     QCoro::Task<> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
     QCoro::Task<> setPinned(QString groupId, bool pinned);
-    QCoro::Task<> setTag(QString groupId, std::optional<QString> tagId);
+    // True when the membership row was written (false without a user, and after a failed write, which
+    // reloads the list).
+    QCoro::Task<bool> setTag(QString groupId, std::optional<QString> tagId);
     // A deleted tag disappears from every entry (memory only).
     void clearTagLocally(const QString &tagId);
 
@@ -45,7 +47,8 @@ public:
     static QString readSyncedEvent();
 
 private:
-    QCoro::Task<> writeOwnRow(QString groupId, QJsonObject values);
+    // True when written; a failed write reloads the list first.
+    QCoro::Task<bool> writeOwnRow(QString groupId, QJsonObject values);
 
     AllGroupsNotifier &m_list;
     QString m_userId;

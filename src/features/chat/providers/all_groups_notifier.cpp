@@ -70,7 +70,7 @@ QCoro::Task<> AllGroupsNotifier::setPinned(QString groupId, bool pinned)
     return m_actions->setPinned(std::move(groupId), pinned);
 }
 
-QCoro::Task<> AllGroupsNotifier::setTag(QString groupId, std::optional<QString> tagId)
+QCoro::Task<bool> AllGroupsNotifier::setTag(QString groupId, std::optional<QString> tagId)
 {
     return m_actions->setTag(std::move(groupId), std::move(tagId));
 }

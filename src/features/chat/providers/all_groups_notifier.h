@@ -122,7 +122,8 @@ public:
     // Own settings, written optimistically; a failed write reloads the list. `until` counts only when muted.
     QCoro::Task<> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
     QCoro::Task<> setPinned(QString groupId, bool pinned);
-    QCoro::Task<> setTag(QString groupId, std::optional<QString> tagId);
+    // True when the tag was stored; a failed write reloads the list and answers false.
+    QCoro::Task<bool> setTag(QString groupId, std::optional<QString> tagId);
     // A deleted tag disappears from every entry (memory only).
     void clearTagLocally(const QString &tagId);
 
