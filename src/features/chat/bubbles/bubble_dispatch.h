@@ -10,9 +10,9 @@ namespace kv {
 // How the message list draws one message: the outer shape first (poll, call log, workflow card,
 // system pill, or the ordinary frame with its buzz, sticker, thumbs-up or box), then, for a box,
 // its body. Kinds whose views are not built yet are drawn by a neutral placeholder.
-class BubbleDispatch
+class BubbleDispatch : public QObject
 {
-    Q_GADGET
+    Q_OBJECT
 
 public:
     enum Layout {

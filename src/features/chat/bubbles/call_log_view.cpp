@@ -19,9 +19,9 @@ CallLogView CallLogView::of(const Message &m)
     v.answered = v.status == u"ended" && seconds.value_or(0) >= 0 && hasStarted;
     v.color = v.answered ? 0xFF0E9F5D : 0xFFDC2626;
     if (v.answered)
-        v.icon = v.video ? QStringLiteral("videocam") : QStringLiteral("call");
+        v.icon = v.video ? QStringLiteral("video") : QStringLiteral("phone");
     else
-        v.icon = v.status == u"declined" ? QStringLiteral("call_end") : QStringLiteral("call_missed");
+        v.icon = v.status == u"declined" ? QStringLiteral("phone-declined") : QStringLiteral("phone-missed");
     const QString word = v.video ? QStringLiteral("cuộc gọi video") : QStringLiteral("cuộc gọi thoại");
     if (v.answered && seconds) {
         v.title = v.video ? QStringLiteral("Cuộc gọi video") : QStringLiteral("Cuộc gọi thoại");

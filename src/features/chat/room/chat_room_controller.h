@@ -123,6 +123,8 @@ public:
     // Drops the room's messages so that they load again from the start.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void addReaction(const QString &messageId, const QString &key);
+    // The desktop has no haptic engine: the light tap of a swipe is a hook that does nothing.
+    Q_INVOKABLE void hapticTap() {}
 
 Q_SIGNALS:
     void groupIdChanged();

@@ -239,6 +239,18 @@ QVariant ChatRowModel::data(const QModelIndex &index, int role) const
                && m.contentType() != Message::kTypeSystem;
     case CallLogRole:
         return BubbleDispatch::layoutOf(m) == BubbleDispatch::CallLog ? callLogForView(m) : QVariantMap();
+    case StickerRole: {
+        const std::optional<StatusSticker> sticker = m.statusSticker();
+        if (!sticker)
+            return QVariantMap();
+        return QVariantMap{{QStringLiteral("emoji"), sticker->emoji()},
+                           {QStringLiteral("label"), sticker->label()},
+                           {QStringLiteral("color"), sticker->colorName()},
+                           {QStringLiteral("labelOnDark"), sticker->labelOnDarkName()},
+                           {QStringLiteral("labelOnLight"), sticker->labelOnLightName()}};
+    }
+    case PreviewRole:
+        return Formatters::messagePreview(m.content(), m.contentType());
     default:
         return {};
     }
@@ -258,6 +270,7 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {ReactionsRole, "reactions"},   {ForwardedRole, "forwarded"},
         {EditedLabelRole, "editedLabel"}, {CardRole, "isCard"},
         {SwipeRole, "swipeable"},       {CallLogRole, "callLog"},
+        {PreviewRole, "previewText"},   {StickerRole, "sticker"},
     };
 }
 

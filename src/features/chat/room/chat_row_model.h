@@ -44,7 +44,9 @@ public:
         EditedLabelRole,
         CardRole,           // drawn as a channel or topic post card
         SwipeRole,          // may be swiped to reply
-        CallLogRole,        // {title, duration, icon, color, line}
+        CallLogRole,        // {title, duration, icon, answered, color}
+        PreviewRole,        // the one-line preview of the content (placeholders show it)
+        StickerRole,        // the status sticker: {emoji, label, color, labelOnDark, labelOnLight}, or {}
     };
     Q_ENUM(Roles)
 

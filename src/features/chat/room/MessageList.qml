@@ -1,0 +1,32 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Widgets
+
+// The room's rows: newest at the bottom (index 0), notification channels from the top. Older pages
+// load as the list nears its oldest row (the model's fetchMore).
+ListView {
+    id: view
+
+    required property ChatRoomController room
+    required property RoomRowActions actions
+    property bool wide: false
+
+    objectName: "messageList"
+    model: room.rows
+    verticalLayoutDirection: room.reverseList ? ListView.BottomToTop : ListView.TopToBottom
+    boundsBehavior: Flickable.StopAtBounds
+    cacheBuffer: 800
+    // 8 px above the first row and 2 px under the last (the header sits at index 0's end).
+    header: Item { height: view.room.reverseList ? 2 : 8 }
+    footer: Item { height: view.room.reverseList ? 8 : 2 }
+
+    delegate: MessageRow {
+        width: view.width
+        room: view.room
+        actions: view.actions
+        wide: view.wide
+    }
+
+    ScrollBar.vertical: AppScrollBar {}
+}
