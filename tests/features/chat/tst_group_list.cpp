@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         AllGroupsNotifier &n = groups();
-        QCOMPARE(n.count(), 6);
+        QCOMPARE(n.count(), 7); // six chats and the project group with every simple message kind
         QCOMPARE(m_fx.previewCalls(), 1);
         QCOMPARE(m_fx.me.requests(u"GET /rest/v1/group_members"_s), 2); // memberships and direct-chat peers
         QCOMPARE(m_fx.me.requests(u"GET /rest/v1/groups"_s), 1);

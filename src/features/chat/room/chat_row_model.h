@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/providers/group_read_states.h"
+#include "features/chat/providers/messages_notifier.h"
 #include "features/chat/room/chat_rows.h"
 
 #include <QAbstractListModel>
@@ -10,7 +11,6 @@
 
 namespace kv {
 
-class MessagesNotifier;
 
 // The rows of a chat room's list over its MessagesNotifier: messages with their day and time dividers,
 // run flags, reader avatars and the sent check, index 0 the newest row (notification channels: the
