@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Chat
 
 // The body of a bubble box, by the message's body kind. Bodies read the row through this loader
 // (`parent as BubbleBodyLoader`); kinds without a view yet show PendingKindBody.

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The bubble box: the sender's name, the reply quote, the body (in the forward frame when forwarded),
 // the edited label and the footer, on the own or the others' colours with the run's corners.

@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // Under a bubble: the time, for own messages the sending clock or the sent check, and the reaction
 // chips (own messages: chips first, time at the right edge; others: time first, chips at the right).

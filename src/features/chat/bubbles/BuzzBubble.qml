@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // An urgent alert: the bell tile, "Thông báo khẩn cấp" and who is asked, then the footer.
 Rectangle {
@@ -37,7 +38,7 @@ Rectangle {
             Text {
                 text: "Thông báo khẩn cấp"
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15.5
+                font.pixelSize: 16
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.1
                 color: ChatColors.buzzLabel
@@ -45,7 +46,7 @@ Rectangle {
             Text {
                 text: buzz.row && buzz.row.isMine ? "Bạn đã hối trả lời gấp" : "Cần bạn trả lời gấp"
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: AppTheme.alpha(ChatColors.alertFooter, 0.7)
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // A call log: the status disc with its icon, the title (or the sender's name first, in chats that show
 // names) and the duration and time. No gestures, footer or chips.

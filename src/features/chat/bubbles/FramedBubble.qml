@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The ordinary frame: the avatar slot (others' messages), the forwarded header, and the body (buzz,
 // sticker, large thumbs-up or the bubble box) on the sender's side, with the bubble's gestures.

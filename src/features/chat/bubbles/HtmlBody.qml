@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Theme
+import Kestrovane.Chat
 
 // An "html" body, through the allowlist filter; its links open like text links.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Theme
+import Kestrovane.Chat
 
 // A message text with its links and mentions: links open outside (http and https only), mentions
 // report their name, "@all" is bold and never tappable. Parsed once per content (ChatText).

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Kestrovane.Chat
 
 // One message of the list, drawn by its layout: post and poll and workflow cards (placeholders until
 // their views exist), the call log, the system pill, or the ordinary frame. Each layout is a file that

@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // Pictures, videos, files and voice clips until their views exist: the message's one-line preview.
 Row {

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Theme
+import Kestrovane.Chat
 
 // Posts, polls and workflow cards until their own views exist: a neutral card with the sender and the
 // message's one-line preview, on the sender's side (polls and posts centred).

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The reaction chips of a message: glyph and count per key, green when the user is among them.
 Row {

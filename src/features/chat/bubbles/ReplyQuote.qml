@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Theme
+import Kestrovane.Chat
 
 // The quoted message above a reply: a bar, the quoted sender and a one-line preview. A tap jumps to it.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // A status sticker: its emoji in a tile and its label, in the sticker's colour, then the footer.
 Rectangle {

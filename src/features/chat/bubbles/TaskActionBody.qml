@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // A "task_action" line: a check in a circle and the text.
 Item {

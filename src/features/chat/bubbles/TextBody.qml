@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Chat
 
 // A plain text body with its links and mentions.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The large thumbs-up of a message that is only "👍": no box, no time, no chips.
 Item {

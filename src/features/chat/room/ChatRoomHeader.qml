@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The room's top bar: back (pushed pages only), the avatar with its call or online ring, the name
 // and the status line, then "Tìm trong chat" (wide windows) and "Thông tin".

@@ -3,6 +3,7 @@ import QtQuick.Window
 import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // One chat: the header, the message list over the wallpaper, and under it the lock notice, the
 // "Chủ đề mới" button of topic groups or the composer. Opened by "/chat/<id>" or inside the wide

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Theme
+import Kestrovane.Chat
 
 // "Hôm nay", "Hôm qua", the date, or "HH:mm" after a long gap: a centred pill between rows.
 Item {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The room's rows: newest at the bottom (index 0), notification channels from the top. Older pages
 // load as the list nears its oldest row (the model's fetchMore).

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrovane.Chat
 
 // One row of the message list: a day or time divider, or a message with its bubble, swipe and reader
 // avatars. The row's parts are loaded by kind and read the row through their loader.

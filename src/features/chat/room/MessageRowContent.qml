@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Chat
 
 // A message row: the bubble (or post card) inside the swipe, the reader avatars under it, the hover
 // and right-click reports. Loaded by MessageRow.

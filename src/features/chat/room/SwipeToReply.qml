@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // Wraps a message row so that a horizontal drag pulls it aside and, released at 52 px or more,
 // starts a reply. Vertical drags, taps and long presses reach the row as usual.
