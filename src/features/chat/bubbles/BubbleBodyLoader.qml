@@ -10,7 +10,6 @@ Loader {
     property color textColor
     property real maxWidth
 
-    height: item ? (item as Item).height : 0
     source: {
         if (!row)
             return ""

@@ -9,7 +9,8 @@ Item {
 
     implicitWidth: label.implicitWidth + 20
     width: host ? host.width : 0
-    height: label.height + 6
+    implicitHeight: label.height + 6
+    height: implicitHeight
 
     Text {
         id: label

@@ -10,7 +10,8 @@ Item {
 
     implicitWidth: label.implicitWidth + 14 + 18 + 8 + 14
     width: host ? host.width : 0
-    height: Math.max(label.height, 18) + 20
+    implicitHeight: Math.max(label.height, 18) + 20
+    height: implicitHeight
 
     AppIcon {
         id: icon

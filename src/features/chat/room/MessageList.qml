@@ -22,6 +22,18 @@ ListView {
     header: Item { height: view.room.reverseList ? 2 : 8 }
     footer: Item { height: view.room.reverseList ? 8 : 2 }
 
+    // Kept at the newest row while the reader is there: rows that load or grow below keep it in view.
+    property bool followNewest: true
+    readonly property bool atNewest: room.reverseList ? atYEnd : atYBeginning
+    onMovementEnded: followNewest = atNewest
+    onContentHeightChanged: if (followNewest && room.reverseList) settle.restart()
+    onCountChanged: if (followNewest && room.reverseList) settle.restart()
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: view.positionViewAtBeginning()
+    }
+
     delegate: MessageRow {
         width: view.width
         room: view.room
