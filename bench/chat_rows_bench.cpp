@@ -22,7 +22,7 @@ constexpr int kReaders = 50;
 Message makeMessage(int i, qint64 baseMs)
 {
     // Runs of a few messages per sender, a long gap now and then, several days in all.
-    const qint64 at = baseMs + qint64(i) * 90000 + (i % 97 == 0 ? 3 * 3600000 : 0);
+    const qint64 at = baseMs + qint64(i) * 90000 + qint64(i / 97) * 3 * 3600000;
     const QJsonObject row{{QStringLiteral("id"), QStringLiteral("m%1").arg(i, 6, 10, QLatin1Char('0'))},
                           {QStringLiteral("group_id"), QStringLiteral("g")},
                           {QStringLiteral("sender_id"), QStringLiteral("u%1").arg((i / 3) % kReaders)},
@@ -85,7 +85,8 @@ void BM_LiveInsertThroughRowModel(benchmark::State &state)
     s.userId = QStringLiteral("u0");
     s.readers = readers(list.mid(0, kMessages));
     model.setSettings(s);
-    model.setSource(&notifier);
+    if (state.range(0))
+        model.setSource(&notifier);
     int next = kMessages;
     for (auto _ : state) {
         notifier.insertByTime(list[next++]); // the model follows through messagesChanged
@@ -94,7 +95,8 @@ void BM_LiveInsertThroughRowModel(benchmark::State &state)
     }
     benchmark::DoNotOptimize(model.rowCount());
 }
-BENCHMARK(BM_LiveInsertThroughRowModel)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+// Arg 0: the message list alone (its own share of the time); arg 1: with the row model following it.
+BENCHMARK(BM_LiveInsertThroughRowModel)->Unit(benchmark::kMicrosecond)->Iterations(1000)->Arg(0)->Arg(1);
 
 void BM_ParseLinkable1000(benchmark::State &state)
 {

@@ -2,6 +2,7 @@
 // notification channel, wide and narrow, light and dark, pushed and inside the split view. The grabs
 // are kept as test artefacts.
 #include "app/app_features.h"
+#include "app/secondary_windows.h"
 #include "app/startup.h"
 #include "await_task.h"
 #include "config/deployment.h"
@@ -226,6 +227,7 @@ private Q_SLOTS:
 
         QCoro::waitFor(auth->signOut());
         QTRY_VERIFY(shown(find(w, "loginPage")));
+        shutdownSecondaryWindows(); // the media window warmed up after sign-in
     }
 };
 

@@ -36,6 +36,25 @@ void ChatRowModel::setSettings(const Settings &settings)
     refresh();
 }
 
+ChatRowsInput ChatRowModel::rowsInput() const
+{
+    ChatRowsInput in;
+    in.userId = m_settings.userId;
+    in.threaded = m_settings.notificationChannel || m_settings.topic;
+    in.reverse = !m_settings.notificationChannel;
+    return in;
+}
+
+ReadPlacement ChatRowModel::currentReads() const
+{
+    const MessageStore &store = m_source->store();
+    ReadPlacementInput readIn;
+    readIn.userId = m_settings.userId;
+    readIn.senderNamesShown = m_settings.senderNamesShown;
+    readIn.readers = m_settings.readers;
+    return placeReaders(store.count(), [&store](int pos) -> const Message & { return store.at(pos); }, readIn);
+}
+
 std::vector<ChatRowModel::Row> ChatRowModel::computeRows() const
 {
     std::vector<Row> out;
@@ -43,17 +62,8 @@ std::vector<ChatRowModel::Row> ChatRowModel::computeRows() const
         return out;
     const MessageStore &store = m_source->store();
     const MessageAt at = [&store](int pos) -> const Message & { return store.at(pos); };
-    const int n = store.count();
-    ChatRowsInput in;
-    in.userId = m_settings.userId;
-    in.threaded = m_settings.notificationChannel || m_settings.topic;
-    in.reverse = !m_settings.notificationChannel;
-    std::vector<ChatRow> rows = buildChatRows(n, at, in);
-    ReadPlacementInput readIn;
-    readIn.userId = m_settings.userId;
-    readIn.senderNamesShown = m_settings.senderNamesShown;
-    readIn.readers = m_settings.readers;
-    const ReadPlacement reads = placeReaders(n, at, readIn);
+    std::vector<ChatRow> rows = buildChatRows(store.count(), at, rowsInput());
+    const ReadPlacement reads = currentReads();
     const QString sentId = reads.sentId();
     out.reserve(rows.size());
     for (ChatRow &r : rows) {
@@ -71,10 +81,99 @@ std::vector<ChatRowModel::Row> ChatRowModel::computeRows() const
 
 void ChatRowModel::refresh()
 {
-    apply(computeRows());
+    if (appendAtNewest())
+        return;
+    apply(0, int(m_rows.size()), computeRows());
+    remember();
 }
 
-void ChatRowModel::apply(std::vector<Row> next)
+void ChatRowModel::remember()
+{
+    m_fromOldest.clear();
+    m_readKeys.clear();
+    const int n = int(m_rows.size());
+    m_fromOldest.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Row &r = m_rows[size_t(i)];
+        m_fromOldest.insert(r.row.key, n - 1 - i);
+        if (!r.readers.isEmpty() || r.sent)
+            m_readKeys.insert(r.row.key);
+    }
+    const MessageStore *store = m_source ? &m_source->store() : nullptr;
+    m_storeCount = store ? store->count() : 0;
+    m_oldestId = m_storeCount > 0 ? store->at(0).id() : QString();
+    m_newestId = m_storeCount > 0 ? store->at(m_storeCount - 1).id() : QString();
+}
+
+bool ChatRowModel::appendAtNewest()
+{
+    if (!m_source || m_settings.notificationChannel || m_storeCount == 0)
+        return false;
+    const MessageStore &store = m_source->store();
+    const int n = store.count();
+    if (n <= m_storeCount || store.at(0).id() != m_oldestId || store.at(m_storeCount - 1).id() != m_newestId)
+        return false;
+    // The rows of the previous newest message (its run may continue) and of the new ones, with the
+    // message before them as their older neighbour.
+    const int p0 = m_storeCount - 1;
+    const int start = qMax(0, p0 - 1);
+    std::vector<ChatRow> sub = buildChatRows(n - start, [&store, start](int i) -> const Message & { return store.at(start + i); },
+                                             rowsInput());
+    const ReadPlacement reads = currentReads();
+    const QString sentId = reads.sentId();
+    std::vector<Row> prefix;
+    for (ChatRow &r : sub) {
+        r.pos += start;
+        if (r.pos < p0)
+            continue;
+        Row row;
+        row.message = store.at(r.pos);
+        if (r.kind == ChatRow::MessageRow) {
+            row.readers = reads.readersByMessage.value(r.key);
+            row.sent = !sentId.isEmpty() && r.key == sentId;
+        }
+        row.row = std::move(r);
+        prefix.push_back(std::move(row));
+    }
+    int oldPrefix = 0;
+    while (oldPrefix < int(m_rows.size()) && m_rows[size_t(oldPrefix)].row.pos >= p0)
+        ++oldPrefix;
+    const int before = int(m_rows.size());
+    apply(0, oldPrefix, std::move(prefix));
+    const int added = int(m_rows.size()) - before;
+
+    // Reader avatars and the sent check that moved off rows further up.
+    const int size = int(m_rows.size());
+    for (int i = 0; i < oldPrefix + added; ++i)
+        m_fromOldest.insert(m_rows[size_t(i)].row.key, size - 1 - i);
+    QSet<QString> keys = m_readKeys;
+    for (auto it = reads.readersByMessage.cbegin(); it != reads.readersByMessage.cend(); ++it)
+        keys.insert(it.key());
+    if (!sentId.isEmpty())
+        keys.insert(sentId);
+    m_readKeys.clear();
+    for (const QString &key : std::as_const(keys)) {
+        const auto at = m_fromOldest.constFind(key);
+        if (at == m_fromOldest.cend())
+            continue;
+        const int i = size - 1 - *at;
+        Row &r = m_rows[size_t(i)];
+        const QList<MemberRead> readers = reads.readersByMessage.value(key);
+        const bool sent = key == sentId;
+        if (r.readers != readers || r.sent != sent) {
+            r.readers = readers;
+            r.sent = sent;
+            Q_EMIT dataChanged(index(i), index(i), {ReadersRole, MoreReadersRole, MoreReaderNamesRole, SentRole});
+        }
+        if (!readers.isEmpty() || sent)
+            m_readKeys.insert(key);
+    }
+    m_storeCount = n;
+    m_newestId = store.at(n - 1).id();
+    return true;
+}
+
+void ChatRowModel::apply(int from, int oldCount, std::vector<Row> next)
 {
     const int before = int(m_rows.size());
     QSet<QString> nextKeys;
@@ -82,43 +181,45 @@ void ChatRowModel::apply(std::vector<Row> next)
     for (const Row &r : next)
         nextKeys.insert(r.row.key);
 
-    // Removals, as contiguous ranges from the end.
-    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+    // Removals within the window, as contiguous ranges from its end.
+    int end = from + oldCount; // one past the window's last row
+    for (int i = end - 1; i >= from;) {
         if (nextKeys.contains(m_rows[size_t(i)].row.key)) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !nextKeys.contains(m_rows[size_t(first - 1)].row.key))
+        while (first > from && !nextKeys.contains(m_rows[size_t(first - 1)].row.key))
             --first;
         beginRemoveRows({}, first, i);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + i + 1);
         endRemoveRows();
+        end -= i - first + 1;
         i = first - 1;
     }
 
     QSet<QString> present;
-    present.reserve(qsizetype(m_rows.size()));
-    for (const Row &r : m_rows)
-        present.insert(r.row.key);
+    present.reserve(end - from);
+    for (int i = from; i < end; ++i)
+        present.insert(m_rows[size_t(i)].row.key);
 
-    for (int i = 0; i < int(next.size()); ++i) {
-        Row &want = next[size_t(i)];
-        if (i < int(m_rows.size()) && m_rows[size_t(i)].row.key == want.row.key) {
+    for (int k = 0; k < int(next.size()); ++k) {
+        const int i = from + k;
+        Row &want = next[size_t(k)];
+        if (i < end && m_rows[size_t(i)].row.key == want.row.key) {
             if (!(m_rows[size_t(i)] == want)) {
                 m_rows[size_t(i)] = std::move(want);
-                const QModelIndex idx = index(i);
-                Q_EMIT dataChanged(idx, idx);
+                Q_EMIT dataChanged(index(i), index(i));
             }
             continue;
         }
         if (present.contains(want.row.key)) {
-            int from = i + 1;
-            while (m_rows[size_t(from)].row.key != want.row.key)
-                ++from;
-            beginMoveRows({}, from, from, {}, i);
-            Row moved = std::move(m_rows[size_t(from)]);
-            m_rows.erase(m_rows.begin() + from);
+            int at = i + 1;
+            while (m_rows[size_t(at)].row.key != want.row.key)
+                ++at;
+            beginMoveRows({}, at, at, {}, i);
+            Row moved = std::move(m_rows[size_t(at)]);
+            m_rows.erase(m_rows.begin() + at);
             m_rows.insert(m_rows.begin() + i, std::move(moved));
             endMoveRows();
             if (!(m_rows[size_t(i)] == want)) {
@@ -127,14 +228,15 @@ void ChatRowModel::apply(std::vector<Row> next)
             }
             continue;
         }
-        int last = i;
+        int last = k;
         while (last + 1 < int(next.size()) && !present.contains(next[size_t(last + 1)].row.key))
             ++last;
-        beginInsertRows({}, i, last);
-        m_rows.insert(m_rows.begin() + i, std::make_move_iterator(next.begin() + i),
+        beginInsertRows({}, i, from + last);
+        m_rows.insert(m_rows.begin() + i, std::make_move_iterator(next.begin() + k),
                       std::make_move_iterator(next.begin() + last + 1));
         endInsertRows();
-        i = last;
+        end += last - k + 1;
+        k = last;
     }
     if (int(m_rows.size()) != before)
         Q_EMIT countChanged();

@@ -6,7 +6,9 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QSet>
 
+#include <deque>
 #include <vector>
 
 namespace kv {
@@ -94,12 +96,26 @@ private:
         bool sent = false;
         bool operator==(const Row &) const = default;
     };
+    ChatRowsInput rowsInput() const;
     std::vector<Row> computeRows() const;
-    void apply(std::vector<Row> next);
+    // Brings rows [from, from + oldCount) to `next` with removals, moves, inserts and changes.
+    void apply(int from, int oldCount, std::vector<Row> next);
+    // Messages only added at the newest end since the last pass (the live case): works out the rows of
+    // the previous newest message and the new ones, and moves reader avatars and the sent check.
+    bool appendAtNewest();
+    void remember();
+    ReadPlacement currentReads() const;
 
     QPointer<MessagesNotifier> m_source;
     Settings m_settings;
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows; // live rows arrive at the front
+    // What the last pass saw, for appendAtNewest(): the store's size and its oldest and newest ids,
+    // each row's key by its distance from the oldest end, and the rows with readers or the sent check.
+    int m_storeCount = 0;
+    QString m_oldestId;
+    QString m_newestId;
+    QHash<QString, int> m_fromOldest;
+    QSet<QString> m_readKeys;
 };
 
 // The width of a reader strip of n avatars of radius r: (n − 1) × (r + 2) + 2r + 2.4.
