@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(*m_fx.container->read(chatUnreadCountProvider), chat);
         QCOMPARE(*m_fx.container->read(notifUnreadCountProvider), notif);
         const auto chats = m_fx.container->read(chatGroupsProvider);
-        QCOMPARE(chats->value().size(), 4);
+        QCOMPARE(chats->value().size(), 5); // with the project group
     }
 
     void theChatOnScreenLoadsWithNothingUnread()
