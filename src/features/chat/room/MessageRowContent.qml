@@ -12,14 +12,6 @@ Item {
     width: row ? row.width : 0
     height: swipe.height + (seen.visible ? seen.height : 0)
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 14
-        visible: content.row !== null && content.row.actions.hoveredId === content.row.rowKey && content.row.wide
-                 && !content.isSystem
-        color: ChatColors.menuOpenRow
-    }
-
     SwipeToReply {
         id: swipe
         width: parent.width
