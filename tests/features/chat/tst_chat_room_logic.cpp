@@ -265,6 +265,37 @@ private Q_SLOTS:
         QTEST(p.sentId(), "sent");
     }
 
+    // Live messages move readers and the sent check exactly as a fresh placement over the whole list.
+    void readersAfterAppendMatchAFreshPlacement_data()
+    {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("newSender");
+        QTest::addColumn<int>("readAfterSecs"); // p's last read, in seconds after the first message
+        QTest::newRow("a member's message nobody read") << 1 << u"p"_s << 90;
+        QTest::newRow("an own message nobody read") << 1 << kMe << 90;
+        QTest::newRow("two messages, the older one read") << 2 << u"q"_s << 180;
+        QTest::newRow("an own message read at once") << 1 << kMe << 600;
+    }
+    void readersAfterAppendMatchAFreshPlacement()
+    {
+        QFETCH(int, added);
+        QFETCH(QString, newSender);
+        QFETCH(int, readAfterSecs);
+        const QDateTime t0 = local(2025, 3, 5, 9, 0);
+        QList<Message> list{message(u"a"_s, kMe, t0), message(u"b"_s, u"p"_s, t0.addSecs(60)), message(u"c"_s, kMe, t0.addSecs(120))};
+        ReadPlacementInput in;
+        in.userId = kMe;
+        in.readers = {reader(u"p"_s, t0.addSecs(readAfterSecs)), reader(u"q"_s, t0.addSecs(100))};
+        const ReadPlacement before = placeReaders(int(list.size()), over(list), in);
+        const int firstNew = int(list.size());
+        for (int i = 0; i < added; ++i)
+            list << message(u"n%1"_s.arg(i), newSender, t0.addSecs(180 + i));
+        const ReadPlacement fresh = placeReaders(int(list.size()), over(list), in);
+        const ReadPlacement after = placeReadersAfterAppend(before, int(list.size()), firstNew, over(list), in);
+        QCOMPARE(after.readersByMessage, fresh.readersByMessage);
+        QCOMPARE(after.sentId(), fresh.sentId());
+    }
+
     void pendingIsNeverTheNewestOwn()
     {
         const QDateTime t0 = local(2025, 3, 5, 9, 0);

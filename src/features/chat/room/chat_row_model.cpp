@@ -33,6 +33,7 @@ void ChatRowModel::setSettings(const Settings &settings)
     if (m_settings == settings)
         return;
     m_settings = settings;
+    m_storeCount = 0; // new readers or room kind: worked out afresh
     refresh();
 }
 
@@ -55,15 +56,17 @@ ReadPlacement ChatRowModel::currentReads() const
     return placeReaders(store.count(), [&store](int pos) -> const Message & { return store.at(pos); }, readIn);
 }
 
-std::vector<ChatRowModel::Row> ChatRowModel::computeRows() const
+std::vector<ChatRowModel::Row> ChatRowModel::computeRows()
 {
     std::vector<Row> out;
+    m_reads = {};
     if (!m_source)
         return out;
     const MessageStore &store = m_source->store();
     const MessageAt at = [&store](int pos) -> const Message & { return store.at(pos); };
     std::vector<ChatRow> rows = buildChatRows(store.count(), at, rowsInput());
-    const ReadPlacement reads = currentReads();
+    m_reads = currentReads();
+    const ReadPlacement &reads = m_reads;
     const QString sentId = reads.sentId();
     out.reserve(rows.size());
     for (ChatRow &r : rows) {
@@ -119,7 +122,13 @@ bool ChatRowModel::appendAtNewest()
     const int start = qMax(0, p0 - 1);
     std::vector<ChatRow> sub = buildChatRows(n - start, [&store, start](int i) -> const Message & { return store.at(start + i); },
                                              rowsInput());
-    const ReadPlacement reads = currentReads();
+    ReadPlacementInput readIn;
+    readIn.userId = m_settings.userId;
+    readIn.senderNamesShown = m_settings.senderNamesShown;
+    readIn.readers = m_settings.readers;
+    m_reads = placeReadersAfterAppend(std::move(m_reads), n, m_storeCount,
+                                      [&store](int pos) -> const Message & { return store.at(pos); }, readIn);
+    const ReadPlacement &reads = m_reads;
     const QString sentId = reads.sentId();
     std::vector<Row> prefix;
     for (ChatRow &r : sub) {

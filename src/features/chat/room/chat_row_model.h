@@ -97,7 +97,7 @@ private:
         bool operator==(const Row &) const = default;
     };
     ChatRowsInput rowsInput() const;
-    std::vector<Row> computeRows() const;
+    std::vector<Row> computeRows();
     // Brings rows [from, from + oldCount) to `next` with removals, moves, inserts and changes.
     void apply(int from, int oldCount, std::vector<Row> next);
     // Messages only added at the newest end since the last pass (the live case): works out the rows of
@@ -116,6 +116,7 @@ private:
     QString m_newestId;
     QHash<QString, int> m_fromOldest;
     QSet<QString> m_readKeys;
+    ReadPlacement m_reads;
 };
 
 // The width of a reader strip of n avatars of radius r: (n − 1) × (r + 2) + 2r + 2.4.

@@ -150,6 +150,52 @@ ReadPlacement placeReaders(int count, const MessageAt &at, const ReadPlacementIn
     return out;
 }
 
+ReadPlacement placeReadersAfterAppend(ReadPlacement before, int count, int firstNew, const MessageAt &at,
+                                      const ReadPlacementInput &in)
+{
+    if (!in.senderNamesShown || firstNew <= 0)
+        return placeReaders(count, at, in);
+    QHash<QString, QString> placedUnder; // reader id → message id
+    for (auto it = before.readersByMessage.cbegin(); it != before.readersByMessage.cend(); ++it)
+        for (const MemberRead &r : it.value())
+            placedUnder.insert(r.userId, it.key());
+    for (const MemberRead &reader : in.readers) {
+        if (!reader.lastReadAt || reader.userId.isEmpty() || reader.userId == in.userId)
+            continue;
+        const qint64 limit = reader.lastReadAt->toMSecsSinceEpoch() + kReadSlackMs;
+        for (int i = count - 1; i >= firstNew; --i) {
+            const Message &m = at(i);
+            if (!countsForReads(m) || m.createdAtMs() >= limit)
+                continue;
+            const QString previous = placedUnder.value(reader.userId);
+            if (!previous.isEmpty()) {
+                QList<MemberRead> &list = before.readersByMessage[previous];
+                list.removeIf([&reader](const MemberRead &r) { return r.userId == reader.userId; });
+                if (list.isEmpty())
+                    before.readersByMessage.remove(previous);
+            }
+            before.readersByMessage[m.id()].append(reader);
+            break;
+        }
+    }
+    for (int i = count - 1; i >= firstNew && !in.userId.isEmpty(); --i) {
+        const Message &m = at(i);
+        if (countsForReads(m) && m.senderId() == in.userId) {
+            before.newestOwnId = m.id();
+            before.newestOwnSeen = false;
+            for (const MemberRead &reader : in.readers) {
+                if (reader.lastReadAt && !reader.userId.isEmpty() && reader.userId != in.userId
+                    && reader.lastReadAt->toMSecsSinceEpoch() + kReadSlackMs >= m.createdAtMs()) {
+                    before.newestOwnSeen = true;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    return before;
+}
+
 QList<MemberRead> dmPeerReader(const QString &peerId, const QString &peerName, const QString &peerAvatar,
                                const std::optional<QDateTime> &lastReadAt)
 {

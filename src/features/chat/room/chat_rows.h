@@ -63,6 +63,12 @@ struct ReadPlacement
 
 ReadPlacement placeReaders(int count, const MessageAt &at, const ReadPlacementInput &in);
 
+// The same placement after messages were added at the newest end (positions `firstNew` on), worked out
+// from the placement before them by looking at the new messages only (rooms that show sender names;
+// other rooms are placed afresh).
+ReadPlacement placeReadersAfterAppend(ReadPlacement before, int count, int firstNew, const MessageAt &at,
+                                      const ReadPlacementInput &in);
+
 // The one DM reader: the peer with the group entry's id (or ""), name (or "Người dùng") and avatar,
 // when its last read time is known.
 QList<MemberRead> dmPeerReader(const QString &peerId, const QString &peerName, const QString &peerAvatar,
