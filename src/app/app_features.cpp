@@ -48,7 +48,6 @@ const QHash<QString, QString> &pagesToBuild()
     static const QHash<QString, QString> pages = {
         {QStringLiteral("NotificationsPage"), QStringLiteral("Thông báo Bot")},
         {QStringLiteral("ChatListPage"), QStringLiteral("Tin nhắn")},
-        {QStringLiteral("ChatRoomPage"), QStringLiteral("Cuộc trò chuyện")},
         {QStringLiteral("TasksPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskDetailPage"), QStringLiteral("Chi tiết nhiệm vụ")},
         {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},

@@ -163,6 +163,20 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("delete"), {0xF09E7, u"\u2716"}},         // delete-outline
         {QStringLiteral("dots-horizontal"), {0xF01D8, u"\u22EF"}},
         {QStringLiteral("chevron-down"), {0xF0140, u"\u25BE"}},
+        {QStringLiteral("arrow-left"), {0xF004D, u"\u2190"}},
+        {QStringLiteral("info-outline"), {0xF02FD, u"i"}},
+        {QStringLiteral("reply"), {0xF045A, u"\u21A9"}},
+        {QStringLiteral("phone"), {0xF03F2, u"\u260E"}},
+        {QStringLiteral("video"), {0xF0567, u"\u25B6"}},
+        {QStringLiteral("phone-missed"), {0xF03F7, u"\u2199"}},
+        {QStringLiteral("phone-declined"), {0xF03F5, u"\u2715"}},   // phone-hangup
+        {QStringLiteral("bell-alert"), {0xF009E, u"\u25B3"}},       // bell-ring
+        {QStringLiteral("thumb-up"), {0xF0513, u"\u261D"}},
+        {QStringLiteral("no-entry"), {0xF073A, u"\u2298"}},         // cancel
+        {QStringLiteral("edit"), {0xF03EB, u"\u270E"}},             // pencil
+        {QStringLiteral("forwarded"), {0xF0496, u"\u21AA"}},        // share
+        {QStringLiteral("upload"), {0xF0552, u"\u2191"}},
+        {QStringLiteral("task-done"), {0xF05E1, u"\u2713"}},        // check-circle-outline
     };
     return map;
 }

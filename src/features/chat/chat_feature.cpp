@@ -36,6 +36,8 @@ FeatureDescriptor chatFeature()
     d.badges.insert(kBadgeChatUnread, countOf(chatUnreadCountProvider));
     d.badges.insert(kBadgeNotifUnread, countOf(notifUnreadCountProvider));
     d.tapHandlers.insert(QString(), &openChat);
+    d.pages.append({QStringLiteral("ChatRoomPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Chat/room/ChatRoomPage.qml")),
+                    QStringLiteral("Cuộc trò chuyện")});
     d.install = [](ShellSources &s) {
         s.groupType = [](Ref &ref, const QString &groupId) -> std::optional<QString> {
             const std::shared_ptr<std::optional<GroupWithPreview>> group = ref.read(groupByIdProvider(groupId));

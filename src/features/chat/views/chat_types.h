@@ -7,6 +7,10 @@
 #include "features/chat/providers/group_member_mutes.h"
 #include "features/chat/providers/group_read_states.h"
 #include "features/chat/providers/messages_notifier.h"
+#include "features/chat/bubbles/bubble_dispatch.h"
+#include "features/chat/room/chat_room_controller.h"
+#include "features/chat/room/chat_row_model.h"
+#include "features/chat/room/swipe_reply.h"
 
 #include <QtQml/qqml.h>
 
@@ -92,6 +96,37 @@ struct MessagesNotifierForeign
     QML_FOREIGN(kv::MessagesNotifier)
     QML_NAMED_ELEMENT(MessagesNotifier)
     QML_UNCREATABLE("Provided by its provider")
+};
+
+struct ChatRoomControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::ChatRoomController)
+    QML_NAMED_ELEMENT(ChatRoomController)
+    QML_UNCREATABLE("Made by the room page as ChatRoom")
+};
+
+struct ChatRowModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::ChatRowModel)
+    QML_NAMED_ELEMENT(ChatRowModel)
+    QML_UNCREATABLE("Owned by its room")
+};
+
+struct BubbleDispatchForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::BubbleDispatch)
+    QML_NAMED_ELEMENT(BubbleDispatch)
+    QML_UNCREATABLE("Its enums only")
+};
+
+struct SwipeReplyForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::SwipeReply)
+    QML_NAMED_ELEMENT(SwipeReplyState)
 };
 
 } // namespace kv

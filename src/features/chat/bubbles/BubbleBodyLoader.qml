@@ -1,0 +1,29 @@
+import QtQuick
+import Kestrovane.Chat
+
+// The body of a bubble box, by the message's body kind. Bodies read the row through this loader
+// (`parent as BubbleBodyLoader`); kinds without a view yet show PendingKindBody.
+Loader {
+    id: loader
+
+    property MessageRow row
+    property color textColor
+    property real maxWidth
+
+    source: {
+        if (!row)
+            return ""
+        switch (row.bubbleBody) {
+        case BubbleDispatch.Recalled:
+            return "RecalledBody.qml"
+        case BubbleDispatch.Html:
+            return "HtmlBody.qml"
+        case BubbleDispatch.TaskAction:
+            return "TaskActionBody.qml"
+        case BubbleDispatch.Text:
+            return "TextBody.qml"
+        default: // images, videos, files, voice clips
+            return "PendingKindBody.qml"
+        }
+    }
+}

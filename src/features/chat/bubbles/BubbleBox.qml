@@ -1,0 +1,140 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// The bubble box: the sender's name, the reply quote, the body (in the forward frame when forwarded),
+// the edited label and the footer, on the own or the others' colours with the run's corners.
+Item {
+    id: box
+    readonly property FramedBubble frame: parent ? parent.parent as FramedBubble : null
+    readonly property MessageRow row: frame ? frame.row : null
+    readonly property var message: row ? row.message : null
+    readonly property bool ownStyle: row !== null && row.isMine && !message.recalled
+    readonly property color textColor: ownStyle ? ChatColors.ownText : ChatColors.otherText
+    readonly property color fill: ownStyle ? ChatColors.ownBubble : ChatColors.otherBubble
+    readonly property bool hasQuote: message !== null && message.hasReplyInfo
+    readonly property bool framed: row !== null && row.forwarded && !hasQuote
+    readonly property real maxWidth: frame ? frame.maxWidth : 0
+    readonly property real contentWidth: Math.max(nameLine.visible ? nameLine.implicitWidth + 20 : 0,
+                                                 quote.visible ? quote.implicitWidth : 0,
+                                                 bodyLoader.item ? (bodyLoader.item as Item).implicitWidth + (framed ? 11 : 0) : 0,
+                                                 edited.visible ? edited.implicitWidth + 24 : 0,
+                                                 footer.implicitWidth, 60)
+
+    objectName: "bubbleBox"
+    width: Math.min(maxWidth, contentWidth)
+    height: column.height
+
+    // Shadow (light theme), then the box with 4 px corners where the run continues on the sender's side.
+    Rectangle {
+        y: 1
+        width: parent.width
+        height: parent.height
+        radius: 12
+        color: ChatColors.bubbleShadow
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: box.fill
+    }
+    Repeater {
+        model: box.row ? [
+            { "left": true, "top": true, "show": !box.row.isMine && !box.row.firstInRun },
+            { "left": true, "top": false, "show": !box.row.isMine && !box.row.lastInRun },
+            { "left": false, "top": true, "show": box.row.isMine && !box.row.firstInRun },
+            { "left": false, "top": false, "show": box.row.isMine && !box.row.lastInRun }
+        ] : []
+        delegate: Rectangle {
+            required property var modelData
+            visible: modelData.show
+            width: 12
+            height: 12
+            radius: 4
+            x: modelData.left ? 0 : box.width - 12
+            y: modelData.top ? 0 : box.height - 12
+            color: box.fill
+        }
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        Text {
+            id: nameLine
+            visible: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown
+            x: 10
+            width: parent.width - 20
+            topPadding: 6
+            text: box.message ? box.message.sender.displayName : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.bold: true
+            color: box.row ? box.row.senderColor : box.textColor
+        }
+
+        ReplyQuote {
+            id: quote
+            visible: box.hasQuote
+            width: parent.width
+            message: box.message
+            ownStyle: box.ownStyle
+            textColor: box.textColor
+            onTapped: box.row.actions.replyQuoteTapped(box.message.replyInfo.id)
+        }
+
+        Item {
+            width: parent.width
+            height: bodyLoader.height + (box.framed ? 10 : 0)
+            Rectangle {
+                visible: box.framed
+                x: 12
+                y: 6
+                width: 3
+                height: bodyLoader.height
+                radius: 1.5
+                color: box.ownStyle ? AppTheme.alpha(box.textColor, 0.45) : ChatColors.accent
+            }
+            BubbleBodyLoader {
+                id: bodyLoader
+                x: box.framed ? 11 : 0
+                y: box.framed ? 6 : 0
+                width: parent.width - x
+                row: box.row
+                textColor: box.textColor
+                maxWidth: box.maxWidth - x
+            }
+        }
+
+        Row {
+            id: edited
+            objectName: "editedLabel"
+            visible: box.row !== null && box.row.editedLabel
+            x: 12
+            spacing: 4
+            bottomPadding: 4
+            AppIcon { name: "edit"; size: 10; color: AppTheme.alpha(box.textColor, 0.45); anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                text: "đã chỉnh sửa"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                font.italic: true
+                font.underline: true
+                color: AppTheme.alpha(box.textColor, 0.5)
+                TapHandler { onTapped: box.row.actions.editedTapped(box.message) }
+            }
+        }
+
+        BubbleFooter {
+            id: footer
+            width: parent.width
+            row: box.row
+            color: box.textColor
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// The ordinary frame: the avatar slot (others' messages), the forwarded header, and the body (buzz,
+// sticker, large thumbs-up or the bubble box) on the sender's side, with the bubble's gestures.
+Item {
+    id: frame
+    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property var message: row ? row.message : null
+    readonly property bool isMine: row !== null && row.isMine
+    readonly property bool thumbs: row !== null && row.bubbleLayout === BubbleDispatch.ThumbsUp
+    readonly property bool outsideName: row !== null && row.firstInRun && !row.isMine && row.room.senderNamesShown
+                                       && row.bubbleLayout === BubbleDispatch.Sticker
+    readonly property real maxWidth: bubble ? Math.min(bubble.maxWidth, width - 22 - (isMine ? 0 : 32)) : 0
+    readonly property real topInset: row !== null && (row.firstInRun || thumbs) ? 8 : 2
+
+    objectName: "framedBubble"
+    width: bubble ? bubble.width : 0
+    height: topInset + header.height + Math.max(body.height, avatarSlot.visible ? 26 : 0) + (thumbs ? 2 : 1)
+
+    Column {
+        id: header
+        y: frame.topInset
+        width: parent.width
+        Text {
+            visible: frame.outsideName
+            x: 8 + 44
+            topPadding: 2
+            bottomPadding: 2
+            text: frame.message ? frame.message.sender.displayName : ""
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.bold: true
+            color: frame.row ? frame.row.senderColor : AppTheme.textPrimary
+        }
+        Row {
+            objectName: "forwardedHeader"
+            visible: frame.row !== null && frame.row.forwarded
+            x: frame.isMine ? parent.width - 14 - 2 - width : 8 + 40
+            spacing: 4
+            bottomPadding: 2
+            AppIcon { name: "forwarded"; size: 11; color: AppTheme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                text: frame.isMine ? "Bạn đã chuyển tiếp một tin nhắn" : "Tin nhắn được chuyển tiếp"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                font.italic: true
+                color: AppTheme.onSurfaceVariant
+            }
+        }
+    }
+
+    Item {
+        id: avatarSlot
+        visible: !frame.isMine
+        x: 8
+        y: header.y + header.height
+        width: 26
+        height: 26
+        UserAvatar {
+            visible: frame.row !== null && frame.row.firstInRun
+            radius: 13
+            imageUrl: frame.message ? frame.message.sender.avatarUrl : ""
+            displayName: frame.message ? frame.message.sender.displayName : ""
+            tapAction: () => frame.row.actions.avatarTapped(frame.message, avatarSlot.mapToItem(null, 13, 13))
+        }
+    }
+
+    Loader {
+        id: body
+        y: header.y + header.height
+        x: frame.isMine ? frame.width - 14 - width : 8 + 32
+        source: {
+            if (!frame.row)
+                return ""
+            switch (frame.row.bubbleLayout) {
+            case BubbleDispatch.Buzz:
+                return "BuzzBubble.qml"
+            case BubbleDispatch.Sticker:
+                return "StickerBubble.qml"
+            case BubbleDispatch.ThumbsUp:
+                return "ThumbsUpBubble.qml"
+            default:
+                return "BubbleBox.qml"
+            }
+        }
+
+        TapHandler {
+            onTapped: frame.row.actions.tapped(frame.message)
+            onDoubleTapped: if (!frame.bubble.wideWindow) frame.row.actions.doubleTapped(frame.message)
+            onLongPressed: frame.row.actions.longPressed(frame.message, point.scenePosition)
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Chat
+
+// One message of the list, drawn by its layout: post and poll and workflow cards (placeholders until
+// their views exist), the call log, the system pill, or the ordinary frame. Each layout is a file that
+// reads this bubble through its loader; a new kind adds its file and its entry below.
+Item {
+    id: bubble
+
+    property MessageRow row
+    readonly property bool wideWindow: row !== null && row.wide
+    // 68 % of the window, at most 440 px.
+    readonly property real maxWidth: Math.max(0, Math.min(440, (Window.width > 0 ? Window.width : width) * 0.68))
+
+    implicitHeight: layout.item ? (layout.item as Item).height : 0
+    height: implicitHeight
+
+    Loader {
+        id: layout
+        width: bubble.width
+        source: {
+            if (!bubble.row)
+                return ""
+            if (bubble.row.isCard)
+                return "PlaceholderCard.qml"
+            switch (bubble.row.bubbleLayout) {
+            case BubbleDispatch.Poll:
+            case BubbleDispatch.Card:
+                return "PlaceholderCard.qml"
+            case BubbleDispatch.CallLog:
+                return "CallLogCard.qml"
+            case BubbleDispatch.SystemPill:
+                return "SystemPill.qml"
+            default:
+                return "FramedBubble.qml"
+            }
+        }
+    }
+}

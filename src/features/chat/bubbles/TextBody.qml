@@ -1,0 +1,24 @@
+import QtQuick
+import Kestrovane.Chat
+
+// A plain text body with its links and mentions.
+Item {
+    id: body
+    readonly property BubbleBodyLoader host: parent as BubbleBodyLoader
+
+    implicitWidth: label.implicitWidth + 20
+    width: host ? host.width : 0
+    implicitHeight: label.height + 6
+    height: implicitHeight
+
+    LinkableText {
+        id: label
+        objectName: "messageText"
+        x: 10
+        y: 4
+        width: Math.min(implicitWidth, body.host ? body.host.maxWidth - 20 : 0)
+        content: body.host && body.host.row ? body.host.row.message.content : ""
+        textColor: body.host ? body.host.textColor : ChatColors.otherText
+        actions: body.host && body.host.row ? body.host.row.actions : null
+    }
+}

@@ -1,0 +1,169 @@
+#include "features/chat/bubbles/html_sanitizer.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+namespace kv {
+
+namespace {
+
+const QSet<QString> &keptTags()
+{
+    static const QSet<QString> tags = {
+        QStringLiteral("b"),  QStringLiteral("strong"), QStringLiteral("i"),  QStringLiteral("em"),
+        QStringLiteral("u"),  QStringLiteral("s"),      QStringLiteral("del"), QStringLiteral("strike"),
+        QStringLiteral("br"), QStringLiteral("p"),      QStringLiteral("h1"), QStringLiteral("h2"),
+        QStringLiteral("h3"), QStringLiteral("h4"),     QStringLiteral("h5"), QStringLiteral("h6"),
+        QStringLiteral("ul"), QStringLiteral("ol"),     QStringLiteral("li"), QStringLiteral("span"),
+        QStringLiteral("a"),
+    };
+    return tags;
+}
+
+const QSet<QString> &droppedWithContent()
+{
+    static const QSet<QString> tags = {QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("iframe"),
+                                       QStringLiteral("object"), QStringLiteral("form")};
+    return tags;
+}
+
+// name="value", name='value', name=value or a bare name.
+const QRegularExpression &attributePattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("([^\\s=/>\"']+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+)))?"));
+    return re;
+}
+
+QString decodeEntities(QString s)
+{
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return s;
+}
+
+// The allowed declarations of a span's style, each value of plain characters only.
+QString filteredStyle(const QString &style)
+{
+    static const QSet<QString> props = {QStringLiteral("color"), QStringLiteral("font-size"),
+                                        QStringLiteral("background-color")};
+    static const QRegularExpression safeValue(QStringLiteral("^[#a-zA-Z0-9(),.%\\s-]+$"));
+    QStringList kept;
+    for (const QString &decl : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = decl.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString name = decl.left(colon).trimmed().toLower();
+        const QString value = decl.mid(colon + 1).trimmed();
+        if (props.contains(name) && safeValue.match(value).hasMatch() && !value.contains(QLatin1String("url"), Qt::CaseInsensitive))
+            kept << name + QLatin1Char(':') + value;
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+QString openTag(const QString &name, const QString &attrs)
+{
+    QString out = QLatin1Char('<') + name;
+    for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
+        const auto m = it.next();
+        const QString attr = m.captured(1).toLower();
+        QString value = m.captured(2);
+        if (value.isNull())
+            value = m.captured(3);
+        if (value.isNull())
+            value = m.captured(4);
+        value = decodeEntities(value).trimmed();
+        if (name == u"span" && attr == u"style") {
+            const QString style = filteredStyle(value);
+            if (!style.isEmpty())
+                out += QStringLiteral(" style=\"") + style.toHtmlEscaped() + QLatin1Char('"');
+        } else if (name == u"a" && attr == u"href") {
+            const QString lower = value.toLower();
+            if (lower.startsWith(u"http://") || lower.startsWith(u"https://"))
+                out += QStringLiteral(" href=\"") + value.toHtmlEscaped() + QLatin1Char('"');
+        }
+    }
+    return out + QLatin1Char('>');
+}
+
+} // namespace
+
+QString sanitizeMessageHtml(const QString &html)
+{
+    static const QRegularExpression tagPattern(QStringLiteral("<(/?)([a-zA-Z][a-zA-Z0-9]*)([^>]*)>"));
+    static const QRegularExpression entityPattern(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,31});"));
+    QString out;
+    out.reserve(html.size());
+    qsizetype i = 0;
+    const qsizetype n = html.size();
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c == u'<') {
+            const QStringView rest = QStringView(html).mid(i);
+            if (rest.startsWith(u"<!--")) {
+                const qsizetype end = html.indexOf(QStringLiteral("-->"), i + 4);
+                i = end < 0 ? n : end + 3;
+                continue;
+            }
+            const auto m = tagPattern.match(html, i, QRegularExpression::NormalMatch,
+                                            QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch()) {
+                if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
+                    const qsizetype end = html.indexOf(QLatin1Char('>'), i);
+                    i = end < 0 ? n : end + 1;
+                } else {
+                    out += QStringLiteral("&lt;");
+                    ++i;
+                }
+                continue;
+            }
+            const bool closing = !m.captured(1).isEmpty();
+            const QString name = m.captured(2).toLower();
+            i = m.capturedEnd();
+            if (droppedWithContent().contains(name)) {
+                if (!closing) {
+                    const QRegularExpression close(QStringLiteral("</\\s*") + name + QStringLiteral("\\s*>"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+                    const auto cm = close.match(html, i);
+                    i = cm.hasMatch() ? cm.capturedEnd() : n;
+                }
+                continue;
+            }
+            if (!keptTags().contains(name))
+                continue;
+            if (closing)
+                out += QStringLiteral("</") + name + QLatin1Char('>');
+            else if (name == u"br")
+                out += QStringLiteral("<br>");
+            else
+                out += openTag(name, m.captured(3));
+            continue;
+        }
+        if (c == u'&') {
+            const auto m = entityPattern.match(html, i, QRegularExpression::NormalMatch,
+                                               QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                out += m.captured(0);
+                i = m.capturedEnd();
+            } else {
+                out += QStringLiteral("&amp;");
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else if (c == u'"')
+            out += QStringLiteral("&quot;");
+        else
+            out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace kv

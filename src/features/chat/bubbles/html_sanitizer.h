@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// The one filter every "html" message body passes before display. Kept: b, strong, i, em, u, s, del,
+// strike, br, p, h1–h6, ul, ol, li, span with only color / font-size / background-color in its style,
+// and a with an http(s) href. Dropped with their content: script, style, iframe, object, form, and
+// comments; every other tag and every other attribute (event handlers included) is dropped, its text
+// kept. Text is re-escaped, so nothing the filter lets through can open a tag or fetch anything.
+QString sanitizeMessageHtml(const QString &html);
+
+} // namespace kv

@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Views
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// One chat: the header, the message list over the wallpaper, and under it the lock notice, the
+// "Chủ đề mới" button of topic groups or the composer. Opened by "/chat/<id>" or inside the wide
+// split view (embedded).
+Rectangle {
+    id: page
+
+    objectName: "chatRoomPage"
+    property AppRouter router
+    property var routeArgs: ({})
+    property var routeExtra
+    // The composer's view; a quiet bar until the composer is built.
+    property Component composer: Component { ComposerPlaceholder {} }
+    readonly property ChatRoomController room: roomState
+    readonly property RoomRowActions actions: rowActions
+    readonly property bool wide: Kit.isWideLayout(Window.width > 0 ? Window.width : width)
+
+    // Files and folders dropped on the list or the composer (the attachment intake takes them).
+    signal filesDropped(var urls)
+
+    color: ChatColors.pageBackground
+
+    ChatRoom {
+        id: roomState
+        groupId: page.routeArgs && page.routeArgs.groupId ? String(page.routeArgs.groupId) : ""
+        embedded: page.routeArgs ? page.routeArgs.embedded === true : false
+        jumpTo: page.routeArgs && page.routeArgs.jumpTo ? String(page.routeArgs.jumpTo) : ""
+        search: page.routeArgs && page.routeArgs.search ? String(page.routeArgs.search) : ""
+    }
+
+    RoomRowActions {
+        id: rowActions
+        onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
+        onSwipedToReply: (message) => roomState.setReplyTo(message)
+    }
+
+    ChatInfoOpenWatch { id: infoWatch }
+
+    // The read mark after the first frame.
+    Connections {
+        id: firstFrame
+        target: page.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            roomState.markRead()
+        }
+    }
+
+    function goBack() {
+        if (!page.router)
+            return
+        if (page.router.canPop)
+            page.router.pop()
+        else
+            page.router.go("/chat")
+    }
+
+    function openInfo() {
+        if (roomState.embedded) {
+            if (infoWatch.value)
+                infoWatch.value.toggle()
+        } else if (page.router) {
+            page.router.push("/group-info/" + roomState.groupId)
+        }
+    }
+
+    ChatRoomHeader {
+        id: header
+        width: parent.width
+        room: roomState
+        wide: page.wide
+        onBackRequested: page.goBack()
+        onInfoRequested: page.openInfo()
+    }
+
+    Item {
+        id: listArea
+        objectName: "listArea"
+        anchors.top: header.bottom
+        anchors.bottom: bottomBar.top
+        width: parent.width
+        clip: true
+
+        ChatWallpaper {
+            anchors.fill: parent
+        }
+
+        LoadingView {
+            anchors.fill: parent
+            visible: roomState.messages !== null && roomState.messages.loading
+        }
+
+        ErrorView {
+            objectName: "messagesError"
+            anchors.fill: parent
+            visible: roomState.messages !== null && roomState.messages.hasError
+            message: "Không tải được tin nhắn"
+            onRetry: roomState.retry()
+        }
+
+        MessageList {
+            anchors.fill: parent
+            visible: roomState.messages !== null && !roomState.messages.loading && !roomState.messages.hasError
+            room: roomState
+            actions: rowActions
+            wide: page.wide
+        }
+
+        DropArea {
+            anchors.fill: parent
+            enabled: !roomState.locked
+            onEntered: roomState.dragOverList = true
+            onExited: roomState.dragOverList = false
+            onDropped: (drop) => {
+                roomState.dragOverList = false
+                page.filesDropped(drop.urls)
+            }
+        }
+
+        DropOverlay {
+            anchors.fill: parent
+            anchors.margins: 12
+            visible: roomState.dragOverList
+        }
+    }
+
+    Column {
+        id: bottomBar
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        Text {
+            objectName: "lockNotice"
+            visible: roomState.lockNotice !== ""
+            width: parent.width
+            topPadding: 12
+            bottomPadding: 12
+            horizontalAlignment: Text.AlignHCenter
+            text: roomState.lockNotice
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: AppTheme.alpha(AppTheme.textPrimary, 0.45)
+        }
+
+        Item {
+            visible: roomState.newTopicButtonShown
+            width: parent.width
+            height: 56
+            Rectangle {
+                objectName: "newTopicButton"
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                radius: AppTheme.buttonRadius
+                color: AppTheme.brand
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    AppIcon { name: "plus"; size: 18; color: AppTheme.onBrand; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: "Chủ đề mới"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: AppTheme.onBrand
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: roomState.newTopicOpen = true
+                }
+            }
+        }
+
+        ComposerSlot {
+            id: composerSlot
+            objectName: "composerSlot"
+            width: parent.width
+            active: roomState.composerShown && !roomState.newTopicButtonShown
+            room: roomState
+            actions: rowActions
+            sourceComponent: page.composer
+        }
+    }
+}

@@ -1,0 +1,45 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// The room's rows: newest at the bottom (index 0), notification channels from the top. Older pages
+// load as the list nears its oldest row (the model's fetchMore).
+ListView {
+    id: view
+
+    required property ChatRoomController room
+    required property RoomRowActions actions
+    property bool wide: false
+
+    objectName: "messageList"
+    model: room.rows
+    verticalLayoutDirection: room.reverseList ? ListView.BottomToTop : ListView.TopToBottom
+    boundsBehavior: Flickable.StopAtBounds
+    cacheBuffer: 800
+    // 8 px above the first row and 2 px under the last (the header sits at index 0's end).
+    header: Item { height: view.room.reverseList ? 2 : 8 }
+    footer: Item { height: view.room.reverseList ? 8 : 2 }
+
+    // Kept at the newest row while the reader is there: rows that load or grow below keep it in view.
+    property bool followNewest: true
+    readonly property bool atNewest: room.reverseList ? atYEnd : atYBeginning
+    onMovementEnded: followNewest = atNewest
+    onContentHeightChanged: if (followNewest && room.reverseList) settle.restart()
+    onCountChanged: if (followNewest && room.reverseList) settle.restart()
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: view.positionViewAtBeginning()
+    }
+
+    delegate: MessageRow {
+        width: view.width
+        room: view.room
+        actions: view.actions
+        wide: view.wide
+    }
+
+    ScrollBar.vertical: AppScrollBar {}
+}

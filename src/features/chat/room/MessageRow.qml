@@ -1,0 +1,49 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Kestrovane.Chat
+
+// One row of the message list: a day or time divider, or a message with its bubble, swipe and reader
+// avatars. The row's parts are loaded by kind and read the row through their loader.
+Item {
+    id: row
+
+    required property ChatRoomController room
+    required property RoomRowActions actions
+    property bool wide: false
+    required property int index
+    required property int rowKind
+    required property string rowKey
+    required property string dividerText
+    required property var message
+    required property bool isMine
+    required property bool firstInRun
+    required property bool lastInRun
+    required property var readers
+    required property int moreReaders
+    required property string moreReaderNames
+    required property bool sent
+    required property bool pending
+    required property int bubbleLayout
+    required property int bubbleBody
+    required property string senderColor
+    required property string timeText
+    required property var reactions
+    required property bool forwarded
+    required property bool editedLabel
+    required property bool isCard
+    required property bool swipeable
+    required property var callLog
+    required property string previewText
+    required property var sticker
+
+    readonly property bool isDivider: rowKind === 0
+
+    implicitHeight: part.item ? (part.item as Item).height : 0
+    height: implicitHeight
+
+    Loader {
+        id: part
+        width: row.width
+        source: row.isDivider ? "DayDivider.qml" : "MessageRowContent.qml"
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Kestrovane.Chat
+
+// A message row: the bubble (or post card) inside the swipe, the reader avatars under it, the hover
+// and right-click reports. Loaded by MessageRow.
+Item {
+    id: content
+    readonly property MessageRow row: parent ? parent.parent as MessageRow : null
+    readonly property bool isSystem: row !== null && row.message.contentType === "system"
+
+    objectName: "messageRow"
+    width: row ? row.width : 0
+    height: swipe.height + (seen.visible ? seen.height : 0)
+
+    SwipeToReply {
+        id: swipe
+        width: parent.width
+        swipeEnabled: content.row !== null && content.row.swipeable
+        swipeRight: content.row !== null && !content.row.isMine
+        onReply: content.row.actions.swipedToReply(content.row.message)
+        onHaptic: content.row.room.hapticTap()
+
+        MessageBubble {
+            width: swipe.width
+            row: content.row
+        }
+    }
+
+    MessageSeenAvatars {
+        id: seen
+        anchors.top: swipe.bottom
+        anchors.right: parent.right
+        visible: content.row !== null && content.row.readers.length > 0
+        readers: content.row ? content.row.readers : []
+        moreCount: content.row ? content.row.moreReaders : 0
+        moreNames: content.row ? content.row.moreReaderNames : ""
+        onTapped: if (content.row.room.senderNamesShown) content.row.actions.seenByTapped(content.row.message)
+    }
+
+    HoverHandler {
+        onHoveredChanged: {
+            if (!content.row)
+                return
+            if (hovered)
+                content.row.actions.hoveredId = content.row.rowKey
+            else if (content.row.actions.hoveredId === content.row.rowKey)
+                content.row.actions.hoveredId = ""
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: !content.isSystem
+        onTapped: (point) => content.row.actions.contextMenuRequested(content.row.message, point.scenePosition)
+    }
+}
