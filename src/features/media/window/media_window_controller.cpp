@@ -41,9 +41,32 @@ QCoro::Task<Result<ChatMediaBundle>> awaitGallery(ProviderContainer *container, 
 
 } // namespace
 
-MediaWindowController::MediaWindowController(Ref ref, Host host, InsertMessage insert)
+MediaWindowController::MediaWindowController(Ref ref, Host host, InsertMessage insert, std::optional<Sources> sources)
     : m_ref(std::move(ref)), m_host(std::move(host)), m_insert(std::move(insert))
 {
+    m_sources = sources ? *sources : providerSources();
+}
+
+MediaWindowController::Sources MediaWindowController::providerSources()
+{
+    Sources s;
+    Ref ref = m_ref;
+    s.gallery = [ref](QString groupId) -> QCoro::Task<Result<QList<ChatMediaItem>>> {
+        ProviderContainer *container = ref.container();
+        if (!container)
+            co_return Error::cancelled();
+        const Result<ChatMediaBundle> gallery = co_await awaitGallery(container, groupId);
+        if (!gallery.ok())
+            co_return gallery.error();
+        co_return gallery.value().media;
+    };
+    s.chats = [ref]() mutable {
+        const std::shared_ptr<AsyncValue<QList<GroupWithPreview>>> groups = ref.read(chatGroupsProvider);
+        if (!groups || !groups->hasValue())
+            return QList<GroupWithPreview>();
+        return groups->value();
+    };
+    return s;
 }
 
 MediaWindowController::~MediaWindowController() = default;
@@ -163,14 +186,6 @@ QCoro::Task<Result<void>> MediaWindowController::send(MediaWindowPayload payload
     co_return Result<void>{}; // given up silently; "ready" may still deliver the last payload
 }
 
-QList<GroupWithPreview> MediaWindowController::chatList()
-{
-    const std::shared_ptr<AsyncValue<QList<GroupWithPreview>>> groups = m_ref.read(chatGroupsProvider);
-    if (!groups || !groups->hasValue())
-        return {};
-    return groups->value();
-}
-
 QList<MediaWindowForwardTarget> MediaWindowController::forwardTargets(const QList<GroupWithPreview> &groups,
                                                                       const QString &excludedGroupId)
 {
@@ -196,13 +211,10 @@ QList<MediaWindowItem> MediaWindowController::itemsFromGallery(const QList<ChatM
 
 QCoro::Task<Result<QList<MediaWindowItem>>> MediaWindowController::buildItems(QString groupId)
 {
-    ProviderContainer *container = m_ref.container();
-    if (!container)
-        co_return Error::cancelled();
-    const Result<ChatMediaBundle> gallery = co_await awaitGallery(container, groupId);
+    const Result<QList<ChatMediaItem>> gallery = co_await m_sources.gallery(groupId);
     if (!gallery.ok())
         co_return gallery.error();
-    co_return itemsFromGallery(gallery.value().media);
+    co_return itemsFromGallery(gallery.value());
 }
 
 QCoro::Task<Result<void>> MediaWindowController::openForGroup(std::optional<MediaWindowItem> fallback, QString groupId,
@@ -229,7 +241,7 @@ QCoro::Task<Result<void>> MediaWindowController::openForGroup(std::optional<Medi
     }
     if (items.isEmpty())
         co_return Result<void>{};
-    const QList<GroupWithPreview> groups = chatList();
+    const QList<GroupWithPreview> groups = m_sources.chats();
     MediaWindowPayload payload;
     payload.title = QStringLiteral("Phương tiện");
     for (const GroupWithPreview &g : groups) {
@@ -260,7 +272,7 @@ QCoro::Task<Result<void>> MediaWindowController::openForItems(QList<MediaWindowI
         }
     }
     payload.items = items;
-    payload.forwardTargets = forwardTargets(chatList(), QString());
+    payload.forwardTargets = forwardTargets(m_sources.chats(), QString());
     Result<void> sent = co_await send(payload);
     co_return sent;
 }

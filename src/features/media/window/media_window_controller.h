@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/chat/models/group.h"
+#include "features/chat/providers/chat_media.h"
 #include "features/media/models/media_window_payload.h"
 #include "models/file_metadata.h"
 #include "state/provider.h"
@@ -14,9 +16,6 @@
 #include <optional>
 
 namespace kv {
-
-struct ChatMediaItem;
-class GroupWithPreview;
 
 // The main window's side of the media window: creates the hidden window once, builds the payload of
 // what the user opened, delivers it ("open", five attempts 200 ms apart), answers the media window's
@@ -39,7 +38,16 @@ public:
     // How a forward is written; the backend's `messages` insert by default.
     using InsertMessage = std::function<QCoro::Task<Result<void>>(QJsonObject row)>;
 
-    explicit MediaWindowController(Ref ref, Host host = defaultHost(), InsertMessage insert = backendInsert());
+    // Where the payloads come from: a chat's gallery (newest first) and the chat list (empty while it
+    // has no data). The providers by default.
+    struct Sources
+    {
+        std::function<QCoro::Task<Result<QList<ChatMediaItem>>>(QString groupId)> gallery;
+        std::function<QList<GroupWithPreview>()> chats;
+    };
+
+    explicit MediaWindowController(Ref ref, Host host = defaultHost(), InsertMessage insert = backendInsert(),
+                                   std::optional<Sources> sources = std::nullopt);
     ~MediaWindowController() override;
 
     static Host defaultHost();
@@ -69,11 +77,12 @@ public:
 private:
     QCoro::Task<> handle(WindowCall call, WindowReply reply);
     QCoro::Task<Result<QList<MediaWindowItem>>> buildItems(QString groupId);
-    QList<GroupWithPreview> chatList();
+    Sources providerSources();
 
     Ref m_ref;
     Host m_host;
     InsertMessage m_insert;
+    Sources m_sources;
     std::unique_ptr<WindowChannel> m_channel;
     std::optional<qint64> m_window;
     std::optional<PendingResult<Result<qint64>>> m_pending;
