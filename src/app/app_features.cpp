@@ -4,6 +4,7 @@
 #include "features/auth/auth_feature.h"
 #include "features/calls/calls_feature.h"
 #include "features/chat/chat_feature.h"
+#include "features/media/media_feature.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         authFeature(),
         chatFeature(),
         callsFeature(),
+        mediaFeature(),
     };
     return features;
 }

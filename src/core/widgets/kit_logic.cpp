@@ -152,6 +152,27 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("task"), {0xF08A8, u"\u2611"}},      // clipboard-check-outline
         {QStringLiteral("account"), {0xF0013, u"\u25CB"}},   // account-outline
         {QStringLiteral("image-broken"), {0xF02EE, u"\u25A8"}},
+        // The media window's title bar, viewer and toolbar.
+        {QStringLiteral("minus"), {0xF0374, u"\u2212"}},
+        {QStringLiteral("fullscreen"), {0xF0293, u"\u2922"}},
+        {QStringLiteral("fullscreen-exit"), {0xF0294, u"\u2921"}},
+        {QStringLiteral("chevron-up"), {0xF0143, u"\u25B2"}},
+        {QStringLiteral("chevron-down"), {0xF0140, u"\u25BC"}},
+        {QStringLiteral("play"), {0xF040A, u"\u25B6"}},
+        {QStringLiteral("pause"), {0xF03E4, u"\u2016"}},
+        {QStringLiteral("replay"), {0xF0456, u"\u21BA"}},
+        {QStringLiteral("volume-high"), {0xF057E, u"\u266B"}},
+        {QStringLiteral("volume-off"), {0xF0581, u"\u2298"}},
+        {QStringLiteral("arrow-right"), {0xF0054, u"\u2192"}},
+        {QStringLiteral("tray-arrow-down"), {0xF0120, u"\u2913"}},
+        {QStringLiteral("tray-arrow-up"), {0xF0121, u"\u2912"}},
+        {QStringLiteral("content-copy"), {0xF018F, u"\u29C9"}},
+        {QStringLiteral("rotate-right"), {0xF0467, u"\u27F3"}},
+        {QStringLiteral("zoom-out"), {0xF06EC, u"\u2296"}},
+        {QStringLiteral("zoom-in"), {0xF06ED, u"\u2295"}},
+        {QStringLiteral("view-column"), {0xF057C, u"\u25A5"}},
+        {QStringLiteral("dots-horizontal"), {0xF01D8, u"\u22EF"}},
+        {QStringLiteral("image"), {0xF02E9, u"\u25A8"}},
     };
     return map;
 }
