@@ -166,7 +166,7 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("arrow-right"), {0xF0054, u"\u2192"}},
         {QStringLiteral("tray-arrow-down"), {0xF0120, u"\u2913"}},
         {QStringLiteral("tray-arrow-up"), {0xF0121, u"\u2912"}},
-        {QStringLiteral("content-copy"), {0xF018F, u"\u29C9"}},
+        {QStringLiteral("content-copy"), {0xF018F, u"\u2750"}},
         {QStringLiteral("rotate-right"), {0xF0467, u"\u27F3"}},
         {QStringLiteral("zoom-out"), {0xF06EC, u"\u2296"}},
         {QStringLiteral("zoom-in"), {0xF06ED, u"\u2295"}},

@@ -25,8 +25,10 @@ FocusScope {
         id: viewer
         session: body.session
         onTogglePlayRequested: if (body.player) body.player.togglePlay()
-        onRevealRequested: Qt.callLater(rail.reveal)
+        onRevealRequested: revealLater.restart()
     }
+    // The rail scrolls after the frame that shows the new item.
+    Timer { id: revealLater; interval: 0; onTriggered: rail.reveal() }
     MediaActions {
         id: actions
         session: body.session

@@ -77,9 +77,11 @@ Item {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
-            text: "Thử lại"
-            icon.width: 18
-            palette.buttonText: MediaColors.ink
+            contentItem: Row {
+                spacing: 6
+                AppIcon { name: "refresh"; size: 18; color: MediaColors.ink; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Thử lại"; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+            }
             onClicked: picState.retry()
         }
     }

@@ -25,11 +25,19 @@ Rectangle {
         const target = viewer.estimateRailOffset() - list.height / 2 + 67
         const maxY = Math.max(0, list.contentHeight - list.height)
         list.contentY = Math.max(0, Math.min(target, maxY)) + list.originY
-        Qt.callLater(() => list.positionViewAtIndex(row, ListView.Center))
+        centreLater.row = row
+        centreLater.restart()
     }
 
     width: 150
     color: MediaColors.rail
+
+    Timer {
+        id: centreLater
+        property int row: -1
+        interval: 0
+        onTriggered: list.positionViewAtIndex(row, ListView.Center)
+    }
 
     ListView {
         id: list
@@ -76,27 +84,31 @@ Rectangle {
                     radius: 6
                     color: MediaColors.thumbGround
                     clip: true
-                    Loader {
+                    RemoteImage {
                         anchors.fill: parent
-                        active: !row.isHeader
-                        sourceComponent: row.modelData.isVideo ? videoThumb : imageThumb
+                        visible: !row.isHeader && !row.modelData.isVideo
+                        url: !row.isHeader && !row.modelData.isVideo ? row.modelData.url : ""
+                        fillMode: Image.PreserveAspectCrop
+                        compact: true
                     }
-                    Component {
-                        id: imageThumb
-                        RemoteImage { url: row.modelData.url ?? ""; fillMode: Image.PreserveAspectCrop; compact: true }
+                    VideoPoster {
+                        anchors.fill: parent
+                        visible: !row.isHeader && row.modelData.isVideo === true
+                        url: !row.isHeader && row.modelData.isVideo === true ? row.modelData.url : ""
+                        decodeWidth: 260
                     }
-                    Component {
-                        id: videoThumb
-                        Item {
-                            VideoPoster { anchors.fill: parent; url: row.modelData.url ?? ""; decodeWidth: 260 }
-                            Rectangle {
-                                anchors.centerIn: parent
-                                width: 30; height: 30; radius: 15
-                                color: MediaColors.black
-                                opacity: 0.5
-                            }
-                            AppIcon { anchors.centerIn: parent; name: "play"; size: 20; color: MediaColors.ink }
-                        }
+                    // The play mark shows before the poster arrives.
+                    Rectangle {
+                        visible: row.modelData.isVideo === true
+                        anchors.centerIn: parent
+                        width: 30; height: 30; radius: 15
+                        color: MediaColors.black
+                        opacity: 0.5
+                    }
+                    AppIcon {
+                        visible: row.modelData.isVideo === true
+                        anchors.centerIn: parent
+                        name: "play"; size: 20; color: MediaColors.ink
                     }
                 }
                 MouseArea {

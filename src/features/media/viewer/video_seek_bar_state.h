@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/media/player/media_player.h"
+#include "services/media/media_player.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/media/actions/media_actions.h"
-#include "features/media/player/media_player.h"
 #include "features/media/viewer/media_viewer_state.h"
 #include "features/media/viewer/remote_image_state.h"
 #include "features/media/viewer/video_seek_bar_state.h"
@@ -20,14 +19,6 @@ struct MediaWindowSessionForeign
     QML_FOREIGN(kv::MediaWindowSession)
     QML_NAMED_ELEMENT(MediaWindowSession)
     QML_UNCREATABLE("Provided by its provider")
-};
-
-struct MediaPlayerForeign
-{
-    Q_GADGET
-    QML_FOREIGN(kv::MediaPlayer)
-    QML_NAMED_ELEMENT(MediaPlayer)
-    QML_UNCREATABLE("A player item is one")
 };
 
 struct MediaViewerStateForeign
