@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Views
 import Kestrovane.Widgets
 import Kestrovane.Media
 

@@ -3,6 +3,9 @@
 #include "features/media/actions/media_fetch.h"
 #include "features/media/views/media_windows.h"
 #include "features/media/window/media_window_session.h"
+#include "services/media/media_player.h"
+#include "services/media/mpv_library.h"
+#include "services/media/video_tuning.h"
 #include "quick_find.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
@@ -162,6 +165,34 @@ private Q_SLOTS:
         QCOMPARE(findItem(m_window, u"imageErrorReason"_s)->property("text").toString(), u"Mạng không phản hồi sau 12 giây."_s);
         test::saveArtifact(m_window->grabWindow(), u"media_window_stalled.png"_s);
         setClock(nullptr);
+    }
+
+    void videoPlaysWithItsSeekBarAndSpaceToggles()
+    {
+        if (!mpvLibrary())
+            QSKIP("libmpv cannot be loaded here");
+        setLocalVideoSourcesAllowedForTesting(true);
+        MediaWindowPayload p = payload(u"Video"_s, 1);
+        p.items[1].type = u"video"_s;
+        p.items[1].url = QUrl::fromLocalFile(QStringLiteral(KV_SOURCE_DIR "/tests/core/media/data/orange_320x240.mp4")).toString();
+        QVERIFY(open(p));
+        QQuickItem *surface = nullptr;
+        QTRY_VERIFY((surface = findItem(m_window, u"videoSurface"_s)) != nullptr);
+        auto *player = surface->property("player").value<MediaPlayer *>();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->firstFrameDrawn(), 15000);
+        QTRY_VERIFY(findItem(m_window, u"durationLabel"_s)->isVisible());
+        QVERIFY(!findItem(m_window, u"copyButton"_s)->isVisible()); // no copying a video
+        QTRY_VERIFY_WITH_TIMEOUT(player->completed(), 15000);
+        QCOMPARE(findItem(m_window, u"durationLabel"_s)->property("text").toString(), u"00:01"_s);
+        test::saveArtifact(m_window->grabWindow(), u"media_window_video.png"_s);
+        QTest::keyClick(m_window, Qt::Key_Space); // at the end: replays from the start
+        QTRY_VERIFY_WITH_TIMEOUT(!player->completed(), 5000);
+
+        // Moving to the picture drops the player; coming back makes a fresh one.
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QTRY_VERIFY(findItem(m_window, u"videoSurface"_s) == nullptr);
+        setLocalVideoSourcesAllowedForTesting(false);
     }
 
 private:
