@@ -15,11 +15,7 @@ Rectangle {
     function reveal() {
         if (!visible || !viewer || viewer.count === 0)
             return
-        const rows = viewer.railRows
-        let row = -1
-        for (let i = 0; i < rows.length; ++i) {
-            if (rows[i].itemIndex === viewer.index) { row = i; break }
-        }
+        const row = viewer.railRowOfIndex()
         if (row < 0)
             return
         const target = viewer.estimateRailOffset() - list.height / 2 + 67

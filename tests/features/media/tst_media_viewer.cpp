@@ -186,6 +186,12 @@ private Q_SLOTS:
         QCOMPARE(media_rail::estimateRailOffset(items, 2, kNow), 10 + 34 + 134 + 34 + 134);
         QCOMPARE(media_rail::estimateRailOffset(items, 3, kNow), 10 + 3 * 34 + 3 * 134);
         QCOMPARE(media_rail::timeLabel(kNow.addDays(-1), kNow), u"15:00 · Hôm qua"_s);
+
+        MediaViewerState v;
+        v.setPayload(payload(items, 3));
+        QCOMPARE(v.railRows().size(), 7);
+        QCOMPARE(v.railRowOfIndex(), 6);
+        QCOMPARE(v.estimateRailOffset(), 10 + 3 * 34 + 3 * 134);
     }
 
 private:

@@ -41,6 +41,19 @@ void MediaViewerState::setSession(MediaWindowSession *session)
 void MediaViewerState::setPayload(const std::optional<MediaWindowPayload> &payload)
 {
     m_items = payload ? payload->items : QList<MediaWindowItem>();
+    m_railRows.clear();
+    m_rowOfItem.fill(-1, m_items.size());
+    const QList<media_rail::RailRow> rows = media_rail::railRows(m_items, clock().now());
+    for (const media_rail::RailRow &row : rows) {
+        QVariantMap m{{QStringLiteral("header"), row.header}, {QStringLiteral("itemIndex"), row.itemIndex}};
+        if (row.itemIndex >= 0) {
+            const MediaWindowItem &item = m_items.at(row.itemIndex);
+            m.insert(QStringLiteral("url"), item.url);
+            m.insert(QStringLiteral("isVideo"), item.isVideo());
+            m_rowOfItem[row.itemIndex] = int(m_railRows.size());
+        }
+        m_railRows.append(m);
+    }
     const int wanted = payload ? payload->initialIndex : 0;
     m_index = m_items.isEmpty() ? 0 : qBound(0, wanted, int(m_items.size()) - 1);
     Q_EMIT itemsChanged();
@@ -66,20 +79,9 @@ QVariantMap MediaViewerState::current() const
     return item ? mediaItemMap(*item) : QVariantMap();
 }
 
-QVariantList MediaViewerState::railRows() const
+int MediaViewerState::railRowOfIndex() const
 {
-    QVariantList out;
-    const QDateTime now = clock().now();
-    for (const media_rail::RailRow &row : media_rail::railRows(m_items, now)) {
-        QVariantMap m{{QStringLiteral("header"), row.header}, {QStringLiteral("itemIndex"), row.itemIndex}};
-        if (row.itemIndex >= 0) {
-            const MediaWindowItem &item = m_items.at(row.itemIndex);
-            m.insert(QStringLiteral("url"), item.url);
-            m.insert(QStringLiteral("isVideo"), item.isVideo());
-        }
-        out.append(m);
-    }
-    return out;
+    return m_rowOfItem.value(m_index, -1);
 }
 
 void MediaViewerState::setAreaSize(const QSizeF &size)

@@ -51,7 +51,9 @@ public:
     const QList<MediaWindowItem> &items() const { return m_items; }
     std::optional<MediaWindowItem> currentItem() const;
     QVariantMap current() const;
-    QVariantList railRows() const;
+    QVariantList railRows() const { return m_railRows; }
+    // The rail row of the shown item.
+    Q_INVOKABLE int railRowOfIndex() const;
     int rotation() const { return m_rotation; }
     qreal zoomScale() const { return m_scale; }
     qreal panX() const { return m_pan.x(); }
@@ -102,6 +104,8 @@ private:
     MediaWindowSession *m_session = nullptr;
     QMetaObject::Connection m_sessionConnection;
     QList<MediaWindowItem> m_items;
+    QVariantList m_railRows; // built once per payload
+    QList<int> m_rowOfItem;
     int m_index = 0;
     int m_rotation = 0;
     qreal m_scale = 1.0;
