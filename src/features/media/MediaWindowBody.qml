@@ -139,6 +139,7 @@ FocusScope {
 
     MediaMenu {
         id: menu
+        objectName: "contextMenu"
         onForward: body.forward()
         onDownload: actions.download(viewer.index)
         onCopy: actions.copy(viewer.index)

@@ -13,6 +13,9 @@ Window {
 
     width: 1180
     height: 760
+    // Centred on its screen (a Wayland compositor places it itself).
+    x: Math.round((Screen.width - width) / 2)
+    y: Math.round((Screen.height - height) / 2)
     minimumWidth: 820
     minimumHeight: 520
     visible: false

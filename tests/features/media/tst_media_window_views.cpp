@@ -195,6 +195,43 @@ private Q_SLOTS:
         setLocalVideoSourcesAllowedForTesting(false);
     }
 
+    void openingTheLastOf500CentresItInTheRail()
+    {
+        MediaWindowPayload p = payload(u"Nhiều ảnh"_s, 0);
+        const MediaWindowItem first = p.items.first();
+        p.items.clear();
+        for (int i = 0; i < 500; ++i) {
+            MediaWindowItem item = first;
+            item.id = QString::number(i);
+            item.createdAt = QDateTime::currentDateTime().addDays(i / 50 - 10).toString(Qt::ISODateWithMs);
+            p.items.append(item);
+        }
+        p.initialIndex = 499;
+        QVERIFY(open(p));
+        QQuickItem *list = findItem(m_window, u"railList"_s);
+        QVERIFY(list);
+        // At the end of the list at once, the last thumbnail shown and framed.
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QTRY_VERIFY(findItem(m_window, u"railThumb"_s) != nullptr);
+        test::saveArtifact(m_window->grabWindow(), u"media_window_rail_end.png"_s);
+
+        // The context menu of a video offers no copying; that of a picture does.
+        for (const bool video : {false, true}) {
+            MediaWindowPayload one = payload(u"Menu"_s, 0);
+            if (video)
+                one.items[0].type = u"video"_s;
+            QVERIFY(open(one));
+            QQuickItem *center = findItem(m_window, u"mediaCenter"_s);
+            QTest::mouseClick(m_window, Qt::RightButton, {}, center->mapToScene(QPointF(100, 100)).toPoint());
+            QObject *menu = m_window->findChild<QObject *>(u"contextMenu"_s);
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QVERIFY(findItem(menu, u"menuShare"_s)->isVisible());
+            QCOMPARE(findItem(menu, u"menuCopy"_s)->isVisible(), !video);
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        }
+    }
+
 private:
     MediaWindowSession *session() { return m_scope->container().read(mediaWindowSessionProvider).get(); }
 
