@@ -3,6 +3,7 @@
 #include "features/media/actions/media_actions.h"
 #include "features/media/actions/media_fetch.h"
 #include "features/media/actions/media_names.h"
+#include "config/deployment.h"
 #include "test_env.h"
 #include "utils/clock.h"
 
@@ -188,6 +189,33 @@ private Q_SLOTS:
         QVERIFY(held.wait(5000));
         setClock(nullptr);
         QCOMPARE(held.value().error().kind, Error::Kind::Timeout);
+    }
+
+    void loopbackHttpOnlyForALocalDeployment_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("files");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("local stand-in") << u"http://127.0.0.1:54321"_s << u"http://127.0.0.1:54321/s3/b"_s << true;
+        QTest::newRow("hosted") << u"https://x.supabase.co"_s << u"https://cdn.example/b"_s << false;
+        QTest::newRow("plain http elsewhere") << u"http://10.0.0.5"_s << u"http://10.0.0.5/b"_s << false;
+    }
+    void loopbackHttpOnlyForALocalDeployment()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, files);
+        QFETCH(bool, allowed);
+        const Deployment saved = deployment();
+        Deployment d = saved;
+        d.backendUrl = backend;
+        d.objectStorePublicBaseUrl = files;
+        setDeploymentForTesting(d);
+        media_fetch::allowLoopbackHttpForLocalDeployment();
+        QCOMPARE(media_fetch::isAllowed(QUrl(u"http://127.0.0.1:54321/s3/b/x.png"_s)), allowed);
+        QVERIFY(!media_fetch::isAllowed(QUrl(u"http://10.0.0.5/b/x.png"_s)));
+        QVERIFY(!media_fetch::isAllowed(QUrl(u"file:///tmp/x.png"_s)));
+        setDeploymentForTesting(saved);
+        media_fetch::setLoopbackHttpAllowed(true); // the other tests fetch from the loopback server
     }
 
     void shareGoesThroughAPrivateFolder()

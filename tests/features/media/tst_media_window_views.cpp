@@ -82,6 +82,7 @@ private Q_SLOTS:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
         startMediaWindowApp(m_scope->container(), m_id, m_window);
+        media_fetch::setLoopbackHttpAllowed(true); // whatever the built-in deployment says
     }
     void cleanup()
     {

@@ -1,5 +1,6 @@
 #include "features/media/actions/media_fetch.h"
 
+#include "config/deployment.h"
 #include "utils/clock.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -39,6 +40,17 @@ bool isAllowed(const QUrl &url)
 void setLoopbackHttpAllowed(bool allowed)
 {
     g_loopbackHttp = allowed;
+}
+
+void allowLoopbackHttpForLocalDeployment()
+{
+    const auto loopbackHttp = [](const QString &text) {
+        const QUrl url(text);
+        const QString host = url.host().toLower();
+        return url.scheme().toLower() == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback());
+    };
+    const Deployment &d = deployment();
+    setLoopbackHttpAllowed(loopbackHttp(d.objectStorePublicBaseUrl) || loopbackHttp(d.backendUrl));
 }
 
 QCoro::Task<Result<void>> fetch(QUrl url, std::function<bool(const QByteArray &)> sink, qint64 maxBytes,

@@ -19,6 +19,9 @@ constexpr qint64 kNoDataLimitMs = 30000;
 
 bool isAllowed(const QUrl &url);
 void setLoopbackHttpAllowed(bool allowed);
+// Plain http to the loopback interface is allowed only when the deployment itself keeps its files there
+// (the local backend stand-in): its object store's public base or the backend is a loopback http URL.
+void allowLoopbackHttpForLocalDeployment();
 
 // Streams the body of a 200 answer into `sink` (false from the sink ends the fetch as a failure);
 // `onChunk` is called after each piece that arrived. maxBytes 0: no limit.

@@ -1,5 +1,7 @@
 #include "features/media/window/media_window_session.h"
 
+#include "features/media/actions/media_fetch.h"
+
 #include <QCloseEvent>
 #include <QVariantMap>
 
@@ -138,6 +140,7 @@ const Provider<MediaWindowSession> mediaWindowSessionProvider{
 
 void startMediaWindowApp(ProviderContainer &container, qint64 windowId, QWindow *window)
 {
+    media_fetch::allowLoopbackHttpForLocalDeployment();
     container.read(mediaWindowSessionProvider)->attach(windowId, window);
 }
 
