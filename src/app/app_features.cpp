@@ -5,6 +5,7 @@
 #include "features/calls/calls_feature.h"
 #include "features/chat/chat_feature.h"
 #include "features/inbox/inbox_feature.h"
+#include "features/media/media_feature.h"
 
 namespace kv {
 
@@ -16,6 +17,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         chatFeature(),
         callsFeature(),
         inboxFeature(),
+        mediaFeature(),
     };
     return features;
 }

@@ -1,7 +1,11 @@
 #include "app/frame.h"
 
 #include "app/secondary_windows.h"
+#include "features/media/window/media_window_controller.h"
+#include "views/provider_watch.h"
 #include "frame_logic.h"
+
+#include <QQmlEngine>
 
 namespace kv {
 
@@ -101,7 +105,9 @@ QUrl Frame::pageUrl(const QString &pageName) const
 
 void Frame::warmUpMediaWindow() const
 {
-    kv::warmUpMediaWindow();
+    QQmlEngine *engine = qmlEngine(this);
+    if (ProviderScope *scope = engine ? ProviderWatch::scopeOf(engine) : nullptr)
+        kv::warmUpMediaWindow(scope->container());
 }
 
 } // namespace kv

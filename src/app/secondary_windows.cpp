@@ -1,5 +1,8 @@
 #include "app/secondary_windows.h"
 
+#include "features/media/views/media_windows.h"
+#include "features/media/window/media_window_session.h"
+
 #include "views/provider_watch.h"
 #include "state/provider_scope.h"
 #include "utils/log.h"
@@ -10,6 +13,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QWindow>
 
 #include <memory>
 
@@ -30,8 +34,6 @@ QHash<qint64, std::shared_ptr<SecondaryWindowApp>> &apps()
     return a;
 }
 
-qint64 g_mediaWindowId = -1;
-
 } // namespace
 
 void startSecondaryWindow(qint64 windowId, const QString &argument)
@@ -47,16 +49,24 @@ void startSecondaryWindow(qint64 windowId, const QString &argument)
     app->engine->addImportPath(QStringLiteral("qrc:/"));
     ProviderWatch::setScope(app->engine.get(), app->scope.get());
     const bool media = kind == WindowKind::Media;
-    app->engine->setInitialProperties({
-        {QStringLiteral("kind"), media ? QStringLiteral("media") : QStringLiteral("call")},
-        {QStringLiteral("windowId"), windowId},
-        {QStringLiteral("visible"), !media},
-    });
-    app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/SecondaryWindow.qml")));
+    if (media) {
+        installMediaWindowEngine(app->engine.get());
+        app->engine->setInitialProperties({{QStringLiteral("windowId"), windowId}});
+        app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/Media/MediaWindowRoot.qml")));
+    } else {
+        app->engine->setInitialProperties({
+            {QStringLiteral("kind"), QStringLiteral("call")},
+            {QStringLiteral("windowId"), windowId},
+            {QStringLiteral("visible"), true},
+        });
+        app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/SecondaryWindow.qml")));
+    }
     if (app->engine->rootObjects().isEmpty()) {
         logLine(u"main: ", QStringLiteral("cửa sổ phụ %1 không mở được").arg(windowId));
         return;
     }
+    if (media)
+        startMediaWindowApp(app->scope->container(), windowId, qobject_cast<QWindow *>(app->engine->rootObjects().first()));
     apps().insert(windowId, app);
 }
 
@@ -70,8 +80,6 @@ void installSecondaryWindowDispatch()
     QObject::connect(&registry, &WindowRegistry::windowCreated, &registry,
                      [](qint64 id, const QString &argument) { startSecondaryWindow(id, argument); });
     QObject::connect(&registry, &WindowRegistry::windowClosed, &registry, [](qint64 id) {
-        if (id == g_mediaWindowId)
-            g_mediaWindowId = -1;
         // Torn down on a later turn: the close may come from inside the window's own engine.
         if (std::shared_ptr<SecondaryWindowApp> app = apps().take(id)) {
             QObject *root = app->engine->rootObjects().value(0);
@@ -82,14 +90,6 @@ void installSecondaryWindowDispatch()
     });
 }
 
-void warmUpMediaWindow()
-{
-    if (g_mediaWindowId >= 0 && WindowRegistry::instance().window(g_mediaWindowId))
-        return;
-    installSecondaryWindowDispatch();
-    g_mediaWindowId = WindowRegistry::instance().createWindow(QJsonObject{{QStringLiteral("type"), QStringLiteral("media_window")}});
-}
-
 int secondaryWindowCount()
 {
     return int(apps().size());
@@ -97,7 +97,6 @@ int secondaryWindowCount()
 
 void shutdownSecondaryWindows()
 {
-    g_mediaWindowId = -1;
     const auto all = std::exchange(apps(), {});
     for (const std::shared_ptr<SecondaryWindowApp> &app : all) {
         if (QObject *root = app->engine ? app->engine->rootObjects().value(0) : nullptr)

@@ -1,4 +1,5 @@
 #include "app/app_features.h"
+#include "app/secondary_windows.h"
 #include "app/startup.h"
 #include "await_task.h"
 #include "config/deployment.h"
@@ -241,6 +242,8 @@ private Q_SLOTS:
         // The shell's chat badges keep the group list loaded, which the in-app notifier reads.
         ProviderContainer &container = app.scope().container();
         QTRY_VERIFY(container.exists(allGroupsProvider) && container.read(allGroupsProvider)->hasList());
+        // After its first frame the shell has the hidden media window made.
+        QTRY_COMPARE(secondaryWindowCount(), 1);
 
         // Wide: chrome with top bar and rail; the chat branch with its empty detail pane.
         w->resize(1280, 800);

@@ -3,6 +3,7 @@
 #include "models/profile.h"
 #include "providers/theme_settings.h"
 #include "router/app_router.h"
+#include "services/media/media_player.h"
 
 #include <QtQml/qqml.h>
 
@@ -40,6 +41,15 @@ struct ProfileForeign
     Q_GADGET
     QML_FOREIGN(kv::Profile)
     QML_VALUE_TYPE(profile)
+};
+
+// The video player interface the player items implement (services/media/media_player.h).
+struct MediaPlayerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::MediaPlayer)
+    QML_NAMED_ELEMENT(MediaPlayer)
+    QML_UNCREATABLE("A player item provides it")
 };
 
 } // namespace kv

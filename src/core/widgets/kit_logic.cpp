@@ -177,6 +177,25 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("forwarded"), {0xF0496, u"\u21AA"}},        // share
         {QStringLiteral("upload"), {0xF0552, u"\u2191"}},
         {QStringLiteral("task-done"), {0xF05E1, u"\u2713"}},        // check-circle-outline
+        // The media window's title bar, viewer and toolbar.
+        {QStringLiteral("minus"), {0xF0374, u"\u2212"}},
+        {QStringLiteral("fullscreen"), {0xF0293, u"\u2922"}},
+        {QStringLiteral("fullscreen-exit"), {0xF0294, u"\u2921"}},
+        {QStringLiteral("chevron-up"), {0xF0143, u"\u25B2"}},
+        {QStringLiteral("play"), {0xF040A, u"\u25B6"}},
+        {QStringLiteral("pause"), {0xF03E4, u"\u2016"}},
+        {QStringLiteral("replay"), {0xF0456, u"\u21BA"}},
+        {QStringLiteral("volume-high"), {0xF057E, u"\u266B"}},
+        {QStringLiteral("volume-off"), {0xF0581, u"\u2298"}},
+        {QStringLiteral("arrow-right"), {0xF0054, u"\u2192"}},
+        {QStringLiteral("tray-arrow-down"), {0xF0120, u"\u2913"}},
+        {QStringLiteral("tray-arrow-up"), {0xF0121, u"\u2912"}},
+        {QStringLiteral("content-copy"), {0xF018F, u"\u2750"}},
+        {QStringLiteral("rotate-right"), {0xF0467, u"\u27F3"}},
+        {QStringLiteral("zoom-out"), {0xF06EC, u"\u2296"}},
+        {QStringLiteral("zoom-in"), {0xF06ED, u"\u2295"}},
+        {QStringLiteral("view-column"), {0xF057C, u"\u25A5"}},
+        {QStringLiteral("image"), {0xF02E9, u"\u25A8"}},
     };
     return map;
 }

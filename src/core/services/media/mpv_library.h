@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 namespace kv {
 
@@ -23,7 +24,13 @@ namespace kv {
     X(free_node_contents, mpv_free_node_contents)                                                  \
     X(wait_event, mpv_wait_event)                                                                  \
     X(set_wakeup_callback, mpv_set_wakeup_callback)                                                \
-    X(error_string, mpv_error_string)
+    X(error_string, mpv_error_string)                                                              \
+    X(command_async, mpv_command_async)                                                            \
+    X(render_context_create, mpv_render_context_create)                                            \
+    X(render_context_set_update_callback, mpv_render_context_set_update_callback)                  \
+    X(render_context_update, mpv_render_context_update)                                            \
+    X(render_context_render, mpv_render_context_render)                                            \
+    X(render_context_free, mpv_render_context_free)
 
 struct MpvLibrary
 {

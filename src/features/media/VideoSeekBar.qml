@@ -1,0 +1,68 @@
+import QtQuick
+import Kestrovane.Views
+import QtQuick.Controls.Basic
+import Kestrovane.Media
+
+// The seek slider of a player: elapsed time, the slider with the buffered part, the duration. Dragging
+// scrubs to keyframes; the release seeks exactly.
+Item {
+    id: bar
+
+    property MediaPlayer player
+
+    height: 36
+
+    VideoSeekBarState { id: seek; player: bar.player }
+
+    Text {
+        id: elapsed
+        objectName: "elapsedLabel"
+        width: 50
+        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+        text: seek.elapsedText
+        color: MediaColors.ink
+        opacity: 0.7
+        font.pixelSize: 12
+    }
+    Slider {
+        id: slider
+        anchors { left: elapsed.right; right: total.left; verticalCenter: parent.verticalCenter }
+        from: 0
+        to: seek.maximum
+        value: seek.value
+        live: true
+        onPressedChanged: pressed ? seek.dragStart(value) : seek.dragEnd(value)
+        onMoved: if (pressed) seek.dragMove(value)
+
+        background: Item {
+            x: slider.leftPadding
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: slider.availableWidth
+            height: seek.dragging ? 5 : 3
+            Rectangle { anchors.fill: parent; radius: height / 2; color: MediaColors.ink; opacity: 0.24 }
+            Rectangle {
+                width: parent.width * (seek.maximum > 0 ? seek.buffered / seek.maximum : 0)
+                height: parent.height; radius: height / 2; color: MediaColors.ink; opacity: 0.54
+            }
+            Rectangle { width: slider.visualPosition * parent.width; height: parent.height; radius: height / 2; color: MediaColors.ink }
+        }
+        handle: Rectangle {
+            readonly property real r: seek.dragging ? 9 : 7
+            x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: r * 2; height: r * 2; radius: r
+            color: MediaColors.ink
+        }
+    }
+    Text {
+        id: total
+        objectName: "durationLabel"
+        width: 50
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+        horizontalAlignment: Text.AlignRight
+        text: seek.durationText
+        color: MediaColors.ink
+        opacity: 0.7
+        font.pixelSize: 12
+    }
+}
