@@ -312,6 +312,7 @@ private Q_SLOTS:
         grab(w, QStringLiteral("shell_narrow_light.png"));
 
         // Wide or narrow follows the window's width, whatever the rail and top bar take of it.
+        container.read(routerProvider)->go(QStringLiteral("/chat")); // the branch with a split view
         for (const int width : {899, 900, 1000, 1100}) {
             w->resize(width, 800);
             const bool wide = width >= 900;
