@@ -415,6 +415,33 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
     }
 
+    // What was missed while the channel was down must arrive: a failing catch-up is tried again, with
+    // growing delays, until it gets through; the list meanwhile stays as it was.
+    void aFailedCatchUpAfterARejoinIsTriedAgain()
+    {
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        const int before = n->count();
+        const QString reads = u"GET /rest/v1/messages"_s;
+        m_http->failKeys.insert(reads);
+        const int readsBefore = m_http->count(reads);
+        QVERIFY(dropAndRejoin(u"messages:"_s + kTech, [&] { QCOMPARE(insertMany(kTech, 3, 0).size(), 3); }));
+        for (int i = 0; i < 120; ++i) { // a minute of failures
+            m_clock->advance(500);
+            QTest::qWait(2);
+        }
+        QVERIFY2(m_http->count(reads) - readsBefore >= 5, qPrintable(QString::number(m_http->count(reads) - readsBefore)));
+        QCOMPARE(n->count(), before);
+        m_http->failKeys.clear();
+        for (int i = 0; i < 64; ++i) {
+            m_clock->advance(500);
+            QTest::qWait(5);
+        }
+        QTRY_COMPARE(n->count(), before + 3);
+        const QStringList all = ids(n->messages());
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+    }
+
     void catchUpBeyondItsCapRestartsFromTheNewestPage()
     {
         MessagesNotifier *n = open(kTech);

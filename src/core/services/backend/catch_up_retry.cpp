@@ -42,4 +42,9 @@ QCoro::Task<bool> retryCatchUp(QString what, Liveness owner, std::function<QCoro
     }
 }
 
+QCoro::Task<Result<void>> cancelledAttempt()
+{
+    co_return Error::cancelled();
+}
+
 } // namespace kv

@@ -28,4 +28,7 @@ inline constexpr qint64 kMaxDelayMs = 30000;
 //   retryCatchUp(QStringLiteral("group list"), m_ref.liveness(), [this] { return reloadList(); });
 QCoro::Task<bool> retryCatchUp(QString what, Liveness owner, std::function<QCoro::Task<Result<void>>()> attempt);
 
+// An attempt whose owner is gone: a cancelled result, which ends the retries.
+QCoro::Task<Result<void>> cancelledAttempt();
+
 } // namespace kv

@@ -32,11 +32,6 @@ std::function<int()> &rejoinDelayOverride()
     return f;
 }
 
-QCoro::Task<Result<void>> cancelledTask()
-{
-    co_return Error::cancelled();
-}
-
 std::optional<QString> text(const QJsonObject &row, const char *key)
 {
     return json::optText(row.value(QLatin1String(key)));
@@ -216,7 +211,7 @@ QCoro::Task<> GroupListSync::catchUpAfterRejoin()
     const Liveness owner = m_ref.liveness();
     const std::function<QCoro::Task<Result<void>>()> attempt = [self]() -> QCoro::Task<Result<void>> {
         if (!self || self->m_disposed)
-            return cancelledTask();
+            return cancelledAttempt();
         return self->reload();
     };
     QCoro::Task<bool> retries = retryCatchUp(what, owner, attempt);

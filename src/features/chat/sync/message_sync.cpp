@@ -7,6 +7,7 @@
 #include "providers/app_visibility.h"
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
+#include "services/backend/catch_up_retry.h"
 #include "services/backend/realtime_guard.h"
 #include "utils/clock.h"
 
@@ -260,8 +261,42 @@ QCoro::Task<Result<void>> MessageSync::loadMore()
 
 QCoro::Task<> MessageSync::catchUp()
 {
-    if (m_list.status() != MessagesNotifier::Status::Data || !mounted() || !supabaseClient())
+    QCoro::Task<Result<void>> once = catchUpOnce();
+    const Result<void> r = co_await std::move(once);
+    Q_UNUSED(r); // failures leave the list as it was
+}
+
+// After the channel was subscribed again, what was missed must arrive: catch-up is tried again, with
+// growing delays, until it gets through (or the chat closes, or the user signs out).
+QCoro::Task<> MessageSync::catchUpAfterRejoin()
+{
+    if (m_catchingUp) {
+        catchUp(); // a retry loop already runs
         co_return;
+    }
+    m_catchingUp = true;
+    QPointer<MessageSync> self(this);
+    // Named objects only: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString what = QStringLiteral("tin nhắn của nhóm ") + m_list.groupId();
+    const Liveness owner = m_list.ref().liveness();
+    const std::function<QCoro::Task<Result<void>>()> attempt = [self]() -> QCoro::Task<Result<void>> {
+        if (!self || !self->mounted())
+            return cancelledAttempt();
+        return self->catchUpOnce();
+    };
+    QCoro::Task<bool> retries = retryCatchUp(what, owner, attempt);
+    const bool ok = co_await std::move(retries);
+    Q_UNUSED(ok);
+    if (self)
+        self->m_catchingUp = false;
+}
+
+QCoro::Task<Result<void>> MessageSync::catchUpOnce()
+{
+    if (!mounted())
+        co_return Error::cancelled();
+    if (m_list.status() != MessagesNotifier::Status::Data || !supabaseClient())
+        co_return Result<void>(); // nothing shown to catch up on; the first load brings everything
     QPointer<MessageSync> self(this);
     QString since;
     for (int pos = m_list.store().count() - 1; pos >= 0; --pos)
@@ -280,8 +315,12 @@ QCoro::Task<> MessageSync::catchUp()
         PostgrestQuery q = self->pageQuery();
         q.gte(kCreatedAt, since).order(kCreatedAt, Order::Ascending).limit(MessagesNotifier::kPageSize);
         const Result<supabase::PostgrestResponse> r = co_await q.execute();
-        if (!self || !self->mounted() || !r || self->m_generation != generation)
-            co_return; // failures leave the list as it was; a restarted list has its own newest page
+        if (!self || !self->mounted())
+            co_return Error::cancelled();
+        if (!r)
+            co_return r.error(); // the list stays as it was
+        if (self->m_generation != generation)
+            co_return Result<void>(); // a restarted list has its own newest page
         const QJsonArray rows = rowsOf(r.value().data);
         if (rows.isEmpty())
             break;
@@ -304,37 +343,47 @@ QCoro::Task<> MessageSync::catchUp()
         }
     }
     if (capped) {
-        co_await self->resetToNewestPage();
-        co_return;
+        QCoro::Task<Result<void>> restart = self->resetToNewestPage();
+        const Result<void> restarted = co_await std::move(restart);
+        co_return restarted;
     }
     if (gathered.isEmpty())
-        co_return;
+        co_return Result<void>();
     Result<QList<Message>> parsed = co_await self->enrichReplies(parseMessages(gathered));
-    if (!self || !self->mounted() || !parsed || self->m_generation != generation)
-        co_return;
+    if (!self || !self->mounted())
+        co_return Error::cancelled();
+    if (!parsed)
+        co_return parsed.error();
+    if (self->m_generation != generation)
+        co_return Result<void>();
     MessagesNotifier &list = self->m_list;
     QList<Message> fresh;
     for (const Message &m : list.filterHidden(std::move(parsed).value()))
         if (!list.store().contains(m.id()))
             fresh.append(m);
     list.mergeIn(std::move(fresh), true);
+    co_return Result<void>();
 }
 
 // When more was missed than catch-up fetches, the list restarts from the newest page (pending copies
 // kept) rather than show the older part as if it followed on.
-QCoro::Task<> MessageSync::resetToNewestPage()
+QCoro::Task<Result<void>> MessageSync::resetToNewestPage()
 {
     QPointer<MessageSync> self(this);
     PostgrestQuery q = pageQuery();
     newestFirst(q);
     q.limit(MessagesNotifier::kPageSize);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (!self || !self->mounted() || !r)
-        co_return;
+    if (!self || !self->mounted())
+        co_return Error::cancelled();
+    if (!r)
+        co_return r.error();
     const QJsonArray rows = rowsOf(r.value().data);
     Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
-    if (!self || !self->mounted() || !page)
-        co_return;
+    if (!self || !self->mounted())
+        co_return Error::cancelled();
+    if (!page)
+        co_return page.error();
     MessagesNotifier &list = self->m_list;
     QList<Message> next = list.filterHidden(std::move(page).value());
     for (const Message &m : list.messages())
@@ -342,6 +391,7 @@ QCoro::Task<> MessageSync::resetToNewestPage()
             next.append(m);
     list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
     self->replaceList(list.sorted(std::move(next)));
+    co_return Result<void>();
 }
 
 // ---- jump

@@ -51,7 +51,9 @@ public:
 private:
     // ---- pages
     QCoro::Task<> loadInitial();
-    QCoro::Task<> resetToNewestPage();
+    QCoro::Task<Result<void>> resetToNewestPage();
+    QCoro::Task<Result<void>> catchUpOnce();
+    QCoro::Task<> catchUpAfterRejoin();
     QCoro::Task<Result<void>> jumpOnce(QString messageId, bool *replaced);
     // The list as a whole replaced: answers to requests made before are dropped.
     void replaceList(QList<Message> next);
@@ -75,6 +77,7 @@ private:
     // Counts wholesale replacements of the list (the first page, a restart from the newest page).
     quint64 m_generation = 0;
     bool m_disposed = false;
+    bool m_catchingUp = false;
     // Set once the first page has landed or failed; jumps wait for it.
     PendingResult<bool> m_firstPage;
     QPointer<RealtimeGuard> m_guard;
