@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -116,6 +117,12 @@ class TestChatRoomView : public QObject
     QQuickItem *find(QQuickWindow *w, const char *name) { return test::findItem(w->contentItem(), QString::fromLatin1(name)); }
 
 private Q_SLOTS:
+    void init()
+    {
+        // A part of the room whose component cannot be created warns once per row or layout pass.
+        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context"_s));
+    }
+
     void initTestCase()
     {
         installAppFeatures();

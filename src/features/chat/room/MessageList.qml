@@ -18,9 +18,11 @@ ListView {
     verticalLayoutDirection: room.reverseList ? ListView.BottomToTop : ListView.TopToBottom
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 800
-    // 8 px above the first row and 2 px under the last (the header sits at index 0's end).
-    header: Item { height: view.room.reverseList ? 2 : 8 }
-    footer: Item { height: view.room.reverseList ? 8 : 2 }
+    // 8 px above the top row and 2 px under the bottom one, whichever way the list runs. Margins, not a
+    // header and footer: Qt 6.4's ListView creates those in a context of its own, which a bound
+    // component of this file refuses, so they never appeared and each layout pass warned again.
+    topMargin: 8
+    bottomMargin: 2
 
     // Kept at the newest row while the reader is there: rows that load or grow below keep it in view.
     property bool followNewest: true
