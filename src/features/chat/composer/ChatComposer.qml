@@ -66,9 +66,8 @@ Rectangle {
             objectName: "replyBar"
             width: parent.width
             visible: view.room !== null && view.room.hasReplyTo
-            title: !view.room ? "" : (view.room.topicGroup ? "Bình luận về chủ đề của " : "Trả lời ")
-                   + view.room.replyTo.sender.displayName
-            preview: view.room ? ChatText.preview(view.room.replyTo.content, view.room.replyTo.contentType) : ""
+            title: composer.replyTitle
+            preview: composer.replyPreview
             onCloseRequested: composer.cancelReply()
         }
         ComposerTargetBar {
@@ -77,7 +76,7 @@ Rectangle {
             visible: view.room !== null && view.room.hasEditing
             accent: AppTheme.brand
             title: "Chỉnh sửa tin nhắn"
-            preview: view.room ? view.room.editing.content : ""
+            preview: composer.editPreview
             onCloseRequested: composer.cancelEdit()
         }
         MentionSuggestions {
@@ -169,7 +168,7 @@ Rectangle {
                     color: AppTheme.textPrimary
                     selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
                     selectedTextColor: AppTheme.textPrimary
-                    cursorDelegate: Rectangle { width: 2; color: AppTheme.brand; visible: field.cursorVisible }
+                    cursorDelegate: Rectangle { width: 2; color: AppTheme.brand }
                     background: null
                     topPadding: 8
                     bottomPadding: 8

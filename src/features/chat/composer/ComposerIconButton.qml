@@ -21,8 +21,8 @@ MouseArea {
     hoverEnabled: true
     cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
     onClicked: {
-        if (action)
-            action()
+        if (button.action !== null)
+            button.action.call(button)
         triggered()
     }
 

@@ -13,6 +13,12 @@ Popup {
     property var rows: []
     property var chosen: null
 
+    function runChosen() {
+        if (sheet.chosen !== null)
+            sheet.chosen.call(sheet)
+        sheet.chosen = null
+    }
+
     objectName: "moreActionsSheet"
     parent: T.Overlay.overlay
     modal: true
@@ -23,12 +29,7 @@ Popup {
     height: column.implicitHeight + 16
     y: parent ? parent.height - height : 0
     onOpened: chosen = null
-    onClosed: {
-        const action = chosen
-        chosen = null
-        if (action)
-            action()
-    }
+    onClosed: runChosen()
 
     background: Rectangle { color: AppTheme.surface; radius: AppTheme.sheetRadius }
 

@@ -6,6 +6,7 @@
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
 #include "utils/clock.h"
+#include "utils/text/formatters.h"
 #include "utils/text/text_format_utils.h"
 
 #include <QJsonObject>
@@ -374,10 +375,32 @@ void ComposerController::setSending(bool v)
     emitSendShown();
 }
 
+QString ComposerController::replyTitle() const
+{
+    if (!m_room || !m_room->hasReplyTo())
+        return {};
+    const QString name = m_room->replyToOrEmpty().sender().displayName();
+    return (m_room->topicGroup() ? u"Bình luận về chủ đề của "_s : u"Trả lời "_s) + name;
+}
+
+QString ComposerController::replyPreview() const
+{
+    if (!m_room || !m_room->hasReplyTo())
+        return {};
+    const Message m = m_room->replyToOrEmpty();
+    return Formatters::messagePreview(m.content(), m.contentType());
+}
+
+QString ComposerController::editPreview() const
+{
+    return m_room && m_room->hasEditing() ? m_room->editingOrEmpty().content() : QString();
+}
+
 void ComposerController::onRoomTargets()
 {
     if (!m_room)
         return;
+    Q_EMIT targetsChanged();
     if (m_room->hasEditing()) {
         const Message message = m_room->editingOrEmpty();
         if (m_editingId == message.id())

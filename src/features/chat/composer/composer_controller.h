@@ -44,6 +44,10 @@ class ComposerController : public QObject
     Q_PROPERTY(bool toolbarCollapsed READ toolbarCollapsed WRITE setToolbarCollapsed NOTIFY toolbarCollapsedChanged)
     // Messages of the list are selected (the selection's keys take Escape and Ctrl+C).
     Q_PROPERTY(bool messagesSelected READ messagesSelected WRITE setMessagesSelected NOTIFY messagesSelectedChanged)
+    // The reply bar's title and one-line preview, and the edit bar's raw content.
+    Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY targetsChanged)
+    Q_PROPERTY(QString replyPreview READ replyPreview NOTIFY targetsChanged)
+    Q_PROPERTY(QString editPreview READ editPreview NOTIFY targetsChanged)
     Q_PROPERTY(int pendingAttachments READ pendingAttachments NOTIFY sendShownChanged)
 
 public:
@@ -77,6 +81,9 @@ public:
     void setToolbarCollapsed(bool collapsed);
     bool messagesSelected() const { return m_messagesSelected; }
     void setMessagesSelected(bool selected);
+    QString replyTitle() const;
+    QString replyPreview() const;
+    QString editPreview() const;
     int pendingAttachments() const { return int(m_pendingImages.size() + m_pendingFiles.size()); }
     const QList<PastedImage> &pendingImages() const { return m_pendingImages; }
     const QList<ChatDraftFile> &pendingFiles() const { return m_pendingFiles; }
@@ -117,6 +124,7 @@ Q_SIGNALS:
     void toolbarCollapsedChanged();
     void messagesSelectedChanged();
     // The text or selection changed by the composer, not by the field: the field takes them over.
+    void targetsChanged();
     void valueReplaced();
     void rangesChanged();
     void focusRequested();
