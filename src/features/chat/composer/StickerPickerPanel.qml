@@ -45,7 +45,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: "Nhãn dán trạng thái"
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15.5
+            font.pixelSize: 15
             font.weight: Font.Bold
             color: AppTheme.textPrimary
         }
@@ -91,7 +91,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: chip.modelData.label
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             font.weight: Font.DemiBold
                             color: AppTheme.dark ? chip.modelData.labelOnDark : chip.modelData.labelOnLight
                         }
