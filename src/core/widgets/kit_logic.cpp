@@ -196,6 +196,12 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("zoom-in"), {0xF06ED, u"\u2295"}},
         {QStringLiteral("view-column"), {0xF057C, u"\u25A5"}},
         {QStringLiteral("image"), {0xF02E9, u"\u25A8"}},
+        {QStringLiteral("emoticon-outline"), {0xF01F5, u"\u263A"}},
+        {QStringLiteral("send"), {0xF048A, u"\u27A4"}},
+        {QStringLiteral("poll"), {0xF0128, u"\u2261"}},
+        {QStringLiteral("microphone"), {0xF036C, u"\u25CE"}},
+        {QStringLiteral("paperclip"), {0xF03E2, u"\u2225"}},
+        {QStringLiteral("chevron-right"), {0xF0142, u"\u203A"}},
     };
     return map;
 }

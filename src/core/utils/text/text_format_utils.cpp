@@ -243,22 +243,19 @@ qsizetype findLoneStar(QStringView t, qsizetype from)
     return -1;
 }
 
-// "MM([\s\S]+?)MM" with a two-character marker, e.g. "**" -> open + inner + close.
-bool replaceDoubleMarker(QStringView view, QString &out, QLatin1StringView marker,
-                         QLatin1StringView openTag, QLatin1StringView closeTag)
+// "MM([\s\S]+?)MM" with a two-character marker; `emit(out, inner)` writes each match.
+template<typename EmitFn>
+bool scanDoubleMarker(QStringView view, QString &out, QLatin1StringView marker, EmitFn emit)
 {
     LiteralCloser close(view, {QString(marker)}, Qt::CaseSensitive);
     return replacePairs(
         view, out, QChar(marker[0]), 1,
-        [&](qsizetype p) { return startsAt(view, p, marker, Qt::CaseSensitive) ? p + 2 : -1; }, close,
-        [&](QString &out, QStringView inner) {
-            out.append(openTag);
-            out.append(inner);
-            out.append(closeTag);
-        });
+        [&](qsizetype p) { return startsAt(view, p, marker, Qt::CaseSensitive) ? p + 2 : -1; }, close, emit);
 }
 
-bool replaceItalic(QStringView view, QString &out)
+// "(?<!\*)\*(?!\*)([\s\S]+?)(?<!\*)\*(?!\*)", the italic pair.
+template<typename EmitFn>
+bool scanItalic(QStringView view, QString &out, EmitFn emit)
 {
     CachedSearch star([view](qsizetype from) { return findLoneStar(view, from); });
     return replacePairs(
@@ -267,11 +264,27 @@ bool replaceItalic(QStringView view, QString &out)
             const qsizetype q = star.find(from);
             return q < 0 ? Closer{} : Closer{q, q + 1};
         },
-        [](QString &out, QStringView inner) {
-            out.append(QLatin1StringView("<i>"));
-            out.append(inner);
-            out.append(QLatin1StringView("</i>"));
-        });
+        emit);
+}
+
+// "MM([\s\S]+?)MM" with a two-character marker, e.g. "**" -> open + inner + close.
+bool replaceDoubleMarker(QStringView view, QString &out, QLatin1StringView marker,
+                         QLatin1StringView openTag, QLatin1StringView closeTag)
+{
+    return scanDoubleMarker(view, out, marker, [&](QString &out, QStringView inner) {
+        out.append(openTag);
+        out.append(inner);
+        out.append(closeTag);
+    });
+}
+
+bool replaceItalic(QStringView view, QString &out)
+{
+    return scanItalic(view, out, [](QString &out, QStringView inner) {
+        out.append(QLatin1StringView("<i>"));
+        out.append(inner);
+        out.append(QLatin1StringView("</i>"));
+    });
 }
 
 // The span forms that rich text carries as HTML: <span style="..."> and </span>. Returns the end
@@ -1124,6 +1137,29 @@ QString TextFormatUtils::htmlToMarkdown(const QString &html)
             break;
     }
     return collapseBlankLines(w.text);
+}
+
+QList<TextFormatUtils::MarkerPair> TextFormatUtils::markerPairs(const QString &text)
+{
+    const QStringView view(text);
+    QList<MarkerPair> pairs;
+    QString scratch;
+    auto recorder = [&](Marker kind, qsizetype markerLength) {
+        return [&pairs, &scratch, view, kind, markerLength](QString &, QStringView inner) {
+            const qsizetype start = inner.data() - view.data();
+            const qsizetype end = start + inner.size();
+            pairs.append(MarkerPair{kind, start - markerLength, start, end, end + markerLength});
+            scratch.clear();
+        };
+    };
+    scanDoubleMarker(view, scratch, QLatin1StringView("**"), recorder(Marker::Bold, 2));
+    scratch.clear();
+    scanDoubleMarker(view, scratch, QLatin1StringView("__"), recorder(Marker::Underline, 2));
+    scratch.clear();
+    scanItalic(view, scratch, recorder(Marker::Italic, 1));
+    scratch.clear();
+    scanDoubleMarker(view, scratch, QLatin1StringView("~~"), recorder(Marker::Strike, 2));
+    return pairs;
 }
 
 bool TextFormatUtils::hasMarkdown(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace kv {
@@ -27,6 +28,23 @@ public:
 
     // Whether the text carries any formatting, so that the composer sends it as HTML.
     static bool hasMarkdown(const QString &text);
+
+    // One marker pair that markdownToHtml would convert, found in the text as typed: the opening
+    // marker at [open, innerStart), the styled text at [innerStart, innerEnd), the closing marker at
+    // [innerEnd, close). Found with the conversion's own scanners, so a preview that styles these
+    // shows what will be sent.
+    enum class Marker { Bold, Underline, Italic, Strike };
+    struct MarkerPair
+    {
+        Marker kind;
+        qsizetype open;
+        qsizetype innerStart;
+        qsizetype innerEnd;
+        qsizetype close;
+        bool operator==(const MarkerPair &) const = default;
+    };
+    // Bold pairs first, then underline, italic and strike-through, each in text order.
+    static QList<MarkerPair> markerPairs(const QString &text);
 
     TextFormatUtils() = delete;
 };

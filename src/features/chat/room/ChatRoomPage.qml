@@ -15,8 +15,8 @@ Rectangle {
     property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
-    // The composer's view; a quiet bar until the composer is built.
-    property Component composer: Component { ComposerPlaceholder {} }
+    // The composer's view.
+    property Component composer: Component { ChatComposer {} }
     readonly property ChatRoomController room: roomState
     readonly property RoomRowActions actions: rowActions
     readonly property bool wide: Kit.isWideLayout(Window.width > 0 ? Window.width : width)

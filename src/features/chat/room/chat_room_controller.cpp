@@ -279,6 +279,26 @@ void ChatRoomController::clearReplyAndEdit()
     Q_EMIT flagsChanged();
 }
 
+void ChatRoomController::clearReplyTo()
+{
+    if (!m_replyTo)
+        return;
+    m_replyTo.reset();
+    Q_EMIT replyChanged();
+    update();
+    Q_EMIT flagsChanged();
+}
+
+void ChatRoomController::clearEditing()
+{
+    if (!m_editing)
+        return;
+    m_editing.reset();
+    Q_EMIT replyChanged();
+    update();
+    Q_EMIT flagsChanged();
+}
+
 void ChatRoomController::setDragOverList(bool v)
 {
     v = v && !m_flags.locked;

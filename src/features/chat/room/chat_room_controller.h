@@ -112,6 +112,9 @@ public:
     Q_INVOKABLE void setReplyTo(const kv::Message &message);
     Q_INVOKABLE void setEditing(const kv::Message &message);
     Q_INVOKABLE void clearReplyAndEdit();
+    // Ends one target and leaves the other (an edit saved while replying keeps the reply for later).
+    Q_INVOKABLE void clearReplyTo();
+    Q_INVOKABLE void clearEditing();
 
     MessagesNotifier *messages() const { return m_messages; }
     ChatRowModel *rows() const { return m_rows; }

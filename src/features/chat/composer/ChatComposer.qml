@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// The composer under the room's list: the reply and edit bars, the mention suggestions, the toolbar
+// (a row above the field from 520 px on, folded behind a chevron while typing below that), the field
+// with live styling, the emoji button and the send or sticker button. Shown by the room's composer slot.
+Rectangle {
+    id: view
+
+    readonly property ComposerSlot slot: parent as ComposerSlot
+    readonly property ChatRoomController room: slot ? slot.room : null
+    readonly property bool wide: width >= 520
+    readonly property alias composer: composer
+    readonly property alias field: field
+
+    // Send paths that other parts of the room fill in; a button without one is shown disabled.
+    property var pickImages: null
+    property var createPoll: null
+    property var startRecording: null
+    property var showAttachMenu: null
+    property var pickFile: null
+    property var pickFolder: null
+    property bool uploading: false
+
+    readonly property bool dm: room ? room.dmRoom : false
+    readonly property bool pollShown: room ? !room.notificationChannel : false
+
+    objectName: "chatComposer"
+    implicitHeight: column.implicitHeight
+    color: AppTheme.pageBackground
+
+    Composer {
+        id: composer
+        room: view.room
+        onValueReplaced: field.takeValue()
+        onFocusRequested: field.forceActiveFocus()
+    }
+
+    ComposerPicker { id: emojiPicker; composer: composer; sticker: false }
+    ComposerPicker { id: stickerPicker; composer: composer; sticker: true }
+    MoreActionsSheet {
+        id: moreSheet
+        rows: [
+            { key: "poll", icon: "poll", title: "Tạo bình chọn", subtitle: "", shown: view.pollShown, action: view.createPoll },
+            { key: "file", icon: "paperclip", title: "Đính kèm file", subtitle: "", shown: true, action: view.pickFile },
+            { key: "folder", icon: "folder", title: "Gửi cả thư mục", subtitle: "Tự nén thành .zip trước khi gửi", shown: true, action: view.pickFolder },
+            { key: "voice", icon: "microphone", title: "Tin nhắn thoại", subtitle: "", shown: true, action: view.startRecording },
+            { key: "buzz", icon: "bell-alert", title: "Gửi báo khẩn cấp", subtitle: "", shown: view.dm, action: () => composer.sendBuzz() }
+        ]
+    }
+
+    function openPicker(picker) {
+        if (!Kit.isWideLayout(picker.windowWidth))
+            field.focus = false
+        picker.open()
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        ComposerTargetBar {
+            objectName: "replyBar"
+            width: parent.width
+            visible: view.room !== null && view.room.hasReplyTo
+            title: composer.replyTitle
+            preview: composer.replyPreview
+            onCloseRequested: composer.cancelReply()
+        }
+        ComposerTargetBar {
+            objectName: "editBar"
+            width: parent.width
+            visible: view.room !== null && view.room.hasEditing
+            accent: AppTheme.brand
+            title: "Chỉnh sửa tin nhắn"
+            preview: composer.editPreview
+            onCloseRequested: composer.cancelEdit()
+        }
+        MentionSuggestions {
+            width: parent.width
+            composer: composer
+            visible: composer.mentionOpen && !view.dm && composer.mentionRows.length > 0
+        }
+
+        Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
+
+        Row {
+            id: wideToolbar
+            objectName: "wideToolbar"
+            visible: view.wide
+            leftPadding: 8
+            height: visible ? 40 : 0
+            ComposerIconButton { icon: "image"; iconSize: 18; tip: "Gửi hình ảnh"; action: view.uploading ? null : view.pickImages }
+            ComposerIconButton { visible: view.pollShown; icon: "poll"; iconSize: 18; tip: "Tạo bình chọn"; action: view.createPoll }
+            ComposerIconButton { icon: "microphone"; iconSize: 18; tip: "Tin nhắn thoại"; action: view.uploading ? null : view.startRecording }
+            ComposerIconButton { icon: "paperclip"; iconSize: 18; tip: "Đính kèm tệp hoặc thư mục"; action: view.uploading ? null : view.showAttachMenu }
+            ComposerIconButton {
+                objectName: "buzzButton"
+                visible: view.dm
+                icon: "bell-alert"
+                iconSize: 18
+                tint: AppTheme.danger
+                tip: "Gửi báo khẩn cấp"
+                action: view.uploading ? null : () => composer.sendBuzz()
+            }
+        }
+        Rectangle { visible: view.wide; width: parent.width; height: 1; color: AppTheme.divider }
+
+        Item {
+            id: inputRow
+            width: parent.width
+            implicitHeight: Math.max(56, scroller.height + 16)
+
+            Row {
+                id: lead
+                x: 4
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 7
+                ComposerIconButton {
+                    objectName: "toolbarChevron"
+                    visible: !view.wide && composer.toolbarCollapsed
+                    icon: "chevron-right"
+                    tip: "Mở toolbar"
+                    action: () => { composer.toolbarCollapsed = false }
+                }
+                ComposerIconButton {
+                    visible: !view.wide && !composer.toolbarCollapsed
+                    icon: "image"
+                    iconSize: 18
+                    tip: "Gửi hình ảnh"
+                    action: view.uploading ? null : view.pickImages
+                }
+                ComposerIconButton {
+                    objectName: "moreActionsButton"
+                    visible: !view.wide && !composer.toolbarCollapsed
+                    icon: "dots-horizontal"
+                    iconSize: 18
+                    tip: "Thêm lựa chọn"
+                    action: view.uploading ? null : () => { field.focus = false; moreSheet.open() }
+                }
+            }
+
+            ScrollView {
+                id: scroller
+                anchors.left: lead.right
+                anchors.leftMargin: 8
+                anchors.right: emojiButton.left
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(field.implicitHeight, field.lineHeight * 5 + field.topPadding + field.bottomPadding)
+
+                TextArea {
+                    id: field
+                    objectName: "composerField"
+
+                    property bool syncing: false
+                    property bool everFocused: false
+                    readonly property real lineHeight: fontMetrics.lineSpacing
+
+                    placeholderText: "Nhắn tin"
+                    placeholderTextColor: AppTheme.textFaint
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    color: AppTheme.textPrimary
+                    selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
+                    selectedTextColor: AppTheme.textPrimary
+                    cursorDelegate: Rectangle { width: 2; color: AppTheme.brand }
+                    background: null
+                    topPadding: 8
+                    bottomPadding: 8
+                    leftPadding: 4
+                    rightPadding: 4
+
+                    FontMetrics { id: fontMetrics; font: field.font }
+
+                    function report() {
+                        if (syncing)
+                            return
+                        composer.fieldEdited(text, everFocused ? cursorPosition : -1,
+                                             everFocused ? selectionStart : -1, everFocused ? selectionEnd : -1)
+                    }
+                    function takeValue() {
+                        syncing = true
+                        if (text !== composer.text)
+                            text = composer.text
+                        if (composer.selectionStart >= 0 && composer.selectionStart !== composer.selectionEnd)
+                            select(composer.selectionStart, composer.selectionEnd)
+                        else if (composer.cursorPosition >= 0)
+                            cursorPosition = composer.cursorPosition
+                        syncing = false
+                    }
+
+                    onTextChanged: report()
+                    onCursorPositionChanged: report()
+                    onSelectionStartChanged: report()
+                    onSelectionEndChanged: report()
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            everFocused = true
+                        composer.focused = activeFocus
+                        report()
+                    }
+                    Keys.onPressed: event => { event.accepted = composer.handleKey(event.key, event.modifiers, event.isAutoRepeat) }
+                    Component.onCompleted: {
+                        composer.attachDocument(textDocument)
+                        takeValue()
+                    }
+                    TapHandler { onTapped: composer.toolbarCollapsed = true }
+                }
+            }
+
+            ComposerIconButton {
+                id: emojiButton
+                objectName: "emojiButton"
+                anchors.right: trailing.left
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 7
+                icon: "emoticon-outline"
+                tip: "Biểu tượng cảm xúc"
+                action: () => view.openPicker(emojiPicker)
+            }
+            Item {
+                id: trailing
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 8
+                width: 42
+                height: 42
+                SendButton {
+                    anchors.centerIn: parent
+                    visible: composer.sendShown
+                    sending: composer.sending
+                    onClicked: composer.send()
+                }
+                ComposerIconButton {
+                    objectName: "stickerButton"
+                    anchors.centerIn: parent
+                    visible: !composer.sendShown
+                    icon: "chat"
+                    tip: "Gửi nhãn dán trạng thái"
+                    action: () => view.openPicker(stickerPicker)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// The emoji or sticker picker: on wide windows a panel anchored at the bottom right, 360 px wide; on
+// narrow ones a bottom sheet at most 480 px wide whose height follows the window's.
+Popup {
+    id: picker
+
+    required property Composer composer
+    property bool sticker: false
+
+    readonly property real windowWidth: parent ? parent.width : 0
+    readonly property real windowHeight: parent ? parent.height : 0
+    readonly property bool wide: Kit.isWideLayout(windowWidth)
+
+    objectName: sticker ? "stickerPicker" : "emojiPicker"
+    parent: T.Overlay.overlay
+    modal: !wide
+    dim: false
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: wide ? 360 : Math.min(480, windowWidth)
+    height: composer.pickerHeight(sticker, wide, windowHeight)
+    x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)
+    y: wide ? windowHeight - 76 - height : windowHeight - height
+
+    background: Rectangle {
+        radius: picker.sticker ? 20 : 16
+        color: AppTheme.surface
+        border.width: 1
+        border.color: AppTheme.divider
+    }
+
+    contentItem: Item {
+        clip: true
+        EmojiPickerPanel {
+            anchors.fill: parent
+            visible: !picker.sticker
+            radius: 16
+            categories: picker.composer.emojiCategories
+            onPicked: emoji => picker.composer.insertEmoji(emoji)
+        }
+        StickerPickerPanel {
+            anchors.fill: parent
+            visible: picker.sticker
+            sheet: !picker.wide
+            stickers: picker.composer.stickers
+            onPicked: key => {
+                picker.close()
+                picker.composer.sendSticker(key)
+            }
+        }
+    }
+}
