@@ -22,12 +22,15 @@ DevBackendProcess::~DevBackendProcess()
     stop();
 }
 
-bool DevBackendProcess::start(int port)
+bool DevBackendProcess::start(int port, const QString &seedFile)
 {
     stop();
     m_process.setProgram(QStringLiteral(KV_DEVBACKEND_PATH));
-    m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--test-hooks"),
-                            QStringLiteral("--config"), QStringLiteral(KV_DEPLOYMENT_FILE)});
+    QStringList arguments{QStringLiteral("--port"), QString::number(port), QStringLiteral("--test-hooks"),
+                          QStringLiteral("--config"), QStringLiteral(KV_DEPLOYMENT_FILE)};
+    if (!seedFile.isEmpty())
+        arguments << QStringLiteral("--seed") << seedFile;
+    m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The backend ends with the test process, even when a test crashes.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

@@ -18,8 +18,9 @@ public:
     DevBackendProcess(const DevBackendProcess &) = delete;
     DevBackendProcess &operator=(const DevBackendProcess &) = delete;
 
-    // Starts the binary and waits (up to 15 s) for its "listening" line; port 0 takes a free one.
-    bool start(int port = 0);
+    // Starts the binary and waits (up to 15 s) for its "listening" line; port 0 takes a free one. A seed
+    // file replaces the built-in seed data.
+    bool start(int port = 0, const QString &seedFile = {});
     void stop();
 
     QUrl baseUrl() const;

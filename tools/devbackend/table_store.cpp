@@ -27,6 +27,18 @@ bool sameValues(const QStringList &colsA, const QJsonObject &a, const QStringLis
     return true;
 }
 
+// The values of `cols` as one text, for the key index (JSON texts cannot hold the separator unescaped).
+QString indexText(const QStringList &cols, const QJsonObject &row)
+{
+    QString text;
+    for (const auto &c : cols) {
+        const QJsonValue v = row.value(c);
+        text += v.isString() ? v.toString() : valueAsText(v);
+        text += QChar(0x1f);
+    }
+    return text;
+}
+
 bool anyNull(const QStringList &cols, const QJsonObject &row)
 {
     for (const auto &c : cols) {
@@ -45,8 +57,10 @@ bool TableStore::load(const QJsonObject &schema, const QJsonObject &seedTables, 
         return false;
     m_schema = parsed;
     m_rows.clear();
+    m_keyIndex.clear();
     m_pending.clear();
     m_depth = 0;
+    Transaction tx(*this);
     for (const auto &t : m_schema.tables) {
         m_rows.insert(t.name, {});
         for (const auto &rv : seedTables.value(t.name).toArray()) {
@@ -56,6 +70,7 @@ bool TableStore::load(const QJsonObject &schema, const QJsonObject &seedTables, 
             }
         }
     }
+    tx.commit();
     m_pending.clear();
     return true;
 }
@@ -102,6 +117,7 @@ void TableStore::rollback()
     m_depth = 0;
     m_rows = m_snapshot;
     m_snapshot.clear();
+    m_keyIndex.clear();
     m_pending.clear();
 }
 
@@ -122,8 +138,29 @@ QJsonObject TableStore::keyOf(const TableDef &table, const QJsonObject &row) con
     return key;
 }
 
+qsizetype TableStore::indexOfKey(const TableDef &def, const QStringList &cols, const QJsonObject &row) const
+{
+    auto it = m_keyIndex.find(def.name);
+    if (it == m_keyIndex.end()) {
+        QHash<QString, qsizetype> index;
+        const auto &list = rows(def.name);
+        index.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            index.insert(indexText(def.primaryKey, list[i]), i);
+        it = m_keyIndex.insert(def.name, index);
+    }
+    return it->value(indexText(cols, row), -1);
+}
+
 qsizetype TableStore::indexOf(const TableDef &def, const QJsonObject &key) const
 {
+    if (!def.primaryKey.isEmpty() && key.size() == def.primaryKey.size()) {
+        bool whole = true;
+        for (const auto &c : def.primaryKey)
+            whole = whole && key.contains(c);
+        if (whole)
+            return anyNull(def.primaryKey, key) ? -1 : indexOfKey(def, def.primaryKey, key);
+    }
     const auto &list = rows(def.name);
     for (qsizetype i = 0; i < list.size(); ++i) {
         bool match = true;
@@ -169,6 +206,14 @@ MaybeError TableStore::checkRow(const TableDef &def, const QJsonObject &row, con
     for (const auto &u : def.uniques) {
         if (anyNull(u.columns, row))
             continue;
+        if (u.columns == def.primaryKey) {
+            const qsizetype at = indexOfKey(def, u.columns, row);
+            if (at >= 0 && (!self || &rows(def.name)[at] != self))
+                return PgError::make(409, QStringLiteral("23505"),
+                                     QStringLiteral("duplicate key value violates unique constraint \"%1\"").arg(u.name),
+                                     QString(keyText(u.columns, row) + QStringLiteral(" already exists.")));
+            continue;
+        }
         for (const auto &other : rows(def.name)) {
             if (self && &other == self)
                 continue;
@@ -182,11 +227,15 @@ MaybeError TableStore::checkRow(const TableDef &def, const QJsonObject &row, con
         if (anyNull(fk.columns, row))
             continue;
         bool found = false;
-        for (const auto &ref : rows(fk.refTable))
-            if (sameValues(fk.columns, row, fk.refColumns, ref)) {
-                found = true;
-                break;
-            }
+        const TableDef *refDef = table(fk.refTable);
+        if (refDef && fk.refColumns == refDef->primaryKey)
+            found = indexOfKey(*refDef, fk.columns, row) >= 0;
+        else
+            for (const auto &ref : rows(fk.refTable))
+                if (sameValues(fk.columns, row, fk.refColumns, ref)) {
+                    found = true;
+                    break;
+                }
         if (!found)
             return PgError::make(409, QStringLiteral("23503"),
                                  QStringLiteral("insert or update on table \"%1\" violates foreign key constraint \"%2\"")
@@ -236,6 +285,8 @@ MaybeError TableStore::insert(const QString &table, const QJsonObject &values, Q
     if (auto err = checkRow(*def, row, nullptr))
         return err;
     m_rows[table].append(row);
+    if (auto it = m_keyIndex.find(table); it != m_keyIndex.end())
+        it->insert(indexText(def->primaryKey, row), m_rows[table].size() - 1);
     queue(QStringLiteral("INSERT"), table, row, {});
     if (auto err = runTriggers(m_after, table, QStringLiteral("INSERT"), row, {}))
         return err;
@@ -287,6 +338,8 @@ MaybeError TableStore::update(const QString &table, const QJsonObject &key, cons
                                          QString(keyText(fk.refColumns, old) + QStringLiteral(" is still referenced from table \"%1\".").arg(other.name)));
         }
     m_rows[table][index] = row;
+    if (!sameValues(def->primaryKey, old, def->primaryKey, row))
+        forgetKeyIndex(table);
     queue(QStringLiteral("UPDATE"), table, row, old);
     if (auto err = runTriggers(m_after, table, QStringLiteral("UPDATE"), row, old))
         return err;
@@ -346,8 +399,10 @@ MaybeError TableStore::removeAt(const TableDef &def, qsizetype index)
     if (auto err = runTriggers(m_before, def.name, QStringLiteral("DELETE"), row, old))
         return err;
     const qsizetype now = indexOf(def, keyOf(def, old));
-    if (now >= 0)
+    if (now >= 0) {
         m_rows[def.name].removeAt(now);
+        forgetKeyIndex(def.name);
+    }
     queue(QStringLiteral("DELETE"), def.name, {}, old);
     return runTriggers(m_after, def.name, QStringLiteral("DELETE"), row, old);
 }

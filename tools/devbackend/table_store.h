@@ -80,6 +80,10 @@ private:
     MaybeError checkRow(const TableDef &def, const QJsonObject &row, const QJsonObject *self) const;
     MaybeError removeAt(const TableDef &def, qsizetype index);
     qsizetype indexOf(const TableDef &def, const QJsonObject &key) const;
+    // The row whose primary key holds the values of `cols` in `row` (named by the primary key's order),
+    // through an index kept per table; -1 when none.
+    qsizetype indexOfKey(const TableDef &def, const QStringList &cols, const QJsonObject &row) const;
+    void forgetKeyIndex(const QString &table) { m_keyIndex.remove(table); }
     MaybeError runTriggers(const QHash<QString, QList<Trigger>> &triggers, const QString &table, const QString &op,
                            QJsonObject &row, const QJsonObject &oldRow);
     void queue(const QString &type, const QString &table, const QJsonObject &record, const QJsonObject &old);
@@ -91,6 +95,8 @@ private:
     int m_depth = 0;
     QHash<QString, QList<QJsonObject>> m_snapshot;
     QList<ChangeEvent> m_pending;
+    // Primary key text → row position, built on first use; dropped when rows move or keys change.
+    mutable QHash<QString, QHash<QString, qsizetype>> m_keyIndex;
 };
 
 // Runs a block of writes as one transaction: rolled back unless commit() is called.

@@ -43,5 +43,9 @@ ListView {
         wide: view.wide
     }
 
-    ScrollBar.vertical: AppScrollBar {}
+    // Dragging the scroll bar is no flick (no movement signals): it lets go of the newest row while
+    // held, so that an older page landing meanwhile does not pull the list back down.
+    ScrollBar.vertical: AppScrollBar {
+        onPressedChanged: view.followNewest = pressed ? false : view.atNewest
+    }
 }

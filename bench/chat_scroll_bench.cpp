@@ -1,0 +1,237 @@
+// Scrolling a long chat: the project group of the local backend's seed gets 10,000 more messages of mixed
+// kinds (texts from two people, formatted text, stickers, buzzes, thumbs-up, recalled messages, system
+// lines), the signed-in shell opens it, and the list is scrolled from the newest message towards the
+// oldest with the mouse wheel (a notch a frame, sent by xdotool), paging in older messages as it goes. Reports the frame times
+// (median, 95th and 99th percentile, the longest) and the resident memory the open, scrolled chat adds
+// over the signed-in shell. Asserts nothing.
+//
+// Needs an X display and xdotool; for figures that mean something, under Xvfb with the software renderer:
+//   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/chat_scroll_bench
+#include "app/app_features.h"
+#include "app/render_backend.h"
+#include "app/secondary_windows.h"
+#include "app/startup.h"
+#include "await_task.h"
+#include "brand_fonts.h"
+#include "config/deployment.h"
+#include "devbackend_process.h"
+#include "features/auth/providers/auth_controller.h"
+#include "quick_find.h"
+#include "router/app_router.h"
+#include "router/router_provider.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
+#include "test_env.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlExtensionPlugin>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <algorithm>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
+const QString kAn = u"a0000000-0000-4000-8000-000000000001"_s;
+const QString kBinh = u"a0000000-0000-4000-8000-000000000002"_s;
+constexpr int kMessages = 10000;
+constexpr int kFrames = 1500;
+
+double rssMiB()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// One message of the mix, the i-th oldest, a second apart and ending a day before the seed's own.
+QJsonObject message(int i)
+{
+    const QDateTime at = QDateTime(QDate(2025, 3, 5), QTime(0, 0), Qt::UTC).addSecs(i - kMessages);
+    QJsonObject m{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                  {u"group_id"_s, kProject},
+                  {u"sender_id"_s, (i / 3) % 2 ? kAn : kBinh},
+                  {u"content_type"_s, u"text"_s},
+                  {u"metadata"_s, QJsonObject{}},
+                  {u"created_at"_s, at.toString(Qt::ISODateWithMs)}};
+    switch (i % 10) {
+    case 3:
+        m[u"content_type"_s] = u"html"_s;
+        m[u"content"_s] = u"<b>Báo cáo</b> tuần %1: <i>đã xong</i> phần việc của nhóm"_s.arg(i);
+        break;
+    case 5:
+        m[u"content"_s] = u"✅ OK"_s;
+        m[u"metadata"_s] = QJsonObject{{u"kind"_s, u"sticker"_s}, {u"sticker"_s, u"ok"_s}};
+        break;
+    case 7:
+        m[u"content"_s] = u"👍"_s;
+        break;
+    case 8:
+        m[u"content"_s] = u"Tin nhắn đã được thu hồi"_s;
+        m[u"metadata"_s] = QJsonObject{{u"recalled"_s, true}};
+        break;
+    case 9:
+        m[u"content_type"_s] = u"system"_s;
+        m[u"content"_s] = u"Trần Thị Bình đã đổi tên nhóm"_s;
+        break;
+    default:
+        m[u"content"_s] = i % 4 ? u"Tin nhắn số %1 về kế hoạch, xem https://example.com/k/%1 nhé"_s.arg(i)
+                                : u"Một đoạn dài hơn để dòng xuống hàng: số %1, mọi người đọc kỹ giúp mình "
+                                  u"phần phân công, lịch trực và hạn nộp báo cáo cuối tháng."_s.arg(i);
+    }
+    return m;
+}
+
+// The built-in seed with the long chat added, as a seed file of its own.
+bool writeSeed(const QString &path)
+{
+    QFile in(QStringLiteral(KV_SEED_FILE));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject seed = QJsonDocument::fromJson(in.readAll()).object();
+    QJsonObject tables = seed.value(u"tables"_s).toObject();
+    QJsonArray messages = tables.value(u"messages"_s).toArray();
+    for (int i = 0; i < kMessages; ++i)
+        messages.append(message(i));
+    tables[u"messages"_s] = messages;
+    seed[u"tables"_s] = tables;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(seed).toJson(QJsonDocument::Compact)) > 0;
+}
+
+double percentile(std::vector<double> sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const size_t at = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
+    return sorted[at];
+}
+
+void BM_ScrollLongChat(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString seedFile = dir.filePath(u"seed.json"_s);
+    if (!writeSeed(seedFile))
+        return state.SkipWithError("the seed file could not be written");
+    test::DevBackendProcess backend;
+    if (!backend.start(0, seedFile))
+        return state.SkipWithError("the local backend did not start");
+    Deployment d = builtInDeployment();
+    for (QString *url : {&d.backendUrl, &d.apiBaseUrl}) {
+        QUrl u(*url);
+        u.setPort(backend.port());
+        *url = u.toString();
+    }
+    setDeploymentForTesting(d);
+
+    for (auto _ : state) {
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QQuickWindow *w = app.window();
+        w->resize(1280, 800);
+        ProviderContainer &container = app.scope().container();
+        AuthController *auth = container.read(authControllerProvider).get();
+        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
+        if (!answer || answer->has_value())
+            return state.SkipWithError("sign-in failed");
+        if (!QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"appShell"_s) != nullptr; }, 10000))
+            return state.SkipWithError("the shell did not show");
+        QTest::qWait(1500);
+        const double shellRss = rssMiB();
+
+        container.read(routerProvider)->push(u"/chat/"_s + kProject);
+        QQuickItem *list = nullptr;
+        if (!QTest::qWaitFor([&] {
+                list = test::findItem(w->contentItem(), u"messageList"_s);
+                return list && list->isVisible() && list->property("count").toInt() > 0;
+            }, 15000))
+            return state.SkipWithError("the chat did not open");
+        QTest::qWait(1000);
+
+        // Older messages lie towards the origin when the list runs bottom to top, away from it otherwise.
+        std::vector<double> frames;
+        frames.reserve(kFrames);
+        QElapsedTimer clock;
+        qint64 last = -1;
+        const auto conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                frames.push_back(double(now - last) / 1e6);
+            last = now;
+        });
+        // The mouse wheel over the list, a notch a frame towards the older messages, from the X server
+        // (xdotool), as a reader's wheel would arrive.
+        const QPoint at = w->mapToGlobal(list->mapToScene(QPointF(list->width() / 2, list->height() / 2))).toPoint();
+        QProcess wheel;
+        wheel.start(u"xdotool"_s, {u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+                                   u"--repeat"_s, QString::number(kFrames), u"--delay"_s, u"16"_s, u"4"_s});
+        if (!wheel.waitForStarted(5000))
+            return state.SkipWithError("xdotool is needed to turn the wheel");
+        clock.start();
+        while (wheel.state() != QProcess::NotRunning)
+            QTest::qWait(50);
+        QObject::disconnect(conn);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const double scrolledRss = rssMiB();
+
+        std::sort(frames.begin(), frames.end());
+        state.counters["frames"] = double(frames.size());
+        state.counters["fps"] = double(frames.size()) / seconds;
+        state.counters["p50_ms"] = percentile(frames, 0.50);
+        state.counters["p95_ms"] = percentile(frames, 0.95);
+        state.counters["p99_ms"] = percentile(frames, 0.99);
+        state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+        state.counters["shell_rss_MiB"] = shellRss;
+        state.counters["rss_growth_MiB"] = scrolledRss - shellRss;
+        state.counters["rows_loaded"] = list->property("count").toDouble();
+
+        QCoro::waitFor(auth->signOut());
+        shutdownSecondaryWindows();
+    }
+}
+BENCHMARK(BM_ScrollLongChat)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    installAppFeatures();
+    applyRenderBackend();
+    QGuiApplication app(argc, argv);
+    test::initTestEnvironment();
+    QQuickStyle::setStyle(u"Basic"_s);
+    loadBrandFonts();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
