@@ -3,6 +3,7 @@
 #include "models/wire_time.h"
 #include "providers/app_visibility.h"
 #include "providers/current_user.h"
+#include "services/backend/catch_up_retry.h"
 #include "services/backend/device_id.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
@@ -158,6 +159,8 @@ private:
             if (status == supabase::ChannelStatus::Subscribed) {
                 self->m_subscribed = true;
                 self->trackIfReady();
+                if (std::exchange(self->m_everSubscribed, true))
+                    self->catchUpAfterResubscribe();
             } else {
                 self->m_subscribed = false;
                 self->onChannelDown();
@@ -210,20 +213,34 @@ private:
         publish(std::move(next));
     }
 
-    // Merges into the state current when the answer arrives, so syncs published meanwhile stay.
-    static QCoro::Task<> fetchLastSeen(std::weak_ptr<PresenceNotifier> weak)
+    // Subscribed again after a loss: who left and who was active meanwhile is only in the profiles'
+    // last-seen times, read again until the read gets through (or this build ends, or the user signs out).
+    void catchUpAfterResubscribe()
+    {
+        const std::weak_ptr<PresenceNotifier> weak = weak_from_this();
+        m_catchUp.start(QStringLiteral("giờ truy cập cuối"), m_ref.liveness(), [weak] { return fetchLastSeen(weak); });
+    }
+
+    // Merges into the state current when the answer arrives, so syncs published meanwhile stay. A failure
+    // leaves the state as it was.
+    static QCoro::Task<Result<void>> fetchLastSeen(std::weak_ptr<PresenceNotifier> weak)
     {
         const supabase::SupabaseClient *c = supabase::supabaseClient();
         if (!c)
-            co_return;
+            co_return Error::cancelled();
         const supabase::PostgrestQuery q = lastSeenQuery(*c);
         const Result<supabase::PostgrestResponse> r = co_await q.execute();
         const auto self = weak.lock();
-        if (!self || self->m_tornDown || !r.ok() || !r.value().data.isArray())
-            co_return;
+        if (!self || self->m_tornDown)
+            co_return Error::cancelled();
+        if (!r.ok())
+            co_return r.error();
+        if (!r.value().data.isArray())
+            co_return Error::other(QStringLiteral("giờ truy cập cuối không đọc được"));
         PresenceState next = self->m_state;
         next.lastSeen = mergeLastSeenRows(next.lastSeen, r.value().data.toArray());
         self->publish(std::move(next));
+        co_return Result<void>();
     }
 
     Ref m_ref;
@@ -231,6 +248,8 @@ private:
     QString m_deviceId;
     QPointer<supabase::RealtimeChannel> m_channel;
     bool m_subscribed = false;
+    bool m_everSubscribed = false; // a later subscribe follows a loss: catch up
+    CatchUp m_catchUp;
     bool m_foreground = false;
     bool m_tornDown = false;
     PresenceState m_state;

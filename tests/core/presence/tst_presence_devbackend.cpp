@@ -188,6 +188,48 @@ private Q_SLOTS:
         QVERIFY(!m_presence->isOnline(kBinhId));
     }
 
+    // Who was active while the channel was down is only in the profiles' last-seen times: once the channel
+    // is back they are read again, and a read that fails is tried again until it gets through.
+    void lastSeenIsReadAgainAfterTheChannelReturns()
+    {
+        QVERIFY(m_fx->signIn(QStringLiteral("an.nguyen")));
+        watchPresence();
+        QTRY_VERIFY_WITH_TIMEOUT(online(kAnId), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->lastSeenFetches(), 1, 10000);
+        const std::optional<QDateTime> before = m_presence->lastSeenOf(kBinhId);
+
+        m_fx->http->failKeys.insert(kProfilesRead);
+        QCOMPARE(m_backend.request("POST", QStringLiteral("/__test/realtime/drop")) / 100, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!online(kAnId), 10000);
+        const QString binhToken = m_backend.signIn(QStringLiteral("binh.tran"), kPassword);
+        QCOMPARE(m_backend.request("POST", QStringLiteral("/rest/v1/rpc/touch_last_seen"), "{}",
+                                   {{"apikey", m_backend.anonKey().toUtf8()},
+                                    {"Authorization", "Bearer " + binhToken.toUtf8()},
+                                    {"Content-Type", "application/json"}})
+                     / 100,
+                 2);
+        const auto advance = [this](qint64 ms) {
+            for (qint64 t = 0; t < ms; t += 500) {
+                m_fx->fakeClock.advance(500);
+                QTest::qWait(2);
+            }
+        };
+        for (int i = 0; i < 40 && !online(kAnId); ++i)
+            advance(500);
+        QVERIFY(online(kAnId)); // subscribed again
+
+        advance(60000); // a minute of failed reads: tried again and again ...
+        QVERIFY2(m_fx->lastSeenFetches() >= 5, qPrintable(QString::number(m_fx->lastSeenFetches())));
+        QCOMPARE(m_presence->lastSeenOf(kBinhId), before);
+        m_fx->http->failKeys.clear(); // ... until one gets through
+        advance(31000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_presence->lastSeenOf(kBinhId) && (!before || *m_presence->lastSeenOf(kBinhId) > *before),
+                                 10000);
+        const int done = m_fx->lastSeenFetches();
+        advance(65000);
+        QCOMPARE(m_fx->lastSeenFetches(), done);
+    }
+
     void userSwitchRefetchesAndRepublishes()
     {
         QVERIFY(m_fx->signIn(QStringLiteral("an.nguyen")));

@@ -89,6 +89,37 @@ private Q_SLOTS:
         QCOMPARE(outcome, std::optional<bool>(false));
     }
 
+    // A resubscription while the retries run adds one attempt beside them, not a second retry loop; once
+    // they succeeded, the next resubscription starts retries again.
+    void aStartWhileRetryingAddsOneAttempt()
+    {
+        Owner owner;
+        CatchUp catchUp;
+        QList<qint64> started;
+        bool backendUp = false;
+        const qint64 t0 = m_clock->nowMs();
+        const auto attempt = [&]() -> QCoro::Task<Result<void>> {
+            started.append(m_clock->nowMs() - t0);
+            if (backendUp)
+                co_return Result<void>();
+            co_return Result<void>(Error::timeout());
+        };
+        catchUp.start(QStringLiteral("test"), owner.liveness, attempt);
+        m_clock->advance(500);
+        catchUp.start(QStringLiteral("test"), owner.liveness, attempt);
+        QVERIFY(catchUp.isRunning());
+        for (int i = 0; i < 10; ++i)
+            m_clock->advance(500);
+        QCOMPARE(started, (QList<qint64>{0, 500, 1000, 3000})); // the loop's waits went on undisturbed
+        backendUp = true;
+        for (int i = 0; i < 10; ++i)
+            m_clock->advance(500);
+        QVERIFY(!catchUp.isRunning());
+        QCOMPARE(started.size(), 5); // the retry 4 s after the third failure got through
+        catchUp.start(QStringLiteral("test"), owner.liveness, attempt);
+        QCOMPARE(started.size(), 6);
+    }
+
     // The group list's catch-up the way feature code wraps it: a REST reload whose rows replace the list.
     void reloadAfterFailures_data()
     {

@@ -80,6 +80,9 @@ private:
         return false;
     }
 
+    // The user's channel, whatever its number, is joined now.
+    bool joined() const { return m_fx.joined(topic(u":"_s)); }
+
     // Rows written as the backend itself (the service role): the client never inserts notifications.
     QJsonArray serviceWrite(const QByteArray &method, const QString &path, const QJsonValue &body)
     {
@@ -170,6 +173,34 @@ private Q_SLOTS:
         m_fx.advance(RealtimeGuard::kHealthCheckMs + 1000, 1000);
         QVERIFY(waitJoined(u":1"_s));
         QTRY_COMPARE(m_fx.me.requests(u"GET /rest/v1/notifications"_s), loads + 1);
+    }
+
+    // Notifications that came while the channel was down arrive, even when the reads after it was
+    // subscribed again fail for a minute.
+    void aFailedReloadAfterARejoinIsTriedAgain()
+    {
+        QVERIFY(open());
+        const QString reads = u"GET /rest/v1/notifications"_s;
+        m_fx.me.http->failKeys.insert(reads);
+        QCOMPARE(m_backend.request("POST", u"/__test/realtime/drop"_s) / 100, 2);
+        QTRY_VERIFY(!joined());
+        QCOMPARE(serviceWrite("POST", u"/rest/v1/notifications"_s,
+                              notice(seed::kAdminId, u"Lúc mất mạng"_s, u"2030-01-01T00:00:00Z"_s))
+                     .size(),
+                 1);
+        for (int i = 0; i < 40 && !joined(); ++i)
+            m_fx.advance(500, 500);
+        QVERIFY(joined());
+        const int before = m_fx.me.http->count(reads);
+        m_fx.advance(60000, 500);
+        QVERIFY2(m_fx.me.http->count(reads) - before >= 5, qPrintable(QString::number(m_fx.me.http->count(reads) - before)));
+        QVERIFY(store()->list().first().title() != u"Lúc mất mạng"_s);
+        m_fx.me.http->failKeys.clear();
+        m_fx.advance(31000, 500);
+        QTRY_COMPARE(store()->list().first().title(), u"Lúc mất mạng"_s);
+        const int done = m_fx.me.http->count(reads);
+        m_fx.advance(65000, 1000);
+        QCOMPARE(m_fx.me.http->count(reads), done);
     }
 
     void aBuildGoneWhileLoadingOpensNoChannel()

@@ -21,6 +21,15 @@ QString signedInUserId()
     return session ? session->userId() : QString();
 }
 
+QCoro::Task<> runRetries(QString what, Liveness owner, std::function<QCoro::Task<Result<void>>()> attempt,
+                         std::shared_ptr<bool> running)
+{
+    QCoro::Task<bool> retries = retryCatchUp(std::move(what), std::move(owner), std::move(attempt));
+    const bool ok = co_await std::move(retries);
+    Q_UNUSED(ok);
+    *running = false;
+}
+
 } // namespace
 
 QCoro::Task<bool> retryCatchUp(QString what, Liveness owner, std::function<QCoro::Task<Result<void>>()> attempt)
@@ -45,6 +54,16 @@ QCoro::Task<bool> retryCatchUp(QString what, Liveness owner, std::function<QCoro
 QCoro::Task<Result<void>> cancelledAttempt()
 {
     co_return Error::cancelled();
+}
+
+void CatchUp::start(QString what, Liveness owner, std::function<QCoro::Task<Result<void>>()> attempt)
+{
+    if (*m_running) {
+        attempt();
+        return;
+    }
+    *m_running = true;
+    runRetries(std::move(what), std::move(owner), std::move(attempt), m_running);
 }
 
 } // namespace kv

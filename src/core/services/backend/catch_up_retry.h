@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -30,5 +31,20 @@ QCoro::Task<bool> retryCatchUp(QString what, Liveness owner, std::function<QCoro
 
 // An attempt whose owner is gone: a cancelled result, which ends the retries.
 QCoro::Task<Result<void>> cancelledAttempt();
+
+// One owner's catch-up, started each time its channel is subscribed again. The first start runs
+// retryCatchUp; a start while those retries run makes one more attempt beside them (what was missed
+// after the running attempt was sent), its failure left to the next resubscription.
+//
+//   m_catchUp.start(QStringLiteral("tag"), m_ref.liveness(), [self] { ... return self->reloadOnce(); });
+class CatchUp
+{
+public:
+    void start(QString what, Liveness owner, std::function<QCoro::Task<Result<void>>()> attempt);
+    bool isRunning() const { return *m_running; }
+
+private:
+    std::shared_ptr<bool> m_running = std::make_shared<bool>(false); // outlives the owner's object
+};
 
 } // namespace kv

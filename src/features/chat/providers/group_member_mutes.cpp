@@ -98,7 +98,7 @@ void GroupMemberMutesNotifier::applyMute(const QString &userId, bool muted, std:
     m_rows.set(State::data(std::move(map)));
 }
 
-QCoro::Task<> GroupMemberMutesNotifier::refetch()
+QCoro::Task<Result<void>> GroupMemberMutesNotifier::refetch()
 {
     return m_rows.reload();
 }

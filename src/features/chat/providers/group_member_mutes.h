@@ -56,7 +56,7 @@ public:
     // A mute changed elsewhere (ignored while nothing is loaded or when it is already known).
     void applyMute(const QString &userId, bool muted, std::optional<QDateTime> mutedUntil);
     // Loads again (a member joined or left); the newest load wins.
-    QCoro::Task<> refetch();
+    QCoro::Task<Result<void>> refetch();
 
 Q_SIGNALS:
     void stateChanged();

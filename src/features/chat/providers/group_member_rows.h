@@ -57,26 +57,31 @@ public:
         m_changed();
     }
 
-    QCoro::Task<> reload()
+    // Fails with the load's error (cancelled once the owner is gone); a reload overtaken by a newer
+    // one counts as done, the newer one publishing in its place.
+    QCoro::Task<Result<void>> reload()
     {
         const QPointer<QObject> owner(m_owner);
         const quint64 generation = ++m_generation;
         const supabase::SupabaseClient *c = supabase::supabaseClient();
         if (!c) {
             set(State::failure(detail::noGroupMemberBackend(), m_state.valueOrNull()));
-            co_return;
+            co_return detail::noGroupMemberBackend();
         }
         if (!m_state.isLoading())
             set(State::loading(m_state.valueOrNull()));
         const supabase::PostgrestQuery q = detail::groupMemberRowsQuery(*c, m_groupId, m_columns);
         const Result<supabase::PostgrestResponse> r = co_await q.execute();
-        if (!owner || generation != m_generation)
-            co_return; // `this` lives inside the owner: untouched once it is gone
+        if (!owner)
+            co_return Error::cancelled(); // `this` lives inside the owner: untouched once it is gone
+        if (generation != m_generation)
+            co_return Result<void>();
         if (!r.ok()) {
             set(State::failure(r.error(), m_state.valueOrNull()));
-            co_return;
+            co_return r.error();
         }
         set(State::data(m_read(r.value().data)));
+        co_return Result<void>();
     }
 
 private:

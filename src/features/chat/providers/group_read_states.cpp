@@ -86,7 +86,7 @@ void GroupReadStatesNotifier::applyReadState(const QString &userId, std::optiona
     }
 }
 
-QCoro::Task<> GroupReadStatesNotifier::reload()
+QCoro::Task<Result<void>> GroupReadStatesNotifier::reload()
 {
     return m_rows.reload();
 }

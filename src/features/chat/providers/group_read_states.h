@@ -58,7 +58,7 @@ public:
     // members not in the list).
     void applyReadState(const QString &userId, std::optional<QDateTime> lastReadAt);
     // Loads again, keeping the current list until the answer arrives; the newest load wins.
-    QCoro::Task<> reload();
+    QCoro::Task<Result<void>> reload();
 
 Q_SIGNALS:
     void stateChanged();

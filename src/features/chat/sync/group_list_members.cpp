@@ -10,6 +10,7 @@
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 #include "providers/profiles_providers.h"
+#include "services/backend/catch_up_retry.h"
 #include "supabase/supabase_client.h"
 
 #include <QJsonArray>
@@ -122,6 +123,37 @@ void GroupListSync::applyPeerMemberUpdate(const QString &groupId, const QString 
     if (!userId.isEmpty() && container)
         if (GroupReadStatesNotifier *n = GroupReadStatesNotifier::find(*container, groupId))
             n->applyReadState(userId, parseWireTime(row.value(QLatin1String("last_read_at"))));
+}
+
+// Other members' read marks and mutes that went by while the channel was down: the live per-group lists
+// of the list's container load again, retried like the list itself until they get through.
+void GroupListSync::catchUpMemberRows()
+{
+    ProviderContainer *container = m_ref.container();
+    if (!container || m_disposed)
+        return;
+    const Liveness owner = m_ref.liveness();
+    const auto start = [this, &owner](const QString &what, std::function<QCoro::Task<Result<void>>()> attempt) {
+        m_memberRowsCatchUps[what].start(what, owner, std::move(attempt));
+    };
+    for (const GroupWithPreview &g : m_list.groups()) {
+        if (GroupReadStatesNotifier *n = GroupReadStatesNotifier::find(*container, g.id())) {
+            const QPointer<GroupReadStatesNotifier> reads(n);
+            start(QStringLiteral("trạng thái đã đọc của nhóm ") + g.id(), [reads]() -> QCoro::Task<Result<void>> {
+                if (!reads)
+                    return cancelledAttempt();
+                return reads->reload();
+            });
+        }
+        if (GroupMemberMutesNotifier *n = GroupMemberMutesNotifier::find(*container, g.id())) {
+            const QPointer<GroupMemberMutesNotifier> mutes(n);
+            start(QStringLiteral("thành viên tắt tiếng của nhóm ") + g.id(), [mutes]() -> QCoro::Task<Result<void>> {
+                if (!mutes)
+                    return cancelledAttempt();
+                return mutes->refetch();
+            });
+        }
+    }
 }
 
 QCoro::Task<> GroupListSync::reconcileIfMember(QString groupId)

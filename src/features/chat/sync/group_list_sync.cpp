@@ -198,27 +198,17 @@ void GroupListSync::onRejoined()
 
 // What was missed while the channel was down must arrive: the reload is tried again, with growing
 // delays, until it gets the list (or the list goes, or the user signs out).
-QCoro::Task<> GroupListSync::catchUpAfterRejoin()
+void GroupListSync::catchUpAfterRejoin()
 {
-    if (m_catchingUp || m_disposed) {
-        refresh(); // a retry loop already runs: this rejoin only needs one more pass
-        co_return;
-    }
-    m_catchingUp = true;
+    catchUpMemberRows();
+    if (m_disposed)
+        return;
     QPointer<GroupListSync> self(this);
-    // Named objects only: GCC 12 destroys temporaries of a co_await expression twice.
-    const QString what = QStringLiteral("danh sách nhóm");
-    const Liveness owner = m_ref.liveness();
-    const std::function<QCoro::Task<Result<void>>()> attempt = [self]() -> QCoro::Task<Result<void>> {
+    m_catchUp.start(QStringLiteral("danh sách nhóm"), m_ref.liveness(), [self]() -> QCoro::Task<Result<void>> {
         if (!self || self->m_disposed)
             return cancelledAttempt();
         return self->reload();
-    };
-    QCoro::Task<bool> retries = retryCatchUp(what, owner, attempt);
-    const bool ok = co_await std::move(retries);
-    Q_UNUSED(ok);
-    if (self)
-        self->m_catchingUp = false;
+    });
 }
 
 void GroupListSync::onVisibilityChanged(const std::optional<AppVisibilityState> &previous,
@@ -281,7 +271,15 @@ void GroupListSync::subscribe()
         });
         return ch;
     };
-    m_readSyncGuard = new RealtimeGuard(QStringLiteral("read-sync:") + m_userId, readSyncChannel, {}, false, this);
+    // Read marks sent by the other devices while this channel was down are gone: the list catches up
+    // as after the preview channel's rejoin (both usually come back together and share one catch-up).
+    m_readSyncGuard = new RealtimeGuard(
+        QStringLiteral("read-sync:") + m_userId, readSyncChannel,
+        [self] {
+            if (self)
+                self->onRejoined();
+        },
+        false, this);
     m_previewGuard->start();
     m_readSyncGuard->start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/app_visibility.h"
+#include "services/backend/catch_up_retry.h"
 #include "state/provider.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -16,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -79,7 +81,8 @@ private:
     void onMemberChange(const supabase::PostgresChangePayload &payload);
     void onReadSynced(const QJsonObject &message);
     void onRejoined();
-    QCoro::Task<> catchUpAfterRejoin();
+    void catchUpAfterRejoin();
+    void catchUpMemberRows();
     bool applyIncomingMessage(const QJsonObject &row, bool again = false);
     void applyMessageUpdate(const QJsonObject &row);
     void applyMyMemberUpdate(const QString &groupId, const QJsonObject &row);
@@ -100,7 +103,8 @@ private:
     Timer m_reconcileTimer;
     std::optional<QDateTime> m_reconcileSince;
     std::optional<PendingResult<bool>> m_refreshing;
-    bool m_catchingUp = false;
+    CatchUp m_catchUp;
+    std::map<QString, CatchUp> m_memberRowsCatchUps; // the live per-group lists', by what they hold
     bool m_refreshAgain = false;
     std::vector<std::function<void()>> m_keptForReload;
     bool m_reapplying = false;

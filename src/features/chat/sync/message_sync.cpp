@@ -268,27 +268,15 @@ QCoro::Task<> MessageSync::catchUp()
 
 // After the channel was subscribed again, what was missed must arrive: catch-up is tried again, with
 // growing delays, until it gets through (or the chat closes, or the user signs out).
-QCoro::Task<> MessageSync::catchUpAfterRejoin()
+void MessageSync::catchUpAfterRejoin()
 {
-    if (m_catchingUp) {
-        catchUp(); // a retry loop already runs
-        co_return;
-    }
-    m_catchingUp = true;
     QPointer<MessageSync> self(this);
-    // Named objects only: GCC 12 destroys temporaries of a co_await expression twice.
-    const QString what = QStringLiteral("tin nhắn của nhóm ") + m_list.groupId();
-    const Liveness owner = m_list.ref().liveness();
-    const std::function<QCoro::Task<Result<void>>()> attempt = [self]() -> QCoro::Task<Result<void>> {
-        if (!self || !self->mounted())
-            return cancelledAttempt();
-        return self->catchUpOnce();
-    };
-    QCoro::Task<bool> retries = retryCatchUp(what, owner, attempt);
-    const bool ok = co_await std::move(retries);
-    Q_UNUSED(ok);
-    if (self)
-        self->m_catchingUp = false;
+    m_catchUp.start(QStringLiteral("tin nhắn của nhóm ") + m_list.groupId(), m_list.ref().liveness(),
+                    [self]() -> QCoro::Task<Result<void>> {
+                        if (!self || !self->mounted())
+                            return cancelledAttempt();
+                        return self->catchUpOnce();
+                    });
 }
 
 QCoro::Task<Result<void>> MessageSync::catchUpOnce()

@@ -2,6 +2,7 @@
 
 #include "features/chat/models/message.h"
 #include "models/profile.h"
+#include "services/backend/catch_up_retry.h"
 #include "utils/async.h"
 #include "utils/result.h"
 
@@ -53,7 +54,7 @@ private:
     QCoro::Task<> loadInitial();
     QCoro::Task<Result<void>> resetToNewestPage();
     QCoro::Task<Result<void>> catchUpOnce();
-    QCoro::Task<> catchUpAfterRejoin();
+    void catchUpAfterRejoin();
     QCoro::Task<Result<void>> jumpOnce(QString messageId, bool *replaced);
     // The list as a whole replaced: answers to requests made before are dropped.
     void replaceList(QList<Message> next);
@@ -77,7 +78,7 @@ private:
     // Counts wholesale replacements of the list (the first page, a restart from the newest page).
     quint64 m_generation = 0;
     bool m_disposed = false;
-    bool m_catchingUp = false;
+    CatchUp m_catchUp;
     // Set once the first page has landed or failed; jumps wait for it.
     PendingResult<bool> m_firstPage;
     QPointer<RealtimeGuard> m_guard;

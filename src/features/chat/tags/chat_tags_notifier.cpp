@@ -2,6 +2,7 @@
 
 #include "features/chat/providers/all_groups_notifier.h"
 #include "providers/current_user.h"
+#include "services/backend/catch_up_retry.h"
 #include "services/backend/realtime_guard.h"
 #include "supabase/supabase_client.h"
 #include "utils/log.h"
@@ -79,7 +80,7 @@ QCoro::Task<> ChatTagsNotifier::build()
         [self](const QString &topic) -> RealtimeChannel * { return self ? self->buildChannel(topic) : nullptr; },
         [self] {
             if (self)
-                self->reload();
+                self->catchUpAfterRejoin();
         },
         true, this);
     m_guard->start();
@@ -128,17 +129,39 @@ QCoro::Task<Result<QList<ChatTag>>> ChatTagsNotifier::fetch()
 
 QCoro::Task<> ChatTagsNotifier::reload()
 {
+    QCoro::Task<Result<void>> once = reloadOnce();
+    const Result<void> r = co_await std::move(once);
+    if (!r.ok() && r.error().kind != Error::Kind::Cancelled)
+        logLine(u"[tags] ", QStringLiteral("tải lại tag lỗi (bỏ qua): ") + r.error().toString());
+}
+
+// The previous list stays when the read fails.
+QCoro::Task<Result<void>> ChatTagsNotifier::reloadOnce()
+{
     QPointer<ChatTagsNotifier> self(this);
     if (m_userId.isEmpty() || m_disposed)
-        co_return;
+        co_return Error::cancelled();
     Result<QList<ChatTag>> r = co_await fetch();
     if (!self || m_disposed)
-        co_return;
-    if (!r.ok()) {
-        logLine(u"[tags] ", QStringLiteral("tải lại tag lỗi (bỏ qua): ") + r.error().toString());
-        co_return; // the previous list stays
-    }
+        co_return Error::cancelled();
+    if (!r.ok())
+        co_return r.error();
     setList(r.value());
+    co_return Result<void>();
+}
+
+// Changes made while the channel was down must arrive: after it is subscribed again the list is read
+// again, with growing delays, until the read gets through (or the user signs out).
+void ChatTagsNotifier::catchUpAfterRejoin()
+{
+    if (m_disposed)
+        return;
+    QPointer<ChatTagsNotifier> self(this);
+    m_catchUp.start(QStringLiteral("tag"), m_ref.liveness(), [self]() -> QCoro::Task<Result<void>> {
+        if (!self)
+            return cancelledAttempt();
+        return self->reloadOnce();
+    });
 }
 
 void ChatTagsNotifier::setLocal(QList<ChatTag> list)

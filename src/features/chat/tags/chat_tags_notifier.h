@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/tags/chat_tag.h"
+#include "services/backend/catch_up_retry.h"
 #include "state/provider.h"
 #include "utils/keyed_list_model.h"
 #include "utils/result.h"
@@ -83,6 +84,8 @@ private:
 
     QCoro::Task<Result<QList<ChatTag>>> fetch();
     QCoro::Task<> reload();
+    QCoro::Task<Result<void>> reloadOnce();
+    void catchUpAfterRejoin();
     QCoro::Task<> build();
     supabase::RealtimeChannel *buildChannel(const QString &topic);
     void setLocal(QList<ChatTag> list);
@@ -92,6 +95,7 @@ private:
     Ref m_ref;
     QString m_userId;
     bool m_disposed = false;
+    CatchUp m_catchUp;
     bool m_loading = false;
     std::optional<Error> m_error;
     QPointer<RealtimeGuard> m_guard;

@@ -3,6 +3,7 @@
 #include "feature/task_hooks.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
+#include "services/backend/catch_up_retry.h"
 #include "services/backend/realtime_guard.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
@@ -75,7 +76,7 @@ QCoro::Task<> SystemNotifsNotifier::init()
         },
         [self] {
             if (self)
-                self->loadHistory();
+                self->catchUpAfterRejoin();
         },
         true, this);
     m_guard->start();
@@ -83,20 +84,27 @@ QCoro::Task<> SystemNotifsNotifier::init()
 
 QCoro::Task<> SystemNotifsNotifier::loadHistory()
 {
+    QCoro::Task<Result<void>> once = loadOnce();
+    const Result<void> r = co_await std::move(once);
+    if (!r.ok() && r.error().kind != Error::Kind::Cancelled)
+        logSkipped(QStringLiteral("tải thông báo hệ thống lỗi"), r.error());
+}
+
+// The list held stays when the read fails.
+QCoro::Task<Result<void>> SystemNotifsNotifier::loadOnce()
+{
     QPointer<SystemNotifsNotifier> self(this);
     supabase::SupabaseClient *client = supabase::supabaseClient();
     if (!client || m_disposed)
-        co_return;
+        co_return Error::cancelled();
     PostgrestQuery q = client->from(kTable);
     q.select().eq(QStringLiteral("user_id"), m_userId).order(QStringLiteral("created_at"), supabase::Order::Descending)
         .limit(kMaxHeld);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!self || m_disposed)
-        co_return;
-    if (!r.ok()) {
-        logSkipped(QStringLiteral("tải thông báo hệ thống lỗi"), r.error());
-        co_return;
-    }
+        co_return Error::cancelled();
+    if (!r.ok())
+        co_return r.error();
     QList<AppNotification> next;
     for (const QJsonValue &row : r.value().data.toArray()) {
         Result<AppNotification> n = AppNotification::fromMap(row.toObject());
@@ -105,6 +113,21 @@ QCoro::Task<> SystemNotifsNotifier::loadHistory()
     }
     replaceAll(next);
     Q_EMIT listChanged();
+    co_return Result<void>();
+}
+
+// Notifications that came while the channel was down must arrive: after it is subscribed again the list
+// is read again, with growing delays, until the read gets through (or the user signs out).
+void SystemNotifsNotifier::catchUpAfterRejoin()
+{
+    if (m_disposed)
+        return;
+    QPointer<SystemNotifsNotifier> self(this);
+    m_catchUp.start(QStringLiteral("thông báo hệ thống"), m_ref.liveness(), [self]() -> QCoro::Task<Result<void>> {
+        if (!self)
+            return cancelledAttempt();
+        return self->loadOnce();
+    });
 }
 
 RealtimeChannel *SystemNotifsNotifier::buildChannel(const QString &topic)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/app_notification.h"
+#include "services/backend/catch_up_retry.h"
 #include "state/provider.h"
 #include "utils/keyed_list_model.h"
 
@@ -85,6 +86,8 @@ private:
 
     QCoro::Task<> init();
     QCoro::Task<> loadHistory();
+    QCoro::Task<Result<void>> loadOnce();
+    void catchUpAfterRejoin();
     supabase::RealtimeChannel *buildChannel(const QString &topic);
     void onInsert(const QJsonObject &row);
     void onUpdate(const QJsonObject &row);
@@ -99,6 +102,7 @@ private:
     Ref m_ref;
     QString m_userId;
     bool m_disposed = false;
+    CatchUp m_catchUp;
     QPointer<RealtimeGuard> m_guard;
 };
 
