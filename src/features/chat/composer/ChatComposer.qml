@@ -52,6 +52,16 @@ Rectangle {
         ]
     }
 
+    // A downward drag or fling on the composer takes the focus away from the field (the keyboard of a
+    // touch screen goes with it). A drag that starts in the field selects text instead.
+    VerticalDismissDrag {
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfSameType | PointerHandler.ApprovesTakeOverByAnything
+        onDragEnded: (dy, velocity) => {
+            if (composer.dragDismisses(dy, velocity))
+                field.focus = false
+        }
+    }
+
     function openPicker(picker) {
         if (!Kit.isWideLayout(picker.windowWidth))
             field.focus = false
@@ -235,7 +245,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: composer.sendShown
                     sending: composer.sending
-                    onClicked: composer.send()
+                    onSendRequested: composer.send()
                 }
                 ComposerIconButton {
                     objectName: "stickerButton"

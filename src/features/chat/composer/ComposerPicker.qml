@@ -26,7 +26,7 @@ Popup {
     width: wide ? 360 : Math.min(480, windowWidth)
     height: composer.pickerHeight(sticker, wide, windowHeight)
     x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)
-    y: wide ? windowHeight - 76 - height : windowHeight - height
+    y: wide ? windowHeight - 76 - height : windowHeight - height + (sheetDrag.active ? Math.max(0, sheetDrag.dy) : 0)
 
     background: Rectangle {
         radius: picker.sticker ? 20 : 16
@@ -52,6 +52,21 @@ Popup {
             onPicked: key => {
                 picker.close()
                 picker.composer.sendSticker(key)
+            }
+        }
+        // As a sheet, it follows a drag down on its top (the handle and title, or the tabs) and closes
+        // when let go far enough down or flung.
+        Item {
+            objectName: "pickerGrip"
+            visible: !picker.wide
+            width: parent.width
+            height: picker.sticker ? 62 : 44
+            VerticalDismissDrag {
+                id: sheetDrag
+                onDragEnded: (dy, velocity) => {
+                    if (picker.composer.sheetDragCloses(dy, velocity, picker.height))
+                        picker.close()
+                }
             }
         }
     }

@@ -55,9 +55,16 @@ Popup {
                 height: modelData.subtitle ? 60 : 52
                 enabled: modelData.action !== null
                 cursorShape: Qt.PointingHandCursor
-                onClicked: {
-                    sheet.chosen = modelData.action
+                onClicked: row.choose()
+                function choose() {
+                    sheet.chosen = row.modelData.action
                     sheet.close()
+                }
+                FocusableArea {
+                    anchors.fill: parent
+                    radius: 0
+                    name: row.modelData.title
+                    onActivated: row.choose()
                 }
                 AppIcon {
                     id: rowIcon
