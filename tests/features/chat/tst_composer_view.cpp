@@ -92,8 +92,8 @@ private Q_SLOTS:
         QVERIFY(composer);
         QCOMPARE(composer->width(), qreal(width));
         QCOMPARE(shown(item(u"wideToolbar"_s)), wide);
-        QCOMPARE(shown(item(u"moreActionsButton"_s)), !wide);
-        QVERIFY(!shown(item(u"toolbarChevron"_s)));
+        QTRY_COMPARE(shown(item(u"moreActionsButton"_s)), !wide);
+        QTRY_VERIFY(!shown(item(u"toolbarChevron"_s)));
         QVERIFY(shown(item(u"stickerButton"_s))); // nothing to send yet
 
         // Typing in the focused field folds the narrow toolbar behind the chevron; the wide row stays.
@@ -102,10 +102,27 @@ private Q_SLOTS:
         for (char key : {'c', 'h', 'a', 'o'})
             QTest::keyClick(m_window, key);
         QTRY_VERIFY(shown(item(u"sendButton"_s)));
-        QCOMPARE(shown(item(u"toolbarChevron"_s)), !wide);
-        QCOMPARE(shown(item(u"moreActionsButton"_s)), false);
+        QTRY_COMPARE(shown(item(u"toolbarChevron"_s)), !wide); // folding takes 200 ms
+        QTRY_COMPARE(shown(item(u"moreActionsButton"_s)), false);
         QCOMPARE(shown(item(u"wideToolbar"_s)), wide);
         kv::test::saveArtifact(m_window->grabWindow(), u"composer_%1.png"_s.arg(width));
+    }
+
+    // Tab without suggestions moves on to the emoji button instead of typing a tab; Shift+Tab comes back.
+    void tabLeavesTheField()
+    {
+        QVERIFY(load(420, 700));
+        QQuickItem *field = item(u"composerField"_s);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, 'a');
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QVERIFY(!field->hasActiveFocus());
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused && focused->parentItem() == item(u"emojiButton"_s));
+        QCOMPARE(field->property("text").toString(), u"a"_s);
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(field->hasActiveFocus());
     }
 
     void pickerSizes_data()

@@ -12,6 +12,8 @@ Popup {
 
     required property Composer composer
     property bool sticker: false
+    // How far a drag has pulled the sheet down.
+    property real dragOffset: 0
 
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
@@ -26,7 +28,7 @@ Popup {
     width: wide ? 360 : Math.min(480, windowWidth)
     height: composer.pickerHeight(sticker, wide, windowHeight)
     x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)
-    y: wide ? windowHeight - 76 - height : windowHeight - height + (sheetDrag.active ? Math.max(0, sheetDrag.dy) : 0)
+    y: wide ? windowHeight - 76 - height : windowHeight - height + dragOffset
 
     background: Rectangle {
         radius: picker.sticker ? 20 : 16
@@ -62,8 +64,9 @@ Popup {
             width: parent.width
             height: picker.sticker ? 62 : 44
             VerticalDismissDrag {
-                id: sheetDrag
+                onDyChanged: picker.dragOffset = Math.max(0, dy)
                 onDragEnded: (dy, velocity) => {
+                    picker.dragOffset = 0
                     if (picker.composer.sheetDragCloses(dy, velocity, picker.height))
                         picker.close()
                 }
