@@ -60,7 +60,9 @@ Fixture formattedText(int size, int pairs, int mentions)
                 f.text += name + kZw + u' ';
             } else {
                 const QString &m = markers[pair++ % 4];
-                f.text += m + kWords[word++ % kWords.size()] + u' ' + kWords[word++ % kWords.size()] + m + u' ';
+                const QString &first = kWords[word++ % kWords.size()];
+                const QString &second = kWords[word++ % kWords.size()];
+                f.text += m + first + u' ' + second + m + u' ';
             }
             continue;
         }
@@ -110,6 +112,17 @@ struct Field
         composer.fieldEdited(text, at + (erase ? 0 : 1), -1, -1);
         QCoreApplication::processEvents(); // the full restyle the change queued
     }
+
+    // A key typed in the middle of the text and removed again, in turn, one per iteration.
+    void typeInTheMiddle(benchmark::State &state)
+    {
+        const int at = document.characterCount() / 2;
+        bool erase = false;
+        for (auto _ : state) {
+            keystroke(at, erase);
+            erase = !erase;
+        }
+    }
 };
 
 void BM_StyleRanges(benchmark::State &state)
@@ -125,12 +138,7 @@ BENCHMARK(BM_StyleRanges)->Unit(benchmark::kMillisecond);
 void BM_KeystrokeStyled(benchmark::State &state)
 {
     Field field(typical());
-    const int at = int(typical().text.size() / 2);
-    bool erase = false;
-    for (auto _ : state) {
-        field.keystroke(at, erase);
-        erase = !erase;
-    }
+    field.typeInTheMiddle(state);
     state.counters["blocks"] = double(field.document.blockCount());
 }
 BENCHMARK(BM_KeystrokeStyled)->Unit(benchmark::kMillisecond);
@@ -141,12 +149,7 @@ void BM_KeystrokeStyledOneLine(benchmark::State &state)
     Fixture f = typical();
     f.text.replace(u'\n', u' ');
     Field field(f);
-    const int at = int(f.text.size() / 2);
-    bool erase = false;
-    for (auto _ : state) {
-        field.keystroke(at, erase);
-        erase = !erase;
-    }
+    field.typeInTheMiddle(state);
 }
 BENCHMARK(BM_KeystrokeStyledOneLine)->Unit(benchmark::kMillisecond);
 
@@ -163,12 +166,7 @@ void BM_KeystrokeStars(benchmark::State &state)
     Fixture f;
     f.text = QString(int(state.range(0)), u'*');
     Field field(f);
-    const int at = int(f.text.size() / 2);
-    bool erase = false;
-    for (auto _ : state) {
-        field.keystroke(at, erase);
-        erase = !erase;
-    }
+    field.typeInTheMiddle(state);
 }
 BENCHMARK(BM_KeystrokeStars)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

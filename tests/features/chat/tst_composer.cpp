@@ -403,12 +403,17 @@ private Q_SLOTS:
         Room r = open(kProject);
         QVERIFY(!drafts().isLoaded());
         QVERIFY(r.composer->text().isEmpty());
+        // The text field, which takes the text whenever the composer replaces it.
+        QString field;
+        connect(r.composer.get(), &ComposerController::valueReplaced, this, [&] { field = r.composer->text(); });
         if (!typed.isEmpty())
             r.composer->setValue(typed, int(typed.size()));
         QVERIFY(QTest::qWaitFor([&] { return drafts().isLoaded(); }, 5000));
         QTest::qWait(50);
         const QString expected = typed.isEmpty() ? stored : typed;
         QCOMPARE(r.composer->text(), expected);
+        if (typed.isEmpty())
+            QCOMPARE(field, stored);
         QCOMPARE(r.composer->cursorPosition(), int(expected.size()));
         QVERIFY(!r.composer->focused());
         QVERIFY(r.composer->mentionRanges().isEmpty()); // a restored draft has no ranges

@@ -68,6 +68,17 @@ class TestComposerView : public QObject
 
     QObject *popup(const QString &name) { return m_window->findChild<QObject *>(name); }
 
+    // A slow drag with the mouse from `at`, `distance` px down in steps of `step` px, 40 ms apart.
+    void dragDown(QPoint at, int distance, int step)
+    {
+        QTest::mousePress(m_window, Qt::LeftButton, {}, at);
+        for (int moved = 0; moved < distance; moved += step) {
+            at.ry() += step;
+            QTest::mouseMove(m_window, at, 40);
+        }
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, 40);
+    }
+
 private Q_SLOTS:
     void initTestCase() { kv::test::initTestEnvironment(); }
     void cleanup()
@@ -186,13 +197,7 @@ private Q_SLOTS:
         QQuickItem *grip = item(u"pickerGrip"_s);
         QVERIFY(shown(grip));
         // Slowly, so that only the distance counts.
-        QPoint at = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, {}, at);
-        for (int moved = 0; moved < drag; moved += 10) {
-            at.ry() += 10;
-            QTest::mouseMove(m_window, at, 40);
-        }
-        QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, 40);
+        dragDown(grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2)).toPoint(), drag, 10);
         if (closes)
             QTRY_VERIFY(!picker->property("visible").toBool());
         else
@@ -209,13 +214,7 @@ private Q_SLOTS:
         // From the free strip above the emoji button (in the field a drag selects text, on a button it
         // stays the button's), 30 px down, slowly.
         QQuickItem *start = item(u"emojiButton"_s);
-        QPoint at = start->mapToScene(QPointF(start->width() / 2, -4)).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, {}, at);
-        for (int i = 0; i < 6; ++i) {
-            at.ry() += 5;
-            QTest::mouseMove(m_window, at, 40);
-        }
-        QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, 40);
+        dragDown(start->mapToScene(QPointF(start->width() / 2, -4)).toPoint(), 30, 5);
         QTRY_VERIFY(!field->hasActiveFocus());
     }
 
