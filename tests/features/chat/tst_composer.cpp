@@ -8,15 +8,21 @@
 #include "test_env.h"
 
 #include "features/chat/composer/composer_controller.h"
+#include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_drafts.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "features/chat/room/chat_room_controller.h"
+#include "providers/app_visibility.h"
 #include "providers/current_user.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QUuid>
 #include <QtTest>
 
 using namespace kv;
@@ -81,6 +87,42 @@ class TestComposer : public QObject
 
     ChatDraftsController &drafts() { return *m_container->read(chatDraftsProvider); }
 
+    QString me() { return *m_container->read(currentUserIdProvider); }
+
+    // The same message under an id the server does not know: one deleted while it was being answered.
+    static Message vanished(const Message &m)
+    {
+        QJsonObject row = m.toJson();
+        row.insert(u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        return *Message::fromJson(row);
+    }
+
+    // The user's own membership row of a group as the server has it.
+    QJsonObject membership(const QString &groupId)
+    {
+        QJsonValue answer;
+        m_backend.call("GET", u"/rest/v1/group_members?group_id=eq."_s + groupId + u"&user_id=eq."_s + me(),
+                       m_backend.serviceRoleToken(), QJsonValue::Undefined, &answer);
+        return answer.toArray().first().toObject();
+    }
+
+    // The stored drafts of the signed-in user in the preferences, as written there.
+    QJsonObject storedDrafts()
+    {
+        QSettings prefs;
+        prefs.sync();
+        return QJsonDocument::fromJson(prefs.value(ChatDraftsController::keyFor(me())).toString().toUtf8()).object();
+    }
+
+    // A new provider container for the same signed-in user, as after a restart of the window.
+    void restartContainer()
+    {
+        m_keep.clear();
+        m_container = std::make_unique<ProviderContainer>();
+        m_keep.push_back(m_container->listen(currentUserIdProvider, {}));
+        QVERIFY(QTest::qWaitFor([&] { return !m_container->read(currentUserIdProvider)->isEmpty(); }, 10000));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -91,6 +133,11 @@ private Q_SLOTS:
 
     void init()
     {
+        {
+            QSettings prefs; // no drafts of an earlier test
+            prefs.clear();
+            prefs.sync();
+        }
         QVERIFY(m_backend.resetData());
         m_client = std::make_unique<supabase::SupabaseClient>(
             supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, nullptr, false});
@@ -102,6 +149,7 @@ private Q_SLOTS:
         m_keep.push_back(m_container->listen(currentUserIdProvider, {}));
         QVERIFY(QTest::qWaitFor([&] { return !m_container->read(currentUserIdProvider)->isEmpty(); }, 10000));
         m_keep.push_back(m_container->listen(chatDraftsProvider, {}));
+        m_keep.push_back(m_container->listen(allGroupsProvider, {}));
         { auto loading = drafts().ensureLoaded(); QVERIFY(QTest::qWaitFor([&] { return drafts().isLoaded(); }, 10000)); }
     }
 
@@ -150,6 +198,112 @@ private Q_SLOTS:
         QVERIFY(!r.room->hasReplyTo());
     }
 
+    // A failed send puts the text back only into an empty field and keeps the reply target; a
+    // successful one clears the reply target and the new-topic mode, and marks the chat read.
+    void sendFailureAndSuccess_data()
+    {
+        QTest::addColumn<QString>("typedMeanwhile");
+        QTest::newRow("field left empty: the text comes back") << QString();
+        QTest::newRow("typed meanwhile: kept") << u"khác"_s;
+    }
+    void sendFailureAndSuccess()
+    {
+        QFETCH(QString, typedMeanwhile);
+        Room r = open(kProject);
+        QVERIFY(loaded(r));
+        ComposerController &c = *r.composer;
+        QSignalSpy errors(&c, &ComposerController::errorRaised);
+        const Message target = *r.room->messages()->messageById(kHoaReply);
+        r.room->setReplyTo(vanished(target)); // the insert is refused: its reply target is gone
+        r.room->setNewTopicOpen(true);
+        c.setValue(u"  **Chào** bạn \n"_s, 16);
+        QVERIFY(c.handleKey(Qt::Key_Return, Qt::NoModifier));
+        QVERIFY(c.text().isEmpty());
+        QVERIFY(c.sending());
+        if (!typedMeanwhile.isEmpty())
+            c.setValue(typedMeanwhile, int(typedMeanwhile.size()));
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(errors.first().first().toString(), u"Gửi tin nhắn thất bại"_s);
+        const QString expected = typedMeanwhile.isEmpty() ? u"**Chào** bạn"_s : typedMeanwhile; // as typed, trimmed
+        QCOMPARE(c.text(), expected);
+        QCOMPARE(drafts().draftOf(kProject), expected);
+        QVERIFY(!c.sending());
+        QVERIFY(r.room->hasReplyTo());
+        QVERIFY(r.room->newTopicOpen());
+
+        const QString readBefore = membership(kProject).value(u"last_read_at"_s).toString();
+        r.room->setReplyTo(target);
+        c.setValue(u"được"_s, 4);
+        QVERIFY(c.handleKey(Qt::Key_Return, Qt::NoModifier));
+        QVERIFY(QTest::qWaitFor([&] { return !c.sending(); }, 10000));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!r.room->hasReplyTo());
+        QVERIFY(!r.room->newTopicOpen());
+        QVERIFY(c.text().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return membership(kProject).value(u"last_read_at"_s).toString() != readBefore; }, 10000));
+    }
+
+    // A blank field sends nothing and keeps its spaces; Enter during a send keeps the new text.
+    void enterThatSendsNothing()
+    {
+        Room r = open(kProject);
+        QVERIFY(loaded(r));
+        ComposerController &c = *r.composer;
+        c.setValue(u"  \n "_s, 4);
+        QVERIFY(!c.sendShown());
+        QVERIFY(c.handleKey(Qt::Key_Return, Qt::NoModifier));
+        QCOMPARE(c.text(), u"  \n "_s);
+        QVERIFY(!c.sending());
+
+        c.setValue(u"một"_s, 3);
+        QVERIFY(c.handleKey(Qt::Key_Return, Qt::NoModifier));
+        QVERIFY(c.sending());
+        c.setValue(u"hai"_s, 3);
+        QVERIFY(c.handleKey(Qt::Key_Return, Qt::NoModifier));
+        QCOMPARE(c.text(), u"hai"_s);
+        QVERIFY(arrived(r, [](const Message &m) { return m.content() == u"một"_s; }));
+        QVERIFY(QTest::qWaitFor([&] { return !c.sending(); }, 5000));
+        QTest::qWait(200);
+        QCOMPARE(c.text(), u"hai"_s);
+        for (const Message &m : r.room->messages()->messages())
+            QVERIFY(m.content() != u"hai"_s);
+    }
+
+    // With suggestions shown the keys pick or close; "@all" is written for everyone.
+    void suggestionKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("picked"); // the row inserted, -1: none
+        QTest::newRow("tab takes the first row") << QList<int>{Qt::Key_Tab} << 0;
+        QTest::newRow("enter takes the first row") << QList<int>{Qt::Key_Return} << 0;
+        QTest::newRow("down, then enter") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1;
+        QTest::newRow("escape closes") << QList<int>{Qt::Key_Escape} << -1;
+    }
+    void suggestionKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, picked);
+        Room r = open(kProject);
+        QVERIFY(loaded(r));
+        ComposerController &c = *r.composer;
+        c.setValue(u"hi @ tail"_s, 4);
+        QVERIFY(QTest::qWaitFor([&] { return c.candidates().size() > 1; }, 10000));
+        const QList<MentionCandidate> rows = c.candidates();
+        for (int key : keys)
+            QVERIFY(c.handleKey(key, Qt::NoModifier));
+        QVERIFY(!c.mentionOpen());
+        if (picked < 0) {
+            QCOMPARE(c.text(), u"hi @ tail"_s);
+            QVERIFY(c.mentionRanges().isEmpty());
+            QVERIFY(!c.handleKey(Qt::Key_Escape, Qt::NoModifier)); // closed: Escape goes to the field
+            return;
+        }
+        const QString token = picked == 0 ? u"@all"_s : u'@' + rows.at(picked).displayName;
+        QCOMPARE(c.text(), u"hi "_s + token + kZw + u"  tail"_s);
+        QCOMPARE(c.cursorPosition(), 3 + int(token.size()) + 2);
+        QCOMPARE(c.mentionRanges(), (QList<MentionRange>{{3, 3 + int(token.size())}}));
+    }
+
     void editKeepsTheTextTypedBefore()
     {
         Room r = open(kProject);
@@ -180,6 +334,36 @@ private Q_SLOTS:
         QCOMPARE(drafts().draftOf(kProject), u"half typed  "_s);
     }
 
+    // An edit the server refuses says so and, in an empty field, comes back in edit mode on that
+    // message with the wording typed.
+    void failedEdit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing typed before the edit") << QString();
+        QTest::newRow("a draft typed before the edit") << u"nháp"_s;
+    }
+    void failedEdit()
+    {
+        QFETCH(QString, before);
+        Room r = open(kProject);
+        QVERIFY(loaded(r));
+        ComposerController &c = *r.composer;
+        QSignalSpy errors(&c, &ComposerController::errorRaised);
+        c.setValue(before, int(before.size()));
+        const Message gone = vanished(*r.room->messages()->messageById(kNewest));
+        r.room->setEditing(gone);
+        c.setValue(u"**sửa** lại"_s, 11);
+        c.send();
+        QCOMPARE(c.text(), before);
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(errors.first().first().toString(), u"Sửa tin nhắn thất bại"_s);
+        QCOMPARE(r.room->hasEditing(), before.isEmpty());
+        QCOMPARE(c.text(), before.isEmpty() ? u"**sửa** lại"_s : before);
+        if (before.isEmpty())
+            QCOMPARE(r.room->editingOrEmpty().id(), gone.id());
+        QCOMPARE(drafts().draftOf(kProject), before); // the edit's wording is never stored as the draft
+    }
+
     void draftsComeBack()
     {
         drafts().setDraft(kProject, u"  hi  "_s);
@@ -195,6 +379,88 @@ private Q_SLOTS:
         QCOMPARE(r.composer->text(), u"  hi  x"_s); // the second fill never overwrites typing
         r.composer->setValue(QString(), 0);
         QVERIFY(!drafts().drafts().contains(kProject));
+    }
+
+    // A room opened before the stored drafts are read gets its draft once they are, unless the user
+    // began typing meanwhile.
+    void storedDraftAfterLoading_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing typed: the stored draft, exactly") << QString();
+        QTest::newRow("typing meanwhile wins") << u"mới"_s;
+    }
+    void storedDraftAfterLoading()
+    {
+        QFETCH(QString, typed);
+        const QString stored = u"xin chào @Bình"_s + kZw + u"  "_s;
+        restartContainer(); // the drafts of the old one are written as it ends
+        {
+            QSettings prefs;
+            prefs.setValue(ChatDraftsController::keyFor(me()),
+                           QString::fromUtf8(QJsonDocument(QJsonObject{{kProject, stored}}).toJson(QJsonDocument::Compact)));
+            prefs.sync();
+        }
+        Room r = open(kProject);
+        QVERIFY(!drafts().isLoaded());
+        QVERIFY(r.composer->text().isEmpty());
+        // The text field, which takes the text whenever the composer replaces it.
+        QString field;
+        connect(r.composer.get(), &ComposerController::valueReplaced, this, [&] { field = r.composer->text(); });
+        if (!typed.isEmpty())
+            r.composer->setValue(typed, int(typed.size()));
+        QVERIFY(QTest::qWaitFor([&] { return drafts().isLoaded(); }, 5000));
+        QTest::qWait(50);
+        const QString expected = typed.isEmpty() ? stored : typed;
+        QCOMPARE(r.composer->text(), expected);
+        if (typed.isEmpty())
+            QCOMPARE(field, stored);
+        QCOMPARE(r.composer->cursorPosition(), int(expected.size()));
+        QVERIFY(!r.composer->focused());
+        QVERIFY(r.composer->mentionRanges().isEmpty()); // a restored draft has no ranges
+        QCOMPARE(drafts().draftOf(kProject), expected);
+        QSettings().remove(ChatDraftsController::keyFor(me()));
+    }
+
+    // Typing is written to the preferences when the window leaves the foreground, not 600 ms later.
+    void leavingTheForegroundWritesTheDraft()
+    {
+        AppVisibilitySource visibility;
+        setAppVisibilitySource(&visibility);
+        setClock(&m_fake); // the 600 ms write waits for a clock that does not move
+        visibility.reportLifecycleState(AppLifecycleState::resumed);
+        {
+            Room r = open(kProject);
+            r.composer->setValue(u"   "_s, 3);
+            r.composer->setValue(u"đang gõ "_s, 8);
+            QCOMPARE(drafts().draftOf(kProject), u"đang gõ "_s);
+            QVERIFY(!storedDrafts().contains(kProject));
+            visibility.reportLifecycleState(AppLifecycleState::inactive);
+            QTRY_COMPARE(storedDrafts().value(kProject).toString(), u"đang gõ "_s);
+            r.composer->setValue(u"  "_s, 2); // spaces only: no draft
+            QVERIFY(!drafts().drafts().contains(kProject));
+            visibility.reportLifecycleState(AppLifecycleState::hidden);
+            QTRY_VERIFY(!storedDrafts().contains(kProject));
+        }
+        setAppVisibilitySource(nullptr);
+    }
+
+    // Pending images and files left in a chat come back in their order when it is opened again.
+    void pendingAttachmentsComeBack()
+    {
+        m_keep.push_back(m_container->listen(chatDraftAttachmentsProvider, {}));
+        const QList<PastedImage> images{PastedImage{QByteArray("first"), u"png"_s, u"image/png"_s},
+                                        PastedImage{QByteArray("second"), u"jpg"_s, u"image/jpeg"_s}};
+        const QList<ChatDraftFile> files{ChatDraftFile{u"/tmp/kế hoạch.pdf"_s, u"kế hoạch.pdf"_s, 10, u"application/pdf"_s}};
+        m_container->read(chatDraftAttachmentsProvider)->setAttachments(kProject, files, images);
+        Room r = open(kProject);
+        QCOMPARE(r.composer->pendingImages().size(), 2);
+        QCOMPARE(r.composer->pendingImages().at(0).bytes, QByteArray("first"));
+        QCOMPARE(r.composer->pendingImages().at(1).bytes, QByteArray("second"));
+        QCOMPARE(r.composer->pendingFiles().size(), 1);
+        QCOMPARE(r.composer->pendingFiles().at(0).name, u"kế hoạch.pdf"_s);
+        QVERIFY(r.composer->sendShown());
+        Room other = open(kDm);
+        QCOMPARE(other.composer->pendingAttachments(), 0);
     }
 
     void stickerAndBuzzInADirectChat()

@@ -3,6 +3,7 @@
 // key table, wrapping and emoji insertion on the controller, the buzz cool-down and picker heights.
 #include "features/chat/composer/composer_controller.h"
 #include "features/chat/composer/composer_text.h"
+#include "utils/text/text_format_utils.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@ using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(QList<kv::MentionRange>)
+Q_DECLARE_METATYPE(QList<kv::StyleRange>)
 
 namespace {
 const QChar kZw(0x200B);
@@ -230,6 +232,62 @@ private Q_SLOTS:
         QVERIFY(has(23, 24, StyleRange::Strike));
         // A lone star styles nothing, as it is not converted either.
         QVERIFY(findStyleRanges(u"2 * 3"_s, {}).isEmpty());
+    }
+
+    // Only the span form that the conversion keeps as a tag is drawn at its size; the size is what
+    // the sent HTML carries.
+    void fontSizeSpans_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<StyleRange>>("expected");
+        const QString open = u"<span style=\"font-size: 18px;\">"_s; // 31 characters
+        QTest::newRow("sized") << (open + u"to</span> x"_s)
+            << QList<StyleRange>{{0, 31, StyleRange::Marker}, {31, 33, StyleRange::FontSize, 18}, {33, 40, StyleRange::Marker}};
+        QTest::newRow("property in capitals, across a line") << u"a<span style=\"FONT-SIZE:9px;\">b\nc</span>"_s
+            << QList<StyleRange>{{1, 30, StyleRange::Marker}, {30, 33, StyleRange::FontSize, 9}, {33, 40, StyleRange::Marker}};
+        QTest::newRow("shortest pair") << (open + u"a</span>b</span>"_s)
+            << QList<StyleRange>{{0, 31, StyleRange::Marker}, {31, 32, StyleRange::FontSize, 18}, {32, 39, StyleRange::Marker}};
+        QTest::newRow("never closed") << (open + u"to"_s) << QList<StyleRange>{};
+        QTest::newRow("colour, not size") << u"<span style=\"color: red;\">x</span>"_s << QList<StyleRange>{};
+        QTest::newRow("size in em") << u"<span style=\"font-size: 2em;\">x</span>"_s << QList<StyleRange>{};
+        QTest::newRow("tag in capitals is sent as text") << u"<SPAN style=\"font-size: 18px;\">x</span>"_s
+            << QList<StyleRange>{};
+    }
+    void fontSizeSpans()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<StyleRange>, expected);
+        QCOMPARE(findStyleRanges(text, {}), expected);
+        if (!expected.isEmpty()) {
+            const StyleRange sized = expected.at(1);
+            const QString inner = text.mid(sized.start, sized.end - sized.start);
+            QVERIFY(TextFormatUtils::markdownToHtml(text).contains(
+                text.mid(expected.at(0).start, expected.at(0).end - expected.at(0).start) + inner.toHtmlEscaped().replace(u'\n', u"<br>"_s)));
+        }
+    }
+
+    void dragDismissal_data()
+    {
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<double>("velocity");
+        QTest::addColumn<bool>("composerDismisses");
+        QTest::addColumn<bool>("sheetCloses"); // a sheet 500 px high
+        QTest::newRow("22 px, slow") << 22.0 << 0.0 << false << false;
+        QTest::newRow("23 px, slow") << 23.0 << 0.0 << true << false;
+        QTest::newRow("short fling over 300 px/s") << 10.0 << 301.0 << true << false;
+        QTest::newRow("short, 300 px/s") << 10.0 << 300.0 << false << false;
+        QTest::newRow("upwards fling") << -80.0 << -2000.0 << false << false;
+        QTest::newRow("past half the sheet") << 251.0 << 0.0 << true << true;
+        QTest::newRow("sheet flung") << 40.0 << 701.0 << true << true;
+    }
+    void dragDismissal()
+    {
+        QFETCH(double, dy);
+        QFETCH(double, velocity);
+        QFETCH(bool, composerDismisses);
+        QFETCH(bool, sheetCloses);
+        QCOMPARE(composerDragDismisses(dy, velocity), composerDismisses);
+        QCOMPARE(sheetDragCloses(dy, velocity, 500), sheetCloses);
     }
 
     void buzzCoolDown_data()

@@ -120,6 +120,32 @@ private Q_SLOTS:
         QCOMPARE(c.drafts().size(), 2);
     }
 
+    // A write asked for before the stored drafts were read (the window leaving the foreground, or the
+    // user changing, right at start-up) keeps them.
+    void anEarlyWriteKeepsTheStoredDrafts_data()
+    {
+        QTest::addColumn<bool>("userChanged");
+        QTest::newRow("written at once") << false;
+        QTest::newRow("user changed") << true;
+    }
+    void anEarlyWriteKeepsTheStoredDrafts()
+    {
+        QFETCH(bool, userChanged);
+        store(u"u1"_s, uR"({"g1": "cũ  ", "g2": "khác"})"_s);
+        ChatDraftsController c(u"u1"_s);
+        c.setDraft(u"g2"_s, u"mới"_s); // before the stored drafts were read
+        if (userChanged)
+            c.dispose();
+        else
+            c.flushNow();
+        QCOMPARE(stored(u"u1"_s), uR"({"g1":"cũ  ","g2":"mới"})"_s);
+        if (!userChanged) {
+            QVERIFY(waitLoaded(c));
+            QCOMPARE(c.draftOf(u"g1"_s), u"cũ  "_s);
+            QCOMPARE(c.draftOf(u"g2"_s), u"mới"_s);
+        }
+    }
+
     void malformedStoreRestoresNothing()
     {
         store(u"u1"_s, u"{not json"_s);

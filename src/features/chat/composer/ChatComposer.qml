@@ -43,6 +43,7 @@ Rectangle {
     ComposerPicker { id: stickerPicker; composer: composer; sticker: true }
     MoreActionsSheet {
         id: moreSheet
+        closesOnDrag: (dy, velocity, height) => composer.sheetDragCloses(dy, velocity, height)
         rows: [
             { key: "poll", icon: "poll", title: "Tạo bình chọn", subtitle: "", shown: view.pollShown, action: view.createPoll },
             { key: "file", icon: "paperclip", title: "Đính kèm file", subtitle: "", shown: true, action: view.pickFile },
@@ -50,6 +51,16 @@ Rectangle {
             { key: "voice", icon: "microphone", title: "Tin nhắn thoại", subtitle: "", shown: true, action: view.startRecording },
             { key: "buzz", icon: "bell-alert", title: "Gửi báo khẩn cấp", subtitle: "", shown: view.dm, action: () => composer.sendBuzz() }
         ]
+    }
+
+    // A downward drag or fling on the composer takes the focus away from the field (the keyboard of a
+    // touch screen goes with it). A drag that starts in the field selects text instead.
+    VerticalDismissDrag {
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfSameType | PointerHandler.ApprovesTakeOverByAnything
+        onDragEnded: (dy, velocity) => {
+            if (composer.dragDismisses(dy, velocity))
+                field.focus = false
+        }
     }
 
     function openPicker(picker) {
@@ -119,23 +130,23 @@ Rectangle {
                 x: 4
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 7
-                ComposerIconButton {
+                FoldingIconButton {
                     objectName: "toolbarChevron"
-                    visible: !view.wide && composer.toolbarCollapsed
+                    shown: !view.wide && composer.toolbarCollapsed
                     icon: "chevron-right"
                     tip: "Mở toolbar"
                     action: () => { composer.toolbarCollapsed = false }
                 }
-                ComposerIconButton {
-                    visible: !view.wide && !composer.toolbarCollapsed
+                FoldingIconButton {
+                    shown: !view.wide && !composer.toolbarCollapsed
                     icon: "image"
                     iconSize: 18
                     tip: "Gửi hình ảnh"
                     action: view.uploading ? null : view.pickImages
                 }
-                ComposerIconButton {
+                FoldingIconButton {
                     objectName: "moreActionsButton"
-                    visible: !view.wide && !composer.toolbarCollapsed
+                    shown: !view.wide && !composer.toolbarCollapsed
                     icon: "dots-horizontal"
                     iconSize: 18
                     tip: "Thêm lựa chọn"
@@ -160,6 +171,7 @@ Rectangle {
                     readonly property real lineHeight: fontMetrics.lineSpacing
 
                     placeholderText: "Nhắn tin"
+                    Accessible.name: "Nhắn tin"
                     placeholderTextColor: AppTheme.textFaint
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
@@ -204,7 +216,17 @@ Rectangle {
                         composer.focused = activeFocus
                         report()
                     }
-                    Keys.onPressed: event => { event.accepted = composer.handleKey(event.key, event.modifiers, event.isAutoRepeat) }
+                    Keys.onPressed: event => {
+                        event.accepted = composer.handleKey(event.key, event.modifiers, event.isAutoRepeat)
+                        // Tab not taken by the suggestions moves on instead of typing a tab.
+                        if (!event.accepted && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                            const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                            if (next) {
+                                next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                                event.accepted = true
+                            }
+                        }
+                    }
                     Component.onCompleted: {
                         composer.attachDocument(textDocument)
                         takeValue()
@@ -235,7 +257,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: composer.sendShown
                     sending: composer.sending
-                    onClicked: composer.send()
+                    onSendRequested: composer.send()
                 }
                 ComposerIconButton {
                     objectName: "stickerButton"

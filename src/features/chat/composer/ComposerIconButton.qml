@@ -20,7 +20,9 @@ MouseArea {
     enabled: action !== null
     hoverEnabled: true
     cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-    onClicked: {
+    onClicked: trigger()
+
+    function trigger() {
         if (button.action !== null)
             button.action.call(button)
         triggered()
@@ -38,6 +40,13 @@ MouseArea {
         size: button.iconSize
         color: button.tint
         opacity: button.enabled ? 1 : 0.38
+    }
+    FocusableArea {
+        anchors.fill: parent
+        anchors.margins: 2
+        radius: width / 2
+        name: button.tip
+        onActivated: button.trigger()
     }
     ToolTip.visible: containsMouse && tip !== ""
     ToolTip.text: tip

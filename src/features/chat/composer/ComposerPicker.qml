@@ -12,6 +12,8 @@ Popup {
 
     required property Composer composer
     property bool sticker: false
+    // How far a drag has pulled the sheet down.
+    property real dragOffset: 0
 
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
@@ -26,7 +28,7 @@ Popup {
     width: wide ? 360 : Math.min(480, windowWidth)
     height: composer.pickerHeight(sticker, wide, windowHeight)
     x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)
-    y: wide ? windowHeight - 76 - height : windowHeight - height
+    y: wide ? windowHeight - 76 - height : windowHeight - height + dragOffset
 
     background: Rectangle {
         radius: picker.sticker ? 20 : 16
@@ -52,6 +54,22 @@ Popup {
             onPicked: key => {
                 picker.close()
                 picker.composer.sendSticker(key)
+            }
+        }
+        // As a sheet, it follows a drag down on its top (the handle and title, or the tabs) and closes
+        // when let go far enough down or flung.
+        Item {
+            objectName: "pickerGrip"
+            visible: !picker.wide
+            width: parent.width
+            height: picker.sticker ? 62 : 44
+            VerticalDismissDrag {
+                onDyChanged: picker.dragOffset = Math.max(0, dy)
+                onDragEnded: (dy, velocity) => {
+                    picker.dragOffset = 0
+                    if (picker.composer.sheetDragCloses(dy, velocity, picker.height))
+                        picker.close()
+                }
             }
         }
     }

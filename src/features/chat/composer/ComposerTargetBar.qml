@@ -57,6 +57,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         icon: "close"
         iconSize: 18
+        tip: "Đóng"
         action: () => bar.closeRequested()
     }
 }

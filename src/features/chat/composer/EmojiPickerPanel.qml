@@ -31,6 +31,12 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: panel.tab = index
                 EmojiGlyph { anchors.centerIn: parent; emoji: tabCell.modelData.tab; size: 20 }
+                FocusableArea {
+                    anchors.fill: parent
+                    radius: 8
+                    name: tabCell.modelData.title
+                    onActivated: panel.tab = tabCell.index
+                }
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
@@ -71,6 +77,12 @@ Rectangle {
                      : cell.containsMouse ? AppTheme.alpha(AppTheme.textPrimary, 0.06) : "transparent"
             }
             EmojiGlyph { anchors.centerIn: parent; emoji: cell.modelData; size: 24 }
+            FocusableArea {
+                anchors.fill: parent
+                radius: 8
+                name: cell.modelData
+                onActivated: panel.picked(cell.modelData)
+            }
         }
     }
 }

@@ -101,6 +101,12 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: suggestions.composer.insertCandidate(row.index)
             }
+            FocusableArea {
+                anchors.fill: parent
+                radius: 0
+                name: row.modelData.all ? "@Tất cả" : row.modelData.displayName
+                onActivated: suggestions.composer.insertCandidate(row.index)
+            }
         }
     }
 }

@@ -12,6 +12,8 @@ Popup {
 
     property var rows: []
     property var chosen: null
+    // (dy, velocity, height) => whether a drag down on the sheet that ended so closes it.
+    property var closesOnDrag: null
 
     function runChosen() {
         if (sheet.chosen !== null)
@@ -27,11 +29,19 @@ Popup {
     padding: 0
     width: parent ? parent.width : 0
     height: column.implicitHeight + 16
-    y: parent ? parent.height - height : 0
+    y: (parent ? parent.height - height : 0) + (sheetDrag.active ? Math.max(0, sheetDrag.dy) : 0)
     onOpened: chosen = null
     onClosed: runChosen()
 
     background: Rectangle { color: AppTheme.surface; radius: AppTheme.sheetRadius }
+
+    VerticalDismissDrag {
+        id: sheetDrag
+        onDragEnded: (dy, velocity) => {
+            if (sheet.closesOnDrag !== null && sheet.closesOnDrag(dy, velocity, sheet.height))
+                sheet.close()
+        }
+    }
 
     Column {
         id: column
@@ -55,9 +65,16 @@ Popup {
                 height: modelData.subtitle ? 60 : 52
                 enabled: modelData.action !== null
                 cursorShape: Qt.PointingHandCursor
-                onClicked: {
-                    sheet.chosen = modelData.action
+                onClicked: row.choose()
+                function choose() {
+                    sheet.chosen = row.modelData.action
                     sheet.close()
+                }
+                FocusableArea {
+                    anchors.fill: parent
+                    radius: 0
+                    name: row.modelData.title
+                    onActivated: row.choose()
                 }
                 AppIcon {
                     id: rowIcon

@@ -9,11 +9,14 @@ MouseArea {
 
     property bool sending: false
 
+    signal sendRequested()
+
     objectName: "sendButton"
     implicitWidth: 40
     implicitHeight: 40
     enabled: !sending
     cursorShape: Qt.PointingHandCursor
+    onClicked: sendRequested()
 
     Rectangle {
         anchors.fill: parent
@@ -33,5 +36,11 @@ MouseArea {
         visible: button.sending
         running: visible
         palette.dark: AppTheme.onBrand
+    }
+    FocusableArea {
+        anchors.fill: parent
+        radius: width / 2
+        name: "Gửi"
+        onActivated: button.sendRequested()
     }
 }

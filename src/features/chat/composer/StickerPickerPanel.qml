@@ -82,6 +82,12 @@ Rectangle {
                         border.width: 1
                         border.color: ChatColors.stickerBorder(chip.modelData.color)
                     }
+                    FocusableArea {
+                        anchors.fill: parent
+                        radius: height / 2
+                        name: chip.modelData.label
+                        onActivated: panel.picked(chip.modelData.key)
+                    }
                     Row {
                         id: chipRow
                         anchors.centerIn: parent

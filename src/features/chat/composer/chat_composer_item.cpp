@@ -60,6 +60,7 @@ QVariantList ChatComposerItem::emojiCategories()
     const QList<emoji::Category> &categories = emoji::pickerCategories();
     for (qsizetype i = 0; i < categories.size(); ++i) {
         list.append(QVariantMap{{u"tab"_s, i < tabs.size() ? tabs[i] : categories[i].items.value(0)},
+                                {u"title"_s, categories[i].title},
                                 {u"items"_s, categories[i].items}});
     }
     return list;

@@ -85,9 +85,12 @@ void ComposerController::restoreDraft()
     }
     if (!m_drafts)
         return;
+    // The field takes the draft over; it would otherwise report its own empty text back and remove it.
     auto fill = [this](const QString &draft) {
-        if (!draft.isEmpty())
+        if (!draft.isEmpty()) {
             setValue(draft, int(draft.size()));
+            Q_EMIT valueReplaced();
+        }
     };
     fill(m_drafts->draftOf(m_groupId));
     m_listening = true;
@@ -100,8 +103,10 @@ void ComposerController::restoreDraft()
         if (!self || !drafts || self->m_groupId != groupId || !self->m_text.isEmpty())
             co_return;
         const QString draft = drafts->draftOf(groupId);
-        if (!draft.isEmpty())
+        if (!draft.isEmpty()) {
             self->setValue(draft, int(draft.size()));
+            Q_EMIT self->valueReplaced();
+        }
     }(self, m_drafts, groupId);
 }
 

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 namespace kv {
 
@@ -15,8 +17,14 @@ constexpr QRgb kMarkerGrey = 0x8C9E9E9E; // grey at 55 % opacity
 } // namespace
 
 ComposerHighlighter::ComposerHighlighter(ComposerController *composer, QTextDocument *document)
-    : QSyntaxHighlighter(document), m_composer(composer)
+    : QSyntaxHighlighter(static_cast<QObject *>(document)), m_composer(composer)
 {
+    // Told of an edit before the base class draws the edited blocks, which then find the runs stale.
+    connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added)
+            m_dirty = true;
+    });
+    setDocument(document);
     // Ranges that move without a change of this block, and pairs opened or closed in another block,
     // need every block drawn again; that waits until the document's change has ended.
     auto queue = [this] {
@@ -32,10 +40,10 @@ ComposerHighlighter::ComposerHighlighter(ComposerController *composer, QTextDocu
     connect(composer, &ComposerController::textChanged, this, queue);
 }
 
-QTextCharFormat ComposerHighlighter::formatOf(StyleRange::Style style)
+QTextCharFormat ComposerHighlighter::formatOf(const StyleRange &range)
 {
     QTextCharFormat f;
-    switch (style) {
+    switch (range.style) {
     case StyleRange::Mention:
         f.setForeground(QColor::fromRgba(kMentionGreen));
         f.setFontWeight(600);
@@ -48,47 +56,72 @@ QTextCharFormat ComposerHighlighter::formatOf(StyleRange::Style style)
     case StyleRange::Underline: f.setFontUnderline(true); break;
     case StyleRange::Italic: f.setFontItalic(true); break;
     case StyleRange::Strike: f.setFontStrikeOut(true); break;
+    case StyleRange::FontSize: f.setProperty(QTextFormat::FontPixelSize, range.pixelSize); break;
     }
     return f;
 }
 
+QList<ComposerHighlighter::Run> ComposerHighlighter::runsOf(const QList<StyleRange> &ranges)
+{
+    // A sweep over the boundaries: at each one the ranges ending there leave the covering set and
+    // those starting there join it; the set is ordered by list position for the merge.
+    struct Edge
+    {
+        int at;
+        bool opens;
+        int index;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(size_t(ranges.size()) * 2);
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].start < ranges[i].end) {
+            edges.push_back({ranges[i].start, true, int(i)});
+            edges.push_back({ranges[i].end, false, int(i)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.at < b.at; });
+    QList<Run> runs;
+    std::set<int> covering;
+    for (size_t e = 0; e < edges.size();) {
+        const int at = edges[e].at;
+        for (; e < edges.size() && edges[e].at == at; ++e) {
+            if (edges[e].opens)
+                covering.insert(edges[e].index);
+            else
+                covering.erase(edges[e].index);
+        }
+        if (e == edges.size() || covering.empty())
+            continue;
+        Run run{at, edges[e].at, {}};
+        for (const int index : covering)
+            run.format.merge(formatOf(ranges[index]));
+        runs.append(std::move(run));
+    }
+    return runs;
+}
+
 void ComposerHighlighter::refresh()
 {
-    m_for.clear();
+    m_dirty = true;
     rehighlight();
 }
 
 void ComposerHighlighter::highlightBlock(const QString &text)
 {
-    const QString whole = document()->toPlainText();
-    if (whole != m_for) {
-        m_for = whole;
-        m_ranges = findStyleRanges(whole, m_composer ? m_composer->mentionRanges() : QList<MentionRange>());
+    if (m_dirty) {
+        m_dirty = false;
+        m_runs = runsOf(findStyleRanges(document()->toPlainText(),
+                                        m_composer ? m_composer->mentionRanges() : QList<MentionRange>()));
     }
     const int blockStart = currentBlock().position();
     const int blockEnd = blockStart + int(text.size());
-    // Runs between neighbouring boundaries, each with the formats of every range covering it merged.
-    QList<int> cuts = {blockStart, blockEnd};
-    for (const StyleRange &r : m_ranges) {
-        if (r.end > blockStart && r.start < blockEnd) {
-            cuts << std::max(r.start, blockStart) << std::min(r.end, blockEnd);
-        }
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
-        const int s = cuts[i];
-        const int e = cuts[i + 1];
-        QTextCharFormat merged;
-        bool any = false;
-        for (const StyleRange &r : m_ranges) {
-            if (r.start <= s && r.end >= e) {
-                merged.merge(formatOf(r.style));
-                any = true;
-            }
-        }
-        if (any)
-            setFormat(s - blockStart, e - s, merged);
+    auto run = std::upper_bound(m_runs.cbegin(), m_runs.cend(), blockStart,
+                                [](int at, const Run &r) { return at < r.end; });
+    for (; run != m_runs.cend() && run->start < blockEnd; ++run) {
+        const int s = std::max(run->start, blockStart);
+        const int e = std::min(run->end, blockEnd);
+        if (s < e)
+            setFormat(s - blockStart, e - s, run->format);
     }
 }
 

@@ -18,8 +18,20 @@ class ComposerHighlighter : public QSyntaxHighlighter
 public:
     ComposerHighlighter(ComposerController *composer, QTextDocument *document);
 
-    // The character format of one style (tests read it).
-    static QTextCharFormat formatOf(StyleRange::Style style);
+    // The character format of one style range (tests read it).
+    static QTextCharFormat formatOf(const StyleRange &range);
+
+    // A stretch of text between two neighbouring range boundaries that some ranges cover, with the
+    // formats of those ranges merged in the order of the range list.
+    struct Run
+    {
+        int start = 0;
+        int end = 0;
+        QTextCharFormat format;
+    };
+    // The runs of the ranges, in text order, without overlaps; in time linear in the ranges and their
+    // overlaps, so a text of thousands of markers stays quick to draw.
+    static QList<Run> runsOf(const QList<StyleRange> &ranges);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -28,8 +40,8 @@ private:
     void refresh();
 
     QPointer<ComposerController> m_composer;
-    QList<StyleRange> m_ranges;
-    QString m_for;
+    QList<Run> m_runs;
+    bool m_dirty = true; // the text or the ranges changed since the runs were made
     bool m_queued = false;
 };
 

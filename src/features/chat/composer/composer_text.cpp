@@ -15,6 +15,62 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr QChar kZeroWidthSpace(0x200B);
 constexpr qint64 kBuzzCoolDownMs = 60'000;
+constexpr double kDismissDragPx = 22;
+constexpr double kDismissFlingPxPerS = 300;
+constexpr double kSheetFlingPxPerS = 700;
+
+// The end of an opening tag <span style="font-size: Npx;"> at p (the property's name in any case, the
+// size in whole pixels), or -1. Only this form passes the conversion to HTML as a tag and keeps a size.
+qsizetype fontSizeTagEnd(QStringView t, qsizetype p, int *pixels)
+{
+    static const QLatin1StringView open("<span style=\"");
+    static const QLatin1StringView property("font-size:");
+    if (!t.sliced(p).startsWith(open))
+        return -1;
+    qsizetype i = p + open.size();
+    if (!t.sliced(i).startsWith(property, Qt::CaseInsensitive))
+        return -1;
+    i += property.size();
+    while (i < t.size() && t[i] == u' ')
+        ++i;
+    const qsizetype digits = i;
+    int value = 0;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128 && i - digits < 4)
+        value = value * 10 + (t[i++].unicode() - u'0');
+    if (i == digits || value == 0 || !t.sliced(i).startsWith(QLatin1StringView("px;\">")))
+        return -1;
+    *pixels = value;
+    return i + 5;
+}
+
+// Each font-size span paired with the nearest "</span>" after its opening tag.
+void appendFontSizeSpans(const QString &text, QList<StyleRange> &out)
+{
+    static const QLatin1StringView close("</span>");
+    const QStringView view(text);
+    qsizetype from = 0;
+    qsizetype closeAt = -1;
+    while (true) {
+        const qsizetype p = view.indexOf(QLatin1StringView("<span style=\""), from);
+        if (p < 0)
+            return;
+        int pixels = 0;
+        const qsizetype tagEnd = fontSizeTagEnd(view, p, &pixels);
+        if (tagEnd < 0) {
+            from = p + 1;
+            continue;
+        }
+        if (closeAt < tagEnd)
+            closeAt = view.indexOf(close, tagEnd); // found once per pair, so the scan stays linear
+        if (closeAt < 0)
+            return;
+        out.append({int(p), int(tagEnd), StyleRange::Marker});
+        if (closeAt > tagEnd)
+            out.append({int(tagEnd), int(closeAt), StyleRange::FontSize, pixels});
+        out.append({int(closeAt), int(closeAt + close.size()), StyleRange::Marker});
+        from = closeAt + close.size();
+    }
+}
 } // namespace
 
 QList<MentionRange> updateMentionRanges(const QString &oldText, const QString &newText,
@@ -65,6 +121,7 @@ QList<StyleRange> findStyleRanges(const QString &text, const QList<MentionRange>
         out.append({int(p.innerStart), int(p.innerEnd), style});
         out.append({int(p.innerEnd), int(p.close), StyleRange::Marker});
     }
+    appendFontSizeSpans(text, out);
     return out;
 }
 
@@ -123,6 +180,16 @@ int buzzSecondsLeft(qint64 elapsedMs)
     if (elapsedMs < 0 || elapsedMs >= kBuzzCoolDownMs)
         return elapsedMs < 0 ? int(kBuzzCoolDownMs / 1000) : 0;
     return int(kBuzzCoolDownMs / 1000 - elapsedMs / 1000);
+}
+
+bool composerDragDismisses(double dy, double velocity)
+{
+    return dy > kDismissDragPx || velocity > kDismissFlingPxPerS;
+}
+
+bool sheetDragCloses(double dy, double velocity, double height)
+{
+    return dy > height / 2 || velocity > kSheetFlingPxPerS;
 }
 
 int pickerSheetHeight(PickerKind kind, double screenHeight)

@@ -28,15 +28,18 @@ QList<MentionRange> updateMentionRanges(const QString &oldText, const QString &n
 
 struct StyleRange
 {
-    enum Style { Mention, Marker, Bold, Underline, Italic, Strike };
+    enum Style { Mention, Marker, Bold, Underline, Italic, Strike, FontSize };
     int start = 0;
     int end = 0;
     Style style = Marker;
+    int pixelSize = 0; // FontSize only
     bool operator==(const StyleRange &) const = default;
 };
 
 // Mentions first, then every marker pair the conversion to HTML would convert: the markers in the
-// marker style and the text between them in the pair's style.
+// marker style and the text between them in the pair's style; last the font-size spans that pasted
+// rich text leaves (<span style="font-size: 18px;">…</span>): the tags in the marker style and the
+// text between them at that size.
 QList<StyleRange> findStyleRanges(const QString &text, const QList<MentionRange> &mentions);
 
 // The unfinished "@" fragment before the caret: where its "@" is and the lower-cased text after it.
@@ -83,6 +86,12 @@ OutgoingText outgoingText(const QString &trimmed);
 
 // The whole seconds left of the buzz cool-down `elapsedMs` after the last buzz; 0 when it is over.
 int buzzSecondsLeft(qint64 elapsedMs);
+
+// Whether a vertical drag on the composer that covered `dy` pixels (downwards positive) and ended at
+// `velocity` pixels per second (downwards positive, 0 when unknown) takes the keyboard focus away.
+bool composerDragDismisses(double dy, double velocity);
+// Whether a picker shown as a bottom sheet of `height` pixels closes when a drag on it ends.
+bool sheetDragCloses(double dy, double velocity, double height);
 
 // Heights of the pickers as bottom sheets on narrow windows (the dialog forms have fixed heights).
 enum class PickerKind { Emoji, Sticker };

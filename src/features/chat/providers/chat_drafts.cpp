@@ -59,8 +59,10 @@ void ChatDraftsController::dispose()
         return;
     m_disposed = true;
     m_writeTimer.stop();
-    if (m_key)
+    if (m_key) {
+        mergeStored();
         write();
+    }
     m_restored.set(false);
 }
 
@@ -82,7 +84,16 @@ QCoro::Task<> ChatDraftsController::restore(QString key)
     co_await nextEventLoopTurn(); // the store is read after the build, like any other wait
     if (!self || m_disposed || m_key != key)
         co_return;
-    const QJsonObject stored = readStored(key);
+    mergeStored();
+    m_restored.set(true);
+}
+
+void ChatDraftsController::mergeStored()
+{
+    if (m_merged || !m_key)
+        return;
+    m_merged = true;
+    const QJsonObject stored = readStored(*m_key);
     bool added = false;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         const QString text = it.value().toString();
@@ -93,7 +104,6 @@ QCoro::Task<> ChatDraftsController::restore(QString key)
     }
     if (added)
         Q_EMIT draftsChanged();
-    m_restored.set(true);
 }
 
 QCoro::Task<> ChatDraftsController::ensureLoaded()
@@ -121,8 +131,10 @@ void ChatDraftsController::setDraft(const QString &groupId, const QString &text)
 QCoro::Task<> ChatDraftsController::flush()
 {
     m_writeTimer.stop();
-    if (m_key && !m_disposed)
+    if (m_key && !m_disposed) {
+        mergeStored();
         write();
+    }
     co_return;
 }
 

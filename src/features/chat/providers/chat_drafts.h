@@ -56,6 +56,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> restore(QString key);
+    // Takes the stored drafts into the map once (a draft typed before wins), so that no write ever
+    // replaces stored drafts that were not read yet.
+    void mergeStored();
     void write() const;
 
     QHash<QString, QString> m_drafts;
@@ -63,6 +66,7 @@ private:
     std::optional<QString> m_key;
     PendingResult<bool> m_restored;
     bool m_disposed = false;
+    bool m_merged = false;
 };
 
 // One picked or dropped file waiting to be sent.
