@@ -47,9 +47,14 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_peopleTester;
     std::unique_ptr<QAbstractItemModelTester> m_selectedTester;
 
-    bool open(const QString &user, const QString &type)
+    // Signs in and makes the form; `failing` names a path of the backend that answers nothing.
+    bool open(const QString &user, const QString &type, const QString &failing = {})
     {
-        if (!m_fx.start(m_backend.baseUrl(), m_backend.anonKey(), user) || !m_fx.waitReady())
+        if (!m_fx.start(m_backend.baseUrl(), m_backend.anonKey(), user))
+            return false;
+        if (!failing.isEmpty())
+            http().failPaths.insert(failing);
+        if (!m_fx.waitReady())
             return false;
         m_form = std::make_unique<CreateGroupController>();
         m_peopleTester = std::make_unique<QAbstractItemModelTester>(m_form->people(),
@@ -59,9 +64,9 @@ private:
         m_form->setType(type);
         m_form->attach(m_fx.container.get());
         QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired() && (m_form->peopleState() != CreateGroupController::Ready || departmentsPending()))
+        while (!deadline.hasExpired() && (m_form->peopleState() == CreateGroupController::Loading || departmentsPending()))
             QTest::qWait(10);
-        return m_form->peopleState() == CreateGroupController::Ready;
+        return m_form->peopleState() != CreateGroupController::Loading;
     }
 
     bool departmentsPending()
@@ -296,6 +301,30 @@ private Q_SLOTS:
         QCOMPARE(m_form->name(), u"Kênh riêng"_s);
         QVERIFY(m_form->isSelected(seed::kDungId));
         QVERIFY(!m_form->busy());
+    }
+
+    void channelIsMadeWithoutTheProfiles()
+    {
+        QVERIFY(open(u"an.nguyen"_s, u"bot"_s, u"/rest/v1/profiles"_s));
+        QCOMPARE(m_form->peopleState(), CreateGroupController::Failed);
+        QCOMPARE(m_form->people()->count(), 0);
+        QVERIFY(!m_form->noMatch()); // the failure text stands instead
+        m_form->setName(u"Thông báo nhanh"_s);
+        QVERIFY(!create().isEmpty());
+    }
+
+    void withoutDepartmentsRowsShowTheRole()
+    {
+        QVERIFY(open(u"binh.tran"_s, u"normal"_s, u"/rest/v1/employee_departments"_s));
+        QCOMPARE(m_form->peopleState(), CreateGroupController::Ready);
+        const auto &people = m_form->people()->items();
+        const auto admin = std::find_if(people.cbegin(), people.cend(),
+                                        [](const CreateGroupPerson &p) { return p.profile.id() == seed::kAdminId; });
+        QVERIFY(admin != people.cend());
+        QCOMPARE(admin->subtitle(), u"Quản trị viên"_s);
+        QCOMPARE(people.constFirst().subtitle(), u"Thành viên"_s);
+        m_form->setSearchText(u"ke toan"_s); // names only now
+        QVERIFY(m_form->noMatch());
     }
 
     void pickingTogglesRowsAndStrip()
