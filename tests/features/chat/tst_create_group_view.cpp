@@ -151,6 +151,17 @@ private Q_SLOTS:
         QCOMPARE(entry->displayName(), u"Kênh toàn công ty"_s);
         QTRY_VERIFY(!find(w, "createGroupPage"));
 
+        // An ordinary group on a wide window: no banner, no "Chọn tất cả".
+        w->resize(1280, 800);
+        router->push(u"/create-group"_s);
+        QTRY_VERIFY(test::isShown(find(w, "createGroupPage")));
+        QCOMPARE(find(w, "createGroupTitle")->property("text").toString(), u"Tạo nhóm mới"_s);
+        QTRY_VERIFY(!test::shownItems(find(w, "createGroupPage"), u"createGroupPersonRow"_s).isEmpty());
+        QVERIFY(!test::isShown(find(w, "createGroupBanner")));
+        QVERIFY(!test::isShown(find(w, "createGroupSelectAll")));
+        QVERIFY(test::shownTexts(find(w, "createGroupPage")).contains(u"THÀNH VIÊN"_s));
+        grab(w, u"create_group_normal_wide.png"_s);
+
         QCoro::waitFor(auth->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
