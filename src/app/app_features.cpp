@@ -60,7 +60,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
         {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
-        {QStringLiteral("CreateGroupPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("BotStatsPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},

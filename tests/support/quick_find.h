@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 
 namespace kv::test {
 
@@ -32,6 +33,45 @@ inline QQuickItem *findItem(QObject *root, const QString &name)
     if (auto *window = qobject_cast<QQuickWindow *>(root))
         return findItem(window->contentItem(), name);
     return findItem(qobject_cast<QQuickItem *>(root), name);
+}
+
+// Whether a person could see the item: it and every item above it visible and not transparent, and it
+// has a size.
+inline bool isShown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    return item && item->width() > 0 && item->height() > 0;
+}
+
+// Every non-empty `text` of the visible items under `root`, in tree order.
+inline QStringList shownTexts(QQuickItem *root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    const QVariant t = root->property("text");
+    if (t.isValid() && t.typeId() == QMetaType::QString && !t.toString().isEmpty())
+        out << t.toString();
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        out << shownTexts(child);
+    return out;
+}
+
+// The shown items under `root` with that object name, in tree order.
+inline QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    if (!root)
+        return out;
+    if (root->objectName() == name && isShown(root))
+        out << root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        out << shownItems(child, name);
+    return out;
 }
 
 } // namespace kv::test

@@ -32,6 +32,7 @@ class RecordingHttpClient final : public supabase::HttpClient
 public:
     QStringList sent;        // "POST /rest/v1/rpc/touch_last_seen", in order of sending
     QStringList queries;     // the decoded query of each request, same order
+    QList<QByteArray> bodies; // the body of each request, same order
     QSet<QString> failPaths; // answered with a network error without being sent
     QSet<QString> failKeys;  // the same, by "METHOD /path"
     // Requests it accepts wait, unsent, until release().
@@ -50,6 +51,7 @@ public:
     {
         sent << requestKey(request);
         queries << request.url.query(QUrl::FullyDecoded);
+        bodies << request.body;
         if (failPaths.contains(request.url.path()) || failKeys.contains(sent.last()))
             co_return refusedByTest();
         if (holdIf && holdIf(request)) {

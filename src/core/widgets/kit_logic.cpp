@@ -202,6 +202,7 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("microphone"), {0xF036C, u"\u25CE"}},
         {QStringLiteral("paperclip"), {0xF03E2, u"\u2225"}},
         {QStringLiteral("chevron-right"), {0xF0142, u"\u203A"}},
+        {QStringLiteral("account-minus"), {0xF000D, u"\u2212"}},
     };
     return map;
 }

@@ -38,6 +38,8 @@ FeatureDescriptor chatFeature()
     d.tapHandlers.insert(QString(), &openChat);
     d.pages.append({QStringLiteral("ChatRoomPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Chat/room/ChatRoomPage.qml")),
                     QStringLiteral("Cuộc trò chuyện")});
+    d.pages.append({QStringLiteral("CreateGroupPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Chat/group_create/CreateGroupPage.qml")), QStringLiteral("Kestrovane")});
     d.install = [](ShellSources &s) {
         s.groupType = [](Ref &ref, const QString &groupId) -> std::optional<QString> {
             const std::shared_ptr<std::optional<GroupWithPreview>> group = ref.read(groupByIdProvider(groupId));

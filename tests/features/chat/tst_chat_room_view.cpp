@@ -5,7 +5,6 @@
 #include "app/secondary_windows.h"
 #include "app/startup.h"
 #include "await_task.h"
-#include "config/deployment.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/active_chat.h"
@@ -16,10 +15,10 @@
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
 #include "brand_fonts.h"
+#include "local_deployment.h"
 #include "quick_find.h"
 #include "test_env.h"
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -27,8 +26,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
@@ -45,13 +42,6 @@ namespace {
 const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s; // every simple message kind
 const QString kDm = u"b0000000-0000-4000-8000-000000000003"_s;      // An and Bình
 const QString kBot = u"b0000000-0000-4000-8000-000000000006"_s;
-
-QString withPort(const QString &url, int port)
-{
-    QUrl u(url);
-    u.setPort(port);
-    return u.toString();
-}
 
 bool shown(QQuickItem *item)
 {
@@ -130,13 +120,7 @@ private Q_SLOTS:
         QQuickStyle::setStyle(u"Basic"_s);
         loadBrandFonts();
         QVERIFY(m_backend.start());
-        Deployment d = builtInDeployment();
-        d.backendUrl = withPort(d.backendUrl, m_backend.port());
-        d.apiBaseUrl = withPort(d.apiBaseUrl, m_backend.port());
-        setDeploymentForTesting(d);
-        QSettings().clear();
-        for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})
-            QDir(QStandardPaths::writableLocation(location)).removeRecursively();
+        test::useLocalDeployment(m_backend.port());
     }
 
     void typesLoad()

@@ -89,6 +89,9 @@ Item {
         echoMode: field.obscure && field.obscured ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
         inputMethodHints: field.inputMethodHints
+        activeFocusOnTab: !field.readOnly
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.label
         clip: true
         onAccepted: field.accepted()
         EnterKey.type: field.enterKeyType
