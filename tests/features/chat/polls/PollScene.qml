@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Chat
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// The poll form opened from the composer's entry, in a wide window.
+Window {
+    id: window
+    width: 960
+    height: 720
+    visible: true
+    color: AppTheme.pageBackground
+
+    Item { id: anchor; anchors.fill: parent }
+
+    function openCreate() {
+        return PollDialogs.openCreate(anchor, "")
+    }
+}

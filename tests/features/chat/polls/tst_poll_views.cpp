@@ -1,0 +1,132 @@
+// The poll form as a person sees it, offscreen: two empty option fields and the default summary, fields
+// added up to six and the add row back after a removal, the checks under the form, and the deadline
+// switch that stays off when its picker is dismissed.
+#include "views/provider_watch.h"
+#include "quick_find.h"
+#include "test_env.h"
+
+#include "app_calendar/date_pickers.h"
+#include "state/provider_scope.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+
+using namespace kv;
+using kv::test::findItem;
+using namespace Qt::Literals::StringLiterals;
+
+class TestPollViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProviderScope> m_scope;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QObject *openDialog()
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(m_engine.get(), m_scope.get());
+        m_engine->load(QUrl(u"qrc:/scenes/PollScene.qml"_s));
+        if (m_engine->rootObjects().size() != 1)
+            return nullptr;
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+            return nullptr;
+        QVariant dialog;
+        QMetaObject::invokeMethod(m_window, "openCreate", Q_RETURN_ARG(QVariant, dialog));
+        return dialog.value<QObject *>();
+    }
+
+    QList<QQuickItem *> visibleNamed(const QString &name)
+    {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name && item->isVisible())
+                out.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem() : m_window->contentItem());
+        return out;
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QString textOf(const QString &name)
+    {
+        QQuickItem *item = findItem(m_window, name);
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { kv::test::initTestEnvironment(); }
+    void init() { m_scope = std::make_unique<ProviderScope>(); }
+    void cleanup()
+    {
+        m_engine.reset();
+        m_window = nullptr;
+        m_scope.reset();
+    }
+
+    void fieldsAndChecks()
+    {
+        QObject *dialog = openDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(textOf(u"pollDialogTitle"_s), u"Tạo bình chọn"_s);
+        QCOMPARE(visibleNamed(u"pollOptionField"_s).size(), 2);
+        QVERIFY(visibleNamed(u"pollRemoveOption"_s).isEmpty());
+        QCOMPARE(textOf(u"pollSummary"_s),
+                 u"Người tham gia có thể chọn một đáp án. Mọi người được thêm lựa chọn của riêng mình."_s);
+
+        for (int i = 0; i < 4; ++i)
+            click(findItem(m_window, u"pollAddOption"_s));
+        QTRY_COMPARE(visibleNamed(u"pollOptionField"_s).size(), 6);
+        QVERIFY(visibleNamed(u"pollAddOption"_s).isEmpty());
+        QCOMPARE(visibleNamed(u"pollRemoveOption"_s).size(), 4);
+        click(visibleNamed(u"pollRemoveOption"_s).first());
+        QTRY_COMPARE(visibleNamed(u"pollOptionField"_s).size(), 5);
+        QCOMPARE(visibleNamed(u"pollAddOption"_s).size(), 1);
+        kv::test::saveArtifact(m_window->grabWindow(), u"poll_dialog_fields.png"_s);
+
+        click(findItem(m_window, u"pollSubmit"_s));
+        QTRY_COMPARE(textOf(u"pollError"_s), u"Vui lòng nhập câu hỏi"_s);
+        QVERIFY(dialog->property("opened").toBool());
+    }
+
+    void aDismissedDeadlinePickerLeavesTheSwitchOff()
+    {
+        QObject *dialog = openDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem *expiry = findItem(m_window, u"pollExpirySwitch"_s);
+        QSignalSpy pickerClosed(DatePickers::instance(), &DatePickers::sheetClosed);
+        click(expiry);
+        QTest::qWait(400); // the picker's opening motion
+        kv::test::saveArtifact(m_window->grabWindow(), u"poll_dialog_picker.png"_s);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(pickerClosed.wait(3000));
+        QVERIFY(!expiry->property("checked").toBool());
+        QVERIFY(visibleNamed(u"pollExpiryRow"_s).isEmpty());
+        QVERIFY(dialog->property("opened").toBool());
+    }
+};
+
+QTEST_MAIN(TestPollViews)
+#include "tst_poll_views.moc"
