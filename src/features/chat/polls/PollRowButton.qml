@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
@@ -18,35 +19,29 @@ ItemDelegate {
     rightPadding: 16
     Accessible.name: text
 
-    contentItem: Item {
-        implicitHeight: 24
+    contentItem: RowLayout {
+        spacing: 10
         BusyIndicator {
             visible: control.busy
             running: control.busy
-            width: 20
-            height: 20
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
         }
         AppIcon {
             visible: !control.busy
             name: control.iconName
             size: 20
             color: PollColors.green
-            anchors.verticalCenter: parent.verticalCenter
         }
         AppText {
-            x: 30
-            width: parent.width - 30 - trailingText.width
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
             text: control.text
             role: AppTheme.bodyMedium
             color: control.trailing === "" ? PollColors.green : AppTheme.textPrimary
             elide: Text.ElideRight
         }
         AppText {
-            id: trailingText
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            visible: control.trailing !== ""
             text: control.trailing
             role: AppTheme.bodyMedium
             font.weight: Font.DemiBold

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
@@ -94,7 +95,7 @@ Column {
                 required property var modelData
                 objectName: "voteTile"
                 width: parent ? parent.width : 0
-                implicitHeight: Math.max(48, tileText.implicitHeight + 20)
+                implicitHeight: Math.max(48, implicitContentHeight + 20)
                 enabled: !voteState.submitting
                 Accessible.role: voteState.multipleChoice ? Accessible.CheckBox : Accessible.RadioButton
                 Accessible.name: tile.modelData.text
@@ -106,12 +107,11 @@ Column {
                     border.width: tile.visualFocus ? 2 : tile.modelData.selected ? 1.5 : 1
                     border.color: tile.visualFocus ? AppTheme.brand : tile.modelData.selected ? PollColors.green : AppTheme.divider
                 }
-                contentItem: Item {
+                contentItem: RowLayout {
+                    spacing: 10
                     Item {
-                        id: mark
-                        width: 20
-                        height: 20
-                        anchors.verticalCenter: parent.verticalCenter
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
                         AppIcon {
                             visible: tile.modelData.selected === true
                             name: voteState.multipleChoice ? "check" : "check-circle"
@@ -129,10 +129,7 @@ Column {
                         }
                     }
                     AppText {
-                        id: tileText
-                        x: 30
-                        width: parent.width - 30 - avatars.width - 8
-                        anchors.verticalCenter: parent.verticalCenter
+                        Layout.fillWidth: true
                         text: tile.modelData.text
                         role: AppTheme.bodyMedium
                         font.weight: tile.modelData.selected ? Font.Bold : Font.Normal
@@ -141,16 +138,17 @@ Column {
                         elide: Text.ElideRight
                     }
                     PollVoterAvatars {
-                        id: avatars
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
                         voters: tile.modelData.voters
                         more: Math.max(0, tile.modelData.voters.length - 3)
                         ringColor: ChatColors.cardSurface
-                        HoverHandler { id: avatarHover }
-                        ToolTip.visible: avatarHover.hovered
-                        ToolTip.delay: 300
-                        ToolTip.text: tile.modelData.names
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            acceptedButtons: Qt.NoButton
+                            ToolTip.visible: containsMouse
+                            ToolTip.delay: 300
+                            ToolTip.text: tile.modelData.names
+                        }
                     }
                 }
             }
