@@ -10,6 +10,7 @@ Button {
     id: control
 
     property string iconName: ""
+    property bool iconAfter: false
     property bool filled: false
     property bool outlined: false
     property bool danger: false
@@ -32,7 +33,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
         }
         AppIcon {
-            visible: control.iconName !== "" && !control.busy
+            visible: control.iconName !== "" && !control.busy && !control.iconAfter
             name: control.iconName
             size: 18
             color: control.ink
@@ -43,6 +44,13 @@ Button {
             text: control.text
             role: AppTheme.labelLarge
             font.weight: Font.DemiBold
+            color: control.ink
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        AppIcon {
+            visible: control.iconName !== "" && !control.busy && control.iconAfter
+            name: control.iconName
+            size: 18
             color: control.ink
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -153,15 +153,30 @@ Item {
                         Menu {
                             id: ownerMenu
                             MenuItem {
+                                id: editItem
                                 objectName: "pollEditItem"
                                 text: "Sửa bình chọn"
+                                contentItem: Row {
+                                    spacing: 10
+                                    AppIcon { name: "pencil"; size: 18; color: AppTheme.textPrimary }
+                                    AppText { text: editItem.text; role: AppTheme.bodyMedium; anchors.verticalCenter: parent.verticalCenter }
+                                }
                                 onTriggered: PollDialogs.openEdit(card, pollState)
                             }
                             MenuItem {
                                 id: deleteItem
                                 objectName: "pollDeleteItem"
                                 text: "Xoá bình chọn"
-                                contentItem: AppText { text: deleteItem.text; color: AppTheme.danger; role: AppTheme.bodyMedium }
+                                contentItem: Row {
+                                    spacing: 10
+                                    AppIcon { name: "delete"; size: 18; color: AppTheme.danger }
+                                    AppText {
+                                        text: deleteItem.text
+                                        color: AppTheme.danger
+                                        role: AppTheme.bodyMedium
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                }
                                 onTriggered: PollDialogs.confirmDelete(pollState)
                             }
                         }
@@ -232,6 +247,7 @@ Item {
                     leftPadding: 4
                     rightPadding: 4
                     iconName: "chevron-right"
+                    iconAfter: true
                     text: "Xem chi tiết"
                     onClicked: PollDialogs.openVoters(card, pollState)
                 }

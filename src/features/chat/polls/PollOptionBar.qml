@@ -42,6 +42,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: bar.option.text || ""
             role: AppTheme.bodyMedium
+            color: AppTheme.textPrimary
             font.weight: bar.option.mine ? Font.DemiBold : Font.Normal
             maximumLineCount: 1
             elide: Text.ElideRight
