@@ -97,6 +97,7 @@ Popup {
 
         Flickable {
             id: body
+            objectName: "pollDialogBody"
             y: headerBar.height
             width: parent.width
             height: parent.height - headerBar.height - footer.height
@@ -277,6 +278,16 @@ Popup {
                         wrapMode: Text.Wrap
                     }
                 }
+            }
+        }
+
+        // The wheel scrolls the form wherever the pointer is, also over its fields and switches.
+        MouseArea {
+            anchors.fill: body
+            acceptedButtons: Qt.NoButton
+            onWheel: wheel => {
+                const most = Math.max(0, body.contentHeight - body.height)
+                body.contentY = Math.max(0, Math.min(most, body.contentY - wheel.angleDelta.y / 120 * 48))
             }
         }
 

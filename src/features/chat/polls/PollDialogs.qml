@@ -21,8 +21,6 @@ QtObject {
     function _dialog(context, onSubmitted, card) {
         if (!_dialogComponent)
             _dialogComponent = Qt.createComponent("CreatePollDialog.qml")
-        if (_dialogComponent.status === Component.Error)
-            console.warn(_dialogComponent.errorString())
         const dialog = _dialogComponent.createObject(_root(context), { card: card || null })
         if (!dialog)
             return null
@@ -65,7 +63,7 @@ QtObject {
         if (!_voteComponent)
             _voteComponent = Qt.createComponent("PollVoteSheet.qml")
         return _sheet(context, _voteComponent, card,
-                      { dialogMaxWidth: 460, dialogMaxHeight: 560, isScrollControlled: true, showDragHandle: true,
+                      { dialogMaxWidth: 460, dialogMaxHeight: 560, dialogScrollable: true, isScrollControlled: true, showDragHandle: true,
                         backgroundColor: ChatColors.cardSurface })
     }
 
@@ -75,6 +73,7 @@ QtObject {
         if (!_votersComponent)
             _votersComponent = Qt.createComponent("PollVotersSheet.qml")
         return _sheet(context, _votersComponent, card,
-                      { dialogMaxWidth: 440, dialogMaxHeight: 540, isScrollControlled: true, showDragHandle: true })
+                      { dialogMaxWidth: 440, dialogMaxHeight: 540, dialogScrollable: true, isScrollControlled: true,
+                        showDragHandle: true })
     }
 }

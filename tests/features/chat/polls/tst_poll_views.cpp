@@ -12,6 +12,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,6 +105,16 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleNamed(u"pollOptionField"_s).size(), 5);
         QCOMPARE(visibleNamed(u"pollAddOption"_s).size(), 1);
         kv::test::saveArtifact(m_window->grabWindow(), u"poll_dialog_fields.png"_s);
+
+        // The form scrolls under its fixed header and button bar.
+        QQuickItem *body = findItem(m_window, u"pollDialogBody"_s);
+        QQuickItem *summary = findItem(m_window, u"pollSummary"_s);
+        const qreal before = summary->mapToScene(QPointF()).y();
+        const QPoint at = body->mapToScene(QPointF(body->width() / 2, body->height() / 2)).toPoint();
+        QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &wheel);
+        QTRY_VERIFY(summary->mapToScene(QPointF()).y() < before);
 
         click(findItem(m_window, u"pollSubmit"_s));
         QTRY_COMPARE(textOf(u"pollError"_s), u"Vui lòng nhập câu hỏi"_s);
