@@ -4,7 +4,7 @@ import Kestrovane.Chat
 import Kestrovane.Theme
 import Kestrovane.Widgets
 
-// The poll form opened from the composer's entry, in a wide window.
+// The poll form opened from the composer's entry and the vote sheet's option dialog, in a wide window.
 Window {
     id: window
     width: 960
@@ -13,6 +13,12 @@ Window {
     color: AppTheme.pageBackground
 
     Item { id: anchor; anchors.fill: parent }
+
+    property string lastOption: "<none>"
+
+    function askOption() {
+        return AddPollOptionDialog.ask(anchor, function (text) { window.lastOption = text })
+    }
 
     function openCreate() {
         return PollDialogs.openCreate(anchor, "")

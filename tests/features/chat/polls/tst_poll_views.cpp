@@ -1,6 +1,6 @@
 // The poll form as a person sees it, offscreen: two empty option fields and the default summary, fields
-// added up to six and the add row back after a removal, the checks under the form, and the deadline
-// switch that stays off when its picker is dismissed.
+// added up to six and the add row back after a removal, scrolling, the checks under the form, the
+// deadline switch that stays off when its picker is dismissed; and the dialog of an added option.
 #include "views/provider_watch.h"
 #include "quick_find.h"
 #include "test_env.h"
@@ -33,16 +33,21 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
-    QObject *openDialog()
+    bool load()
     {
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(u"qrc:/"_s);
         ProviderWatch::setScope(m_engine.get(), m_scope.get());
         m_engine->load(QUrl(u"qrc:/scenes/PollScene.qml"_s));
         if (m_engine->rootObjects().size() != 1)
-            return nullptr;
+            return false;
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-        if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+        return m_window && QTest::qWaitForWindowExposed(m_window);
+    }
+
+    QObject *openDialog()
+    {
+        if (!load())
             return nullptr;
         QVariant dialog;
         QMetaObject::invokeMethod(m_window, "openCreate", Q_RETURN_ARG(QVariant, dialog));
@@ -136,6 +141,28 @@ private Q_SLOTS:
         QVERIFY(!expiry->property("checked").toBool());
         QVERIFY(visibleNamed(u"pollExpiryRow"_s).isEmpty());
         QVERIFY(dialog->property("opened").toBool());
+    }
+
+    void theAddedOptionDialogGivesItsTextOnlyWhenConfirmed()
+    {
+        QVERIFY(load());
+        QVariant dialog;
+        QMetaObject::invokeMethod(m_window, "askOption", Q_RETURN_ARG(QVariant, dialog));
+        QTRY_VERIFY(dialog.value<QObject *>() && dialog.value<QObject *>()->property("opened").toBool());
+        QQuickItem *field = findItem(m_window, u"addOptionField"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("maximumLength").toInt(), 120);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(m_window, u"addOptionField"_s));
+        QCOMPARE(m_window->property("lastOption").toString(), u"<none>"_s);
+
+        QMetaObject::invokeMethod(m_window, "askOption", Q_RETURN_ARG(QVariant, dialog));
+        QTRY_VERIFY(findItem(m_window, u"addOptionField"_s) && findItem(m_window, u"addOptionField"_s)->hasActiveFocus());
+        for (const char c : "Bun bo")
+            if (c)
+                QTest::keyClick(m_window, c);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(m_window->property("lastOption").toString(), u"Bun bo"_s);
     }
 };
 
