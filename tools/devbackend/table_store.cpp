@@ -471,7 +471,7 @@ bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QS
             else if (kind == QLatin1String("admin"))
                 ok = auth.isUser() && isAdmin(auth.uid);
             else if (kind == QLatin1String("owner"))
-                ok = auth.isUser() && row.value(col).toString() == auth.uid;
+                ok = auth.isUser() && follow(table, row, col).toString() == auth.uid;
             else if (kind == QLatin1String("member"))
                 ok = auth.isUser() && isMember(follow(table, row, col), auth.uid);
             else

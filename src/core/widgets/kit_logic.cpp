@@ -203,6 +203,12 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("paperclip"), {0xF03E2, u"\u2225"}},
         {QStringLiteral("chevron-right"), {0xF0142, u"\u203A"}},
         {QStringLiteral("account-minus"), {0xF000D, u"\u2212"}},
+        {QStringLiteral("dots-vertical"), {0xF01D9, u"\u22EE"}},
+        {QStringLiteral("eye-off"), {0xF0209, u"\u2298"}},
+        {QStringLiteral("alert"), {0xF0026, u"\u26A0"}},
+        {QStringLiteral("plus-circle"), {0xF0417, u"\u2295"}},
+        {QStringLiteral("minus-circle"), {0xF0376, u"\u2296"}},
+        {QStringLiteral("check-circle"), {0xF05E0, u"\u2714"}},
     };
     return map;
 }

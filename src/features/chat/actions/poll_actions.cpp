@@ -3,6 +3,7 @@
 #include "features/chat/actions/message_actions.h"
 #include "features/chat/providers/messages_internal.h"
 #include "features/chat/providers/messages_notifier.h"
+#include "features/chat/polls/poll_option_pairing.h"
 #include "features/chat/providers/poll_providers.h"
 #include "models/json_fields.h"
 #include "models/wire_time.h"
@@ -49,16 +50,13 @@ QJsonObject pollMessageRow(const QString &groupId, const QString &userId, const 
     return row;
 }
 
-QJsonArray optionsJson(const QStringList &texts, const QList<PollOption> &old)
+QJsonArray optionsJson(const QStringList &texts, const QList<PollOption> &old, const PollOptionPairing &pairing)
 {
     QJsonArray out;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString text = texts[i].trimmed();
-        // An option that kept its text and place keeps who added it.
-        if (i < old.size() && old[i].text() == text)
-            out.append(old[i].toJson());
-        else
-            out.append(PollOption(text).toJson());
+        // An option that kept its text, wherever it moved, keeps who added it.
+        const int from = pairing.oldIndexOfNew.value(i, -1);
+        out.append(from >= 0 ? old[from].toJson() : PollOption(texts[i].trimmed()).toJson());
     }
     return out;
 }
@@ -67,7 +65,7 @@ QJsonObject pollValues(const PollDraft &d, const QList<PollOption> &old)
 {
     QJsonObject row;
     row.insert(kQuestion, d.question.trimmed());
-    row.insert(kOptions, optionsJson(d.options, old));
+    row.insert(kOptions, optionsJson(d.options, old, pairPollOptions(old, d.options)));
     row.insert(QStringLiteral("multiple_choice"), d.multipleChoice);
     row.insert(kAnonymous, d.anonymous);
     row.insert(QStringLiteral("allow_add_options"), d.allowAddOptions);
@@ -207,25 +205,18 @@ QCoro::Task<bool> PollActions::updatePoll(Poll poll, PollDraft draft)
     auto *client = supabaseClient();
     if (me.isEmpty() || me != poll.createdBy() || question.isEmpty() || draft.options.size() < 2 || !client)
         co_return false;
-    QList<int> changed;
-    for (qsizetype i = 0; i < poll.options().size(); ++i)
-        if (i >= draft.options.size() || draft.options[i].trimmed() != poll.options()[i].text())
-            changed.append(int(i));
+    const PollOptionPairing pairing = pairPollOptions(poll.options(), draft.options);
 
-    // The poll first: its votes of changed options go only once the new options are stored.
+    // The poll first: the votes follow only once the new options are stored.
     PostgrestQuery update = client->from(kPolls);
     update.update(pollValues(draft, poll.options())).eq(kId, poll.id()).eq(kCreatedBy, me).select(kId);
     const Result<supabase::PostgrestResponse> u = co_await update.execute();
     if (!u || rowsOf(u.value().data).isEmpty())
         co_return false;
-    if (!changed.isEmpty()) {
-        PostgrestQuery votes = client->from(kPollVotes);
-        votes.remove().eq(kPollId, poll.id()).in(kOptionIndex, supabase::filterValues(changed));
-        const Result<supabase::PostgrestResponse> v = co_await votes.execute();
-        if (!v) {
-            reloadStoredPoll(poll, v.error());
-            co_return false;
-        }
+    QCoro::Task<Result<void>> follow = followOptions(poll.id(), pairing);
+    if (const Result<void> v = co_await follow; !v) {
+        reloadStoredPoll(poll, v.error());
+        co_return false;
     }
     if (question != poll.question()) {
         PostgrestQuery content = client->from(kMessages);
@@ -237,6 +228,36 @@ QCoro::Task<bool> PollActions::updatePoll(Poll poll, PollDraft draft)
         }
     }
     co_return true;
+}
+
+QCoro::Task<Result<void>> PollActions::followOptions(QString pollId, PollOptionPairing pairing)
+{
+    auto *client = supabaseClient();
+    if (!client)
+        co_return noClient();
+    const QList<int> dropped = pairing.droppedOld();
+    if (!dropped.isEmpty()) {
+        PostgrestQuery votes = client->from(kPollVotes);
+        votes.remove().eq(kPollId, pollId).in(kOptionIndex, supabase::filterValues(dropped));
+        const Result<supabase::PostgrestResponse> v = co_await votes.execute();
+        if (!v)
+            co_return v.error();
+    }
+    // Kept options that moved: first to a parking index no option uses (below 0), then to their place,
+    // so that a swap never meets the (poll, voter, option) uniqueness half-way.
+    const QList<std::pair<int, int>> moves = pairing.moves();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &[from, to] : moves) {
+            const int source = pass == 0 ? from : -(to + 1);
+            const int target = pass == 0 ? -(to + 1) : to;
+            PostgrestQuery move = client->from(kPollVotes);
+            move.update(oneValue(kOptionIndex, target)).eq(kPollId, pollId).eq(kOptionIndex, source);
+            const Result<supabase::PostgrestResponse> m = co_await move.execute();
+            if (!m)
+                co_return m.error();
+        }
+    }
+    co_return Result<void>();
 }
 
 void PollActions::reloadStoredPoll(const Poll &poll, const Error &error)

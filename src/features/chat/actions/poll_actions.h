@@ -15,6 +15,7 @@ namespace kv {
 
 class MessagesNotifier;
 struct PollDraft;
+struct PollOptionPairing;
 
 // The poll writes of an open chat: create, edit and delete a poll, vote and add an option, with the
 // notices that votes and new options post into the chat. The list learns of them by its channel.
@@ -34,6 +35,8 @@ public:
     QCoro::Task<std::optional<QString>> addPollOption(QString pollId, QString text);
 
 private:
+    // The votes after an edit of the options: those of dropped options deleted, the kept ones renumbered.
+    QCoro::Task<Result<void>> followOptions(QString pollId, PollOptionPairing pairing);
     // A write that stopped after the poll row was stored: views read the stored poll and its votes again.
     void reloadStoredPoll(const Poll &poll, const Error &error);
 

@@ -26,6 +26,7 @@ Item {
                 return "PlaceholderCard.qml"
             switch (bubble.row.bubbleLayout) {
             case BubbleDispatch.Poll:
+                return "../polls/PollCard.qml"
             case BubbleDispatch.Card:
                 return "PlaceholderCard.qml"
             case BubbleDispatch.CallLog:

@@ -18,7 +18,7 @@ Rectangle {
 
     // Send paths that other parts of the room fill in; a button without one is shown disabled.
     property var pickImages: null
-    property var createPoll: null
+    property var createPoll: () => PollDialogs.openCreate(view, view.room ? view.room.groupId : "")
     property var startRecording: null
     property var showAttachMenu: null
     property var pickFile: null
