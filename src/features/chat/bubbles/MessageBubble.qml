@@ -25,8 +25,9 @@ Item {
             if (bubble.row.isCard)
                 return "PlaceholderCard.qml"
             switch (bubble.row.bubbleLayout) {
-            case BubbleDispatch.Poll:
             case BubbleDispatch.Card:
+                return "../workflow_cards/CardBubble.qml"
+            case BubbleDispatch.Poll:
                 return "PlaceholderCard.qml"
             case BubbleDispatch.CallLog:
                 return "CallLogCard.qml"
