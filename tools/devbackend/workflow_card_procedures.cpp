@@ -95,7 +95,7 @@ void addWorkflowCardProcedures(QHash<QString, Procedure> &procedures)
                       {{pTask, pMessage, QStringLiteral("p_report_done")}, {QStringLiteral("p_report_done")}, false,
                        cardProcedure({deadlineKinds, QStringLiteral("pending"), taskId, pTask},
                                      [](const QJsonObject &args, const QJsonObject &meta) {
-                                         if (meta.value(QStringLiteral("kind")) == u"task_done_request")
+                                         if (meta.value(QStringLiteral("kind")).toString() == u"task_done_request")
                                              return status(QStringLiteral("confirmed"));
                                          return status(args.value(QStringLiteral("p_report_done")).toBool()
                                                            ? QStringLiteral("done_reported") : QStringLiteral("confirmed"));

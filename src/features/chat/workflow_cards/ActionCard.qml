@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The shell every workflow card is drawn in: the accent tile with its icon, the kind line in capitals,
@@ -21,24 +20,24 @@ Item {
 
     DeadlineActionBar {
         id: deadlineBar
-        groupId: shell.card.message.groupId
-        messageId: shell.card.message.id
+        groupId: shell.card.groupId
+        messageId: shell.card.messageId
         target: shell.card.bar === WorkflowCard.DeadlineBar ? shell.card.barTarget : ""
         currentDue: shell.card.barDue
         buttons: shell.card.bar === WorkflowCard.DeadlineBar ? shell.card.buttons : []
     }
     LeaveActionBar {
         id: leaveBar
-        groupId: shell.card.message.groupId
-        messageId: shell.card.message.id
+        groupId: shell.card.groupId
+        messageId: shell.card.messageId
         target: shell.card.bar === WorkflowCard.LeaveBar ? shell.card.barTarget : ""
         buttons: shell.card.bar === WorkflowCard.LeaveBar ? shell.card.buttons : []
         onRejectNoteRequested: rejectDialog.open()
     }
     DutyActionBar {
         id: dutyBar
-        groupId: shell.card.message.groupId
-        messageId: shell.card.message.id
+        groupId: shell.card.groupId
+        messageId: shell.card.messageId
         target: shell.card.bar === WorkflowCard.DutyBar ? shell.card.barTarget : ""
         buttons: shell.card.bar === WorkflowCard.DutyBar ? shell.card.buttons : []
     }

@@ -17,7 +17,7 @@ Item {
 
     WorkflowCard {
         id: cardModel
-        message: host.row ? host.row.message : cardModel.message
+        message: host.row ? host.row.message : undefined
         isMine: host.mine
         showSender: host.row !== null && host.row.firstInRun && !host.row.isMine && host.row.room.senderNamesShown
         dark: AppTheme.dark

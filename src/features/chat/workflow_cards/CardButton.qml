@@ -17,13 +17,21 @@ Button {
     readonly property color foreground: filled ? AppTheme.onBrand : tone
 
     implicitHeight: styleName === "text" ? 32 : 40
-    implicitWidth: label.implicitWidth + glyphSize + 6 + leftPadding + rightPadding
+    implicitWidth: Math.ceil(labelMetrics.advanceWidth) + glyphSize + 6 + leftPadding + rightPadding
     leftPadding: styleName === "text" ? 4 : 12
     rightPadding: leftPadding
     topPadding: 0
     bottomPadding: 0
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
+
+    TextMetrics {
+        id: labelMetrics
+        text: button.text
+        font.family: AppTheme.fontFamily
+        font.pixelSize: button.styleName === "text" ? 13 : 13.5
+        font.weight: Font.Bold
+    }
 
     background: Rectangle {
         radius: 12
@@ -58,7 +66,6 @@ Button {
                 color: button.foreground
             }
             Text {
-                id: label
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, button.availableWidth - button.glyphSize - 6)
                 text: button.text

@@ -1,5 +1,4 @@
 import QtQuick
-import Kestrovane.Theme
 import Kestrovane.Widgets
 
 // One icon of the cards, by its font character (the card's model maps the names); nothing without

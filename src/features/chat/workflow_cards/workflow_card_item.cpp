@@ -68,6 +68,12 @@ void WorkflowCard::setMessage(const Message &m)
     rebuild();
 }
 
+void WorkflowCard::setMessageValue(const QVariant &v)
+{
+    if (v.canConvert<Message>())
+        setMessage(v.value<Message>());
+}
+
 void WorkflowCard::setIsMine(bool v)
 {
     if (m_isMine == v)

@@ -22,7 +22,10 @@ class WorkflowCard : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 
-    Q_PROPERTY(kv::Message message READ message WRITE setMessage NOTIFY inputChanged)
+    // The message (a kv::Message; the list's rows hand it over untyped).
+    Q_PROPERTY(QVariant message READ messageValue WRITE setMessageValue NOTIFY inputChanged)
+    Q_PROPERTY(QString groupId READ groupId NOTIFY inputChanged)
+    Q_PROPERTY(QString messageId READ messageId NOTIFY inputChanged)
     Q_PROPERTY(bool isMine READ isMine WRITE setIsMine NOTIFY inputChanged)
     Q_PROPERTY(bool showSender READ showSender WRITE setShowSender NOTIFY inputChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY inputChanged)
@@ -83,6 +86,10 @@ public:
 
     const Message &message() const { return m_message; }
     void setMessage(const Message &m);
+    QVariant messageValue() const { return QVariant::fromValue(m_message); }
+    void setMessageValue(const QVariant &v);
+    QString groupId() const { return m_message.groupId(); }
+    QString messageId() const { return m_message.id(); }
     bool isMine() const { return m_isMine; }
     void setIsMine(bool v);
     bool showSender() const { return m_showSender; }
