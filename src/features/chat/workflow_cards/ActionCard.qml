@@ -113,7 +113,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: shell.card.mutedColor
                     }
@@ -131,7 +131,7 @@ Item {
                 elide: Text.ElideRight
                 lineHeight: 1.35
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15.5
+                font.pixelSize: 16
                 font.weight: Font.Bold
                 color: shell.card.headlineColor
             }
@@ -147,7 +147,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: shell.card.mutedColor
                 }
