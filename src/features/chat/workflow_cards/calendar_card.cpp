@@ -101,8 +101,7 @@ WorkflowCardView calendarCard(const CardInput &in)
               isTrue(m, QStringLiteral("late")) ? QStringLiteral("Đã bắt đầu") : QStringLiteral("Bắt đầu bây giờ"));
     }
     v.borderColor = withAlpha(v.accent, 0.5);
-    const QString title = trimmed(m, QStringLiteral("event_title"));
-    v.headline = title.isEmpty() ? QStringLiteral("Sự kiện") : title;
+    v.headline = trimmedOr(m, QStringLiteral("event_title"), QStringLiteral("Sự kiện"));
 
     const std::optional<QDateTime> start = parseDeadlineDate(m.value(QStringLiteral("occurrence_start")));
     const std::optional<QDateTime> end = parseDeadlineDate(m.value(QStringLiteral("occurrence_end")));
@@ -131,10 +130,7 @@ WorkflowCardView calendarCard(const CardInput &in)
     if (isTrue(m, QStringLiteral("recurring")))
         v.chips << CardChip{QStringLiteral("repeat"), QStringLiteral("Lặp lại"), v.accent};
 
-    v.open = WorkflowCardView::Open::Outline;
-    v.openLabel = QStringLiteral("Mở sự kiện");
-    v.openRoute = recordRoute(QStringLiteral("/calendar/"), text(m, QStringLiteral("event_id")));
-    v.openColor = v.accent;
+    setOpen(v, QStringLiteral("Mở sự kiện"), QStringLiteral("/calendar/"), text(m, QStringLiteral("event_id")), v.accent);
     return v;
 }
 

@@ -4,7 +4,11 @@
 #include "views/provider_watch.h"
 #include "widgets/toast_controller.h"
 
+#include "utils/log.h"
+
 #include <QQmlEngine>
+
+#include <exception>
 
 namespace kv {
 
@@ -66,6 +70,19 @@ void CardActionBar::finish()
     m_busy = false;
     m_running = -1;
     Q_EMIT stateChanged();
+}
+
+QCoro::Task<QString> CardActionBar::guardedCode(std::function<QCoro::Task<QString>()> call)
+{
+    try {
+        QCoro::Task<QString> task = call();
+        co_return co_await task;
+    } catch (const std::exception &e) {
+        logLine(u"[cards] ", QStringLiteral("thao tác của thẻ lỗi: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        logLine(u"[cards] ", QStringLiteral("thao tác của thẻ lỗi"));
+    }
+    co_return QStringLiteral("error");
 }
 
 void CardActionBar::patchMessage(const QJsonObject &patch)

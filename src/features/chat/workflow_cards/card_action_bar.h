@@ -3,6 +3,10 @@
 #include "state/provider.h"
 
 #include <QJsonObject>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -51,6 +55,9 @@ public:
     // Runs the button's action; nothing while busy, for a disabled button or an unknown index.
     Q_INVOKABLE void run(int index);
 
+    // The code of an action call; an exception from it becomes "error" (logged), never escaping.
+    static QCoro::Task<QString> guardedCode(std::function<QCoro::Task<QString>()> call);
+
 Q_SIGNALS:
     void inputChanged();
     void stateChanged();
@@ -62,6 +69,7 @@ protected:
     virtual bool ready() const { return !m_target.isEmpty(); }
 
     void finish();
+
     // Merges `patch` into the card's message in the loaded list of its chat.
     void patchMessage(const QJsonObject &patch);
     static void showAuto(const QString &text);

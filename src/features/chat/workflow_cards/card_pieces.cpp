@@ -26,6 +26,12 @@ QString trimmed(const QJsonObject &m, const QString &key)
     return text(m, key).trimmed();
 }
 
+QString trimmedOr(const QJsonObject &m, const QString &key, const QString &fallback)
+{
+    const QString t = trimmed(m, key);
+    return t.isEmpty() ? fallback : t;
+}
+
 QString textOr(const QJsonObject &m, const QString &key, const QString &fallback)
 {
     const QJsonValue v = m.value(key);
@@ -134,12 +140,18 @@ QString recordRoute(const QString &prefix, const QString &id)
     return prefix + id;
 }
 
-void setOpenTask(WorkflowCardView &v, const QString &taskId, quint32 color, WorkflowCardView::Open style)
+void setOpen(WorkflowCardView &v, const QString &label, const QString &prefix, const QString &id, quint32 color,
+             WorkflowCardView::Open style)
 {
     v.open = style;
-    v.openLabel = QStringLiteral("Mở nhiệm vụ");
-    v.openRoute = recordRoute(QStringLiteral("/tasks/"), taskId);
+    v.openLabel = label;
+    v.openRoute = recordRoute(prefix, id);
     v.openColor = color;
+}
+
+void setOpenTask(WorkflowCardView &v, const QString &taskId, quint32 color, WorkflowCardView::Open style)
+{
+    setOpen(v, QStringLiteral("Mở nhiệm vụ"), QStringLiteral("/tasks/"), taskId, color, style);
 }
 
 } // namespace kv::cards

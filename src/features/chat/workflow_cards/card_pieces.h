@@ -29,6 +29,8 @@ quint32 withAlpha(quint32 argb, double alpha);
 // Metadata readers: a value of another type counts as absent.
 QString text(const QJsonObject &m, const QString &key);
 QString trimmed(const QJsonObject &m, const QString &key);
+// The trimmed text, or `fallback` when it is blank or no text.
+QString trimmedOr(const QJsonObject &m, const QString &key, const QString &fallback);
 // The text, or `fallback` when the key holds no text.
 QString textOr(const QJsonObject &m, const QString &key, const QString &fallback);
 bool isTrue(const QJsonObject &m, const QString &key);
@@ -59,6 +61,9 @@ QString nowIso();
 // word of the route table; "" otherwise (the open button stays disabled).
 QString recordRoute(const QString &prefix, const QString &id);
 
+// The button that opens the card's record: `label`, pushing prefix + id (disabled for an unsafe id).
+void setOpen(WorkflowCardView &v, const QString &label, const QString &prefix, const QString &id, quint32 color,
+             WorkflowCardView::Open style = WorkflowCardView::Open::Outline);
 // The shared "Mở nhiệm vụ" outlined button (or the filled one) for the task id.
 void setOpenTask(WorkflowCardView &v, const QString &taskId, quint32 color,
                  WorkflowCardView::Open style = WorkflowCardView::Open::Outline);

@@ -3,11 +3,9 @@
 #include "features/chat/workflow_cards/card_pieces.h"
 #include "feature/task_actions.h"
 #include "models/wire_time.h"
-#include "utils/log.h"
 
 #include <QPointer>
 
-#include <exception>
 
 namespace kv {
 
@@ -37,32 +35,28 @@ QCoro::Task<> runDeadline(QPointer<DeadlineActionBar> bar, QString action, QStri
                           std::function<void(DeadlineActionBar *)> cancelled)
 {
     ExtensionRequest request;
-    QString code;
-    try {
-        if (action == u"requestExtend") {
-            ExtensionRequestSheet *sheet = extensionRequestSheet();
-            std::optional<ExtensionRequest> answer;
-            if (sheet) {
-                const std::optional<QDateTime> current = due.isValid() ? std::optional(due) : std::nullopt;
+    if (action == u"requestExtend") {
+        ExtensionRequestSheet *sheet = extensionRequestSheet();
+        std::optional<ExtensionRequest> answer;
+        if (sheet) {
+            const std::optional<QDateTime> current = due.isValid() ? std::optional(due) : std::nullopt;
+            try {
                 QCoro::Task<std::optional<ExtensionRequest>> shown = sheet->show(bar.data(), current);
                 answer = co_await shown;
+            } catch (...) {
+                answer.reset(); // a sheet that failed counts as closed
             }
-            if (!bar)
-                co_return;
-            if (!answer) {
-                cancelled(bar.data());
-                co_return;
-            }
-            request = *answer;
         }
-        QCoro::Task<QString> call = callAction(action, taskId, messageId, request);
-        code = co_await call;
-    } catch (const std::exception &e) {
-        logLine(u"[cards] ", QStringLiteral("thao tác nhiệm vụ lỗi: ") + QString::fromUtf8(e.what()));
-        code = QStringLiteral("error");
-    } catch (...) {
-        code = QStringLiteral("error");
+        if (!bar)
+            co_return;
+        if (!answer) {
+            cancelled(bar.data());
+            co_return;
+        }
+        request = *answer;
     }
+    QCoro::Task<QString> call = DeadlineActionBar::guardedCode([=] { return callAction(action, taskId, messageId, request); });
+    const QString code = co_await call;
     if (!bar)
         co_return;
     if (code == u"ok" || code == u"await_confirm")

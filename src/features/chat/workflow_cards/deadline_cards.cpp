@@ -9,8 +9,7 @@ namespace {
 
 QString titleOr(const QJsonObject &m)
 {
-    const QString t = trimmed(m, QStringLiteral("task_title"));
-    return t.isEmpty() ? QStringLiteral("Nhiệm vụ") : t;
+    return trimmedOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
 }
 
 CardButton requestExtendButton(const CardInput &in)
@@ -74,9 +73,7 @@ WorkflowCardView taskDoneRequestCard(const CardInput &in)
     v.borderColor = withAlpha(v.accent, 0.5);
     v.icon = QStringLiteral("task_alt");
     v.title = QStringLiteral("BÁO HOÀN THÀNH");
-    QString reporter = trimmed(m, QStringLiteral("reporter_name"));
-    if (reporter.isEmpty())
-        reporter = QStringLiteral("Thành viên");
+    const QString reporter = trimmedOr(m, QStringLiteral("reporter_name"), QStringLiteral("Thành viên"));
     v.subtitle = in.isMine ? QStringLiteral("Bạn đã báo hoàn thành") : reporter + QStringLiteral(" đã báo hoàn thành");
     v.headline = titleOr(m);
     const std::optional<QDateTime> due = parseDeadlineDate(m.value(QStringLiteral("due_date")));
@@ -110,9 +107,7 @@ WorkflowCardView taskExtendRequestCard(const CardInput &in)
     v.borderColor = withAlpha(kAmber, 0.5);
     v.icon = QStringLiteral("more_time");
     v.title = QStringLiteral("XIN GIA HẠN");
-    QString requester = trimmed(m, QStringLiteral("requester_name"));
-    if (requester.isEmpty())
-        requester = QStringLiteral("Thành viên");
+    const QString requester = trimmedOr(m, QStringLiteral("requester_name"), QStringLiteral("Thành viên"));
     v.subtitle = in.isMine ? QStringLiteral("Bạn xin gia hạn") : requester + QStringLiteral(" xin gia hạn");
     v.headline = trimmed(m, QStringLiteral("task_title"));
     const QString reason = trimmed(m, QStringLiteral("reason"));

@@ -2,11 +2,9 @@
 
 #include "features/chat/workflow_cards/card_pieces.h"
 #include "feature/duty_roster_actions.h"
-#include "utils/log.h"
 
 #include <QPointer>
 
-#include <exception>
 
 namespace kv {
 
@@ -33,16 +31,8 @@ QCoro::Task<QString> callAction(QString action, QString target, QString messageI
 QCoro::Task<> runDuty(QPointer<DutyActionBar> bar, QString action, QString target, QString messageId,
                       std::function<void(DutyActionBar *, QString)> answered)
 {
-    QString code;
-    try {
-        QCoro::Task<QString> call = callAction(action, target, messageId);
-        code = co_await call;
-    } catch (const std::exception &e) {
-        logLine(u"[cards] ", QStringLiteral("thao tác trực nhật lỗi: ") + QString::fromUtf8(e.what()));
-        code = QStringLiteral("error");
-    } catch (...) {
-        code = QStringLiteral("error");
-    }
+    QCoro::Task<QString> call = DutyActionBar::guardedCode([=] { return callAction(action, target, messageId); });
+    const QString code = co_await call;
     if (bar)
         answered(bar.data(), code);
 }

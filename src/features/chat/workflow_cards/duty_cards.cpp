@@ -16,17 +16,14 @@ QString dutyDateText(const QJsonValue &value)
 
 void setOpenRoster(WorkflowCardView &v, const QJsonObject &m)
 {
-    v.open = WorkflowCardView::Open::Outline;
-    v.openLabel = QStringLiteral("Mở lịch trực");
-    v.openRoute = recordRoute(QStringLiteral("/duty-roster/"), text(m, QStringLiteral("roster_id")));
-    v.openColor = v.accent;
+    setOpen(v, QStringLiteral("Mở lịch trực"), QStringLiteral("/duty-roster/"), text(m, QStringLiteral("roster_id")), v.accent);
 }
 
 QString rosterTitle(const QJsonObject &m)
 {
-    const QString t = trimmed(m, QStringLiteral("roster_title"));
-    return t.isEmpty() ? QStringLiteral("Trực nhật") : t;
+    return trimmedOr(m, QStringLiteral("roster_title"), QStringLiteral("Trực nhật"));
 }
+
 
 WorkflowCardView assigneeCard(const CardInput &in)
 {
@@ -64,9 +61,7 @@ WorkflowCardView reviewCard(const CardInput &in)
     WorkflowCardView v;
     const QString status = textOr(m, QStringLiteral("status"), QStringLiteral("done_reported"));
     const QString date = dutyDateText(m.value(QStringLiteral("duty_date")));
-    QString name = trimmed(m, QStringLiteral("assignee_name"));
-    if (name.isEmpty())
-        name = QStringLiteral("Thành viên");
+    const QString name = trimmedOr(m, QStringLiteral("assignee_name"), QStringLiteral("Thành viên"));
     v.accent = kAmber;
     v.borderColor = withAlpha(v.accent, 0.5);
     v.icon = QStringLiteral("fact_check");
@@ -115,9 +110,7 @@ WorkflowCardView swapRequestCard(const CardInput &in)
     const QJsonObject &m = in.metadata;
     WorkflowCardView v;
     const QString status = textOr(m, QStringLiteral("status"), QStringLiteral("pending"));
-    QString from = trimmed(m, QStringLiteral("from_user_name"));
-    if (from.isEmpty())
-        from = QStringLiteral("Đồng nghiệp");
+    const QString from = trimmedOr(m, QStringLiteral("from_user_name"), QStringLiteral("Đồng nghiệp"));
     v.accent = kAmber;
     v.borderColor = withAlpha(v.accent, 0.5);
     v.icon = QStringLiteral("swap_horiz");

@@ -2,11 +2,9 @@
 
 #include "features/chat/workflow_cards/card_pieces.h"
 #include "feature/leave_actions.h"
-#include "utils/log.h"
 
 #include <QPointer>
 
-#include <exception>
 
 namespace kv {
 
@@ -15,16 +13,9 @@ namespace {
 QCoro::Task<> runDecision(QPointer<LeaveActionBar> bar, QString requestId, bool approve, std::optional<QString> note,
                           QString messageId, std::function<void(LeaveActionBar *, QString)> answered)
 {
-    QString code;
-    try {
-        QCoro::Task<QString> call = leaveActions().decideLeave(requestId, approve, note, messageId);
-        code = co_await call;
-    } catch (const std::exception &e) {
-        logLine(u"[cards] ", QStringLiteral("duyệt đơn lỗi: ") + QString::fromUtf8(e.what()));
-        code = QStringLiteral("error");
-    } catch (...) {
-        code = QStringLiteral("error");
-    }
+    QCoro::Task<QString> call = LeaveActionBar::guardedCode(
+        [=] { return leaveActions().decideLeave(requestId, approve, note, messageId); });
+    const QString code = co_await call;
     if (bar)
         answered(bar.data(), code);
 }

@@ -45,10 +45,7 @@ std::optional<double> totalDays(const QJsonObject &m)
 
 void setOpenLeave(WorkflowCardView &v, const QJsonObject &m)
 {
-    v.open = WorkflowCardView::Open::Outline;
-    v.openLabel = QStringLiteral("Mở đơn");
-    v.openRoute = recordRoute(QStringLiteral("/leaves/"), text(m, QStringLiteral("request_id")));
-    v.openColor = v.accent;
+    setOpen(v, QStringLiteral("Mở đơn"), QStringLiteral("/leaves/"), text(m, QStringLiteral("request_id")), v.accent);
 }
 
 } // namespace
@@ -63,9 +60,7 @@ WorkflowCardView leaveRequestCard(const CardInput &in)
     v.borderColor = withAlpha(v.accent, 0.5);
     v.icon = QStringLiteral("event_note");
     v.title = QStringLiteral("ĐƠN XIN PHÉP");
-    QString requester = trimmed(m, QStringLiteral("requester_name"));
-    if (requester.isEmpty())
-        requester = QStringLiteral("Nhân sự");
+    const QString requester = trimmedOr(m, QStringLiteral("requester_name"), QStringLiteral("Nhân sự"));
     v.subtitle = in.isMine ? QStringLiteral("Bạn gửi đơn") : requester + QStringLiteral(" gửi đơn xin duyệt");
     v.headline = typeName(m);
     const QString range = leaveRangeText(parseDeadlineDate(m.value(QStringLiteral("start_at"))),
@@ -114,9 +109,7 @@ WorkflowCardView leaveHandoverCard(const CardInput &in)
     v.borderColor = withAlpha(kAmber, 0.5);
     v.icon = QStringLiteral("volunteer_activism");
     v.title = QStringLiteral("BÀN GIAO CÔNG VIỆC");
-    QString requester = trimmed(m, QStringLiteral("requester_name"));
-    if (requester.isEmpty())
-        requester = QStringLiteral("Đồng nghiệp");
+    const QString requester = trimmedOr(m, QStringLiteral("requester_name"), QStringLiteral("Đồng nghiệp"));
     v.subtitle = requester + QStringLiteral(" nhờ bạn hỗ trợ");
     v.headline = requester + QStringLiteral(" xin ") + typeName(m);
     // The day count only when the metadata carries one; the date part alone otherwise.

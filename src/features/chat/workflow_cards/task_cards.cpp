@@ -20,12 +20,6 @@ QString subtitleFor(const CardInput &in, const QString &mine, const QString &aft
     return other;
 }
 
-QString headlineOr(const QJsonObject &m, const QString &key, const QString &fallback)
-{
-    const QString t = trimmed(m, key);
-    return t.isEmpty() ? fallback : t;
-}
-
 std::optional<CardChip> priorityChip(const QString &priority, bool dark)
 {
     if (priority == u"high")
@@ -77,7 +71,7 @@ WorkflowCardView taskInviteCard(const CardInput &in, bool isReminder)
         v.subtitle = subtitleFor(in, QStringLiteral("Bạn đã giao nhiệm vụ"), QStringLiteral(" giao cho bạn"),
                                  QStringLiteral("Bạn được giao nhiệm vụ"));
     }
-    v.headline = headlineOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
+    v.headline = trimmedOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
     const QString taskId = text(m, QStringLiteral("task_id"));
     const QJsonValue dueValue = m.value(QStringLiteral("due_date"));
     const std::optional<CardChip> due = dueInfo(dueValue, in.now, in.dark);
@@ -139,7 +133,7 @@ WorkflowCardView taskDoneCard(const CardInput &in)
                                        QStringLiteral("Đã xác nhận hoàn thành"))
                          : subtitleFor(in, QStringLiteral("Bạn đã báo hoàn thành"), QStringLiteral(" đã hoàn thành"),
                                        QStringLiteral("Đã hoàn thành nhiệm vụ"));
-    v.headline = headlineOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
+    v.headline = trimmedOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
     v.chips << CardChip{QStringLiteral("check_circle_outline"),
                         byOwner ? QStringLiteral("Đã xác nhận") : QStringLiteral("Đã hoàn thành"), v.accent};
     setOpenTask(v, text(m, QStringLiteral("task_id")), v.accent);
@@ -155,7 +149,7 @@ WorkflowCardView taskReopenCard(const CardInput &in)
     v.title = QStringLiteral("NHIỆM VỤ MỞ LẠI");
     v.subtitle = subtitleFor(in, QStringLiteral("Bạn đã mở lại nhiệm vụ"), QStringLiteral(" đã mở lại nhiệm vụ"),
                              QStringLiteral("Đã mở lại nhiệm vụ"));
-    v.headline = headlineOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
+    v.headline = trimmedOr(m, QStringLiteral("task_title"), QStringLiteral("Nhiệm vụ"));
     v.chips << CardChip{QStringLiteral("refresh"), QStringLiteral("Đang làm lại"), v.accent};
     setOpenTask(v, text(m, QStringLiteral("task_id")), v.accent);
     return v;
@@ -170,7 +164,7 @@ WorkflowCardView subtaskClaimedCard(const CardInput &in)
     v.title = QStringLiteral("VIỆC CON ĐÃ CÓ NGƯỜI NHẬN");
     v.subtitle = subtitleFor(in, QStringLiteral("Bạn đã nhận làm việc con"), QStringLiteral(" đã nhận làm việc con"),
                              QStringLiteral("Đã nhận làm việc con"));
-    v.headline = headlineOr(m, QStringLiteral("subtask_title"), QStringLiteral("Việc con"));
+    v.headline = trimmedOr(m, QStringLiteral("subtask_title"), QStringLiteral("Việc con"));
     const QString task = trimmed(m, QStringLiteral("task_title"));
     if (!task.isEmpty())
         v.chips << CardChip{QStringLiteral("folder_open"), task, v.accent};
