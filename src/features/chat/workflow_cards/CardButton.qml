@@ -83,6 +83,7 @@ Button {
             anchors.centerIn: parent
             width: 16
             height: 16
+            padding: 0
             visible: button.spinning
             running: visible
             palette.dark: button.foreground
