@@ -1,7 +1,7 @@
-// What each workflow card shows for its message, worked out without a scene: the shared pieces (dates,
+// What each workflow card shows for its message, worked out without a scene: the shared helpers (dates,
 // badges, titles, routes) and every card kind through a table of metadata and what a reader sees.
 #include "features/chat/workflow_cards/calendar_texts.h"
-#include "features/chat/workflow_cards/card_pieces.h"
+#include "features/chat/workflow_cards/card_kit.h"
 #include "features/chat/workflow_cards/card_view.h"
 #include "features/chat/workflow_cards/leave_range.h"
 #include "feature/duty_roster_actions.h"

@@ -1,5 +1,5 @@
 #include "features/chat/workflow_cards/calendar_texts.h"
-#include "features/chat/workflow_cards/card_pieces.h"
+#include "features/chat/workflow_cards/card_kit.h"
 #include "features/chat/workflow_cards/card_view.h"
 
 #include "models/json_fields.h"

@@ -1,6 +1,6 @@
 #include "features/chat/workflow_cards/deadline_action_bar.h"
 
-#include "features/chat/workflow_cards/card_pieces.h"
+#include "features/chat/workflow_cards/card_kit.h"
 #include "feature/task_actions.h"
 #include "models/wire_time.h"
 

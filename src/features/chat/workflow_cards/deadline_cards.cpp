@@ -1,4 +1,4 @@
-#include "features/chat/workflow_cards/card_pieces.h"
+#include "features/chat/workflow_cards/card_kit.h"
 #include "features/chat/workflow_cards/card_view.h"
 
 namespace kv {

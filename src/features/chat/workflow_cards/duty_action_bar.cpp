@@ -1,6 +1,6 @@
 #include "features/chat/workflow_cards/duty_action_bar.h"
 
-#include "features/chat/workflow_cards/card_pieces.h"
+#include "features/chat/workflow_cards/card_kit.h"
 #include "feature/duty_roster_actions.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "features/chat/bubbles/bubble_dispatch.h"
 #include "features/chat/workflow_cards/card_icons.h"
-#include "features/chat/workflow_cards/card_pieces.h"
+#include "features/chat/workflow_cards/card_kit.h"
 #include "feature/task_actions.h"
 #include "providers/current_user.h"
 #include "utils/clock.h"

@@ -2,7 +2,7 @@
 # their views with the action bars that answer them (in the QML module).
 target_sources(kestrovane_chat PRIVATE
   workflow_cards/card_view.h workflow_cards/workflow_card_view.cpp
-  workflow_cards/card_pieces.h workflow_cards/card_pieces.cpp
+  workflow_cards/card_kit.h workflow_cards/card_kit.cpp
   workflow_cards/card_icons.h workflow_cards/card_icons.cpp
   workflow_cards/task_cards.cpp workflow_cards/deadline_cards.cpp
   workflow_cards/leave_range.h workflow_cards/leave_cards.cpp
