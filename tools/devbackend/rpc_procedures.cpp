@@ -309,6 +309,7 @@ RpcProcedures::RpcProcedures()
           {QStringLiteral("in_group"), QStringLiteral("limit_n")}, false, searchMessages}},
     };
     addGroupProcedures(m_procedures);
+    addWorkflowCardProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const

@@ -64,6 +64,9 @@ PgError procedureRefusal(const QString &message);
 // create_group, create_dm_group and add_member_to_group.
 void addGroupProcedures(QHash<QString, Procedure> &procedures);
 
+// The task, leave and duty answers that chat cards send (workflow_card_procedures.cpp).
+void addWorkflowCardProcedures(QHash<QString, Procedure> &procedures);
+
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);

@@ -28,7 +28,7 @@ Item {
             case BubbleDispatch.Poll:
                 return "../polls/PollCard.qml"
             case BubbleDispatch.Card:
-                return "PlaceholderCard.qml"
+                return "../workflow_cards/CardBubble.qml"
             case BubbleDispatch.CallLog:
                 return "CallLogCard.qml"
             case BubbleDispatch.SystemPill:

@@ -38,6 +38,7 @@ Rectangle {
         id: rowActions
         onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
         onSwipedToReply: (message) => roomState.setReplyTo(message)
+        onRouteRequested: (route) => { if (page.router) page.router.push(route) }
     }
 
     ChatInfoOpenWatch { id: infoWatch }

@@ -20,4 +20,6 @@ QtObject {
     signal seenByTapped(var message)
     signal swipedToReply(var message)
     signal threadOpened(var message)
+    // A card's open button: the record's page to push ("/tasks/<id>", "/leaves/<id>", …).
+    signal routeRequested(string route)
 }

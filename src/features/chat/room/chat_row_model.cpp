@@ -278,7 +278,7 @@ QVariant ChatRowModel::data(const QModelIndex &index, int role) const
         return isMessage && (m_settings.notificationChannel || (m_settings.topic && !m.replyTo()));
     case SwipeRole:
         return isMessage && !m_settings.locked && !m_settings.topic && !m.recalled()
-               && m.contentType() != Message::kTypeSystem;
+               && m.contentType() != Message::kTypeSystem && BubbleDispatch::layoutOf(m) != BubbleDispatch::Card;
     case CallLogRole:
         return BubbleDispatch::layoutOf(m) == BubbleDispatch::CallLog ? callLogForView(m) : QVariantMap();
     case StickerRole: {

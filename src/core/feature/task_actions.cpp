@@ -1,0 +1,108 @@
+#include "feature/task_actions.h"
+
+#include "feature/rpc_code.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimeZone>
+
+namespace kv {
+
+namespace {
+
+const QString kLog = QStringLiteral("[tasks] ");
+
+TaskActions *&installedActions()
+{
+    static TaskActions *actions = nullptr;
+    return actions;
+}
+
+ExtensionRequestSheet *&installedSheet()
+{
+    static ExtensionRequestSheet *sheet = nullptr;
+    return sheet;
+}
+
+} // namespace
+
+QCoro::Task<QString> BackendTaskActions::confirmDeadline(QString taskId, QString messageId, bool reportDone)
+{
+    QJsonObject p{{QStringLiteral("p_task_id"), taskId},
+                  {QStringLiteral("p_message_id"), messageId},
+                  {QStringLiteral("p_report_done"), reportDone}};
+    QString procedure = QStringLiteral("confirm_task_deadline");
+    QCoro::Task<QString> call = callForCode(procedure, p, kLog);
+    co_return co_await call;
+}
+
+QCoro::Task<QString> BackendTaskActions::requestExtension(QString taskId, QDateTime newDue, QString reason,
+                                                          QString messageId)
+{
+    QJsonObject p{{QStringLiteral("p_task_id"), taskId},
+                  {QStringLiteral("p_new_due"), newDue.toUTC().toString(Qt::ISODateWithMs)},
+                  {QStringLiteral("p_reason"), reason},
+                  {QStringLiteral("p_message_id"), messageId}};
+    QString procedure = QStringLiteral("request_task_extension");
+    QCoro::Task<QString> call = callForCode(procedure, p, kLog);
+    co_return co_await call;
+}
+
+QCoro::Task<QString> BackendTaskActions::decideExtension(QString taskId, bool approve, QString messageId)
+{
+    QJsonObject p{{QStringLiteral("p_task_id"), taskId},
+                  {QStringLiteral("p_approve"), approve},
+                  {QStringLiteral("p_message_id"), messageId}};
+    QString procedure = QStringLiteral("decide_task_extension");
+    QCoro::Task<QString> call = callForCode(procedure, p, kLog);
+    co_return co_await call;
+}
+
+TaskActions &taskActions()
+{
+    static BackendTaskActions backend;
+    return installedActions() ? *installedActions() : backend;
+}
+
+void setTaskActions(TaskActions *actions)
+{
+    installedActions() = actions;
+}
+
+ExtensionRequestSheet *extensionRequestSheet()
+{
+    return installedSheet();
+}
+
+void setExtensionRequestSheet(ExtensionRequestSheet *sheet)
+{
+    installedSheet() = sheet;
+}
+
+QString taskDescriptionPreview(const QString &description)
+{
+    static const QRegularExpression image(QStringLiteral(R"(!\[[^\]]*\]\(\s*([^)\s]*)\s*\))"));
+    QStringList urls;
+    QString text = description;
+    for (auto it = image.globalMatch(description); it.hasNext();) {
+        const QString url = it.next().captured(1);
+        if (!urls.contains(url))
+            urls << url;
+    }
+    text.remove(image);
+    if (!text.trimmed().isEmpty()) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString &l : lines) {
+            while (!l.isEmpty() && l.back().isSpace())
+                l.chop(1);
+        }
+        static const QRegularExpression blankRuns(QStringLiteral("\n{3,}"));
+        return lines.join(QLatin1Char('\n')).replace(blankRuns, QStringLiteral("\n\n")).trimmed();
+    }
+    if (urls.isEmpty())
+        return {};
+    return QStringLiteral("🖼 ") + QString::number(urls.size()) + QStringLiteral(" hình ảnh");
+}
+
+} // namespace kv
