@@ -202,6 +202,13 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("microphone"), {0xF036C, u"\u25CE"}},
         {QStringLiteral("paperclip"), {0xF03E2, u"\u2225"}},
         {QStringLiteral("chevron-right"), {0xF0142, u"\u203A"}},
+        // Attachments: files by kind.
+        {QStringLiteral("file-outline"), {0xF0224, u"\u25AF"}},
+        {QStringLiteral("file-document"), {0xF0219, u"\u2630"}},
+        {QStringLiteral("table"), {0xF04EB, u"\u25A6"}},
+        {QStringLiteral("archive"), {0xF003C, u"\u25A3"}},
+        {QStringLiteral("music-note"), {0xF0388, u"\u266A"}},
+        {QStringLiteral("play-circle"), {0xF040C, u"\u25B6"}},
     };
     return map;
 }
