@@ -238,7 +238,7 @@ QCoro::Task<> RoomAttachments::handleDrop(QStringList paths)
     for (int i = 0; i < intake.folders.size(); ++i) {
         if (!self)
             co_return;
-        QCoro::Task<> sending = sendFolder(intake.folders.at(i), i == 0 || threaded() ? reply : std::nullopt);
+        QCoro::Task<> sending = sendFolder(intake.folders.at(i), i == 0 || threaded() ? reply : std::nullopt, false);
         co_await std::move(sending);
     }
 }
@@ -278,9 +278,9 @@ QCoro::Task<> RoomAttachments::sendPickedFiles(QStringList paths)
     m_queue->enqueue(ChatUploadQueue::FileBatch{pick.accepted, replyId(), threaded()});
 }
 
-QCoro::Task<> RoomAttachments::sendFolder(QString path, std::optional<QString> replyId)
+QCoro::Task<> RoomAttachments::sendFolder(QString path, std::optional<QString> replyId, bool guarded)
 {
-    if (!m_queue || m_queue->busy())
+    if (!m_queue || (guarded && m_queue->busy()))
         co_return;
     QPointer<RoomAttachments> self(this);
     const QString name = QFileInfo(path).fileName();
@@ -331,9 +331,13 @@ QCoro::Task<> RoomAttachments::sendMedia(QStringList paths)
     ChatUploadQueue::ImageBatch batch;
     for (const QString &path : std::as_const(images)) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > attachments::kMaxFileBytes)
-            continue;
         const QString name = QFileInfo(path).fileName();
+        if (file.size() > attachments::kMaxFileBytes) {
+            Q_EMIT toastRequested(attachments::tooLargeText(name));
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         batch.images.append({file.readAll(), name, attachments::imageMime(name)});
     }
     batch.caption = caption;

@@ -66,7 +66,9 @@ public:
     Q_INVOKABLE void pickedFolder(const QUrl &url);
     Q_INVOKABLE void pickedMedia(const QList<QUrl> &urls);
     QCoro::Task<> sendPickedFiles(QStringList paths);
-    QCoro::Task<> sendFolder(QString path, std::optional<QString> replyId);
+    // Scans, asks, then queues the zip. `guarded`: refused while an upload or zip runs (a picker's
+    // folder); the folders of one drop are asked for one after another and all queued.
+    QCoro::Task<> sendFolder(QString path, std::optional<QString> replyId, bool guarded = true);
     QCoro::Task<> sendMedia(QStringList paths);
     // Ctrl+V in the room: files, else an image, else HTML as Markdown, else text, into the composer.
     Q_INVOKABLE void pasteFromClipboard();

@@ -133,7 +133,7 @@ void RoomAttachmentsItem::pickFromGallery()
 
 bool RoomAttachmentsItem::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || watched != m_window || !m_window || !m_window->isActive())
+    if (event->type() != QEvent::KeyPress || !m_keysEnabled || watched != m_window || !m_window || !m_window->isActive())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_V || key->modifiers() != Qt::ControlModifier)

@@ -22,6 +22,8 @@ class RoomAttachmentsItem : public kv::RoomAttachments, public QQmlParserStatus
     QML_NAMED_ELEMENT(RoomAttachments)
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    // Ctrl+V is taken only while the room is on screen.
+    Q_PROPERTY(bool keysEnabled MEMBER m_keysEnabled NOTIFY keysEnabledChanged)
 
 public:
     explicit RoomAttachmentsItem(QObject *parent = nullptr);
@@ -43,6 +45,7 @@ public:
 
 Q_SIGNALS:
     void windowChanged();
+    void keysEnabledChanged();
     // The view opens its confirm dialog and answers with answerConfirm().
     void confirmRequested(const QString &title, const QString &subtitle, const QString &icon);
 
@@ -53,6 +56,7 @@ private:
     PortalFilePicker *m_picker = nullptr;
     QPointer<QQuickWindow> m_window;
     std::optional<PendingResult<bool>> m_confirmAnswer;
+    bool m_keysEnabled = true;
 };
 
 } // namespace kv

@@ -46,6 +46,7 @@ Rectangle {
         id: attachments
         room: roomState
         window: page.Window.window
+        keysEnabled: page.visible
         composer: composerSlot.item ? (composerSlot.item as ChatComposer).composer : null
         onConfirmRequested: (title, subtitle, icon) => confirmDialog.ask(title, subtitle, icon)
     }

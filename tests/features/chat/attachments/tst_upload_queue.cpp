@@ -468,15 +468,17 @@ private Q_SLOTS:
         auto r = open(kProject);
         QVERIFY(r);
         makeFile(u"drop/thu-muc/x.txt"_s, "x");
+        makeFile(u"drop/khac/y.txt"_s, "y");
         const QString a = makeFile(u"drop/a.docx"_s, "a");
         const QString b = makeFile(u"drop/b.pdf"_s, "b");
         r->attachments->dropUrls({QUrl::fromLocalFile(m_dir.filePath(u"drop/thu-muc"_s)), QUrl::fromLocalFile(a),
-                                  QUrl::fromLocalFile(b)});
-        QCOMPARE(r->composer->pendingFiles().size(), 2); // at once, before the folder's zip
+                                  QUrl::fromLocalFile(b), QUrl::fromLocalFile(m_dir.filePath(u"drop/khac"_s))});
+        QCOMPARE(r->composer->pendingFiles().size(), 2); // at once, before the folders' zips
         QCOMPARE(r->attachments->pendingFiles().at(0).toMap().value(u"name"_s).toString(), u"a.docx"_s);
-        const QList<Message> got = arrivals(*r, 1);
-        QCOMPARE(got.size(), 1);
+        const QList<Message> got = arrivals(*r, 2);
+        QCOMPARE(got.size(), 2); // both folders, the second queued behind the first
         QCOMPARE(got[0].content(), u"thu-muc.zip"_s);
+        QCOMPARE(got[1].content(), u"khac.zip"_s);
         QCOMPARE(r->composer->pendingFiles().size(), 2); // the documents wait for the send
 
         // While an upload runs, a drop takes nothing.
