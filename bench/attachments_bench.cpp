@@ -68,7 +68,7 @@ qint64 statusKb(const char *field)
     return 0;
 }
 
-// A camera-like photo: smooth gradients with grain, saved as JPEG at quality 92.
+// A camera-like photo: smooth gradients with sensor grain, saved as JPEG at quality 92 (about 3 MB).
 QByteArray photo(int seed)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
@@ -79,10 +79,10 @@ QByteArray photo(int seed)
     p.fillRect(image.rect(), g);
     p.end();
     QRandomGenerator rng(seed);
-    for (int y = 0; y < image.height(); y += 2) {
+    for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] ^= rng.bounded(16);
+            line[x] ^= rng.bounded(24) * 0x010101u;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

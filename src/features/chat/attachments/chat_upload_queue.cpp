@@ -160,8 +160,9 @@ QCoro::Task<> ChatUploadQueue::imageWorker(std::shared_ptr<Shared> batch)
     QPointer<ChatUploadQueue> self(this);
     while (self && batch->next < batch->images.size()) {
         const int i = batch->next++;
-        const UploadImage &image = batch->images.at(i);
-        QCoro::Task<CompressedImage> compressing = compressChatImage(image.bytes, image.name, image.mime);
+        // The original bytes are let go once compressed: a batch holds one full decode per worker.
+        UploadImage image = std::exchange(batch->images[i], UploadImage{});
+        QCoro::Task<CompressedImage> compressing = compressChatImage(std::move(image.bytes), image.name, image.mime);
         CompressedImage compressed = co_await std::move(compressing);
         if (!self)
             co_return;
