@@ -6,12 +6,12 @@ find_package(Qt6 REQUIRED COMPONENTS Multimedia DBus)
 target_sources(kestrovane_chat PRIVATE
   attachments/attachment_rules.h attachments/attachment_rules.cpp
   attachments/attachment_intake.h attachments/attachment_intake.cpp
-  attachments/chat_upload_queue.h attachments/chat_upload_queue.cpp
+  attachments/chat_upload_queue.h attachments/chat_upload_queue.cpp attachments/chat_upload_queue_clips.cpp
   attachments/composer_pending.cpp
   attachments/audio_recorder_service.h attachments/audio_recorder_service.cpp
   attachments/voice_recording.h attachments/voice_recording.cpp
   attachments/voice_clip_player.h attachments/voice_clip_player.cpp
-  attachments/room_attachments.h attachments/room_attachments.cpp
+  attachments/room_attachments.h attachments/room_attachments.cpp attachments/room_attachments_paste.cpp
 )
 target_link_libraries(kestrovane_chat PUBLIC Qt6::Multimedia)
 target_sources(kestrovane_chat_qml PRIVATE

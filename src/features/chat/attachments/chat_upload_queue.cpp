@@ -7,13 +7,10 @@
 #include "services/files/folder_archive_service.h"
 #include "services/media/compress_image.h"
 #include "services/uploads/api_service.h"
-#include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/text/formatters.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -381,62 +378,6 @@ QCoro::Task<> ChatUploadQueue::runFolder(Folder job)
     QCoro::Task<bool> sending = sendOneFile(zipPath, name + u".zip"_s, u"application/zip"_s, job.replyId, job.fileCount);
     co_await std::move(sending);
     archives->deleteTemp(zipPath);
-}
-
-// ---- voice clips and the text after attachments
-
-QCoro::Task<> ChatUploadQueue::runVoice(VoiceClip job)
-{
-    QPointer<ChatUploadQueue> self(this);
-    beginUpload(false, 1);
-    const QString name = u"voice_%1.m4a"_s.arg(clock().nowMs());
-    const S3Service::Progress progress = progressReporter();
-    QCoro::Task<Result<FileMetadata>> upload = m_uploadPath(job.path, name, m_groupId, u"audio/m4a"_s, progress);
-    const Result<FileMetadata> stored = co_await std::move(upload);
-    QFile::remove(job.path);
-    if (!self)
-        co_return;
-    if (!stored.ok()) {
-        m_uploading = false;
-        changed();
-        Q_EMIT toastRequested(u"Gửi tin nhắn thoại thất bại: "_s + stored.error().message);
-        co_return;
-    }
-    bool ok = false;
-    QPointer<MessagesNotifier> list = messages();
-    if (list) {
-        QCoro::Task<bool> sending =
-            list->sendFile(Message::kTypeAudio, stored.value().withDurationMs(job.durationMs), {}, {}, job.replyId);
-        ok = co_await std::move(sending);
-    }
-    if (!self)
-        co_return;
-    m_uploading = false;
-    m_uploadDone = 1;
-    changed();
-    Q_EMIT markReadRequested();
-    if (!ok)
-        Q_EMIT toastRequested(u"Gửi tin nhắn thoại thất bại"_s);
-}
-
-QCoro::Task<> ChatUploadQueue::runText(Text job)
-{
-    QPointer<ChatUploadQueue> self(this);
-    QPointer<MessagesNotifier> list = messages();
-    bool ok = false;
-    if (list) {
-        const OutgoingText out = outgoingText(job.text);
-        QCoro::Task<bool> sending = list->sendText(out.content, out.contentType, std::nullopt, job.replyId);
-        ok = co_await std::move(sending);
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        Q_EMIT markReadRequested();
-        co_return;
-    }
-    Q_EMIT toastRequested(u"Gửi tin nhắn thất bại"_s);
-    Q_EMIT textSendFailed(job.text);
 }
 
 } // namespace kv
