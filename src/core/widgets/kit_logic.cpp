@@ -209,6 +209,13 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("plus-circle"), {0xF0417, u"\u2295"}},
         {QStringLiteral("minus-circle"), {0xF0376, u"\u2296"}},
         {QStringLiteral("check-circle"), {0xF05E0, u"\u2714"}},
+        // Attachments: files by kind.
+        {QStringLiteral("file-outline"), {0xF0224, u"\u25AF"}},
+        {QStringLiteral("file-document"), {0xF0219, u"\u2630"}},
+        {QStringLiteral("table"), {0xF04EB, u"\u25A6"}},
+        {QStringLiteral("archive"), {0xF003C, u"\u25A3"}},
+        {QStringLiteral("music-note"), {0xF0388, u"\u266A"}},
+        {QStringLiteral("play-circle"), {0xF040C, u"\u25B6"}},
     };
     return map;
 }

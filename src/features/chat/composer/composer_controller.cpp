@@ -82,6 +82,7 @@ void ComposerController::restoreDraft()
         m_pendingImages = saved.images;
         m_pendingFiles = saved.files;
         emitSendShown();
+        Q_EMIT pendingChanged();
     }
     if (!m_drafts)
         return;
@@ -460,7 +461,10 @@ void ComposerController::send()
     std::optional<QString> replyId;
     if (m_room->hasReplyTo())
         replyId = m_room->replyToOrEmpty().id();
-    // Pending attachments wait for their own send path; they stay pending and in the draft.
+    if (pendingAttachments() > 0) {
+        sendWithAttachments(trimmed, replyId);
+        return;
+    }
     sendTextTask(trimmed, replyId, true);
 }
 

@@ -87,6 +87,12 @@ public:
     int pendingAttachments() const { return int(m_pendingImages.size() + m_pendingFiles.size()); }
     const QList<PastedImage> &pendingImages() const { return m_pendingImages; }
     const QList<ChatDraftFile> &pendingFiles() const { return m_pendingFiles; }
+    // Pending attachments grow by drop and paste and shrink by their remove buttons; each change is
+    // kept as the chat's attachment draft (attachments/composer_pending.cpp).
+    void appendPending(const QList<PastedImage> &images, const QList<ChatDraftFile> &files);
+    Q_INVOKABLE void removePendingImage(int index);
+    Q_INVOKABLE void removePendingFile(int index);
+    ProviderContainer *container() const { return m_container; }
 
     // The one setter of the text: keeps the mention ranges, saves the draft outside edit mode, and
     // looks for a mention query. A negative caret means the field has no selection (never focused).
@@ -131,6 +137,7 @@ Q_SIGNALS:
     void errorRaised(const QString &message);
     void clearSelectionRequested();
     void copySelectedRequested();
+    void pendingChanged();
 
 private:
     struct Stash
@@ -154,6 +161,9 @@ private:
     QCoro::Task<> editTask(Message message, QString text);
     QCoro::Task<> stickerTask(QString key);
     QCoro::Task<> buzzTask();
+    void setPending(QList<PastedImage> images, QList<ChatDraftFile> files);
+    // Hands the pending attachments and the text to the chat's upload queue (images, files, text).
+    void sendWithAttachments(const QString &text, const std::optional<QString> &replyId);
 
     ProviderContainer *m_container = nullptr;
     QPointer<ChatRoomController> m_room;

@@ -43,6 +43,23 @@ Rectangle {
 
     ChatInfoOpenWatch { id: infoWatch }
 
+    RoomAttachments {
+        id: attachments
+        room: roomState
+        window: page.Window.window
+        keysEnabled: page.visible
+        composer: composerSlot.item ? (composerSlot.item as ChatComposer).composer : null
+        onConfirmRequested: (title, subtitle, icon) => confirmDialog.ask(title, subtitle, icon)
+    }
+    AttachmentSeams { attachments: attachments; slot: composerSlot; menu: attachMenu }
+    FileConfirmDialog { id: confirmDialog; onAnswered: (send) => attachments.answerConfirm(send) }
+    AttachMenu {
+        id: attachMenu
+        onFileChosen: attachments.pickFile()
+        onFolderChosen: attachments.pickFolder()
+    }
+    onFilesDropped: (urls) => attachments.dropUrls(urls)
+
     // The read mark after the first frame.
     Connections {
         id: firstFrame
@@ -185,6 +202,15 @@ Rectangle {
             }
         }
 
+        UploadBanner {
+            width: parent.width
+            queue: attachments.queue
+            visible: roomState.composerShown && attachments.queue !== null && attachments.queue.busy
+        }
+        PendingAttachments {
+            width: parent.width
+            attachments: attachments
+        }
         ComposerSlot {
             id: composerSlot
             objectName: "composerSlot"
@@ -193,6 +219,16 @@ Rectangle {
             room: roomState
             actions: rowActions
             sourceComponent: page.composer
+            ComposerDropTarget { anchors.fill: parent; attachments: attachments }
         }
+    }
+
+    RecordingBar {
+        x: 0
+        y: bottomBar.y + composerSlot.y
+        width: parent.width
+        height: Math.max(64, composerSlot.height)
+        voice: attachments.voice
+        visible: attachments.voice.recording && composerSlot.active
     }
 }
