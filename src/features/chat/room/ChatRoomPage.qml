@@ -34,8 +34,16 @@ Rectangle {
         search: page.routeArgs && page.routeArgs.search ? String(page.routeArgs.search) : ""
     }
 
+    RoomNav {
+        id: nav
+        room: roomState
+    }
+
     RoomRowActions {
         id: rowActions
+        nav: nav
+        messageActions: actionsLayer.state
+        onReplyQuoteTapped: (messageId) => nav.jumpToReply(messageId)
         onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
         onSwipedToReply: (message) => roomState.setReplyTo(message)
     }
@@ -49,6 +57,7 @@ Rectangle {
         function onFrameSwapped() {
             firstFrame.enabled = false
             roomState.markRead()
+            nav.startFromRoute()
         }
     }
 
@@ -77,12 +86,29 @@ Rectangle {
         wide: page.wide
         onBackRequested: page.goBack()
         onInfoRequested: page.openInfo()
+        onSearchRequested: nav.search.openSearch()
+    }
+
+    InChatSearchBar {
+        anchors.fill: header
+        visible: nav.search.open
+        search: nav.search
+    }
+
+    PinnedBannerBar {
+        id: pinnedBar
+        anchors.top: header.bottom
+        width: parent.width
+        visible: !roomState.locked && nav.pinned.shown
+        height: visible ? implicitHeight : 0
+        pinned: nav.pinned
+        onMessageRequested: (messageId) => nav.highlight(messageId)
     }
 
     Item {
         id: listArea
         objectName: "listArea"
-        anchors.top: header.bottom
+        anchors.top: pinnedBar.bottom
         anchors.bottom: bottomBar.top
         width: parent.width
         clip: true
@@ -105,11 +131,32 @@ Rectangle {
         }
 
         MessageList {
+            id: messageList
             anchors.fill: parent
             visible: roomState.messages !== null && !roomState.messages.loading && !roomState.messages.hasError
             room: roomState
             actions: rowActions
             wide: page.wide
+        }
+
+        ListNavigation {
+            id: listNav
+            list: messageList
+            nav: nav
+        }
+
+        JumpToLatestButton {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            shown: nav.showJumpToLatest && messageList.visible
+            onClicked: listNav.toNewest(true)
+        }
+
+        SelectionBar {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            state: actionsLayer.state
         }
 
         DropArea {
@@ -193,5 +240,14 @@ Rectangle {
             actions: rowActions
             sourceComponent: page.composer
         }
+    }
+
+    RoomActionsLayer {
+        id: actionsLayer
+        room: roomState
+        rowActions: rowActions
+        list: messageList
+        router: page.router
+        wide: page.wide
     }
 }
