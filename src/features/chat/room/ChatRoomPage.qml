@@ -42,7 +42,7 @@ Rectangle {
     RoomRowActions {
         id: rowActions
         nav: nav
-        messageActions: actionsLayer.state
+        messageActions: actionsLayer.actions
         onReplyQuoteTapped: (messageId) => nav.jumpToReply(messageId)
         onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
         onSwipedToReply: (message) => roomState.setReplyTo(message)
@@ -156,7 +156,7 @@ Rectangle {
         SelectionBar {
             anchors.bottom: parent.bottom
             width: parent.width
-            state: actionsLayer.state
+            actions: actionsLayer.actions
         }
 
         DropArea {

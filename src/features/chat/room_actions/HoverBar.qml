@@ -12,7 +12,7 @@ Rectangle {
     // Loaded by the row's content (MessageRowContent), which it reads through its loader.
     readonly property MessageRowContent host: parent ? parent.parent as MessageRowContent : null
     readonly property MessageRow row: host ? host.row : null
-    readonly property RoomActions state: row ? row.actions.messageActions : null
+    readonly property RoomActions actions: row ? row.actions.messageActions : null
     readonly property var message: row ? row.message : null
     readonly property bool recalled: message !== null && message.recalled
 
@@ -31,24 +31,24 @@ Rectangle {
             id: react
             objectName: "hoverReact"
             visible: !bar.recalled
-            icon: "emoticon-outline"
+            iconName: "emoticon-outline"
             tip: "Thả cảm xúc"
             onClicked: quick.open()
         }
         HoverBarButton {
             objectName: "hoverReply"
-            visible: !bar.recalled && bar.state !== null && bar.state.canReply(bar.message)
-            icon: "reply"
+            visible: !bar.recalled && bar.actions !== null && bar.actions.canReply(bar.message)
+            iconName: "reply"
             tip: "Trả lời"
             onClicked: bar.row.room.setReplyTo(bar.message)
         }
         HoverBarButton {
             id: more
             objectName: "hoverMore"
-            icon: "dots-horizontal"
+            iconName: "dots-horizontal"
             tip: "Thêm"
             onClicked: {
-                moreMenu.entries = bar.state ? bar.state.items(bar.message, RoomActions.HoverMenu) : []
+                moreMenu.entries = bar.actions ? bar.actions.items(bar.message, RoomActions.HoverMenu) : []
                 moreMenu.popup(more, 0, more.height)
             }
         }
@@ -63,7 +63,7 @@ Rectangle {
         background: Rectangle { color: AppTheme.surfaceContainerHigh; radius: 20; border.color: AppTheme.border }
         Row {
             Repeater {
-                model: bar.state ? bar.state.quickReactions() : []
+                model: bar.actions ? bar.actions.quickReactions() : []
                 delegate: AbstractButton {
                     id: glyph
                     required property var modelData
@@ -87,6 +87,6 @@ Rectangle {
 
     ActionMenu {
         id: moreMenu
-        onChosen: (id) => bar.state.run(id, bar.message)
+        onChosen: (id) => bar.actions.run(id, bar.message)
     }
 }

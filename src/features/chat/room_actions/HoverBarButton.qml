@@ -7,7 +7,7 @@ import Kestrovane.Widgets
 AbstractButton {
     id: button
 
-    property string icon
+    property string iconName
     property string tip
 
     width: 30
@@ -26,7 +26,7 @@ AbstractButton {
         border.color: AppTheme.brand
     }
     contentItem: AppIcon {
-        name: button.icon
+        name: button.iconName
         size: 18
         color: AppTheme.textPrimary
     }

@@ -11,11 +11,11 @@ Column {
     id: content
 
     property AdaptiveSheet sheet
-    property RoomActions state
+    property RoomActions actions
     property var message
     property string selectedKey: ""
-    readonly property var tabs: state && message ? state.reactionTabs(message) : []
-    readonly property var rows: state && message ? state.reactionRows(message, selectedKey) : []
+    readonly property var tabs: actions && message ? actions.reactionTabs(message) : []
+    readonly property var rows: actions && message ? actions.reactionRows(message, selectedKey) : []
 
     objectName: "reactionList"
     width: parent ? parent.width : 400

@@ -15,7 +15,7 @@ Item {
     required property MessageList list
     property AppRouter router
     property bool wide: false
-    readonly property RoomActions state: actionsState
+    readonly property RoomActions actions: actionsState
 
     MessageActionsState { id: actionsState; room: layer.room }
     UserActionsState { id: users; room: layer.room }
@@ -33,7 +33,7 @@ Item {
         let item = layer.list as Item
         while (item) {
             const p = item.mapFromItem(null, scenePos.x, scenePos.y)
-            const text = item as LinkableText
+            const text = item as Text
             if (text) {
                 const link = text.linkAt(p.x, p.y)
                 return link !== "" && ChatText.mentionName(link) === "" ? link : ""
@@ -43,11 +43,15 @@ Item {
         return ""
     }
 
+    function openLinkMenu(url, scenePos) {
+        linkMenu.url = url
+        linkMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+    }
+
     function openMessageMenu(message, scenePos) {
         const link = linkAt(scenePos)
         if (link !== "") {
-            linkMenu.url = link
-            linkMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+            openLinkMenu(link, scenePos)
             return
         }
         messageMenu.message = message
@@ -86,7 +90,7 @@ Item {
             })
         if (sheet && sheet.contentRoot) {
             const c = sheet.contentRoot as ReactionListContent
-            c.state = actionsState
+            c.actions = actionsState
             c.message = message
             c.selectedKey = key
         }

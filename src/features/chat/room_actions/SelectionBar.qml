@@ -9,10 +9,10 @@ import Kestrovane.Chat
 Rectangle {
     id: bar
 
-    required property RoomActions state
+    required property RoomActions actions
 
     objectName: "selectionBar"
-    height: state.selectedCount > 0 ? 44 : 0
+    height: actions.selectedCount > 0 ? 44 : 0
     clip: true
     color: AppTheme.alpha(ChatColors.accent, AppTheme.dark ? 0.18 : 0.08)
     Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
@@ -30,7 +30,7 @@ Rectangle {
         anchors.left: check.right
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        text: bar.state.selectionText
+        text: bar.actions.selectionText
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -47,7 +47,7 @@ Rectangle {
             height: 32
             implicitWidth: copyRow.implicitWidth + 16
             Accessible.name: "Copy"
-            onClicked: bar.state.copySelected()
+            onClicked: bar.actions.copySelected()
             background: Rectangle {
                 radius: 8
                 color: copy.hovered ? AppTheme.alpha(ChatColors.accent, 0.12) : "transparent"
@@ -78,7 +78,7 @@ Rectangle {
             Accessible.name: "Bỏ chọn (Esc)"
             ToolTip.visible: hovered
             ToolTip.text: "Bỏ chọn (Esc)"
-            onClicked: bar.state.clearSelection()
+            onClicked: bar.actions.clearSelection()
             background: Rectangle {
                 radius: 16
                 color: clear.hovered ? AppTheme.alpha(ChatColors.accent, 0.12) : "transparent"

@@ -93,21 +93,21 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         SearchHeaderButton {
             objectName: "searchOlder"
-            icon: "chevron-up"
+            iconName: "chevron-up"
             tip: "Kết quả trước"
             enabled: bar.search.canOlder
             onClicked: bar.search.step(1)
         }
         SearchHeaderButton {
             objectName: "searchNewer"
-            icon: "chevron-down"
+            iconName: "chevron-down"
             tip: "Kết quả tiếp theo"
             enabled: bar.search.canNewer
             onClicked: bar.search.step(-1)
         }
         SearchHeaderButton {
             objectName: "searchClose"
-            icon: "close"
+            iconName: "close"
             tip: "Đóng tìm kiếm"
             onClicked: bar.search.closeSearch()
         }

@@ -63,6 +63,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: chipText.implicitWidth + 16
             implicitHeight: chipText.implicitHeight + 8
+            text: banner.pinned.chipText
             Accessible.name: banner.pinned.chipText
             onClicked: banner.listRequested()
             background: Rectangle {

@@ -7,7 +7,7 @@ import Kestrovane.Widgets
 AbstractButton {
     id: button
 
-    property string icon
+    property string iconName
     property string tip
 
     width: 36
@@ -26,7 +26,7 @@ AbstractButton {
         border.color: AppTheme.brand
     }
     contentItem: AppIcon {
-        name: button.icon
+        name: button.iconName
         size: 20
         color: button.enabled ? AppTheme.textPrimary : AppTheme.textFaint
     }
