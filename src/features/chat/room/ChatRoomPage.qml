@@ -147,13 +147,14 @@ Rectangle {
 
         JumpToLatestButton {
             anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.bottom: selectionBar.top
             anchors.margins: 12
             shown: nav.showJumpToLatest && messageList.visible
             onClicked: listNav.toNewest(true)
         }
 
         SelectionBar {
+            id: selectionBar
             anchors.bottom: parent.bottom
             width: parent.width
             actions: actionsLayer.actions

@@ -257,6 +257,51 @@ private Q_SLOTS:
         QTRY_COMPARE(find(w, u"selectionBar"_s)->height(), 0.0);
         QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 1);
 
+        // The detail views: the reaction list from a chip, the edit history from the edited label, the seen-by
+        // view from the reader avatars.
+        w->resize(1280, 900);
+        QTest::qWait(300);
+        toOldest(list);
+        QQuickItem *chip = nullptr;
+        const QRectF inList = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *c : all(w, u"reactionCount"_s))
+            if (!chip && inList.contains(centre(c)))
+                chip = c;
+        QVERIFY(chip);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(chip));
+        QTest::qWait(300);
+        grab(w, u"room_reaction_list.png"_s);
+        QTRY_VERIFY(shown(find(w, u"reactionTab_all"_s)));
+        grab(w, u"room_reaction_list.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"reactionTab_all"_s)));
+
+        QQuickItem *edited = nullptr;
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        for (qreal y = top; !edited && y < top + list->property("contentHeight").toReal(); y += list->height() / 2) {
+            list->setProperty("contentY", y);
+            QTest::qWait(100);
+            for (QQuickItem *c : all(w, u"editedLabel"_s))
+                if (!edited && inList.contains(centre(c)))
+                    edited = c;
+        }
+        QVERIFY(edited);
+        QTest::mouseClick(w, Qt::LeftButton, {}, edited->mapToScene(QPointF(edited->width() - 8, edited->height() / 2)).toPoint());
+        QTRY_VERIFY(shown(find(w, u"editHistory"_s)));
+        QTRY_VERIFY(shown(find(w, u"editHistoryEmpty"_s)) || shown(find(w, u"editHistoryText"_s)) || shown(find(w, u"editHistoryError"_s)));
+        grab(w, u"room_edit_history.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"editHistory"_s)));
+
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(shown(find(w, u"seenAvatars"_s)));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"seenAvatars"_s)));
+        QTRY_VERIFY(shown(find(w, u"seenHeader"_s)));
+        grab(w, u"room_seen_by.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"seenHeader"_s)));
+
+
         // Another member's avatar opens the popup with its three entries.
         QQuickItem *other = nullptr;
         const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
