@@ -3,6 +3,8 @@
 #include "features/chat/providers/message_search.h"
 #include "features/chat/providers/messages_notifier.h"
 
+#include <QStringMatcher>
+
 namespace kv {
 
 namespace {
@@ -224,15 +226,15 @@ void InChatSearch::recomputeHits()
     if (!m_query.isEmpty() && m_messages) {
         const MessageStore &store = m_messages->store();
         const int n = store.count();
-        hits.reserve(n / 8);
+        const QStringMatcher matcher(m_query);
         for (int i = 0; i < n; ++i) {
             const Message &m = store.at(i);
             if (m.recalled() || m.contentType() == Message::kTypeSystem)
                 continue;
             auto it = m_lowered.find(m.id());
-            if (it == m_lowered.end() || it->first != m.content())
+            if (it == m_lowered.end() || !it->first.isSharedWith(m.content()))
                 it = m_lowered.insert(m.id(), {m.content(), m.content().toLower()});
-            if (it->second.contains(m_query))
+            if (matcher.indexIn(it->second) >= 0)
                 hits.insert(m.id());
         }
     }
