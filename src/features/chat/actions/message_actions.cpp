@@ -310,20 +310,23 @@ QCoro::Task<Result<void>> MessageActions::deleteMessage(QString messageId)
     co_return r;
 }
 
-QCoro::Task<> MessageActions::hideForMe(QString messageId)
+QCoro::Task<Result<void>> MessageActions::hideForMe(QString messageId)
 {
     const QString me = m_list.userId();
     auto *client = supabaseClient();
     if (me.isEmpty() || !client)
-        co_return;
+        co_return noClient();
     QPointer<MessageActions> self(this);
     const std::optional<Message> before = m_list.messageById(messageId);
     if (before && m_list.mounted())
         m_list.removeMessage(messageId);
     PostgrestQuery q = client->rpc(kHideProcedure, hideParams(messageId, me));
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (!r && self)
+    if (r)
+        co_return Result<void>();
+    if (self)
         self->rollback(before, true);
+    co_return r.error();
 }
 
 QCoro::Task<Result<void>> MessageActions::setPinned(QString messageId, bool pinned)
@@ -336,13 +339,14 @@ QCoro::Task<Result<void>> MessageActions::setPinned(QString messageId, bool pinn
     if (before && m_list.mounted())
         m_list.replaceMessage(before->withPinned(pinned));
     PostgrestQuery q = client->from(kMessages);
-    q.update(flagValue(kPinned, pinned)).eq(kId, messageId);
+    q.update(flagValue(kPinned, pinned)).eq(kId, messageId).select(kId);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (r)
+    // A pin the backend refused without an error changed no row: a failure too.
+    if (r && !rowsOf(r.value().data).isEmpty())
         co_return Result<void>();
     if (self)
         self->rollback(before, false);
-    co_return r.error();
+    co_return r ? Result<void>(Error::other(kNothingChanged)) : Result<void>(r.error());
 }
 
 QCoro::Task<> MessageActions::addReaction(QString messageId, QString reactionKey)

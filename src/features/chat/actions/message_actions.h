@@ -40,7 +40,8 @@ public:
     QCoro::Task<Result<void>> edit(QString messageId, QString content, std::optional<QString> contentType);
     QCoro::Task<Result<void>> recall(QString messageId);
     QCoro::Task<Result<void>> deleteMessage(QString messageId);
-    QCoro::Task<> hideForMe(QString messageId);
+    // Fails when the backend refuses; the message is then back in the list.
+    QCoro::Task<Result<void>> hideForMe(QString messageId);
     QCoro::Task<Result<void>> setPinned(QString messageId, bool pinned);
     QCoro::Task<> addReaction(QString messageId, QString reactionKey);
     void applyLocalMetadata(const QString &messageId, const QJsonObject &patch);

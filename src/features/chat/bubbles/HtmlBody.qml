@@ -25,6 +25,14 @@ Item {
         linkColor: ChatColors.link
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
-        onLinkActivated: (link) => ChatText.openLink(link)
+        // Links open on a left tap only: a right-click reaches the row's menus.
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: (point) => {
+                const link = label.linkAt(point.position.x, point.position.y)
+                if (link !== "")
+                    ChatText.openLink(link)
+            }
+        }
     }
 }

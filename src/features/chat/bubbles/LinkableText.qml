@@ -19,17 +19,25 @@ Text {
     linkColor: ChatColors.link
     font.family: AppTheme.fontFamily
     font.pixelSize: fontSize
-    onLinkActivated: (link) => {
-        const name = ChatText.mentionName(link)
-        if (name !== "") {
-            if (text.actions)
-                text.actions.mentionTapped(name)
-        } else {
-            ChatText.openLink(link)
-        }
-    }
 
     HoverHandler {
         cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+    }
+
+    // Links open on a left tap only: a right-click reaches the row, whose menu offers the link's own.
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: (point) => {
+            const link = text.linkAt(point.position.x, point.position.y)
+            if (link === "")
+                return
+            const name = ChatText.mentionName(link)
+            if (name !== "") {
+                if (text.actions)
+                    text.actions.mentionTapped(name)
+            } else {
+                ChatText.openLink(link)
+            }
+        }
     }
 }

@@ -99,7 +99,7 @@ QCoro::Task<Result<void>> MessagesNotifier::deleteMessage(QString messageId)
     return m_actions->deleteMessage(std::move(messageId));
 }
 
-QCoro::Task<> MessagesNotifier::hideForMe(QString messageId)
+QCoro::Task<Result<void>> MessagesNotifier::hideForMe(QString messageId)
 {
     return m_actions->hideForMe(std::move(messageId));
 }

@@ -136,7 +136,7 @@ public:
     QCoro::Task<Result<void>> edit(QString messageId, QString content, std::optional<QString> contentType = std::nullopt);
     QCoro::Task<Result<void>> recall(QString messageId);
     QCoro::Task<Result<void>> deleteMessage(QString messageId);
-    QCoro::Task<> hideForMe(QString messageId);
+    QCoro::Task<Result<void>> hideForMe(QString messageId);
     QCoro::Task<Result<void>> setPinned(QString messageId, bool pinned);
     QCoro::Task<> addReaction(QString messageId, QString reactionKey);
     // Patches a loaded message's metadata in memory (after a workflow card's own write).

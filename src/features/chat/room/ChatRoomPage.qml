@@ -34,8 +34,16 @@ Rectangle {
         search: page.routeArgs && page.routeArgs.search ? String(page.routeArgs.search) : ""
     }
 
+    RoomNav {
+        id: nav
+        room: roomState
+    }
+
     RoomRowActions {
         id: rowActions
+        nav: nav
+        messageActions: actionsLayer.actions
+        onReplyQuoteTapped: (messageId) => nav.jumpToReply(messageId)
         onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
         onSwipedToReply: (message) => roomState.setReplyTo(message)
         onRouteRequested: (route) => { if (page.router) page.router.push(route) }
@@ -67,6 +75,7 @@ Rectangle {
         function onFrameSwapped() {
             firstFrame.enabled = false
             roomState.markRead()
+            nav.startFromRoute()
         }
     }
 
@@ -95,12 +104,29 @@ Rectangle {
         wide: page.wide
         onBackRequested: page.goBack()
         onInfoRequested: page.openInfo()
+        onSearchRequested: nav.search.openSearch()
+    }
+
+    InChatSearchBar {
+        anchors.fill: header
+        visible: nav.search.open
+        search: nav.search
+    }
+
+    PinnedBannerBar {
+        id: pinnedBar
+        anchors.top: header.bottom
+        width: parent.width
+        visible: !roomState.locked && nav.pinned.shown
+        height: visible ? implicitHeight : 0
+        pinned: nav.pinned
+        onMessageRequested: (messageId) => nav.highlight(messageId)
     }
 
     Item {
         id: listArea
         objectName: "listArea"
-        anchors.top: header.bottom
+        anchors.top: pinnedBar.bottom
         anchors.bottom: bottomBar.top
         width: parent.width
         clip: true
@@ -123,11 +149,33 @@ Rectangle {
         }
 
         MessageList {
+            id: messageList
             anchors.fill: parent
             visible: roomState.messages !== null && !roomState.messages.loading && !roomState.messages.hasError
             room: roomState
             actions: rowActions
             wide: page.wide
+        }
+
+        ListNavigation {
+            id: listNav
+            list: messageList
+            nav: nav
+        }
+
+        JumpToLatestButton {
+            anchors.right: parent.right
+            anchors.bottom: selectionBar.top
+            anchors.margins: 12
+            shown: nav.showJumpToLatest && messageList.visible
+            onClicked: listNav.toNewest(true)
+        }
+
+        SelectionBar {
+            id: selectionBar
+            anchors.bottom: parent.bottom
+            width: parent.width
+            actions: actionsLayer.actions
         }
 
         DropArea {
@@ -230,5 +278,14 @@ Rectangle {
         height: Math.max(64, composerSlot.height)
         voice: attachments.voice
         visible: attachments.voice.recording && composerSlot.active
+    }
+
+    RoomActionsLayer {
+        id: actionsLayer
+        room: roomState
+        rowActions: rowActions
+        list: messageList
+        router: page.router
+        wide: page.wide
     }
 }

@@ -33,7 +33,7 @@ ListView {
     Timer {
         id: settle
         interval: 0
-        onTriggered: view.positionViewAtBeginning()
+        onTriggered: if (view.followNewest) view.positionViewAtBeginning()
     }
 
     delegate: MessageRow {

@@ -12,6 +12,12 @@ Item {
     width: row ? row.width : 0
     height: swipe.height + (seen.visible ? seen.height : 0)
 
+    RowTint {
+        width: parent.width
+        height: swipe.height
+        row: content.row
+    }
+
     SwipeToReply {
         id: swipe
         width: parent.width
@@ -35,6 +41,22 @@ Item {
         moreCount: content.row ? content.row.moreReaders : 0
         moreNames: content.row ? content.row.moreReaderNames : ""
         onTapped: if (content.row.room.senderNamesShown) content.row.actions.seenByTapped(content.row.message)
+    }
+
+    TapHandler {
+        acceptedModifiers: Qt.ControlModifier
+        enabled: content.row !== null && content.row.wide && !content.isSystem
+        onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
+    }
+
+    Loader {
+        anchors.right: parent.right
+        anchors.rightMargin: 18
+        y: -8
+        z: 2
+        active: content.row !== null && content.row.wide && !content.isSystem && !content.row.room.locked
+                && content.row.actions.hoveredId === content.row.rowKey && content.row.actions.messageActions !== null
+        source: "../room_actions/HoverBar.qml"
     }
 
     HoverHandler {

@@ -1,10 +1,15 @@
 import QtQuick
+import Kestrovane.Chat
 
 // What the message list's rows report. The room answers reactions and swipes itself; menus, the hover
 // bar, reply jumps, the user popup and the detail sheets connect here as they are built.
 QtObject {
     // The row under the pointer (its message id), "" when none.
     property string hoveredId: ""
+    // The room's navigation (highlight and search tints of the rows).
+    property RoomNavigator nav: null
+    // The room's message actions (selection, menu-open row, hover bar items).
+    property RoomActions messageActions: null
 
     signal tapped(var message)
     signal longPressed(var message, point scenePos)

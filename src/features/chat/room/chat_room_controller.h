@@ -117,6 +117,7 @@ public:
     Q_INVOKABLE void clearEditing();
 
     MessagesNotifier *messages() const { return m_messages; }
+    ProviderContainer *container() const { return m_container; }
     ChatRowModel *rows() const { return m_rows; }
     bool dragOverList() const { return m_dragOverList; }
     void setDragOverList(bool v);

@@ -1,0 +1,78 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQml.Models
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// A popup menu of message actions ([{id, label, icon, danger}]), 40 px rows with 14 px labels, or
+// 44 px rows with an 18 px icon when `withIcons`. A divider follows the item named `dividerAfter`.
+// `chosen(id)` after it closed.
+Menu {
+    id: menu
+
+    property var entries: []
+    property bool withIcons: false
+    property string dividerAfter: ""
+    property string picked: ""
+
+    signal chosen(string id)
+
+    objectName: "actionMenu"
+    padding: 4
+    modal: false
+    onAboutToShow: picked = ""
+    onClosed: if (picked !== "") chosen(picked)
+
+    background: Rectangle {
+        implicitWidth: 200
+        color: AppTheme.menuSurface
+        radius: AppTheme.menuRadius
+        border.color: AppTheme.border
+    }
+
+    Instantiator {
+        model: menu.entries
+        delegate: MenuItem {
+            id: item
+            required property var modelData
+            objectName: "action_" + modelData.id
+            text: modelData.label
+            height: menu.withIcons ? 44 : 40
+            Accessible.name: modelData.label
+            onTriggered: menu.picked = modelData.id
+            contentItem: Row {
+                spacing: 12
+                leftPadding: 4
+                AppIcon {
+                    visible: menu.withIcons
+                    name: item.modelData.icon
+                    size: 18
+                    color: item.modelData.danger ? ChatColors.danger : AppTheme.onSurfaceVariant
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: item.modelData.label
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    color: item.modelData.danger && menu.withIcons ? ChatColors.danger : AppTheme.textPrimary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            background: Rectangle {
+                color: item.highlighted || item.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
+                radius: 6
+                Rectangle {
+                    visible: item.modelData.id === menu.dividerAfter
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: AppTheme.divider
+                }
+            }
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index, object as MenuItem)
+        onObjectRemoved: (index, object) => menu.removeItem(object as MenuItem)
+    }
+}

@@ -1,0 +1,92 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// The bar over the row under the pointer (wide windows): quick reaction, reply and the more menu.
+Rectangle {
+    id: bar
+
+    // Loaded by the row's content (MessageRowContent), which it reads through its loader.
+    readonly property MessageRowContent host: parent ? parent.parent as MessageRowContent : null
+    readonly property MessageRow row: host ? host.row : null
+    readonly property RoomActions actions: row ? row.actions.messageActions : null
+    readonly property var message: row ? row.message : null
+    readonly property bool recalled: message !== null && message.recalled
+
+    objectName: "hoverBar"
+    width: buttons.implicitWidth + 8
+    height: 36
+    radius: 24
+    color: AppTheme.surfaceContainerHigh
+    border.color: AppTheme.border
+
+    Row {
+        id: buttons
+        x: 4
+        anchors.verticalCenter: parent.verticalCenter
+        HoverBarButton {
+            id: react
+            objectName: "hoverReact"
+            visible: !bar.recalled
+            iconName: "emoticon-outline"
+            tip: "Thả cảm xúc"
+            onClicked: quick.open()
+        }
+        HoverBarButton {
+            objectName: "hoverReply"
+            visible: !bar.recalled && bar.actions !== null && bar.actions.canReply(bar.message)
+            iconName: "reply"
+            tip: "Trả lời"
+            onClicked: bar.row.room.setReplyTo(bar.message)
+        }
+        HoverBarButton {
+            id: more
+            objectName: "hoverMore"
+            iconName: "dots-horizontal"
+            tip: "Thêm"
+            onClicked: {
+                moreMenu.entries = bar.actions ? bar.actions.items(bar.message, RoomActions.HoverMenu) : []
+                moreMenu.popup(more, 0, more.height)
+            }
+        }
+    }
+
+    Popup {
+        id: quick
+        objectName: "quickReactions"
+        x: react.x
+        y: -48
+        padding: 4
+        background: Rectangle { color: AppTheme.surfaceContainerHigh; radius: 20; border.color: AppTheme.border }
+        Row {
+            Repeater {
+                model: bar.actions ? bar.actions.quickReactions() : []
+                delegate: AbstractButton {
+                    id: glyph
+                    required property var modelData
+                    width: 36
+                    height: 40
+                    Accessible.name: modelData.key
+                    background: Rectangle {
+                        radius: 8
+                        color: glyph.hovered || glyph.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
+                    }
+                    EmojiGlyph { anchors.centerIn: parent; emoji: glyph.modelData.glyph; size: 20 }
+                    onClicked: {
+                        quick.close()
+                        bar.row.room.addReaction(bar.message.id, glyph.modelData.key)
+                        bar.row.actions.hoveredId = ""
+                    }
+                }
+            }
+        }
+    }
+
+    ActionMenu {
+        id: moreMenu
+        onChosen: (id) => bar.actions.run(id, bar.message)
+    }
+}

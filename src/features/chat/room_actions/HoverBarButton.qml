@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// One 18 px icon button of the hover bar, named by its tooltip.
+AbstractButton {
+    id: button
+
+    property string iconName
+    property string tip
+
+    width: 30
+    height: 30
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    Accessible.name: tip
+    ToolTip.visible: hovered
+    ToolTip.text: tip
+    ToolTip.delay: 400
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
+        border.width: button.activeFocus ? AppTheme.focusBorderWidth : 0
+        border.color: AppTheme.brand
+    }
+    contentItem: AppIcon {
+        name: button.iconName
+        size: 18
+        color: AppTheme.textPrimary
+    }
+}

@@ -1,0 +1,214 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Views
+import Kestrovane.Widgets
+import Kestrovane.Chat
+
+// What the rows' reports open: the right-click and link menus, the action sheet, the user popup, the
+// reaction list, the seen-by view, the edit history and the text page, with the toasts of the actions.
+// The selection's keys live here too (Esc clears it, Ctrl+C copies it while messages are selected).
+Item {
+    id: layer
+
+    required property ChatRoomController room
+    required property RoomRowActions rowActions
+    required property MessageList list
+    property AppRouter router
+    property bool wide: false
+    readonly property RoomActions actions: actionsState
+
+    MessageActionsState { id: actionsState; room: layer.room }
+    UserActionsState { id: users; room: layer.room }
+    SelectedChatWatch { id: selectedWatch }
+
+    function toast(message, failed) {
+        if (failed)
+            ToastController.showAppError(message)
+        else
+            ToastController.showAppSuccess(message)
+    }
+
+    // The link under a scene point: the text of a bubble at that point, only on a glyph of the link.
+    function linkAt(scenePos) {
+        let item = layer.list as Item
+        while (item) {
+            const p = item.mapFromItem(null, scenePos.x, scenePos.y)
+            const text = item as Text
+            if (text) {
+                const link = text.linkAt(p.x, p.y)
+                return link !== "" && ChatText.mentionName(link) === "" ? link : ""
+            }
+            item = item.childAt(p.x, p.y)
+        }
+        return ""
+    }
+
+    function openLinkMenu(url, scenePos) {
+        linkMenu.url = url
+        linkMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+    }
+
+    function openMessageMenu(message, scenePos) {
+        const link = linkAt(scenePos)
+        if (link !== "") {
+            openLinkMenu(link, scenePos)
+            return
+        }
+        messageMenu.message = message
+        messageMenu.entries = actionsState.items(message, RoomActions.ContextMenu)
+        actionsState.contextMenuId = message.id
+        messageMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+    }
+
+    function openSheet(message) {
+        if (message.contentType === "system")
+            return
+        const sheet = Sheets.showAdaptiveSheet(layer, sheetContent,
+            { showDragHandle: true, useSafeArea: true, isScrollControlled: true, dialogMaxWidth: 360 },
+            function (value) {
+                if (typeof value !== "string")
+                    return
+                if (value.startsWith("react:"))
+                    layer.room.addReaction(message.id, value.substring(6))
+                else
+                    actionsState.run(value, message)
+            })
+        if (sheet && sheet.contentRoot) {
+            const c = sheet.contentRoot as ActionSheetContent
+            c.reactions = actionsState.quickReactions()
+            c.reactionsShown = !message.recalled
+            c.entries = actionsState.items(message, RoomActions.Sheet)
+        }
+    }
+
+    function openReactionList(message, key) {
+        const sheet = Sheets.showAdaptiveSheet(layer, reactionContent,
+            { showDragHandle: !layer.wide, dialogMaxWidth: 400, dialogMaxHeight: 500, dialogScrollable: true },
+            function (value) {
+                if (typeof value === "string" && value.startsWith("remove:"))
+                    actionsState.toggleReaction(message.id, value.substring(7))
+            })
+        if (sheet && sheet.contentRoot) {
+            const c = sheet.contentRoot as ReactionListContent
+            c.actions = actionsState
+            c.message = message
+            c.selectedKey = key
+        }
+    }
+
+    function openSeenBy(message) {
+        const sheet = Sheets.showAdaptiveSheet(layer, seenByContent, { showDragHandle: true, dialogScrollable: true }, null)
+        if (sheet && sheet.contentRoot) {
+            const c = sheet.contentRoot as SeenByContent
+            c.createdAt = message.createdAt
+            c.groupId = layer.room.groupId
+        }
+    }
+
+    function openHistory(messageId) {
+        const sheet = Sheets.showAdaptiveSheet(layer, historyContent,
+            { dialogMaxWidth: 440, dialogMaxHeight: 480, dialogScrollable: true }, null)
+        if (sheet && sheet.contentRoot) {
+            const c = sheet.contentRoot as EditHistoryContent
+            c.room = layer.room
+            c.messageId = messageId
+        }
+    }
+
+    Connections {
+        target: layer.rowActions
+        function onContextMenuRequested(message, scenePos) { layer.openMessageMenu(message, scenePos) }
+        function onLongPressed(message, scenePos) { layer.openSheet(message) }
+        function onDoubleTapped(message) { layer.openSheet(message) }
+        function onAvatarTapped(message, scenePos) {
+            if (!users.opensFor(message))
+                return
+            userPopup.message = message
+            userPopup.show(scenePos)
+        }
+        function onMentionTapped(name) { users.openMentioned(name) }
+        function onEditedTapped(message) { if (message.edited && !message.recalled) layer.openHistory(message.id) }
+        function onReactionChipTapped(message, key) { layer.openReactionList(message, key) }
+        function onSeenByTapped(message) { layer.openSeenBy(message) }
+    }
+
+    Connections {
+        target: actionsState
+        function onToast(message, kind) { layer.toast(message, kind === RoomActions.Failure) }
+        function onHistoryRequested(messageId) { layer.openHistory(messageId) }
+        function onTextPageRequested(text) {
+            textPage.text = text
+            textPage.open()
+        }
+    }
+
+    Connections {
+        target: users
+        function onToast(message, error) {
+            if (error)
+                ToastController.showAppError(message)
+            else
+                ToastController.showAppInfo(message)
+        }
+        function onDirectChatReady(groupId) {
+            if (layer.wide && selectedWatch.value)
+                selectedWatch.value.select(groupId)
+            else if (layer.router)
+                layer.router.push("/chat/" + groupId)
+        }
+    }
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: actionsState.selectedCount > 0
+        onActivated: actionsState.clearSelection()
+    }
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: actionsState.selectedCount > 0
+        onActivated: actionsState.copySelected()
+    }
+
+    ActionMenu {
+        id: messageMenu
+        property var message
+        withIcons: false
+        dividerAfter: "pin"
+        onClosed: actionsState.contextMenuId = ""
+        onChosen: (id) => actionsState.run(id, message)
+    }
+
+    ActionMenu {
+        id: linkMenu
+        property string url
+        objectName: "linkMenu"
+        withIcons: true
+        entries: [
+            { "id": "copy", "label": "Sao chép liên kết", "icon": "link", "danger": false },
+            { "id": "visit", "label": "Truy cập liên kết", "icon": "open-in-new", "danger": false }
+        ]
+        onChosen: (id) => {
+            if (id === "copy")
+                actionsState.copyText(url, "Đã sao chép liên kết")
+            else
+                actionsState.openLink(url)
+        }
+    }
+
+    UserActionsPopup {
+        id: userPopup
+        property var message
+        users: users
+        onChosen: (id) => users.choose(id, message)
+    }
+
+    MessageTextPage {
+        id: textPage
+        onCopyAll: (text) => actionsState.copyText(text, "Đã sao chép")
+    }
+
+    Component { id: sheetContent; ActionSheetContent {} }
+    Component { id: reactionContent; ReactionListContent {} }
+    Component { id: seenByContent; SeenByContent {} }
+    Component { id: historyContent; EditHistoryContent {} }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Chat
+
+// Carries out the room's navigation on its list: reports every change of the position, goes to the
+// newest end, and brings a message into view (positioned, then a 350 ms ease-out move that places
+// it 30 % of the way from the leading edge).
+Item {
+    id: binding
+
+    required property MessageList list
+    required property RoomNavigator nav
+
+    // Frames left for a forward list to settle at its bottom while late rows change its extent.
+    property int settleFrames: 0
+
+    readonly property real startY: list.originY - list.topMargin
+    readonly property real endY: Math.max(startY, list.originY + list.contentHeight + list.bottomMargin - list.height)
+
+    function report() {
+        nav.onScroll(Math.max(0, endY - list.contentY), Math.max(0, list.contentY - startY))
+    }
+
+    function toNewest(animated) {
+        move.stop()
+        list.followNewest = true
+        if (list.room.reverseList) {
+            if (!animated) {
+                list.positionViewAtBeginning()
+                return
+            }
+            const from = list.contentY
+            list.positionViewAtBeginning()
+            const to = list.contentY
+            list.contentY = from
+            move.duration = 280
+            move.easing.type = Easing.OutCubic
+            move.to = to
+            move.from = from
+            move.start()
+        } else if (animated) {
+            move.duration = 280
+            move.easing.type = Easing.OutCubic
+            move.from = list.contentY
+            move.to = endY
+            move.start()
+        } else {
+            settleFrames = 6
+            list.contentY = endY
+        }
+    }
+
+    function bringIntoView(messageId, highlighted) {
+        const row = list.room.rows.rowOfMessage(messageId)
+        if (row < 0) {
+            if (highlighted)
+                nav.arrived()
+            return
+        }
+        move.stop()
+        list.followNewest = false
+        list.positionViewAtIndex(row, ListView.Center)
+        const item = list.itemAtIndex(row)
+        if (item) {
+            const target = list.room.reverseList ? item.y + item.height - list.height * 0.7
+                                                 : item.y - list.height * 0.3
+            move.duration = 350
+            move.easing.type = Easing.OutQuad
+            move.from = list.contentY
+            move.to = Math.max(startY, Math.min(endY, target))
+            move.arrive = highlighted
+            move.start()
+        } else if (highlighted) {
+            nav.arrived()
+        }
+    }
+
+    NumberAnimation {
+        id: move
+        property bool arrive: false
+        target: binding.list
+        property: "contentY"
+        onFinished: {
+            if (arrive) {
+                arrive = false
+                binding.nav.arrived()
+            }
+            binding.list.followNewest = binding.list.atNewest
+        }
+    }
+
+    Connections {
+        target: binding.list
+        function onContentYChanged() { binding.report() }
+        function onContentHeightChanged() { binding.report() }
+        function onHeightChanged() { binding.report() }
+    }
+
+    Connections {
+        target: binding.nav
+        function onToNewestRequested() { binding.toNewest(false) }
+        function onBringIntoView(messageId, highlighted) { binding.bringIntoView(messageId, highlighted) }
+    }
+
+    Connections {
+        target: binding.nav.search
+        function onBringIntoView(messageId) { binding.bringIntoView(messageId, false) }
+    }
+
+    // A forward list is brought back to its bottom on up to six frames.
+    Connections {
+        target: binding.list.Window.window
+        enabled: binding.settleFrames > 0
+        function onFrameSwapped() {
+            binding.settleFrames -= 1
+            if (Math.abs(binding.list.contentY - binding.endY) > 1)
+                binding.list.contentY = binding.endY
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Kestrovane.Theme
+import Kestrovane.Chat
+
+// The background a message row takes: the highlight after a jump (fading over 700 ms), the search
+// tints (the current result stronger than the other loaded hits), the selection and the open menu.
+Rectangle {
+    id: tint
+
+    property MessageRow row
+    readonly property RoomNavigator nav: row ? row.actions.nav : null
+    readonly property string messageId: row ? row.message.id : ""
+    readonly property bool highlighted: nav !== null && messageId !== "" && nav.highlightId === messageId && !row.room.locked
+    readonly property RoomActions actions: row ? row.actions.messageActions : null
+    readonly property bool selected: actions !== null && actions.selectedCount > 0 && actions.isSelected(messageId)
+    readonly property bool menuOpen: actions !== null && actions.contextMenuId !== "" && actions.contextMenuId === messageId
+    readonly property int searchTint: nav !== null && nav.search.tintRevision >= 0 ? nav.search.tintOf(messageId) : InChatSearch.NoTint
+
+    radius: 14
+    color: {
+        if (selected)
+            return AppTheme.alpha(ChatColors.accent, 0.08)
+        if (menuOpen)
+            return ChatColors.menuOpenRow
+        if (highlighted)
+            return nav.highlightFading ? AppTheme.alpha(AppTokens.searchHighlight(AppTheme.dark), 0) : AppTokens.searchHighlight(AppTheme.dark)
+        if (searchTint === InChatSearch.Current)
+            return AppTokens.searchHighlight(AppTheme.dark)
+        if (searchTint === InChatSearch.Faint)
+            return AppTokens.searchHighlightFaint(AppTheme.dark)
+        return "transparent"
+    }
+    Behavior on color { ColorAnimation { duration: 700; easing.type: Easing.OutQuad } }
+}

@@ -1,0 +1,333 @@
+// The room's navigation and message actions as a person meets them, offscreen against the local
+// backend: the in-chat search in the header, the jump button, the right-click menus (message and link),
+// a pin and its banner, the selection with its copy, and the user popup. Grabs are kept as artefacts.
+#include "app/app_features.h"
+#include "app/secondary_windows.h"
+#include "app/startup.h"
+#include "await_task.h"
+#include "brand_fonts.h"
+#include "config/deployment.h"
+#include "devbackend_process.h"
+#include "features/auth/providers/auth_controller.h"
+#include "features/chat/providers/chat_pane.h"
+#include "quick_find.h"
+#include "router/router_provider.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
+#include "test_env.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
+const QString kLink = u"https://docs.kestrovane.local"_s;
+
+QString withPort(const QString &url, int port)
+{
+    QUrl u(url);
+    u.setPort(port);
+    return u.toString();
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    return item && item->width() > 0 && item->height() > 0;
+}
+
+QQuickItem *root(QQuickWindow *w)
+{
+    QQuickItem *r = w->contentItem();
+    while (r && r->parentItem())
+        r = r->parentItem();
+    return r;
+}
+
+QQuickItem *find(QQuickWindow *w, const QString &name)
+{
+    return test::findItem(root(w), name);
+}
+
+// Every shown item of a name, in tree order.
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == name && shown(item))
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+QList<QQuickItem *> all(QQuickWindow *w, const QString &name)
+{
+    QList<QQuickItem *> out;
+    collect(root(w), name, out);
+    return out;
+}
+
+// The rich texts of the bubbles, to find the one holding a link.
+void texts(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<a "_s) && shown(item))
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        texts(child, out);
+}
+
+// The reader scrolls up to the oldest message.
+void toOldest(QQuickItem *list)
+{
+    list->setProperty("followNewest", false);
+    list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+    QTest::qWait(200);
+}
+
+QPoint centre(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class TestRoomViews : public QObject
+{
+    Q_OBJECT
+
+    test::DevBackendProcess m_backend;
+
+    void grab(QQuickWindow *w, const QString &file)
+    {
+        QTest::qWait(300);
+        const QImage image = w->grabWindow();
+        QVERIFY(!image.isNull());
+        test::saveArtifact(image, file);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s));
+    }
+
+    void initTestCase()
+    {
+        installAppFeatures();
+        test::initTestEnvironment();
+        QQuickStyle::setStyle(u"Basic"_s);
+        loadBrandFonts();
+        QVERIFY(m_backend.start());
+        Deployment d = builtInDeployment();
+        d.backendUrl = withPort(d.backendUrl, m_backend.port());
+        d.apiBaseUrl = withPort(d.apiBaseUrl, m_backend.port());
+        setDeploymentForTesting(d);
+        QSettings().clear();
+        for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})
+            QDir(QStandardPaths::writableLocation(location)).removeRecursively();
+    }
+
+    void searchMenusPinSelectionAndPopup()
+    {
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QQuickWindow *w = app.window();
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        AuthController *auth = container.read(authControllerProvider).get();
+        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
+        QVERIFY(answer && !answer->has_value());
+        QTRY_VERIFY(shown(find(w, u"appShell"_s)));
+
+        w->resize(1280, 520);
+        container.read(selectedChatProvider)->select(kProject);
+        QTRY_VERIFY(shown(find(w, u"chatRoomPage"_s)));
+        QTRY_VERIFY(all(w, u"messageRow"_s).size() >= 6);
+        QTest::qWait(300);
+
+        // The jump button: hidden at the newest message, shown once scrolled far up, back down on a click.
+        QQuickItem *list = find(w, u"messageList"_s);
+        QQuickItem *jump = find(w, u"jumpToLatest"_s);
+        QVERIFY(list && jump);
+        QVERIFY(!jump->isEnabled());
+        toOldest(list);
+        QTRY_VERIFY(jump->isEnabled());
+        QTRY_COMPARE(jump->opacity(), 1.0);
+        grab(w, u"room_jump_button.png"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(jump));
+        QTRY_VERIFY(!jump->isEnabled());
+
+        // The search: the header's field, a request after the pause, the status and the steps.
+        QQuickItem *page = find(w, u"chatRoomPage"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(test::findItem(page, u"searchButton"_s)));
+        QQuickItem *bar = find(w, u"inChatSearchBar"_s);
+        QTRY_VERIFY(shown(bar));
+        QQuickItem *field = find(w, u"inChatSearchField"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar ch : u"tài liệu"_s) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(w, &press);
+            QCoreApplication::sendEvent(w, &release);
+        }
+        QQuickItem *status = find(w, u"inChatSearchStatus"_s);
+        QTRY_COMPARE(status->property("text").toString(), u"1 / 2"_s);
+        QVERIFY(!find(w, u"searchNewer"_s)->isEnabled());
+        QVERIFY(find(w, u"searchOlder"_s)->isEnabled());
+        grab(w, u"room_search.png"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"searchOlder"_s)));
+        QTRY_COMPARE(status->property("text").toString(), u"2 / 2"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"searchClose"_s)));
+        QTRY_VERIFY(!shown(bar));
+
+        // A right-click on the link opens the link menu; on the bubble's row, the message menu.
+        toOldest(list);
+        QTest::qWait(300);
+        QList<QQuickItem *> linked;
+        texts(root(w), linked);
+        QVERIFY(!linked.isEmpty());
+        QQuickItem *text = linked.first();
+        QPoint onLink;
+        for (int y = 2; y < text->height() && onLink.isNull(); y += 4)
+            for (int x = 2; x < text->width() && onLink.isNull(); x += 4) {
+                QString link;
+                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
+                if (link.startsWith(kLink))
+                    onLink = text->mapToScene(QPointF(x, y)).toPoint();
+            }
+        QVERIFY(!onLink.isNull());
+        QTest::mouseMove(w, onLink);
+        QTRY_VERIFY(text->property("hoveredLink").toString().startsWith(kLink));
+        QTest::mouseClick(w, Qt::RightButton, {}, onLink);
+        QTRY_VERIFY(shown(find(w, u"action_visit"_s)));
+        grab(w, u"room_link_menu.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"action_visit"_s)));
+
+        QString none;
+        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, none), Q_ARG(qreal, 3), Q_ARG(qreal, 3));
+        QCOMPARE(none, QString());
+        QTest::mouseClick(w, Qt::RightButton, {}, text->mapToScene(QPointF(3, 3)).toPoint());
+        QTRY_VERIFY(shown(find(w, u"action_pin"_s)));
+        QVERIFY(!shown(find(w, u"action_visit"_s)));
+        grab(w, u"room_message_menu.png"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"action_pin"_s)));
+        QQuickItem *banner = find(w, u"pinnedBanner"_s);
+        QTRY_VERIFY(shown(banner));
+        QTRY_COMPARE(find(w, u"pinnedCount"_s)->property("text").toString(), u"1 ghim"_s);
+        QVERIFY(find(w, u"pinnedPreview"_s)->property("text").toString().startsWith(u"Chào cả nhà"_s));
+        grab(w, u"room_pinned_banner.png"_s);
+
+        // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
+        QList<QQuickItem *> rows;
+        for (QQuickItem *row : all(w, u"messageRow"_s))
+            if (!row->property("isSystem").toBool())
+                rows << row;
+        QVERIFY(rows.size() >= 4);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, centre(rows.at(1)));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, centre(rows.at(2)));
+        QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
+        grab(w, u"room_selection.png"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"selectionCopy"_s)));
+        QTRY_COMPARE(find(w, u"selectionBar"_s)->height(), 0.0);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 1);
+
+        // The detail views: the reaction list from a chip, the edit history from the edited label, the seen-by
+        // view from the reader avatars.
+        w->resize(1280, 900);
+        QTest::qWait(300);
+        toOldest(list);
+        QQuickItem *chip = nullptr;
+        const QRectF inList = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *c : all(w, u"reactionCount"_s))
+            if (!chip && inList.contains(centre(c)))
+                chip = c;
+        QVERIFY(chip);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(chip));
+        QTest::qWait(300);
+        grab(w, u"room_reaction_list.png"_s);
+        QTRY_VERIFY(shown(find(w, u"reactionTab_all"_s)));
+        grab(w, u"room_reaction_list.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"reactionTab_all"_s)));
+
+        QQuickItem *edited = nullptr;
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        for (qreal y = top; !edited && y < top + list->property("contentHeight").toReal(); y += list->height() / 2) {
+            list->setProperty("contentY", y);
+            QTest::qWait(100);
+            for (QQuickItem *c : all(w, u"editedLabel"_s))
+                if (!edited && inList.contains(centre(c)))
+                    edited = c;
+        }
+        QVERIFY(edited);
+        QTest::mouseClick(w, Qt::LeftButton, {}, edited->mapToScene(QPointF(edited->width() - 8, edited->height() / 2)).toPoint());
+        QTRY_VERIFY(shown(find(w, u"editHistory"_s)));
+        QTRY_VERIFY(shown(find(w, u"editHistoryEmpty"_s)) || shown(find(w, u"editHistoryText"_s)) || shown(find(w, u"editHistoryError"_s)));
+        grab(w, u"room_edit_history.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"editHistory"_s)));
+
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(shown(find(w, u"seenAvatars"_s)));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"seenAvatars"_s)));
+        QTRY_VERIFY(shown(find(w, u"seenHeader"_s)));
+        grab(w, u"room_seen_by.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"seenHeader"_s)));
+
+
+        // Another member's avatar opens the popup with its three entries.
+        QQuickItem *other = nullptr;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            const QRectF visible = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            if (!other && QString::fromLatin1(item->metaObject()->className()).startsWith(u"UserAvatar"_s) && shown(item)
+                && item->property("displayName").toString() == u"Trần Thị Bình"_s && visible.contains(centre(item)))
+                other = item;
+            for (QQuickItem *child : item->childItems())
+                look(child);
+        };
+        toOldest(list);
+        look(list);
+        QVERIFY(other);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(other));
+        QTRY_VERIFY(shown(find(w, u"userAction_voice"_s)));
+        QVERIFY(shown(find(w, u"userAction_dm"_s)));
+        QVERIFY(shown(find(w, u"userAction_video"_s)));
+        grab(w, u"room_user_popup.png"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"userAction_dm"_s)));
+        QTRY_COMPARE(container.read(selectedChatProvider)->selectedId(), u"b0000000-0000-4000-8000-000000000003"_s);
+
+        QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        shutdownSecondaryWindows();
+    }
+};
+
+QTEST_MAIN(TestRoomViews)
+#include "tst_room_views.moc"
