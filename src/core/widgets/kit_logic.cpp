@@ -157,6 +157,9 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("clipboard-list"), {0xF10D5, u"\u2630"}}, // clipboard-list-outline
         {QStringLiteral("clock"), {0xF0150, u"\u25F7"}},          // clock-outline
         {QStringLiteral("tag"), {0xF04FC, u"\u25C7"}},            // tag-outline
+        {QStringLiteral("pin"), {0xF0403, u"\u2020"}},            // pin
+        {QStringLiteral("bell-off"), {0xF009B, u"\u2205"}},       // bell-off
+        {QStringLiteral("account-plus"), {0xF0014, u"+"}},        // account-plus
         {QStringLiteral("pencil"), {0xF0CB6, u"\u270E"}},         // pencil-outline
         {QStringLiteral("arrow-up"), {0xF005D, u"\u2191"}},
         {QStringLiteral("arrow-down"), {0xF0045, u"\u2193"}},

@@ -38,6 +38,11 @@ FeatureDescriptor chatFeature()
     d.tapHandlers.insert(QString(), &openChat);
     d.pages.append({QStringLiteral("ChatRoomPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Chat/room/ChatRoomPage.qml")),
                     QStringLiteral("Cuộc trò chuyện")});
+    d.pages.append({QStringLiteral("ChatListPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Chat/chat_list/ChatListPage.qml")),
+                    QStringLiteral("Tin nhắn")});
+    d.pages.append({QStringLiteral("NotificationsPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Chat/chat_list/channels/NotificationsPage.qml")),
+                    QStringLiteral("Thông báo Bot")});
     d.install = [](ShellSources &s) {
         s.groupType = [](Ref &ref, const QString &groupId) -> std::optional<QString> {
             const std::shared_ptr<std::optional<GroupWithPreview>> group = ref.read(groupByIdProvider(groupId));
