@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The four filter chips, "Tất cả", "Chưa đọc", "Nhóm" and "Tin nhắn riêng", scrolling sideways; the

@@ -1,11 +1,10 @@
 import QtQuick
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // No chat at all: "Chưa có cuộc trò chuyện nào" with the button "Tạo nhóm mới". (Not a bound file: the
 // empty state's loader builds the button.)
 EmptyState {
-    id: empty
-
     signal createGroup()
 
     objectName: "chatListNoChats"
@@ -14,9 +13,11 @@ EmptyState {
     subtitle: "Tạo một nhóm chat mới để bắt đầu trao đổi cùng đồng nghiệp."
     action: Component {
         AppDialogButton {
+            // Loader, then the state's column, then this empty state.
+            readonly property ChatListNoChats host: parent ? parent.parent.parent as ChatListNoChats : null
             objectName: "createFirstGroupButton"
             text: "Tạo nhóm mới"
-            onClicked: empty.createGroup()
+            onClicked: if (host) host.createGroup()
         }
     }
 }

@@ -16,7 +16,7 @@ FocusScope {
     property bool selected: false
     signal tapped()
 
-    readonly property bool unread: group.unreadCount > 0
+    readonly property bool unread: info.unread
     readonly property bool wide: Kit.isWideLayout(Window.width)
     property bool hovered: false
 
@@ -217,7 +217,7 @@ FocusScope {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 1
-            count: tile.group.unreadCount
+            count: info.unreadCount
             cap: 5
         }
     }

@@ -51,6 +51,8 @@ class ChatRowState : public QObject
     Q_PROPERTY(bool muted READ isMuted NOTIFY groupChanged)
     Q_PROPERTY(QString kindLabel READ kindLabel NOTIFY groupChanged)
     Q_PROPERTY(QString timeText READ timeText NOTIFY groupChanged)
+    Q_PROPERTY(bool unread READ unread NOTIFY groupChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY groupChanged)
 
 public:
     static constexpr int kShownReaders = 3;
@@ -76,6 +78,9 @@ public:
     bool isMuted() const { return m_group.isMuted(); }
     QString kindLabel() const;
     QString timeText() const;
+    bool unread() const { return m_group.unreadCount() > 0; }
+    // Capped for views: the badge shows at most "5+".
+    int unreadCount() const { return int(std::min<qint64>(m_group.unreadCount(), 999)); }
 
 Q_SIGNALS:
     void groupChanged();

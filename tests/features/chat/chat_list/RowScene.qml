@@ -10,12 +10,13 @@ Window {
     visible: true
     color: AppTheme.pageBackground
 
-    property alias tile: row
+    property groupWithPreview entry
 
     GroupTile {
         id: row
         objectName: "tile"
         y: 20
         width: parent.width
+        group: entry
     }
 }

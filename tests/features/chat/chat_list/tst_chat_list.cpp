@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTRY_COMPARE(int(page.shown()), int(ChatListShown::List));
         QSignalSpy navigate(&page, &ChatListController::navigateRequested);
         page.setQuery(u"bình"_s);
-        QCOMPARE(page.members()->rowCount(), 1);
+        QTRY_COMPARE(page.members()->rowCount(), 1); // once the profiles are loaded
         page.openDirectChat(kBinh);
         QCOMPARE(navigate.count(), 1);
         QCOMPARE(navigate.first().at(0).toString(), u"/chat/"_s + kDmWithBinh);

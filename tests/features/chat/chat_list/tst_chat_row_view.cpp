@@ -53,6 +53,7 @@ private:
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(u"qrc:/"_s);
         ProviderWatch::setScope(m_engine.get(), m_scope.get());
+        m_engine->setInitialProperties({{u"entry"_s, QVariant::fromValue(g)}});
         m_engine->load(QUrl(u"qrc:/scenes/RowScene.qml"_s));
         if (m_engine->rootObjects().size() != 1)
             return false;
@@ -60,7 +61,7 @@ private:
         m_tile = findItem(m_window, u"tile"_s);
         if (!m_window || !m_tile)
             return false;
-        m_tile->setProperty("group", QVariant::fromValue(g));
+        m_window->setProperty("entry", QVariant::fromValue(g));
         return QTest::qWaitForWindowExposed(m_window);
     }
 

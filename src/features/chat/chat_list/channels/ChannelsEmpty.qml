@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // No notification channel yet. Administrators are offered "Tạo nhóm thông báo". (Not a bound file: the
 // empty state's loader builds the button.)
@@ -19,9 +20,11 @@ EmptyState {
     Component {
         id: createButton
         AppDialogButton {
+            // Loader, then the state's column, then this empty state.
+            readonly property ChannelsEmpty host: parent ? parent.parent.parent as ChannelsEmpty : null
             objectName: "channelsEmptyCreate"
             text: "Tạo nhóm thông báo"
-            onClicked: empty.create()
+            onClicked: if (host) host.create()
         }
     }
 }
