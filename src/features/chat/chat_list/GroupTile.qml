@@ -202,6 +202,7 @@ FocusScope {
         }
         MessageSeenAvatars {
             id: seen
+            objectName: "rowSeenAvatars"
             anchors.right: badge.left
             anchors.rightMargin: badge.visible ? 6 : 0
             anchors.verticalCenter: badge.visible ? badge.verticalCenter : undefined

@@ -6,9 +6,9 @@
 
 namespace kv {
 
-// The chat rows of the chat list (and of the notification channels' sections), keyed by group id: a new
-// message moves its one row, a filter removes and inserts rows; never a reset.
-class ChatRowsModel : public KeyedListModel<GroupWithPreview>
+// The chat rows of the chat list, keyed by group id: a search hides and shows runs of rows (one signal
+// per run), a new message moves its one row, a changed entry changes in place; never a reset.
+class ChatRowsModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -16,17 +16,27 @@ public:
     enum Role { GroupRole = Qt::UserRole + 1, GroupIdRole };
 
     explicit ChatRowsModel(QObject *parent = nullptr);
-    int count() const { return rowCount(); }
+    int count() const { return int(m_items.size()); }
+    const QList<GroupWithPreview> &items() const { return m_items; }
+    // The row of that group, or -1.
+    int rowOf(const QString &groupId) const;
+    // Makes the rows `rows` (later duplicates of an id dropped).
     void setRows(const QList<GroupWithPreview> &rows);
 
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 Q_SIGNALS:
     void countChanged();
 
-protected:
-    QString keyOf(const GroupWithPreview &g) const override { return g.id(); }
+private:
+    void removeRange(int first, int last);
+    void insertRange(int row, const QList<GroupWithPreview> &items);
+    void moveRow(int from, int to);
+    void replaceAt(int row, const GroupWithPreview &g);
+
+    QList<GroupWithPreview> m_items;
 };
 
 // The colleagues a search found, keyed by user id.

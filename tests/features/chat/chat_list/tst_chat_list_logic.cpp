@@ -3,6 +3,7 @@
 // sections.
 #include "features/chat/chat_list/channels/channel_sections.h"
 #include "features/chat/chat_list/chat_list_build.h"
+#include "features/chat/chat_list/chat_list_models.h"
 #include "features/chat/chat_list/chat_row_actions.h"
 #include "features/chat/chat_list/chat_row_state.h"
 #include "features/chat/chat_list/chat_row_text.h"
@@ -398,6 +399,32 @@ private Q_SLOTS:
         QCOMPARE(rows[3].name, u"Chưa gắn tag"_s);
         QCOMPARE(rows[3].unread, 2);
         QVERIFY(rows[3].tagId.isEmpty() && !rows[3].first && !rows[3].last);
+    }
+
+    // Typing and a new message: the rows model always holds the wanted rows, in runs of inserts and
+    // removals and single moves, never a reset.
+    void rowsFollowKeystrokes()
+    {
+        ChatListSource source = seeded();
+        ChatRowsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        const auto check = [&](const QString &query) {
+            const ChatListBuild b = buildChatList(source, ChatFilterKind::All, query, {});
+            model.setRows(b.rows);
+            QCOMPARE(ids(model.items()), ids(b.rows));
+        };
+        for (const QString &q : {u""_s, u"p"_s, u"ph"_s, u"v"_s, u"an"_s, u""_s, u"zz"_s, u""_s})
+            check(q);
+        QList<GroupWithPreview> moved = source.groups();
+        moved.move(4, 0); // the topic channel gets a message
+        moved[0] = with(moved[0], [](auto &d) { d.unreadCount = 9; });
+        source.setGroups(moved);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        check(QString());
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(model.items().constFirst().unreadCount(), 9);
+        QCOMPARE(resets.count(), 0);
     }
 
     // Deleting a tag moves its channels into "Chưa gắn tag" with moves and inserts under the model tester.
