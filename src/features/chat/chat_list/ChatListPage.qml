@@ -98,87 +98,14 @@ Rectangle {
             onCreateGroup: page.push("/create-group")
         }
 
-        ListView {
-            id: list
-            objectName: "chatList"
-            readonly property bool showsFilter: chats.shown === ChatListShown.List
-                                                || chats.shown === ChatListShown.FilterEmpty
-                                                || chats.shown === ChatListShown.NoMatch
-            visible: showsFilter
+        ChatRowsView {
+            visible: chats.shown === ChatListShown.List || chats.shown === ChatListShown.FilterEmpty
+                     || chats.shown === ChatListShown.NoMatch
             anchors.fill: parent
-            clip: true
-            model: chats.shown === ChatListShown.List ? chats.rows : null
-            topMargin: top.height
-            bottomMargin: 8
-            boundsBehavior: Flickable.DragOverBounds
-            ScrollBar.vertical: AppScrollBar {}
-            onDragEnded: if (contentY < originY - topMargin - 64) chats.refresh()
-
-            // What scrolls above the rows: the chips, the members and the section labels.
-            Column {
-                id: top
-                y: -list.topMargin
-                width: list.width
-
-                ChatFilterBar {
-                    width: parent.width
-                    selected: chats.filter
-                    onChosen: (filter) => chats.filter = filter
-                }
-                SectionLabel {
-                    visible: chats.members.count > 0
-                    width: parent.width
-                    padding: 16
-                    text: "THÀNH VIÊN"
-                }
-                Repeater {
-                    model: chats.members
-                    delegate: ChatMemberRow {
-                        required property profile profile
-                        width: top.width
-                        displayName: profile.displayName
-                        avatarUrl: profile.avatarUrl
-                        opening: chats.pendingUserId === profile.id
-                        onTapped: chats.openDirectChat(profile.id)
-                    }
-                }
-                Rectangle {
-                    visible: chats.members.count > 0 && chats.rows.count > 0
-                    width: parent.width
-                    height: 1
-                    color: AppTheme.divider
-                }
-                SectionLabel {
-                    visible: chats.members.count > 0 && chats.rows.count > 0
-                    width: parent.width
-                    padding: 16
-                    text: "CUỘC TRÒ CHUYỆN"
-                }
-                EmptyState {
-                    objectName: "chatListFilterEmpty"
-                    visible: chats.shown === ChatListShown.FilterEmpty
-                    width: parent.width
-                    height: visible ? Math.max(280, body.height - 60) : 0
-                    icon: chats.filterEmptyIcon
-                    title: chats.filterEmptyText
-                }
-                EmptyState {
-                    objectName: "chatListNoMatch"
-                    visible: chats.shown === ChatListShown.NoMatch
-                    width: parent.width
-                    height: visible ? Math.max(280, body.height - 60) : 0
-                    icon: "search"
-                    title: "Không tìm thấy kết quả"
-                    subtitle: "Thử từ khoá khác xem sao."
-                }
-            }
-
-            delegate: GroupTile {
-                id: row
-                width: ListView.view.width
-                selected: chats.selectedId !== "" && chats.selectedId === row.group.id
-                onTapped: chats.openChat(row.group.id)
-            }
+            listState: chats
+            emptyHeight: Math.max(280, body.height - 60)
+            onOpenChat: (groupId) => chats.openChat(groupId)
+            onOpenDirectChat: (userId) => chats.openDirectChat(userId)
         }
     }
 }
