@@ -48,8 +48,6 @@ void installAppFeatures()
 const QHash<QString, QString> &pagesToBuild()
 {
     static const QHash<QString, QString> pages = {
-        {QStringLiteral("NotificationsPage"), QStringLiteral("Thông báo Bot")},
-        {QStringLiteral("ChatListPage"), QStringLiteral("Tin nhắn")},
         {QStringLiteral("TasksPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskDetailPage"), QStringLiteral("Chi tiết nhiệm vụ")},
         {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},

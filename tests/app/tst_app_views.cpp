@@ -64,6 +64,26 @@ bool shown(QQuickItem *item)
     return item && item->isVisible() && item->width() > 0 && item->height() > 0 && item->opacity() > 0;
 }
 
+// The first item of that name that is on screen (kept branch pages hold hidden ones), else the first one.
+QQuickItem *findShown(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name && shown(item))
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *hit = findShown(child, name))
+            return hit;
+    return nullptr;
+}
+
+QQuickItem *findShown(QQuickWindow *w, const char *name)
+{
+    QQuickItem *hit = findShown(w->contentItem(), QString::fromLatin1(name));
+    return hit ? hit : find(w, name);
+}
+
 // The texts shown under an item, in visual-tree order.
 void collectTexts(QQuickItem *item, QStringList &out)
 {
@@ -334,9 +354,9 @@ private Q_SLOTS:
             return QTest::qWaitFor([&] { return router->currentPath() == QStringLiteral("/leaves/l1"); }, 5000);
         };
         QVERIFY(pushed());
-        QTRY_VERIFY(shown(find(w, "pageBackButton")));
+        QTRY_VERIFY(shown(findShown(w, "pageBackButton")));
         grab(w, QStringLiteral("pushed_page_narrow_light.png"));
-        click(w, find(w, "pageBackButton"));
+        click(w, findShown(w, "pageBackButton"));
         QTRY_COMPARE(router->currentPath(), home);
         QVERIFY(pushed());
         QTest::keyClick(w, Qt::Key_Escape);

@@ -157,6 +157,9 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("clipboard-list"), {0xF10D5, u"\u2630"}}, // clipboard-list-outline
         {QStringLiteral("clock"), {0xF0150, u"\u25F7"}},          // clock-outline
         {QStringLiteral("tag"), {0xF04FC, u"\u25C7"}},            // tag-outline
+        {QStringLiteral("pin"), {0xF0403, u"\u2020"}},            // pin
+        {QStringLiteral("bell-off"), {0xF009B, u"\u2205"}},       // bell-off
+        {QStringLiteral("account-plus"), {0xF0014, u"+"}},        // account-plus
         {QStringLiteral("pencil"), {0xF0CB6, u"\u270E"}},         // pencil-outline
         {QStringLiteral("arrow-up"), {0xF005D, u"\u2191"}},
         {QStringLiteral("arrow-down"), {0xF0045, u"\u2193"}},
@@ -191,7 +194,6 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("tray-arrow-down"), {0xF0120, u"\u2913"}},
         {QStringLiteral("tray-arrow-up"), {0xF0121, u"\u2912"}},
         {QStringLiteral("content-copy"), {0xF018F, u"\u2750"}},
-        {QStringLiteral("pin"), {0xF0403, u"\u25C9"}},
         {QStringLiteral("link"), {0xF0337, u"\u221E"}},
         {QStringLiteral("open-in-new"), {0xF03CC, u"\u2197"}},
         {QStringLiteral("eye-off"), {0xF0209, u"\u2298"}},

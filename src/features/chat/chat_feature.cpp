@@ -40,6 +40,11 @@ FeatureDescriptor chatFeature()
                     QStringLiteral("Cuộc trò chuyện")});
     d.pages.append({QStringLiteral("CreateGroupPage"),
                     QUrl(QStringLiteral("qrc:/Kestrovane/Chat/group_create/CreateGroupPage.qml")), QStringLiteral("Kestrovane")});
+    d.pages.append({QStringLiteral("ChatListPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Chat/chat_list/ChatListPage.qml")),
+                    QStringLiteral("Tin nhắn")});
+    d.pages.append({QStringLiteral("NotificationsPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Chat/chat_list/channels/NotificationsPage.qml")),
+                    QStringLiteral("Thông báo Bot")});
     d.install = [](ShellSources &s) {
         s.groupType = [](Ref &ref, const QString &groupId) -> std::optional<QString> {
             const std::shared_ptr<std::optional<GroupWithPreview>> group = ref.read(groupByIdProvider(groupId));

@@ -78,6 +78,11 @@ QJsonObject tagValues(const std::optional<QString> &tagId)
     return o;
 }
 
+Error notSignedIn()
+{
+    return Error::other(QStringLiteral("chưa đăng nhập"));
+}
+
 } // namespace
 
 GroupActions::GroupActions(AllGroupsNotifier &list, QString userId) : m_list(list), m_userId(std::move(userId)) {}
@@ -144,26 +149,27 @@ QCoro::Task<> GroupActions::markRead(QString groupId)
 
 // ---- own settings
 
-QCoro::Task<bool> GroupActions::writeOwnRow(QString groupId, QJsonObject values)
+QCoro::Task<Result<void>> GroupActions::writeOwnRow(QString groupId, QJsonObject values)
 {
     QPointer<GroupActions> self(this);
     if (!supabase::supabaseClient())
-        co_return false;
+        co_return Error::network(QStringLiteral("chưa kết nối máy chủ"));
     const PostgrestQuery q = ownRowUpdate(groupId, m_userId, values);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (r.ok())
-        co_return true;
+        co_return Result<void>();
+    const Error error = r.error();
     if (!self || m_disposed)
-        co_return false;
-    logLine(u"[groups] ", QStringLiteral("lưu cài đặt nhóm lỗi: ") + r.error().toString());
+        co_return error;
+    logLine(u"[groups] ", QStringLiteral("lưu cài đặt nhóm lỗi: ") + error.toString());
     co_await m_list.sync().refresh(); // puts the backend's state back
-    co_return false;
+    co_return error;
 }
 
-QCoro::Task<> GroupActions::setMute(QString groupId, bool muted, std::optional<QDateTime> until)
+QCoro::Task<Result<void>> GroupActions::setMute(QString groupId, bool muted, std::optional<QDateTime> until)
 {
     if (m_userId.isEmpty() || m_disposed)
-        co_return;
+        co_return notSignedIn();
     const std::optional<QDateTime> end = muted ? until : std::nullopt;
     const auto apply = [list = &m_list, groupId, muted, end] {
         if (const AllGroupsNotifier::Slot *slot = list->slotOf(groupId))
@@ -171,13 +177,14 @@ QCoro::Task<> GroupActions::setMute(QString groupId, bool muted, std::optional<Q
     };
     apply();
     m_list.sync().keepForReload(apply);
-    co_await writeOwnRow(groupId, muteValues(muted, end));
+    const Result<void> written = co_await writeOwnRow(groupId, muteValues(muted, end));
+    co_return written;
 }
 
-QCoro::Task<> GroupActions::setPinned(QString groupId, bool pinned)
+QCoro::Task<Result<void>> GroupActions::setPinned(QString groupId, bool pinned)
 {
     if (m_userId.isEmpty() || m_disposed)
-        co_return;
+        co_return notSignedIn();
     const std::optional<QDateTime> at = pinned ? std::optional<QDateTime>(clock().now().toLocalTime()) : std::nullopt;
     const auto apply = [list = &m_list, groupId, pinned, at] {
         if (const AllGroupsNotifier::Slot *slot = list->slotOf(groupId))
@@ -185,7 +192,8 @@ QCoro::Task<> GroupActions::setPinned(QString groupId, bool pinned)
     };
     apply();
     m_list.sync().keepForReload(apply);
-    co_await writeOwnRow(groupId, pinValues(pinned, at));
+    const Result<void> written = co_await writeOwnRow(groupId, pinValues(pinned, at));
+    co_return written;
 }
 
 QCoro::Task<bool> GroupActions::setTag(QString groupId, std::optional<QString> tagId)
@@ -198,8 +206,8 @@ QCoro::Task<bool> GroupActions::setTag(QString groupId, std::optional<QString> t
     };
     apply();
     m_list.sync().keepForReload(apply);
-    const bool written = co_await writeOwnRow(groupId, tagValues(tagId));
-    co_return written;
+    const Result<void> written = co_await writeOwnRow(groupId, tagValues(tagId));
+    co_return written.ok();
 }
 
 void GroupActions::clearTagLocally(const QString &tagId)

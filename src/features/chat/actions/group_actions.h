@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/clock.h"
+#include "utils/result.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -34,9 +35,10 @@ public:
     // Clears the group's count at once; tells the backend at most once per group every 2 s (one trailing
     // call while the chat stays on screen) and the user's other devices. Never fails.
     QCoro::Task<> markRead(QString groupId);
-    // `until` counts only when muted.
-    QCoro::Task<> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
-    QCoro::Task<> setPinned(QString groupId, bool pinned);
+    // `until` counts only when muted. The outcome of the write: an error without a user, and after a failed
+    // write, which reloads the list first.
+    QCoro::Task<Result<void>> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
+    QCoro::Task<Result<void>> setPinned(QString groupId, bool pinned);
     // True when the membership row was written (false without a user, and after a failed write, which
     // reloads the list).
     QCoro::Task<bool> setTag(QString groupId, std::optional<QString> tagId);
@@ -47,8 +49,8 @@ public:
     static QString readSyncedEvent();
 
 private:
-    // True when written; a failed write reloads the list first.
-    QCoro::Task<bool> writeOwnRow(QString groupId, QJsonObject values);
+    // Done when written; a failed write reloads the list first.
+    QCoro::Task<Result<void>> writeOwnRow(QString groupId, QJsonObject values);
 
     AllGroupsNotifier &m_list;
     QString m_userId;

@@ -60,12 +60,12 @@ QCoro::Task<> AllGroupsNotifier::markRead(QString groupId)
     return m_actions->markRead(std::move(groupId));
 }
 
-QCoro::Task<> AllGroupsNotifier::setMute(QString groupId, bool muted, std::optional<QDateTime> until)
+QCoro::Task<Result<void>> AllGroupsNotifier::setMute(QString groupId, bool muted, std::optional<QDateTime> until)
 {
     return m_actions->setMute(std::move(groupId), muted, std::move(until));
 }
 
-QCoro::Task<> AllGroupsNotifier::setPinned(QString groupId, bool pinned)
+QCoro::Task<Result<void>> AllGroupsNotifier::setPinned(QString groupId, bool pinned)
 {
     return m_actions->setPinned(std::move(groupId), pinned);
 }

@@ -119,9 +119,10 @@ public:
     // Clears the group's count at once; tells the backend at most once per group every 2 s (one trailing
     // call while the chat stays on screen) and the user's other devices. Never fails.
     QCoro::Task<> markRead(QString groupId);
-    // Own settings, written optimistically; a failed write reloads the list. `until` counts only when muted.
-    QCoro::Task<> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
-    QCoro::Task<> setPinned(QString groupId, bool pinned);
+    // Own settings, written optimistically; a failed write reloads the list and answers its error.
+    // `until` counts only when muted.
+    QCoro::Task<Result<void>> setMute(QString groupId, bool muted, std::optional<QDateTime> until = std::nullopt);
+    QCoro::Task<Result<void>> setPinned(QString groupId, bool pinned);
     // True when the tag was stored; a failed write reloads the list and answers false.
     QCoro::Task<bool> setTag(QString groupId, std::optional<QString> tagId);
     // A deleted tag disappears from every entry (memory only).

@@ -15,11 +15,18 @@ MouseArea {
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     hoverEnabled: true
     cursorShape: Qt.PointingHandCursor
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Keys.onReturnPressed: button.clicked(null)
+    Keys.onSpacePressed: button.clicked(null)
 
     Rectangle {
         anchors.fill: parent
         radius: width / 2
         color: button.containsMouse ? AppTheme.alpha(AppTheme.textPrimary, 0.06) : "transparent"
+        border.width: button.activeFocus ? AppTheme.focusBorderWidth : 0
+        border.color: AppTheme.brand
     }
     AppIcon {
         anchors.centerIn: parent
