@@ -17,8 +17,9 @@ Item {
     readonly property real startY: list.originY - list.topMargin
     readonly property real endY: Math.max(startY, list.originY + list.contentHeight + list.bottomMargin - list.height)
 
+    // An empty list is at its newest end, whatever extent it reports before it is laid out.
     function report() {
-        nav.onScroll(Math.max(0, endY - list.contentY), Math.max(0, list.contentY - startY))
+        nav.onScroll(list.count > 0 ? Math.max(0, endY - list.contentY) : 0, Math.max(0, list.contentY - startY))
     }
 
     function toNewest(animated) {
