@@ -227,18 +227,20 @@ void InChatSearch::recomputeHits()
         const MessageStore &store = m_messages->store();
         const int n = store.count();
         const QStringMatcher matcher(m_query);
+        m_lowered.resize(size_t(n));
+        hits.reserve(m_hits.size());
         for (int i = 0; i < n; ++i) {
             const Message &m = store.at(i);
             if (m.recalled() || m.contentType() == Message::kTypeSystem)
                 continue;
-            auto it = m_lowered.find(m.id());
-            if (it == m_lowered.end() || !it->first.isSharedWith(m.content()))
-                it = m_lowered.insert(m.id(), {m.content(), m.content().toLower()});
-            if (matcher.indexIn(it->second) >= 0)
+            Lowered &l = m_lowered[size_t(i)];
+            if (!l.id.isSharedWith(m.id()) || !l.content.isSharedWith(m.content()))
+                l = {m.id(), m.content(), m.content().toLower()};
+            if (matcher.indexIn(l.lower) >= 0)
                 hits.insert(m.id());
         }
     }
-    if (hits == m_hits && hits.isEmpty())
+    if (hits.isEmpty() && m_hits.isEmpty())
         return;
     m_hits = std::move(hits);
     ++m_tintRevision;

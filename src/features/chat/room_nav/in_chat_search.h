@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -119,7 +120,15 @@ private:
     quint64 m_seq = 0;
     std::optional<Clock::TimerId> m_debounce;
     QSet<QString> m_hits;
-    QHash<QString, std::pair<QString, QString>> m_lowered; // id → (content, lower-cased content)
+    // Lower-cased contents by position in the store, kept while the message at that position and its
+    // content stay the same objects (a query then hashes nothing but its hits).
+    struct Lowered
+    {
+        QString id;
+        QString content;
+        QString lower;
+    };
+    std::vector<Lowered> m_lowered;
     int m_tintRevision = 0;
 };
 
