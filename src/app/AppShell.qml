@@ -79,7 +79,8 @@ Item {
         launcherBadge: shell.shellState !== null ? shell.shellState.launcherBadge : 0
     }
 
-    // The hidden media window is made once the shell has drawn its first frame.
+    // The hidden media window is made a little after the shell has drawn its first frame: not in the
+    // frame's wake, where the shell's first lists and badges are still loading.
     property bool warmedUp: false
     Connections {
         target: shell.Window.window
@@ -88,8 +89,13 @@ Item {
             if (shell.warmedUp)
                 return
             shell.warmedUp = true
-            Frame.warmUpMediaWindow()
+            warmUpTimer.start()
         }
+    }
+    Timer {
+        id: warmUpTimer
+        interval: Frame.mediaWindowWarmUpDelayMs
+        onTriggered: Frame.warmUpMediaWindow()
     }
 
     Component.onCompleted: markVisited()

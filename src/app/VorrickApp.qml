@@ -26,8 +26,10 @@ Window {
     readonly property TextScaleController textScale: textScaleWatch.value
     TextScaleWatch { id: textScaleWatch }
 
-    // RootView.Splash, RootView.Login or RootView.App.
-    readonly property int mode: auth === null ? RootView.Login
+    // RootView.Splash, RootView.Login or RootView.App. Until the watch has its controller (it attaches
+    // once this window is complete) the splash stands: the login page would be built for nothing when
+    // a session is then found.
+    readonly property int mode: auth === null ? RootView.Splash
                                               : auth.loading ? RootView.Splash
                                               : auth.hasSession ? RootView.App : RootView.Login
     readonly property bool wantDark: themeMode !== null && themeMode.mode === "dark"

@@ -37,12 +37,15 @@ class Frame : public QObject
     QML_SINGLETON
     Q_PROPERTY(double masterWidth READ masterWidth CONSTANT)
     Q_PROPERTY(double sidePanelWidth READ sidePanelWidth CONSTANT)
+    Q_PROPERTY(int mediaWindowWarmUpDelayMs READ mediaWindowWarmUpDelayMs CONSTANT)
 
 public:
     explicit Frame(QObject *parent = nullptr) : QObject(parent) {}
 
     double masterWidth() const;
     double sidePanelWidth() const;
+    // How long after the shell's first frame the hidden media window is made.
+    int mediaWindowWarmUpDelayMs() const { return 2000; }
 
     Q_INVOKABLE int railSelectedIndex(const QString &path) const;
     Q_INVOKABLE bool showsTaskSaveSlot(const QString &path) const;
@@ -56,7 +59,7 @@ public:
     Q_INVOKABLE QString lastWord(const QString &displayName) const;
     Q_INVOKABLE QString pageTitle(const QString &pageName) const;
     Q_INVOKABLE QUrl pageUrl(const QString &pageName) const;
-    // Makes sure the hidden media window exists (once the shell has shown its first frame).
+    // Makes sure the hidden media window exists (some time after the shell's first frame).
     Q_INVOKABLE void warmUpMediaWindow() const;
 };
 

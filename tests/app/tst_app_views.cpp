@@ -30,6 +30,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
@@ -393,6 +395,42 @@ private Q_SLOTS:
         QCoro::waitFor(auth->signOut());
         QTRY_VERIFY(shown(find(w, "loginPage")));
         QVERIFY(!find(w, "appShell"));
+    }
+
+    // A start with a saved session goes from the splash to the shell; the login page is never built.
+    void savedSessionStartsWithoutTheLoginPage()
+    {
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        {
+            MainWindowApp first;
+            QCoro::waitFor(first.start(hooks));
+            AuthController *auth = first.scope().container().read(authControllerProvider).get();
+            const auto answer =
+                test::awaitTask(auth->signIn(QStringLiteral("an.nguyen"), QStringLiteral("kestrovane-demo")));
+            QVERIFY(answer.has_value());
+            QVERIFY2(!answer->has_value(), qPrintable(answer->value_or(QString())));
+            QTRY_VERIFY(shown(find(first.window(), "appShell")));
+        }
+        shutdownSecondaryWindows();
+        m_log.clear();
+
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QQuickWindow *w = app.window();
+        QVERIFY(w);
+        const auto logged = [this](const QString &start) {
+            return std::any_of(m_log.cbegin(), m_log.cend(), [&](const QString &l) { return l.startsWith(start); });
+        };
+        QTRY_VERIFY(shown(find(w, "appShell")));
+        QTRY_VERIFY(logged(QStringLiteral("main: ứng dụng hiện sau")));
+        QVERIFY(!logged(QStringLiteral("main: trang đăng nhập hiện sau")));
+        QVERIFY(!find(w, "loginPage"));
+
+        AuthController *auth = app.scope().container().read(authControllerProvider).get();
+        QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(shown(find(w, "loginPage")));
+        shutdownSecondaryWindows();
     }
 };
 

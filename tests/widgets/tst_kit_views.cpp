@@ -7,6 +7,9 @@
 #include "toast_controller.h"
 #include "widgets_kit.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -72,6 +75,22 @@ private Q_SLOTS:
     {
         kv::test::initTestEnvironment();
         kv::loadBrandFonts();
+    }
+
+    // The family lookup keeps its answers, but not past a change of the font database.
+    void fontFamilyLookupFollowsAddedFonts()
+    {
+        // One brand font file from the program's own font folder (the test programs sit one level below).
+        const QString file =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/fonts/HankenGrotesk_400Regular.ttf");
+        const QString brand = QStringLiteral("Hanken Grotesk");
+        if (kv::fontFamilyAvailable(brand) || !QFileInfo::exists(file))
+            QSKIP("the brand font is already known or not fetched");
+        const int id = QFontDatabase::addApplicationFont(file);
+        QVERIFY(id >= 0);
+        QVERIFY(kv::fontFamilyAvailable(brand));
+        QVERIFY(QFontDatabase::removeApplicationFont(id));
+        QVERIFY(!kv::fontFamilyAvailable(brand));
     }
 
     void cleanup()

@@ -1,6 +1,8 @@
 #include "app_theme.h"
 
-#include <QFontDatabase>
+#include "brand_fonts.h"
+
+#include <QFont>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -169,7 +171,7 @@ QString AppTheme::fontFamily() const
 {
     // The brand family's files register under their own name; see loadBrandFonts().
     static const QString loaded = QStringLiteral("Hanken Grotesk");
-    if (QFontDatabase::hasFamily(loaded))
+    if (fontFamilyAvailable(loaded))
         return loaded;
     return QGuiApplication::font().family();
 }

@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 
 namespace kv {
@@ -48,6 +51,26 @@ QStringList loadBrandFonts(const QStringList &dirs)
         }
     }
     return families;
+}
+
+bool fontFamilyAvailable(const QString &family)
+{
+    static QHash<QString, bool> known;
+    static QPointer<QGuiApplication> watched;
+    if (!qGuiApp)
+        return QFontDatabase::hasFamily(family);
+    if (watched != qGuiApp) {
+        // A new application object: a new font database, watched from now on.
+        known.clear();
+        watched = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { known.clear(); });
+    }
+    const auto it = known.constFind(family);
+    if (it != known.cend())
+        return *it;
+    const bool has = QFontDatabase::hasFamily(family);
+    known.insert(family, has);
+    return has;
 }
 
 } // namespace kv

@@ -16,4 +16,9 @@ QStringList fontDirectories();
 // default family and to text glyphs for icons.
 QStringList loadBrandFonts(const QStringList &dirs = fontDirectories());
 
+// Whether the application's font database has `family`. Asking the database resolves the name through
+// fontconfig on every call, and views ask for every text and icon they build: the answer is kept until
+// the database changes (a font added or removed). GUI thread only.
+bool fontFamilyAvailable(const QString &family);
+
 } // namespace kv

@@ -1,12 +1,12 @@
 #include "widgets_kit.h"
 
+#include "brand_fonts.h"
 #include "emoji.h"
 #include "kit_logic.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHash>
 #include <QJSEngine>
 
@@ -159,7 +159,7 @@ bool WidgetsKit::looksLikeError(const QString &text) const
 
 bool WidgetsKit::iconFontAvailable() const
 {
-    return QFontDatabase::hasFamily(QString::fromLatin1(widgets::kIconFontFamily));
+    return fontFamilyAvailable(QString::fromLatin1(widgets::kIconFontFamily));
 }
 
 QString WidgetsKit::iconFontFamily() const

@@ -1,9 +1,9 @@
 #include "auth_glyphs.h"
 
+#include "brand_fonts.h"
 #include "kit_logic.h"
 #include "widgets_kit.h"
 
-#include <QFontDatabase>
 #include <QHash>
 
 namespace kv {
@@ -49,7 +49,7 @@ QString AuthGlyphs::icon(const QString &name) const
     const auto it = glyphs().constFind(name);
     if (it == glyphs().cend())
         return WidgetsKit::instance()->icon(name);
-    if (!QFontDatabase::hasFamily(QString::fromLatin1(widgets::kIconFontFamily)))
+    if (!fontFamilyAvailable(QString::fromLatin1(widgets::kIconFontFamily)))
         return QString::fromUtf16(it->fallback);
     const char32_t cp = it->codepoint;
     return QString::fromUcs4(&cp, 1);
