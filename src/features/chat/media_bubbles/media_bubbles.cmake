@@ -5,6 +5,7 @@ target_sources(kestrovane_chat PRIVATE
   media_bubbles/chat_media_opener.h media_bubbles/chat_media_opener.cpp
 )
 target_sources(kestrovane_chat_qml PRIVATE media_bubbles/media_bubbles_kit.h media_bubbles/media_bubbles_kit.cpp)
+target_include_directories(kestrovane_chat_qml PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/media_bubbles")
 qt_target_qml_sources(kestrovane_chat_qml QML_FILES
   media_bubbles/ImageBody.qml
   media_bubbles/ImageGridBody.qml

@@ -34,8 +34,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kBoard = u"00000000-0000-4000-8000-000000000b0a"_s;
-const QString kGridMessage = u"c0000000-0000-4000-8000-000000000201"_s; // six pictures
-const QString kVideoMessage = u"c0000000-0000-4000-8000-000000000202"_s;
+const QString kGridMessage = u"c0000000-0000-4000-8000-00000000e101"_s; // six pictures
+const QString kVideoMessage = u"c0000000-0000-4000-8000-00000000e102"_s;
 
 bool shown(QQuickItem *item)
 {
