@@ -47,7 +47,7 @@ Item {
             id: image
             width: parent.width
             height: body.hasSize ? parent.height : implicitHeight
-            source: body.empty ? "" : Kit.loadableImageUrl(body.url)
+            source: body.empty ? "" : MediaBubbles.imageUrl(body.url)
             sourceSize.width: MediaBubbles.decodeWidth(body.mediaWidth, Screen.devicePixelRatio)
             fillMode: body.hasSize ? Image.PreserveAspectCrop : Image.PreserveAspectFit
             asynchronous: true

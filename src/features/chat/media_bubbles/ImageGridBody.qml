@@ -58,7 +58,7 @@ Item {
                 Image {
                     id: image
                     anchors.fill: parent
-                    source: Kit.loadableImageUrl(body.urls[cell.index])
+                    source: MediaBubbles.imageUrl(body.urls[cell.index])
                     sourceSize.width: body.decode
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true

@@ -36,6 +36,11 @@ int MediaBubblesKit::decodeWidth(double logicalWidth, double devicePixelRatio) c
     return media_bubbles::decodeWidth(logicalWidth, devicePixelRatio);
 }
 
+QUrl MediaBubblesKit::imageUrl(const QString &url) const
+{
+    return media_bubbles::loadableUrl(url);
+}
+
 QVariantMap MediaBubblesKit::file(const QVariant &message) const
 {
     const std::optional<FileMetadata> f = message.value<Message>().file();

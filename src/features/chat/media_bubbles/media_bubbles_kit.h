@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSizeF>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -24,6 +25,8 @@ public:
 
     Q_INVOKABLE double maxWidth(double windowWidth, bool grid) const;
     Q_INVOKABLE int decodeWidth(double logicalWidth, double devicePixelRatio) const;
+    // The address a bubble picture is loaded from: only http and https addresses with a host, else empty.
+    Q_INVOKABLE QUrl imageUrl(const QString &url) const;
     // {url, fileName, fileSize, caption (trimmed), hasSize}; {} when the message has no file.
     Q_INVOKABLE QVariantMap file(const QVariant &message) const;
     // The box of the message's single picture `maxWidth` wide (height 0: the picture's own).

@@ -101,6 +101,15 @@ QString gridItemId(const QString &messageId, int index, int count)
     return messageId + QStringLiteral("_img") + QString::number(std::clamp(index, 0, count - 1));
 }
 
+QUrl loadableUrl(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || u.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return u;
+}
+
 bool fileIsVideo(const Message &m)
 {
     const std::optional<FileMetadata> f = m.file();

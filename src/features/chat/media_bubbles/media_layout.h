@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -32,6 +33,9 @@ double gridHeight(int shown, double gridWidth);
 // The media item id of picture `index` of a multi-picture message: the id, "_img" and the index, the
 // index kept within the list (`count` pictures; "" when there are none).
 QString gridItemId(const QString &messageId, int index, int count);
+
+// A picture's address as the bubbles load it: http or https with a host; anything else gives an empty URL.
+QUrl loadableUrl(const QString &url);
 
 // A message's attachment is a video (by MIME type or extension).
 bool fileIsVideo(const Message &m);

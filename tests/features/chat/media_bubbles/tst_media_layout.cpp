@@ -146,6 +146,23 @@ private Q_SLOTS:
         QTEST(int(BubbleDispatch::bodyOf(m)), "body");
     }
 
+    void loadableUrls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("https") << u"https://cdn.example.org/a.png"_s << true;
+        QTest::newRow("http") << u"http://127.0.0.1:54321/s3/b/a.png"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("data") << u"data:image/png;base64,AAAA"_s << false;
+        QTest::newRow("no host") << u"https:///a.png"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void loadableUrls()
+    {
+        QFETCH(QString, url);
+        QTEST(!media_bubbles::loadableUrl(url).isEmpty(), "loaded");
+    }
+
     void multiImageIsAGrid()
     {
         const QJsonArray files{QJsonObject{{u"url"_s, u"https://example.org/1.png"_s}},
