@@ -58,7 +58,7 @@ bool BackendApp::reset(QString *error)
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
     m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
-    m_objectStore.clear();
+    m_objectStore.load(m_settings.seed.value(QStringLiteral("object_store")).toObject());
     return true;
 }
 

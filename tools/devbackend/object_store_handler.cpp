@@ -136,4 +136,17 @@ HttpReply ObjectStoreHandler::get(const HttpRequest &request, const QString &key
     return r;
 }
 
+void ObjectStoreHandler::load(const QJsonObject &seed)
+{
+    m_objects.clear();
+    for (auto it = seed.begin(); it != seed.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        Object object;
+        object.data = QByteArray::fromBase64(o.value(QStringLiteral("base64")).toString().toLatin1());
+        object.contentType = o.value(QStringLiteral("content_type")).toString(QStringLiteral("application/octet-stream")).toUtf8();
+        object.etag = '"' + QCryptographicHash::hash(object.data, QCryptographicHash::Md5).toHex() + '"';
+        m_objects.insert(it.key(), object);
+    }
+}
+
 } // namespace kv::devbackend

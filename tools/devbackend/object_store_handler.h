@@ -4,6 +4,7 @@
 #include "http_types.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 namespace kv::devbackend {
@@ -28,6 +29,8 @@ public:
     explicit ObjectStoreHandler(ObjectStoreSettings settings) : m_settings(std::move(settings)) {}
 
     void clear() { m_objects.clear(); }
+    // Empties the store, then puts the seed's objects: key within the bucket → {content_type, base64}.
+    void load(const QJsonObject &seed);
     // The largest object, the client's upload cap (100 MiB).
     static constexpr qint64 kMaxObjectBytes = 100 * 1024 * 1024;
 

@@ -22,7 +22,13 @@ Loader {
             return "TaskActionBody.qml"
         case BubbleDispatch.Text:
             return "TextBody.qml"
-        default: // images, videos, files, voice clips
+        case BubbleDispatch.Image:
+            return "../media_bubbles/ImageBody.qml"
+        case BubbleDispatch.ImageGrid:
+            return "../media_bubbles/ImageGridBody.qml"
+        case BubbleDispatch.Video:
+            return "../media_bubbles/VideoBody.qml"
+        default: // files, voice clips
             return "PendingKindBody.qml"
         }
     }

@@ -10,8 +10,12 @@ Item {
 
     property MessageRow row
     readonly property bool wideWindow: row !== null && row.wide
-    // 68 % of the window, at most 440 px.
-    readonly property real maxWidth: Math.max(0, Math.min(440, (Window.width > 0 ? Window.width : width) * 0.68))
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    readonly property bool media: row !== null && (row.bubbleBody === BubbleDispatch.Image || row.bubbleBody === BubbleDispatch.ImageGrid
+                                                   || row.bubbleBody === BubbleDispatch.Video)
+    // Pictures and videos: their media width and 2 px; the rest: 68 % of the window, at most 440 px.
+    readonly property real maxWidth: media ? MediaBubbles.maxWidth(windowWidth, row.bubbleBody === BubbleDispatch.ImageGrid) + 2
+                                           : Math.max(0, Math.min(440, windowWidth * 0.68))
 
     implicitHeight: layout.item ? (layout.item as Item).height : 0
     height: implicitHeight

@@ -1,5 +1,6 @@
 #include "features/chat/bubbles/bubble_dispatch.h"
 
+#include "features/chat/media_bubbles/media_layout.h"
 #include "features/chat/models/status_sticker.h"
 
 #include <QSet>
@@ -84,7 +85,7 @@ BubbleDispatch::Body BubbleDispatch::bodyOf(const Message &m)
     if (type == Message::kTypeVideo)
         return Video;
     if (type == Message::kTypeFile)
-        return File;
+        return media_bubbles::fileIsVideo(m) ? Video : File;
     if (type == Message::kTypeAudio)
         return Audio;
     if (type == Message::kTypeHtml)

@@ -21,6 +21,7 @@ class ChatColors : public QObject
     Q_PROPERTY(QColor online READ online CONSTANT)
     Q_PROPERTY(QColor pill READ pill CONSTANT)                  // dividers and system notices
     Q_PROPERTY(QColor onPill READ onPill CONSTANT)
+    Q_PROPERTY(QColor mediaInk READ mediaInk CONSTANT)          // under and over pictures and videos
     Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY changed)
     Q_PROPERTY(QColor ownBubble READ ownBubble NOTIFY changed)
     Q_PROPERTY(QColor otherBubble READ otherBubble NOTIFY changed)
@@ -47,6 +48,7 @@ public:
     static QColor online() { return QColor::fromRgba(0xFF22C55E); }
     static QColor pill() { return QColor::fromRgba(0x47000000); }
     static QColor onPill() { return QColor::fromRgba(0xFFFFFFFF); }
+    static QColor mediaInk() { return QColor::fromRgba(0xFF000000); }
     QColor pageBackground() const;
     QColor ownBubble() const;
     QColor otherBubble() const;

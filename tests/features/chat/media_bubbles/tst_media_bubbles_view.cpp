@@ -1,0 +1,143 @@
+// Pictures and videos in the bubbles of a seeded chat, offscreen against the local backend: the grid
+// shows its pictures with the "+" count, and a tap on a cell or on the video asks for the media window
+// on that item. The grab is kept as a test artefact.
+#include "app/app_features.h"
+#include "app/secondary_windows.h"
+#include "app/startup.h"
+#include "await_task.h"
+#include "devbackend_process.h"
+#include "features/auth/providers/auth_controller.h"
+#include "features/chat/media_bubbles/chat_media_opener.h"
+#include "features/chat/providers/chat_pane.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
+#include "brand_fonts.h"
+#include "local_deployment.h"
+#include "quick_find.h"
+#include "test_env.h"
+
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kBoard = u"00000000-0000-4000-8000-000000000b0a"_s;
+const QString kGridMessage = u"c0000000-0000-4000-8000-00000000e101"_s; // six pictures
+const QString kVideoMessage = u"c0000000-0000-4000-8000-00000000e102"_s;
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    return item && item->width() > 0 && item->height() > 0;
+}
+
+QString textUnder(QQuickItem *root)
+{
+    QString out = root->property("text").toString();
+    for (QQuickItem *child : root->childItems())
+        out += textUnder(child);
+    return out;
+}
+
+void tap(QQuickWindow *w, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+} // namespace
+
+class TestMediaBubblesView : public QObject
+{
+    Q_OBJECT
+
+    test::DevBackendProcess m_backend;
+
+    QQuickItem *find(QQuickWindow *w, const QString &name) { return test::findItem(w->contentItem(), name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installAppFeatures();
+        test::initTestEnvironment();
+        QQuickStyle::setStyle(u"Basic"_s);
+        loadBrandFonts();
+        QVERIFY(m_backend.start());
+        test::useLocalDeployment(m_backend.port());
+    }
+
+    void picturesShowAndTapsOpenTheirItem()
+    {
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QQuickWindow *w = app.window();
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        AuthController *auth = container.read(authControllerProvider).get();
+        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
+        QVERIFY(answer && !answer->has_value());
+        QTRY_VERIFY(shown(find(w, u"appShell"_s)));
+
+        QList<ChatMediaRequest> asked;
+        setChatMediaOpener([&asked](ProviderContainer &, const ChatMediaRequest &r) { asked.append(r); });
+
+        w->resize(1280, 1700); // tall enough for the whole grid and the video
+        container.read(selectedChatProvider)->select(kBoard);
+        QTRY_VERIFY(shown(find(w, u"imageGridBody"_s)));
+        QQuickItem *grid = find(w, u"imageGridBody"_s);
+        QCOMPARE(grid->width(), 400.0); // the grid width of a wide window
+        QVERIFY(!find(w, u"gridCell5"_s));
+        QQuickItem *fifth = find(w, u"gridCell4"_s);
+        QVERIFY(shown(fifth));
+        QQuickItem *cover = test::findItem(fifth, u"gridCover"_s);
+        QVERIFY(shown(cover));
+        QCOMPARE(textUnder(cover), u"+1"_s);
+        QVERIFY(!shown(test::findItem(find(w, u"gridCell3"_s), u"gridCover"_s)));
+        QTest::qWait(500); // the seeded pictures load from the backend's object store
+        test::saveArtifact(w->grabWindow(), u"media_bubbles_wide_light.png"_s);
+
+        tap(w, fifth);
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].groupId, kBoard);
+        QCOMPARE(asked[0].focusId, kGridMessage + u"_img4"_s);
+        QVERIFY(asked[0].fallback);
+        QCOMPARE(asked[0].fallback->itemId, kGridMessage + u"_img4"_s);
+        QCOMPARE(asked[0].fallback->file.fileName(), u"anh-5.png"_s);
+        QCOMPARE(asked[0].fallback->type, u"image"_s);
+
+        QQuickItem *video = find(w, u"videoThumbnail"_s);
+        QVERIFY(shown(video));
+        QCOMPARE(video->width(), 360.0);
+        QCOMPARE(video->height(), 360.0 * 9 / 16);
+        QCOMPARE(test::findItem(video, u"videoFileName"_s)->property("text").toString(), u"gioi-thieu.mp4"_s);
+        tap(w, video);
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].focusId, kVideoMessage);
+        QCOMPARE(asked[1].fallback->type, u"video"_s);
+
+        setChatMediaOpener({});
+        QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        shutdownSecondaryWindows();
+    }
+};
+
+QTEST_MAIN(TestMediaBubblesView)
+#include "tst_media_bubbles_view.moc"
