@@ -55,7 +55,7 @@ QString selectionTranscript(QList<Message> messages)
     QString out;
     for (const Message &m : messages) {
         out += u'[' + Formatters::messageTimestamp(m.createdAt()) + QStringLiteral("] ") + m.sender().displayName()
-               + QStringLiteral(": ") + (m.recalled() ? QStringLiteral("[Tin nhắn đã thu hồi]") : m.content()) + u'\n';
+               + QStringLiteral(": ") + (m.recalled() ? QStringLiteral("[Tin nhắn đã thu hồi]") : messagePlainText(m)) + u'\n';
     }
     while (!out.isEmpty() && out.back().isSpace())
         out.chop(1);

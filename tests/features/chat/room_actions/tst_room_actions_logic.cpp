@@ -150,14 +150,22 @@ private Q_SLOTS:
         const Message newer = msg(u"text"_s, u"bị thu hồi"_s,
                                   {{u"id"_s, u"b"_s}, {u"recalled"_s, true}, {u"profiles"_s, sender},
                                    {u"created_at"_s, kBase.addSecs(60).toString(Qt::ISODateWithMs)}});
+        // A formatted message is copied as the text a person reads, never as its markup.
+        const Message formatted = msg(u"html"_s, u"<p>xem <b>kế hoạch</b><script>alert(2)</script></p>"_s,
+                                      {{u"id"_s, u"c"_s}, {u"profiles"_s, sender},
+                                       {u"created_at"_s, kBase.addSecs(120).toString(Qt::ISODateWithMs)}});
+        actions.toggleSelection(formatted);
         actions.toggleSelection(newer); // newest first
         actions.toggleSelection(older);
-        QCOMPARE(actions.selectionText(), u"Đã chọn 2 tin"_s);
+        QCOMPARE(actions.selectionText(), u"Đã chọn 3 tin"_s);
         actions.copySelected();
         const QString expected = u"["_s + Formatters::messageTimestamp(older.createdAt()) + u"] An: <b>giữ nguyên</b>  \n["_s
-                                 + Formatters::messageTimestamp(newer.createdAt()) + u"] An: [Tin nhắn đã thu hồi]"_s;
+                                 + Formatters::messageTimestamp(newer.createdAt()) + u"] An: [Tin nhắn đã thu hồi]\n["_s
+                                 + Formatters::messageTimestamp(formatted.createdAt()) + u"] An: "_s
+                                 + messagePlainText(formatted);
         QCOMPARE(clipboard, expected);
-        QCOMPARE(toasts.at(0).at(0).toString(), u"Đã copy 2 tin nhắn"_s);
+        QVERIFY2(!clipboard.contains(u"<script>"_s) && !clipboard.contains(u"<p>"_s), qPrintable(clipboard));
+        QCOMPARE(toasts.at(0).at(0).toString(), u"Đã copy 3 tin nhắn"_s);
         QCOMPARE(actions.selectedCount(), 0);
 
         // A second click on a selected message takes it off.
