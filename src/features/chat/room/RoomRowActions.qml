@@ -4,8 +4,23 @@ import Kestrovane.Chat
 // What the message list's rows report. The room answers reactions and swipes itself; menus, the hover
 // bar, reply jumps, the user popup and the detail sheets connect here as they are built.
 QtObject {
+    id: rowActions
+
     // The row under the pointer (its message id), "" when none.
     property string hoveredId: ""
+    // The row whose hover bar has a popup open: its bar stays while the pointer is over the popup.
+    property string heldId: ""
+
+    // Lets go of a held row once the popup's own closing is over (its bar may go with it).
+    function release(key) {
+        releasing = key
+        releaseTimer.restart()
+    }
+    property string releasing: ""
+    readonly property Timer releaseTimer: Timer {
+        interval: 0
+        onTriggered: if (rowActions.heldId === rowActions.releasing) rowActions.heldId = ""
+    }
     // The room's navigation (highlight and search tints of the rows).
     property RoomNavigator nav: null
     // The room's message actions (selection, menu-open row, hover bar items).

@@ -54,6 +54,16 @@ Rectangle {
         }
     }
 
+    // The bar outlives the pointer leaving its row while one of its popups is open.
+    function hold() {
+        if (bar.row)
+            bar.row.actions.heldId = bar.row.rowKey
+    }
+    function release() {
+        if (bar.row)
+            bar.row.actions.release(bar.row.rowKey)
+    }
+
     Popup {
         id: quick
         objectName: "quickReactions"
@@ -61,6 +71,8 @@ Rectangle {
         y: -48
         padding: 4
         background: Rectangle { color: AppTheme.surfaceContainerHigh; radius: 20; border.color: AppTheme.border }
+        onOpened: bar.hold()
+        onClosed: bar.release()
         Row {
             Repeater {
                 model: bar.actions ? bar.actions.quickReactions() : []
@@ -87,6 +99,8 @@ Rectangle {
 
     ActionMenu {
         id: moreMenu
+        onOpened: bar.hold()
+        onClosed: bar.release()
         onChosen: (id) => bar.actions.run(id, bar.message)
     }
 }
