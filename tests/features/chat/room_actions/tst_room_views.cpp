@@ -243,6 +243,17 @@ private Q_SLOTS:
         QVERIFY(find(w, u"pinnedPreview"_s)->property("text").toString().startsWith(u"Chào cả nhà"_s));
         grab(w, u"room_pinned_banner.png"_s);
 
+        // The hover bar's more menu stays open while the pointer goes onto it, away from its row.
+        QTest::mouseMove(w, text->mapToScene(QPointF(3, 3)).toPoint());
+        QTRY_VERIFY(shown(find(w, u"hoverMore"_s)));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"hoverMore"_s)));
+        QTRY_VERIFY(shown(find(w, u"action_forward"_s)));
+        QTest::mouseMove(w, centre(find(w, u"action_forward"_s)));
+        QTest::qWait(200);
+        QVERIFY(shown(find(w, u"action_forward"_s)));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(find(w, u"action_forward"_s)));
+
         // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
         QList<QQuickItem *> rows;
         for (QQuickItem *row : all(w, u"messageRow"_s))
