@@ -30,6 +30,8 @@ ListView {
     onMovementEnded: followNewest = atNewest
     onContentHeightChanged: if (followNewest && room.reverseList) settle.restart()
     onCountChanged: if (followNewest && room.reverseList) settle.restart()
+    // A bar taking or giving back height (the pinned banner, the selection bar) keeps the newest row whole.
+    onHeightChanged: if (followNewest && room.reverseList) settle.restart()
     Timer {
         id: settle
         interval: 0
