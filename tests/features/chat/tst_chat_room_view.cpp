@@ -43,14 +43,6 @@ const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s; // every sim
 const QString kDm = u"b0000000-0000-4000-8000-000000000003"_s;      // An and Bình
 const QString kBot = u"b0000000-0000-4000-8000-000000000006"_s;
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    return item && item->width() > 0 && item->height() > 0;
-}
-
 void collectTexts(QQuickItem *item, QStringList &out)
 {
     if (!item->isVisible())
@@ -81,7 +73,7 @@ bool anyContains(const QStringList &list, const QString &part)
 
 int countNamed(QQuickItem *root, const QString &name)
 {
-    int n = root->objectName() == name && shown(root) ? 1 : 0;
+    int n = root->objectName() == name && test::isShown(root) ? 1 : 0;
     for (QQuickItem *child : root->childItems())
         n += countNamed(child, name);
     return n;
@@ -142,22 +134,22 @@ private Q_SLOTS:
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
         AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
         QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(shown(find(w, "appShell")));
+        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         auto theme = container.read(themeModeProvider);
         AppRouter *router = container.read(routerProvider).get();
 
         // Narrow, pushed: back button, texts of every simple kind, dividers and reader avatars.
         w->resize(600, 900);
         router->push(u"/chat/"_s + kProject);
-        QTRY_VERIFY(shown(find(w, "chatRoomPage")));
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
         QCOMPARE(activeChatGroupId().value_or(QString()), kProject);
         QTRY_VERIFY(countNamed(w->contentItem(), u"messageRow"_s) >= 10);
-        QTRY_VERIFY(shown(find(w, "seenAvatars")));
-        QVERIFY(shown(find(w, "backButton")));
-        QVERIFY(!shown(find(w, "searchButton")));
+        QTRY_VERIFY(test::isShown(find(w, "seenAvatars")));
+        QVERIFY(test::isShown(find(w, "backButton")));
+        QVERIFY(!test::isShown(find(w, "searchButton")));
         QQuickItem *page = find(w, "chatRoomPage");
         QTRY_COMPARE(find(w, "roomStatus")->property("text").toString(), u"7 thành viên"_s);
         QCOMPARE(find(w, "roomTitle")->property("text").toString(), u"Dự án Kestrovane"_s);
@@ -189,9 +181,9 @@ private Q_SLOTS:
         // Wide, in the split view: no back button, the search button, the DM's status line.
         w->resize(1280, 800);
         container.read(selectedChatProvider)->select(kDm);
-        QTRY_VERIFY(shown(find(w, "chatRoomPage")));
-        QVERIFY(!shown(find(w, "backButton")));
-        QVERIFY(shown(find(w, "searchButton")));
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QVERIFY(!test::isShown(find(w, "backButton")));
+        QVERIFY(test::isShown(find(w, "searchButton")));
         QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
         grab(w, u"chat_room_dm_wide_light.png"_s);
         theme->setMode(u"dark"_s);
@@ -202,8 +194,8 @@ private Q_SLOTS:
         container.read(selectedChatProvider)->select(kBot);
         QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Thông báo hệ thống"_s);
         QTRY_COMPARE(find(w, "roomStatus")->property("text").toString(), u"Kênh thông báo"_s);
-        QVERIFY(!shown(find(w, "composerSlot")) || find(w, "composerSlot")->property("item").value<QObject *>() == nullptr);
-        QVERIFY(!shown(find(w, "lockNotice")));
+        QVERIFY(!test::isShown(find(w, "composerSlot")) || find(w, "composerSlot")->property("item").value<QObject *>() == nullptr);
+        QVERIFY(!test::isShown(find(w, "lockNotice")));
         grab(w, u"chat_room_channel_wide_light.png"_s);
 
         // The project group wide, dark.
@@ -217,7 +209,7 @@ private Q_SLOTS:
         theme->setMode(u"light"_s);
 
         QCoro::waitFor(auth->signOut());
-        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows(); // the media window warmed up after sign-in
     }
 };

@@ -10,6 +10,7 @@
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "providers/theme_settings.h"
+#include "local_deployment.h"
 #include "quick_find.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
@@ -41,21 +42,6 @@ namespace {
 
 const QString kCards = u"b0000000-0000-4000-8000-0000000000c0"_s;
 
-QString withPort(const QString &url, int port)
-{
-    QUrl u(url);
-    u.setPort(port);
-    return u.toString();
-}
-
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    return item && item->width() > 0 && item->height() > 0;
-}
-
 // The shown texts of the cards on screen.
 void cardTexts(QQuickItem *item, QSet<QString> &out)
 {
@@ -73,7 +59,7 @@ QQuickItem *findShown(QQuickItem *item, const QString &name, const QString &text
 {
     if (!item || !item->isVisible())
         return nullptr;
-    if (item->objectName() == name && item->property("text").toString() == text && shown(item))
+    if (item->objectName() == name && item->property("text").toString() == text && test::isShown(item))
         return item;
     for (QQuickItem *child : item->childItems())
         if (QQuickItem *hit = findShown(child, name, text))
@@ -157,8 +143,8 @@ private Q_SLOTS:
         loadBrandFonts();
         QVERIFY(m_backend.start());
         Deployment d = builtInDeployment();
-        d.backendUrl = withPort(d.backendUrl, m_backend.port());
-        d.apiBaseUrl = withPort(d.apiBaseUrl, m_backend.port());
+        d.backendUrl = test::withPort(d.backendUrl, m_backend.port());
+        d.apiBaseUrl = test::withPort(d.apiBaseUrl, m_backend.port());
         setDeploymentForTesting(d);
         QSettings().clear();
         for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})
@@ -175,17 +161,17 @@ private Q_SLOTS:
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
         AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         const auto answer = test::awaitTask(auth->signIn(u"hoa.huynh"_s, u"kestrovane-demo"_s));
         QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(shown(find(w, "appShell")));
+        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         auto theme = container.read(themeModeProvider);
         AppRouter *router = container.read(routerProvider).get();
 
         w->resize(600, 1000);
         router->push(u"/chat/"_s + kCards);
-        QTRY_VERIFY(shown(find(w, "chatRoomPage")));
-        QTRY_VERIFY(shown(find(w, "workflowCardBubble")));
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QTRY_VERIFY(test::isShown(find(w, "workflowCardBubble")));
         QObject *list = find(w, "messageList");
         QTRY_VERIFY(list->property("count").toInt() >= 29);
         list->setProperty("followNewest", false); // as after the reader scrolled away
@@ -253,7 +239,7 @@ private Q_SLOTS:
         router->pop();
 
         QCoro::waitFor(auth->signOut());
-        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }
 };

@@ -12,6 +12,7 @@
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/attachments/chat_upload_queue.h"
 #include "features/chat/attachments/room_attachments.h"
+#include "local_deployment.h"
 #include "quick_find.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
@@ -51,24 +52,9 @@ namespace {
 
 const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
 
-QString withPort(const QString &url, int port)
-{
-    QUrl u(url);
-    u.setPort(port);
-    return u.toString();
-}
-
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    return item && item->width() > 0 && item->height() > 0;
-}
-
 QQuickItem *withProperty(QQuickItem *root, const char *name, const QString &value)
 {
-    if (root->property(name).toString() == value && shown(root))
+    if (root->property(name).toString() == value && test::isShown(root))
         return root;
     for (QQuickItem *child : root->childItems()) {
         if (QQuickItem *found = withProperty(child, name, value))
@@ -126,10 +112,10 @@ private Q_SLOTS:
         loadBrandFonts();
         QVERIFY(m_backend.start());
         Deployment d = builtInDeployment();
-        d.backendUrl = withPort(d.backendUrl, m_backend.port());
-        d.apiBaseUrl = withPort(d.apiBaseUrl, m_backend.port());
-        d.objectStoreEndpoint = withPort(d.objectStoreEndpoint, m_backend.port());
-        d.objectStorePublicBaseUrl = withPort(d.objectStorePublicBaseUrl, m_backend.port());
+        d.backendUrl = test::withPort(d.backendUrl, m_backend.port());
+        d.apiBaseUrl = test::withPort(d.apiBaseUrl, m_backend.port());
+        d.objectStoreEndpoint = test::withPort(d.objectStoreEndpoint, m_backend.port());
+        d.objectStorePublicBaseUrl = test::withPort(d.objectStorePublicBaseUrl, m_backend.port());
         setDeploymentForTesting(d);
         QSettings().clear();
         for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})
@@ -150,17 +136,17 @@ private Q_SLOTS:
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
         AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
         QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(shown(find(w, "appShell")));
+        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         AppRouter *router = container.read(routerProvider).get();
         w->resize(640, 900);
         w->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(w));
         router->push(u"/chat/"_s + kProject);
-        QTRY_VERIFY(shown(find(w, "chatRoomPage")));
-        QTRY_VERIFY(shown(find(w, "composerField")));
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QTRY_VERIFY(test::isShown(find(w, "composerField")));
         QQuickItem *field = find(w, "composerField");
 
         // Copied files: the PDF becomes a chip, the PNG a thumbnail.
@@ -176,16 +162,16 @@ private Q_SLOTS:
         files->setUrls({QUrl::fromLocalFile(pdf.fileName()), QUrl::fromLocalFile(dir.filePath(u"anh.png"_s))});
         QGuiApplication::clipboard()->setMimeData(files);
         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
-        QTRY_VERIFY(shown(find(w, "pendingFiles")));
+        QTRY_VERIFY(test::isShown(find(w, "pendingFiles")));
         QVERIFY(withProperty(find(w, "pendingFiles"), "text", u"ke-hoach.pdf"_s));
-        QTRY_VERIFY(shown(find(w, "removeImage")));
+        QTRY_VERIFY(test::isShown(find(w, "removeImage")));
         QVERIFY(field->hasActiveFocus());
         grab(w, u"attachments_pending.png"_s);
 
         // "Bỏ ảnh" removes the thumbnail; the chip stays.
         click(w, find(w, "removeImage"));
-        QTRY_VERIFY(!shown(find(w, "removeImage")));
-        QVERIFY(shown(find(w, "pendingFiles")));
+        QTRY_VERIFY(!test::isShown(find(w, "removeImage")));
+        QVERIFY(test::isShown(find(w, "pendingFiles")));
 
         // Rich text pastes as Markdown at the caret.
         auto *html = new QMimeData;
@@ -206,13 +192,13 @@ private Q_SLOTS:
             co_return co_await std::move(up);
         });
         QTest::keyClick(w, Qt::Key_Return);
-        QTRY_VERIFY(shown(find(w, "uploadBanner")));
+        QTRY_VERIFY(test::isShown(find(w, "uploadBanner")));
         QCOMPARE(find(w, "uploadBannerText")->property("text").toString(), u"Đang gửi file…"_s);
         QVERIFY(find(w, "uploadBannerBar")->property("indeterminate").toBool());
-        QVERIFY(!shown(find(w, "pendingFiles")));
+        QVERIFY(!test::isShown(find(w, "pendingFiles")));
         grab(w, u"attachments_banner.png"_s);
         release.set(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(find(w, "uploadBanner")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::isShown(find(w, "uploadBanner")), 15000);
 
         // The microphone: the red bar counts on the program's clock; cancel sends nothing.
         m_fake.setNow(QDateTime::currentDateTimeUtc());
@@ -220,16 +206,16 @@ private Q_SLOTS:
         QQuickItem *mic = withProperty(find(w, "chatComposer"), "tip", u"Tin nhắn thoại"_s);
         QVERIFY(mic);
         click(w, mic);
-        QTRY_VERIFY(shown(find(w, "recordingBar")));
+        QTRY_VERIFY(test::isShown(find(w, "recordingBar")));
         m_fake.advance(7000);
         QTRY_COMPARE(find(w, "recordingTime")->property("text").toString(), u"00:07"_s);
         grab(w, u"attachments_recording.png"_s);
         click(w, find(w, "cancelRecording"));
-        QTRY_VERIFY(!shown(find(w, "recordingBar")));
+        QTRY_VERIFY(!test::isShown(find(w, "recordingBar")));
         setClock(nullptr);
 
         QCoro::waitFor(auth->signOut());
-        QTRY_VERIFY(shown(find(w, "loginPage")));
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }
 };

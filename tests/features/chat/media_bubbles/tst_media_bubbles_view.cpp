@@ -37,14 +37,6 @@ const QString kBoard = u"00000000-0000-4000-8000-000000000b0a"_s;
 const QString kGridMessage = u"c0000000-0000-4000-8000-00000000e101"_s; // six pictures
 const QString kVideoMessage = u"c0000000-0000-4000-8000-00000000e102"_s;
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    return item && item->width() > 0 && item->height() > 0;
-}
-
 QString textUnder(QQuickItem *root)
 {
     QString out = root->property("text").toString();
@@ -90,26 +82,26 @@ private Q_SLOTS:
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
         AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
         QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(shown(find(w, u"appShell"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"appShell"_s)));
 
         QList<ChatMediaRequest> asked;
         setChatMediaOpener([&asked](ProviderContainer &, const ChatMediaRequest &r) { asked.append(r); });
 
         w->resize(1280, 1700); // tall enough for the whole grid and the video
         container.read(selectedChatProvider)->select(kBoard);
-        QTRY_VERIFY(shown(find(w, u"imageGridBody"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"imageGridBody"_s)));
         QQuickItem *grid = find(w, u"imageGridBody"_s);
         QCOMPARE(grid->width(), 400.0); // the grid width of a wide window
         QVERIFY(!find(w, u"gridCell5"_s));
         QQuickItem *fifth = find(w, u"gridCell4"_s);
-        QVERIFY(shown(fifth));
+        QVERIFY(test::isShown(fifth));
         QQuickItem *cover = test::findItem(fifth, u"gridCover"_s);
-        QVERIFY(shown(cover));
+        QVERIFY(test::isShown(cover));
         QCOMPARE(textUnder(cover), u"+1"_s);
-        QVERIFY(!shown(test::findItem(find(w, u"gridCell3"_s), u"gridCover"_s)));
+        QVERIFY(!test::isShown(test::findItem(find(w, u"gridCell3"_s), u"gridCover"_s)));
         QTest::qWait(500); // the seeded pictures load from the backend's object store
         test::saveArtifact(w->grabWindow(), u"media_bubbles_wide_light.png"_s);
 
@@ -123,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(asked[0].fallback->type, u"image"_s);
 
         QQuickItem *video = find(w, u"videoThumbnail"_s);
-        QVERIFY(shown(video));
+        QVERIFY(test::isShown(video));
         QCOMPARE(video->width(), 360.0);
         QCOMPARE(video->height(), 360.0 * 9 / 16);
         QCOMPARE(test::findItem(video, u"videoFileName"_s)->property("text").toString(), u"gioi-thieu.mp4"_s);
@@ -134,7 +126,7 @@ private Q_SLOTS:
 
         setChatMediaOpener({});
         QCoro::waitFor(auth->signOut());
-        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }
 };

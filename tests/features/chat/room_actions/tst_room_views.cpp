@@ -10,6 +10,7 @@
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/chat_pane.h"
+#include "local_deployment.h"
 #include "quick_find.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
@@ -45,21 +46,6 @@ namespace {
 const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
 const QString kLink = u"https://docs.kestrovane.local"_s;
 
-QString withPort(const QString &url, int port)
-{
-    QUrl u(url);
-    u.setPort(port);
-    return u.toString();
-}
-
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0)
-            return false;
-    return item && item->width() > 0 && item->height() > 0;
-}
-
 QQuickItem *root(QQuickWindow *w)
 {
     QQuickItem *r = w->contentItem();
@@ -76,7 +62,7 @@ QQuickItem *find(QQuickWindow *w, const QString &name)
 // Every shown item of a name, in tree order.
 void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
 {
-    if (item->objectName() == name && shown(item))
+    if (item->objectName() == name && test::isShown(item))
         out << item;
     for (QQuickItem *child : item->childItems())
         collect(child, name, out);
@@ -92,7 +78,7 @@ QList<QQuickItem *> all(QQuickWindow *w, const QString &name)
 // The rich texts of the bubbles, to find the one holding a link.
 void texts(QQuickItem *item, QList<QQuickItem *> &out)
 {
-    if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<a "_s) && shown(item))
+    if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<a "_s) && test::isShown(item))
         out << item;
     for (QQuickItem *child : item->childItems())
         texts(child, out);
@@ -141,8 +127,8 @@ private Q_SLOTS:
         loadBrandFonts();
         QVERIFY(m_backend.start());
         Deployment d = builtInDeployment();
-        d.backendUrl = withPort(d.backendUrl, m_backend.port());
-        d.apiBaseUrl = withPort(d.apiBaseUrl, m_backend.port());
+        d.backendUrl = test::withPort(d.backendUrl, m_backend.port());
+        d.apiBaseUrl = test::withPort(d.apiBaseUrl, m_backend.port());
         setDeploymentForTesting(d);
         QSettings().clear();
         for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})
@@ -159,14 +145,14 @@ private Q_SLOTS:
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
         AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
         QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(shown(find(w, u"appShell"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"appShell"_s)));
 
         w->resize(1280, 520);
         container.read(selectedChatProvider)->select(kProject);
-        QTRY_VERIFY(shown(find(w, u"chatRoomPage"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"chatRoomPage"_s)));
         QTRY_VERIFY(all(w, u"messageRow"_s).size() >= 6);
         QTest::qWait(300);
 
@@ -186,7 +172,7 @@ private Q_SLOTS:
         QQuickItem *page = find(w, u"chatRoomPage"_s);
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(test::findItem(page, u"searchButton"_s)));
         QQuickItem *bar = find(w, u"inChatSearchBar"_s);
-        QTRY_VERIFY(shown(bar));
+        QTRY_VERIFY(test::isShown(bar));
         QQuickItem *field = find(w, u"inChatSearchField"_s);
         QTRY_VERIFY(field->hasActiveFocus());
         for (const QChar ch : u"tài liệu"_s) {
@@ -203,7 +189,7 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"searchOlder"_s)));
         QTRY_COMPARE(status->property("text").toString(), u"2 / 2"_s);
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"searchClose"_s)));
-        QTRY_VERIFY(!shown(bar));
+        QTRY_VERIFY(!test::isShown(bar));
 
         // A right-click on the link opens the link menu; on the bubble's row, the message menu.
         toOldest(list);
@@ -224,35 +210,35 @@ private Q_SLOTS:
         QTest::mouseMove(w, onLink);
         QTRY_VERIFY(text->property("hoveredLink").toString().startsWith(kLink));
         QTest::mouseClick(w, Qt::RightButton, {}, onLink);
-        QTRY_VERIFY(shown(find(w, u"action_visit"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"action_visit"_s)));
         grab(w, u"room_link_menu.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!shown(find(w, u"action_visit"_s)));
+        QTRY_VERIFY(!test::isShown(find(w, u"action_visit"_s)));
 
         QString none;
         QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, none), Q_ARG(qreal, 3), Q_ARG(qreal, 3));
         QCOMPARE(none, QString());
         QTest::mouseClick(w, Qt::RightButton, {}, text->mapToScene(QPointF(3, 3)).toPoint());
-        QTRY_VERIFY(shown(find(w, u"action_pin"_s)));
-        QVERIFY(!shown(find(w, u"action_visit"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"action_pin"_s)));
+        QVERIFY(!test::isShown(find(w, u"action_visit"_s)));
         grab(w, u"room_message_menu.png"_s);
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"action_pin"_s)));
         QQuickItem *banner = find(w, u"pinnedBanner"_s);
-        QTRY_VERIFY(shown(banner));
+        QTRY_VERIFY(test::isShown(banner));
         QTRY_COMPARE(find(w, u"pinnedCount"_s)->property("text").toString(), u"1 ghim"_s);
         QVERIFY(find(w, u"pinnedPreview"_s)->property("text").toString().startsWith(u"Chào cả nhà"_s));
         grab(w, u"room_pinned_banner.png"_s);
 
         // The hover bar's more menu stays open while the pointer goes onto it, away from its row.
         QTest::mouseMove(w, text->mapToScene(QPointF(3, 3)).toPoint());
-        QTRY_VERIFY(shown(find(w, u"hoverMore"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"hoverMore"_s)));
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"hoverMore"_s)));
-        QTRY_VERIFY(shown(find(w, u"action_forward"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"action_forward"_s)));
         QTest::mouseMove(w, centre(find(w, u"action_forward"_s)));
         QTest::qWait(200);
-        QVERIFY(shown(find(w, u"action_forward"_s)));
+        QVERIFY(test::isShown(find(w, u"action_forward"_s)));
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!shown(find(w, u"action_forward"_s)));
+        QTRY_VERIFY(!test::isShown(find(w, u"action_forward"_s)));
 
         // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
         QList<QQuickItem *> rows;
@@ -282,10 +268,10 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(chip));
         QTest::qWait(300);
         grab(w, u"room_reaction_list.png"_s);
-        QTRY_VERIFY(shown(find(w, u"reactionTab_all"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"reactionTab_all"_s)));
         grab(w, u"room_reaction_list.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!shown(find(w, u"reactionTab_all"_s)));
+        QTRY_VERIFY(!test::isShown(find(w, u"reactionTab_all"_s)));
 
         QQuickItem *edited = nullptr;
         const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
@@ -298,26 +284,26 @@ private Q_SLOTS:
         }
         QVERIFY(edited);
         QTest::mouseClick(w, Qt::LeftButton, {}, edited->mapToScene(QPointF(edited->width() - 8, edited->height() / 2)).toPoint());
-        QTRY_VERIFY(shown(find(w, u"editHistory"_s)));
-        QTRY_VERIFY(shown(find(w, u"editHistoryEmpty"_s)) || shown(find(w, u"editHistoryText"_s)) || shown(find(w, u"editHistoryError"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"editHistory"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"editHistoryEmpty"_s)) || test::isShown(find(w, u"editHistoryText"_s)) || test::isShown(find(w, u"editHistoryError"_s)));
         grab(w, u"room_edit_history.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!shown(find(w, u"editHistory"_s)));
+        QTRY_VERIFY(!test::isShown(find(w, u"editHistory"_s)));
 
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        QTRY_VERIFY(shown(find(w, u"seenAvatars"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"seenAvatars"_s)));
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"seenAvatars"_s)));
-        QTRY_VERIFY(shown(find(w, u"seenHeader"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"seenHeader"_s)));
         grab(w, u"room_seen_by.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!shown(find(w, u"seenHeader"_s)));
+        QTRY_VERIFY(!test::isShown(find(w, u"seenHeader"_s)));
 
 
         // Another member's avatar opens the popup with its three entries.
         QQuickItem *other = nullptr;
         const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
             const QRectF visible = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-            if (!other && QString::fromLatin1(item->metaObject()->className()).startsWith(u"UserAvatar"_s) && shown(item)
+            if (!other && QString::fromLatin1(item->metaObject()->className()).startsWith(u"UserAvatar"_s) && test::isShown(item)
                 && item->property("displayName").toString() == u"Trần Thị Bình"_s && visible.contains(centre(item)))
                 other = item;
             for (QQuickItem *child : item->childItems())
@@ -327,15 +313,15 @@ private Q_SLOTS:
         look(list);
         QVERIFY(other);
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(other));
-        QTRY_VERIFY(shown(find(w, u"userAction_voice"_s)));
-        QVERIFY(shown(find(w, u"userAction_dm"_s)));
-        QVERIFY(shown(find(w, u"userAction_video"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"userAction_voice"_s)));
+        QVERIFY(test::isShown(find(w, u"userAction_dm"_s)));
+        QVERIFY(test::isShown(find(w, u"userAction_video"_s)));
         grab(w, u"room_user_popup.png"_s);
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"userAction_dm"_s)));
         QTRY_COMPARE(container.read(selectedChatProvider)->selectedId(), u"b0000000-0000-4000-8000-000000000003"_s);
 
         QCoro::waitFor(auth->signOut());
-        QTRY_VERIFY(shown(find(w, u"loginPage"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }
 };
