@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace kv::supabase {
 
 namespace {
@@ -42,7 +44,16 @@ SupabaseClient::SupabaseClient(SupabaseOptions options, QObject *parent)
 
     m_realtime = new RealtimeClient(realtimeUrl(options.url), options.anonKey, this);
     connect(m_auth, &AuthClient::authStateChanged, this, &SupabaseClient::onAuthEvent);
-    connect(m_realtime, &RealtimeClient::linkLost, this, [this] { m_context->http->dropConnections(); });
+    connect(m_realtime, &RealtimeClient::linkLost, this, [this] {
+        m_linkSuspect = true;
+        m_context->http->dropConnections();
+    });
+    // Requests sent while the link was dead opened connections that stay dead after it returns: the
+    // catch-up that follows the reconnect must not go out over them.
+    connect(m_realtime, &RealtimeClient::connected, this, [this] {
+        if (std::exchange(m_linkSuspect, false))
+            m_context->http->dropConnections();
+    });
 }
 
 void SupabaseClient::reconnectNow()

@@ -69,6 +69,8 @@ private:
     AuthClient *m_auth = nullptr;
     RealtimeClient *m_realtime = nullptr;
     QString m_realtimeToken;
+    // The link was found dead; connections opened while it was (by requests meanwhile) are suspect.
+    bool m_linkSuspect = false;
 };
 
 // The process-wide client (set by start-up; not owned).

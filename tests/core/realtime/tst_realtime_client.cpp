@@ -588,6 +588,40 @@ private Q_SLOTS:
         QCOMPARE(proxy.connectionsSinceRestore(), 1);
     }
 
+    // A link dead for a minute comes back with no word from the system: attempts that went out while
+    // it was dead never finish, and the fresh one started beside them reconnects within the overlap,
+    // not after a connect time-out and a backoff.
+    void deadLinkBackReconnectsWithoutWaitingForTimeouts()
+    {
+        kv::test::LoopbackProxy proxy(m_server->port());
+        QVERIFY(proxy.listen());
+        RealtimeClient client(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1").arg(proxy.port())), kApiKey);
+        auto *ch = client.channel(QStringLiteral("groups-preview:0"));
+        StatusLog log;
+        join(ch, log);
+
+        proxy.blackhole();
+        m_clock->advance(RealtimeClient::kHeartbeatIntervalMs + RealtimeClient::kHeartbeatTimeoutMs);
+        QVERIFY(!client.isConnected());
+        for (qint64 dead = 0; dead < 60000; dead += RealtimeClient::kAttemptOverlapMs) {
+            m_clock->advance(RealtimeClient::kAttemptOverlapMs);
+            QTest::qWait(10);
+        }
+        QVERIFY(proxy.connectionCount() > RealtimeClient::kMaxSpareAttempts + 2);
+        QVERIFY(!client.isConnected());
+        QCOMPARE(m_server->connections, 1);
+
+        proxy.restore();
+        m_clock->advance(RealtimeClient::kAttemptOverlapMs);
+        const QJsonObject rejoin = m_server->take(QStringLiteral("phx_join"), ch->topic());
+        QVERIFY(!rejoin.isEmpty());
+        m_server->reply(rejoin, QStringLiteral("ok"));
+        QTRY_COMPARE(log.statuses.last(), ChannelStatus::Subscribed);
+        QVERIFY(client.isConnected());
+        QCOMPARE(m_server->connections, 2);
+        QCOMPARE(proxy.connectionsSinceRestore(), 1);
+    }
+
     void joinFailures_data()
     {
         QTest::addColumn<bool>("answer");

@@ -415,6 +415,27 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
     }
 
+    // Rows missed within one millisecond (the stored times differ in their microseconds) follow on in
+    // the order the backend keeps them, not the reverse.
+    void catchUpKeepsTheOrderOfRowsWithinOneMillisecond()
+    {
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        const qint64 ms = -50;
+        QVERIFY(dropAndRejoin(u"messages:"_s + kTech, [&] {
+            QJsonArray rows;
+            for (int i = 0; i < 3; ++i)
+                rows.append(QJsonObject{{u"group_id"_s, kTech}, {u"sender_id"_s, currentUser()},
+                                        {u"content"_s, u"same-ms-%1"_s.arg(i)}, {u"created_at"_s, at(ms, 100 + i)}});
+            QCOMPARE(rest("POST", u"messages"_s, rows).size(), 3);
+        }));
+        QVERIFY(QTest::qWaitFor([&] { return n->count() == kTechSeeded + 3; }, 10000));
+        const QList<Message> list = n->messages(); // newest first
+        QCOMPARE(list[0].content(), u"same-ms-2"_s);
+        QCOMPARE(list[1].content(), u"same-ms-1"_s);
+        QCOMPARE(list[2].content(), u"same-ms-0"_s);
+    }
+
     // What was missed while the channel was down must arrive: a failing catch-up is tried again, with
     // growing delays, until it gets through; the list meanwhile stays as it was.
     void aFailedCatchUpAfterARejoinIsTriedAgain()

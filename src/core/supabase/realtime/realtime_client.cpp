@@ -828,6 +828,8 @@ RealtimeClient::~RealtimeClient()
     m_heartbeatReplyTimer.stop();
     m_reconnectTimer.stop();
     m_connectTimer.stop();
+    m_overlapTimer.stop();
+    dropSpares();
     const auto channels = std::exchange(m_channels, {});
     for (RealtimeChannel *c : channels)
         delete c;
@@ -912,31 +914,99 @@ void RealtimeClient::connectSocket()
 
 void RealtimeClient::openSocket()
 {
+    // A new attempt beside one still connecting: the older waits on as a spare.
+    if (m_socket && m_socketState == SocketState::Connecting) {
+        m_spareAttempts.append(std::exchange(m_socket, nullptr));
+        while (m_spareAttempts.size() > kMaxSpareAttempts)
+            dropSpare(m_spareAttempts.first());
+    }
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socketState = SocketState::Connecting;
-    connect(m_socket, &QWebSocket::connected, this, [this] { guarded([this] { onSocketConnected(); }); });
-    connect(m_socket, &QWebSocket::disconnected, this, [this] { guarded([this] { onSocketDisconnected(); }); });
-    // A failed attempt, or an open socket that breaks (reset, closed without the closing handshake):
-    // the link may be dead. An orderly close by the server only disconnects.
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        guarded([this] {
-            loseLink(m_socketState == SocketState::Connecting ? QStringLiteral("Không kết nối được realtime")
-                                                              : QStringLiteral("Mất kết nối realtime"));
-        });
-    });
-    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) { handleTextFrame(text); });
+    wireSocket(m_socket);
     m_connectTimer.start(kConnectTimeoutMs, [this] {
         if (m_socketState == SocketState::Connecting)
             guarded([this] { loseLink(QStringLiteral("Hết thời gian kết nối realtime")); });
+    });
+    m_overlapTimer.start(kAttemptOverlapMs, [this] {
+        if (m_wantConnected && m_socketState == SocketState::Connecting)
+            guarded([this] { openSocket(); });
     });
     const QUrl url = socketUrl();
     logLine(kLog, QStringLiteral("connecting to ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     m_socket->open(url);
 }
 
+void RealtimeClient::wireSocket(QWebSocket *s)
+{
+    connect(s, &QWebSocket::connected, this, [this, s] {
+        guarded([this, s] {
+            if (s == m_socket)
+                onSocketConnected();
+            else
+                adoptSpare(s);
+        });
+    });
+    connect(s, &QWebSocket::disconnected, this, [this, s] {
+        guarded([this, s] {
+            if (s == m_socket)
+                onSocketDisconnected();
+            else
+                dropSpare(s);
+        });
+    });
+    // A failed attempt, or an open socket that breaks (reset, closed without the closing handshake):
+    // the link may be dead. An orderly close by the server only disconnects.
+    connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s](QAbstractSocket::SocketError) {
+        guarded([this, s] {
+            if (s != m_socket) {
+                dropSpare(s);
+                return;
+            }
+            loseLink(m_socketState == SocketState::Connecting ? QStringLiteral("Không kết nối được realtime")
+                                                              : QStringLiteral("Mất kết nối realtime"));
+        });
+    });
+    connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString &text) {
+        if (s == m_socket)
+            handleTextFrame(text);
+    });
+}
+
+void RealtimeClient::adoptSpare(QWebSocket *s)
+{
+    if (!m_spareAttempts.removeOne(s))
+        return;
+    // An earlier attempt got through first: it replaces the newest, which is given up.
+    if (m_socket) {
+        QWebSocket *newest = std::exchange(m_socket, nullptr);
+        newest->disconnect(this);
+        newest->abort();
+        newest->deleteLater();
+    }
+    m_socket = s;
+    onSocketConnected();
+}
+
+void RealtimeClient::dropSpare(QWebSocket *s)
+{
+    if (!m_spareAttempts.removeOne(s))
+        return;
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+}
+
+void RealtimeClient::dropSpares()
+{
+    while (!m_spareAttempts.isEmpty())
+        dropSpare(m_spareAttempts.first());
+}
+
 void RealtimeClient::onSocketConnected()
 {
     m_connectTimer.stop();
+    m_overlapTimer.stop();
+    dropSpares();
     m_socketState = SocketState::Open;
     m_reconnectTries = 0;
     m_pendingHeartbeatRef.clear();
@@ -1001,6 +1071,8 @@ void RealtimeClient::dropSocket(const QString &reason, bool reconnect, bool grac
     m_heartbeatTimer.stop();
     m_heartbeatReplyTimer.stop();
     m_connectTimer.stop();
+    m_overlapTimer.stop();
+    dropSpares();
     m_pendingHeartbeatRef.clear();
     logLine(kLog, QStringLiteral("socket closed: ") + reason);
 

@@ -225,6 +225,12 @@ public:
     static constexpr qint64 kHeartbeatTimeoutMs = 10000;
     static constexpr qint64 kPushTimeoutMs = 10000;
     static constexpr qint64 kConnectTimeoutMs = 10000;
+    // A connection attempt that has not finished its handshake after this time gets a fresh attempt
+    // beside it; the first to connect is kept. On a link that went dead and came back, the old attempt
+    // never finishes (its packets were lost), so the fresh one is what reconnects.
+    static constexpr qint64 kAttemptOverlapMs = 3000;
+    // Earlier attempts kept waiting beside the newest; the oldest is given up beyond this.
+    static constexpr int kMaxSpareAttempts = 3;
 
     // endpoint: "ws(s)://host/realtime/v1" (http(s) is accepted and turned into ws(s)).
     // apiKey: the project's public key, sent as the "apikey" query parameter and used as the access
@@ -279,6 +285,10 @@ private:
     void onSocketConnected();
     void onSocketDisconnected();
     void openSocket();
+    void wireSocket(QWebSocket *socket);
+    void adoptSpare(QWebSocket *socket);
+    void dropSpare(QWebSocket *socket);
+    void dropSpares();
     void dropSocket(const QString &reason, bool reconnect, bool graceful = false);
     void loseLink(const QString &reason);
     void scheduleReconnect();
@@ -290,6 +300,8 @@ private:
     QString m_accessToken;
     QList<RealtimeChannel *> m_channels;
     QWebSocket *m_socket = nullptr;
+    // Earlier connection attempts still waiting for their handshake, oldest first.
+    QList<QWebSocket *> m_spareAttempts;
     SocketState m_socketState = SocketState::Closed;
     bool m_wantConnected = false;
     quint64 m_ref = 0;
@@ -298,6 +310,7 @@ private:
     Timer m_heartbeatReplyTimer;
     Timer m_reconnectTimer;
     Timer m_connectTimer;
+    Timer m_overlapTimer;
     int m_reconnectTries = 0;
 };
 

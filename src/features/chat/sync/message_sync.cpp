@@ -345,10 +345,13 @@ QCoro::Task<Result<void>> MessageSync::catchUpOnce()
     if (self->m_generation != generation)
         co_return Result<void>();
     MessagesNotifier &list = self->m_list;
+    // The rows came oldest first; the merge keeps rows of one sort key (a millisecond) in the order it
+    // is given, newest first.
     QList<Message> fresh;
-    for (const Message &m : list.filterHidden(std::move(parsed).value()))
-        if (!list.store().contains(m.id()))
-            fresh.append(m);
+    const QList<Message> shown = list.filterHidden(std::move(parsed).value());
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        if (!list.store().contains(it->id()))
+            fresh.append(*it);
     list.mergeIn(std::move(fresh), true);
     co_return Result<void>();
 }
