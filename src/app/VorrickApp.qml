@@ -59,6 +59,11 @@ Window {
     Component.onCompleted: {
         applyTheme(false)
         RootView.viewShown(mode)
+        // On a screen too small for the first size with its title bar (a 1366 × 768 laptop), the window
+        // opens maximised instead of reaching past the screen's bottom edge (48: room for a title bar).
+        if (Qt.platform.pluginName !== "offscreen"
+                && (Screen.desktopAvailableWidth < width || Screen.desktopAvailableHeight < height + 48))
+            visibility = Window.Maximized
     }
 
     Item {

@@ -2,6 +2,7 @@
 
 #include "app/app_features.h"
 #include "app/desktop_integration.h"
+#include "app/image_cache_setup.h"
 #include "app/secondary_windows.h"
 #include "app/shell_state.h"
 #include "providers/app_visibility.h"
@@ -101,6 +102,7 @@ MainWindowApp::MainWindowApp(QElapsedTimer sinceStart, QObject *parent)
     if (!m_sinceStart.isValid())
         m_sinceStart.start();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    useImageCache(m_engine.get());
 }
 
 MainWindowApp::~MainWindowApp()

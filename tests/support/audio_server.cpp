@@ -26,8 +26,11 @@ TestAudioServer::TestAudioServer()
 {
     if (!serverAnswers()) {
         m_started = runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--start"), QStringLiteral("--exit-idle-time=-1")});
-        if (m_started)
+        if (m_started) {
             runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink")});
+            // A microphone that records silence: the audio layer lists no sink monitor as an input.
+            runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source")});
+        }
     }
     m_available = serverAnswers();
 }

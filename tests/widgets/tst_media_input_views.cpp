@@ -1,3 +1,4 @@
+#include "encoded_image.h"
 #include "manual_poster_capturer.h"
 #include "quick_find.h"
 #include "test_env.h"
@@ -42,13 +43,7 @@ QByteArray jpegOf(QColor color)
 
 QByteArray pngOf(int w, int h)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::magenta);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
+    return test::encodedImage(w, h, "PNG", Qt::magenta);
 }
 
 // Close enough to the colour a JPEG gives back.

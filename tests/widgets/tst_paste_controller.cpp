@@ -1,3 +1,4 @@
+#include "encoded_image.h"
 #include "paste_controller.h"
 
 #include <QBuffer>
@@ -39,13 +40,7 @@ public:
 
 QByteArray png(int w, int h)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::darkCyan);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
+    return test::encodedImage(w, h, "PNG", Qt::darkCyan);
 }
 
 } // namespace

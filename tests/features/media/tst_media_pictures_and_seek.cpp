@@ -1,5 +1,6 @@
 // Remote pictures against a loopback server that stalls (12 s without data on a fake clock, chunks that
 // keep a slow load alive, one retry for every failed picture) and the seek bar against a fake player.
+#include "encoded_image.h"
 #include "features/media/actions/media_fetch.h"
 #include "features/media/viewer/remote_image_state.h"
 #include "features/media/viewer/video_seek_bar_state.h"
@@ -19,13 +20,7 @@ namespace {
 
 QByteArray pngBytes()
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return test::encodedImage(8, 8);
 }
 
 class FakePlayer : public MediaPlayer

@@ -5,10 +5,12 @@
 #include "features/chat/models/message.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "services/files/folder_archive_service.h"
+#include "services/images/network_image_cache.h"
 #include "services/media/compress_image.h"
 #include "services/uploads/api_service.h"
 #include "utils/log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 
@@ -172,6 +174,10 @@ QCoro::Task<> ChatUploadQueue::imageWorker(std::shared_ptr<Shared> batch)
             co_return;
         if (stored.ok()) {
             FileMetadata meta = stored.value();
+            const QFuture<void> cached = NetworkImageCache::storeUploaded(QUrl(meta.url()), compressed.bytes, compressed.mime);
+            co_await cached;
+            if (!self)
+                co_return;
             if (size)
                 meta = meta.withWidth(size->first).withHeight(size->second);
             batch->slots[i] = meta;
