@@ -41,7 +41,10 @@
 #include <QTest>
 #include <QUuid>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
@@ -127,6 +130,33 @@ bool writeSeed(const QString &path)
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(seed).toJson(QJsonDocument::Compact)) > 0;
 }
 
+// Processor time used so far by the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Calls back on every wheel event the window receives.
+class WheelWatch : public QObject
+{
+public:
+    explicit WheelWatch(std::function<void()> onWheel) : m_onWheel(std::move(onWheel)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            m_onWheel();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onWheel;
+};
+
 double percentile(std::vector<double> sorted, double p)
 {
     if (sorted.empty())
@@ -179,14 +209,28 @@ void BM_ScrollLongChat(benchmark::State &state)
         QTest::qWait(1000);
 
         // Older messages lie towards the origin when the list runs bottom to top, away from it otherwise.
+        // Two measures per frame: the interval since the last frame (bounded below by the wheel's own
+        // pace), and the time from the first wheel notch it shows to the frame on screen: the work the
+        // program does for a notch (events, list layout, new rows, scene sync and software drawing).
         std::vector<double> frames;
+        std::vector<double> latencies;
         frames.reserve(kFrames);
+        latencies.reserve(kFrames);
         QElapsedTimer clock;
         qint64 last = -1;
+        qint64 firstWheel = -1;
+        WheelWatch watch([&] {
+            if (firstWheel < 0 && clock.isValid())
+                firstWheel = clock.nsecsElapsed();
+        });
+        w->installEventFilter(&watch);
         const auto conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
             const qint64 now = clock.nsecsElapsed();
             if (last >= 0)
                 frames.push_back(double(now - last) / 1e6);
+            if (firstWheel >= 0)
+                latencies.push_back(double(now - firstWheel) / 1e6);
+            firstWheel = -1;
             last = now;
         });
         // The mouse wheel over the list, a notch a frame towards the older messages, from the X server
@@ -198,9 +242,12 @@ void BM_ScrollLongChat(benchmark::State &state)
         if (!wheel.waitForStarted(5000))
             return state.SkipWithError("xdotool is needed to turn the wheel");
         clock.start();
+        const double cpuBefore = threadCpuMs();
         while (wheel.state() != QProcess::NotRunning)
             QTest::qWait(50);
         QObject::disconnect(conn);
+        w->removeEventFilter(&watch);
+        const double cpuMs = threadCpuMs() - cpuBefore;
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const double scrolledRss = rssMiB();
 
@@ -211,9 +258,27 @@ void BM_ScrollLongChat(benchmark::State &state)
         state.counters["p95_ms"] = percentile(frames, 0.95);
         state.counters["p99_ms"] = percentile(frames, 0.99);
         state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["wheel_to_frame_p50_ms"] = percentile(latencies, 0.50);
+        state.counters["wheel_to_frame_p95_ms"] = percentile(latencies, 0.95);
+        state.counters["wheel_to_frame_p99_ms"] = percentile(latencies, 0.99);
+        // The user interface thread's own processor time per frame: what a frame costs, little
+        // changed by other programs competing for the processor.
+        state.counters["ui_cpu_ms_per_frame"] = frames.empty() ? 0 : cpuMs / double(frames.size());
         state.counters["shell_rss_MiB"] = shellRss;
         state.counters["rss_growth_MiB"] = scrolledRss - shellRss;
         state.counters["rows_loaded"] = list->property("count").toDouble();
+        // The items the list keeps alive: every one of them is visited when the list moves.
+        if (auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>())) {
+            const std::function<int(QQuickItem *)> count = [&](QQuickItem *item) {
+                int n = 1;
+                for (QQuickItem *child : item->childItems())
+                    n += count(child);
+                return n;
+            };
+            state.counters["rows_alive"] = double(content->childItems().size());
+            state.counters["items_alive"] = double(count(content));
+        }
 
         QCoro::waitFor(auth->signOut());
         shutdownSecondaryWindows();
