@@ -1,4 +1,5 @@
 #include "backend_app.h"
+#include "channel_posts_seed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +55,9 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
 
 bool BackendApp::reset(QString *error)
 {
-    if (!m_store.load(m_settings.schema, m_settings.seed.value(QStringLiteral("tables")).toObject(), error))
+    QJsonObject tables = m_settings.seed.value(QStringLiteral("tables")).toObject();
+    addChannelPosts(tables, QDateTime::currentDateTimeUtc());
+    if (!m_store.load(m_settings.schema, tables, error))
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
     m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
