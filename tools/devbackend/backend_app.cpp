@@ -55,8 +55,16 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
 
 bool BackendApp::reset(QString *error)
 {
-    QJsonObject tables = m_settings.seed.value(QStringLiteral("tables")).toObject();
-    addChannelPosts(tables, QDateTime::currentDateTimeUtc());
+    return reset(error, !m_settings.testHooks);
+}
+
+bool BackendApp::reset(QString *error, bool channelPosts)
+{
+    if (channelPosts && m_seedWithPosts.isEmpty()) {
+        m_seedWithPosts = m_settings.seed.value(QStringLiteral("tables")).toObject();
+        addChannelPosts(m_seedWithPosts, QDateTime::currentDateTimeUtc());
+    }
+    const QJsonObject tables = channelPosts ? m_seedWithPosts : m_settings.seed.value(QStringLiteral("tables")).toObject();
     if (!m_store.load(m_settings.schema, tables, error))
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
@@ -194,7 +202,7 @@ HttpReply BackendApp::testHook(const HttpRequest &request, const QString &hook)
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     if (hook == QLatin1String("reset")) {
         QString error;
-        if (!reset(&error))
+        if (!reset(&error, body.value(QStringLiteral("channel_posts")).toBool()))
             return HttpReply::json(500, QJsonObject{{QStringLiteral("message"), error}});
         return HttpReply::empty(204);
     }

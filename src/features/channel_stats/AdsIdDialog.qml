@@ -172,16 +172,16 @@ Popup {
             height: 40
             spacing: 8
             readonly property real cell: (width - 2 * spacing) / 3
-            FooterButton { objectName: "adsCsv"; label: "CSV"; icon: "tray-arrow-down"; onClicked: listState.exportCsv() }
-            FooterButton { objectName: "adsExcel"; label: "Excel"; icon: "table"; onClicked: listState.exportExcel() }
-            FooterButton { objectName: "adsCopy"; label: "Chép"; icon: "content-copy"; filled: true; onClicked: listState.copy() }
+            FooterButton { objectName: "adsCsv"; label: "CSV"; iconName: "tray-arrow-down"; onClicked: listState.exportCsv() }
+            FooterButton { objectName: "adsExcel"; label: "Excel"; iconName: "table"; onClicked: listState.exportExcel() }
+            FooterButton { objectName: "adsCopy"; label: "Chép"; iconName: "content-copy"; filled: true; onClicked: listState.copy() }
         }
     }
 
     component FooterButton: AbstractButton {
         id: button
         property string label
-        property string icon
+        property string iconName
         property bool filled: false
         width: footer.cell
         height: 40
@@ -198,7 +198,7 @@ Popup {
             spacing: 6
             leftPadding: Math.max(0, (button.width - implicitWidth) / 2)
             AppIcon {
-                name: button.icon
+                name: button.iconName
                 size: 18
                 anchors.verticalCenter: parent.verticalCenter
                 color: button.filled ? AppTheme.onBrand : (button.enabled ? AppTheme.brand : AppTheme.textFaint)

@@ -23,15 +23,15 @@ StatsCard {
             spacing: 8
             Repeater {
                 model: [
-                    { label: "Tuần", kind: StatsRange.Week },
-                    { label: "Tháng", kind: StatsRange.Month },
-                    { label: "Tự chọn", kind: StatsRange.Custom }
+                    { label: "Tuần", kind: StatsRange.Week, name: "statsWeek" },
+                    { label: "Tháng", kind: StatsRange.Month, name: "statsMonth" },
+                    { label: "Tự chọn", kind: StatsRange.Custom, name: "statsCustom" }
                 ]
                 delegate: AbstractButton {
                     id: chip
                     required property var modelData
                     readonly property bool selected: card.stats.kind === modelData.kind
-                    objectName: "statsChip_" + modelData.label
+                    objectName: modelData.name
                     height: 34
                     width: implicitContentWidth + 28
                     focusPolicy: Qt.StrongFocus

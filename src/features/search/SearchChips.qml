@@ -25,16 +25,16 @@ Flickable {
         spacing: 8
         Repeater {
             model: [
-                { key: SearchFilter.All, label: "Tất cả", icon: "view-column" },
-                { key: SearchFilter.People, label: "Thành viên", icon: "group" },
-                { key: SearchFilter.Chats, label: "Cuộc trò chuyện", icon: "forum" },
-                { key: SearchFilter.Messages, label: "Tin nhắn", icon: "chat" }
+                { key: SearchFilter.All, label: "Tất cả", icon: "view-column", name: "searchChipAll" },
+                { key: SearchFilter.People, label: "Thành viên", icon: "group", name: "searchChipPeople" },
+                { key: SearchFilter.Chats, label: "Cuộc trò chuyện", icon: "forum", name: "searchChipChats" },
+                { key: SearchFilter.Messages, label: "Tin nhắn", icon: "chat", name: "searchChipMessages" }
             ]
             delegate: AbstractButton {
                 id: chip
                 required property var modelData
                 readonly property bool selected: strip.search.filter === modelData.key
-                objectName: "searchChip_" + modelData.label
+                objectName: modelData.name
                 height: 34
                 width: implicitContentWidth + 24
                 Accessible.name: modelData.label

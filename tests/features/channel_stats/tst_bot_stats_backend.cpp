@@ -38,6 +38,7 @@ private Q_SLOTS:
         tzset();
         test::initTestEnvironment();
         QVERIFY(m_backend.start());
+        QCOMPARE(m_backend.call("POST", u"/__test/reset"_s, {}, QJsonObject{{u"channel_posts"_s, true}}), 204);
         QVERIFY(m_device.connect(m_backend.baseUrl(), m_backend.anonKey(), u"an.nguyen"_s));
         supabase::setSupabaseClient(m_device.client.get());
     }
