@@ -72,10 +72,10 @@ Flickable {
             model: list.search.people
             delegate: SearchHitRow {
                 required property string key
-                required property string title
-                required property string text
-                required property string avatarUrl
-                required property string avatarName
+                required title
+                required text
+                required avatarUrl
+                required avatarName
                 objectName: "personRow"
                 width: column.width
                 person: true
@@ -95,11 +95,11 @@ Flickable {
             model: list.search.chats
             delegate: SearchHitRow {
                 required property string key
-                required property string title
-                required property string avatarUrl
-                required property string avatarName
-                required property string typeIcon
-                required property string badge
+                required title
+                required avatarUrl
+                required avatarName
+                required typeIcon
+                required badge
                 objectName: "chatRow"
                 width: column.width
                 titleStyled: list.search.highlighted(title, list.accent)
@@ -117,12 +117,12 @@ Flickable {
             model: list.search.messages
             delegate: SearchHitRow {
                 required property string key
-                required property string title
-                required property string text
-                required property string avatarUrl
-                required property string avatarName
-                required property string typeIcon
-                required property string timeText
+                required title
+                required text
+                required avatarUrl
+                required avatarName
+                required typeIcon
+                required timeText
                 objectName: "messageRow"
                 width: column.width
                 titleStyled: list.search.plain(title)
