@@ -12,12 +12,13 @@ import Kestrovane.Chat
 Popup {
     id: dialog
 
-    property alias groupId: pinnedState.groupId
+    property string groupId
     property alias canUnpin: pinnedState.canUnpin
     readonly property PinnedMessagesState pinned: pinnedState
     signal messageChosen(string messageId)
 
-    PinnedMessagesState { id: pinnedState }
+    // The list is read while the dialog shows, and afresh at every opening.
+    PinnedMessagesState { id: pinnedState; groupId: dialog.visible ? dialog.groupId : "" }
 
     objectName: "pinnedDialog"
     parent: T.Overlay.overlay
