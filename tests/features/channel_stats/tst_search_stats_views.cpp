@@ -18,6 +18,7 @@
 #include "local_deployment.h"
 #include "quick_find.h"
 #include "test_env.h"
+#include "widgets/toast_controller.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -64,6 +65,19 @@ QByteArray zipEntry(const QString &path, const char *name)
     }
     zip_close(archive);
     return out;
+}
+
+// The shown item whose text is exactly `text`.
+QQuickItem *withText(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *hit = withText(child, text))
+            return hit;
+    return nullptr;
 }
 
 bool anyContains(const QStringList &list, const QString &part)
@@ -209,6 +223,25 @@ private Q_SLOTS:
         grab(w, u"pinned_dialog.png"_s);
         click(w, find(w, "pinnedClose"));
         QTRY_VERIFY(!test::isShown(find(w, "pinnedList")));
+
+        // Forwarding a message of the room to two chats from its menu.
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = withText(w->contentItem(), u"Các tin quan trọng của nhóm được ghim ở trên"_s)));
+        const QPointF at = bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 2));
+        QTest::mouseClick(w, Qt::RightButton, {}, at.toPoint());
+        QTRY_VERIFY(test::isShown(find(w, "action_forward")));
+        click(w, find(w, "action_forward"));
+        QTRY_VERIFY(test::isShown(find(w, "forwardTargets")));
+        QList<QQuickItem *> targets;
+        QTRY_VERIFY((targets = test::shownItems(w->contentItem(), u"forwardTarget"_s)).size() >= 2);
+        QCOMPARE(find(w, "forwardSendText")->property("text").toString(), u"Chuyển tiếp"_s);
+        click(w, targets.at(0));
+        click(w, targets.at(1));
+        QTRY_COMPARE(find(w, "forwardSendText")->property("text").toString(), u"Chuyển tiếp (2)"_s);
+        grab(w, u"forward_dialog.png"_s);
+        click(w, find(w, "forwardSend"));
+        QTRY_COMPARE(ToastController::instance()->message(), u"Đã chuyển tiếp tới 2 cuộc trò chuyện"_s);
+        QTRY_VERIFY(!test::isShown(find(w, "forwardTargets")));
 
         QCoro::waitFor(auth->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));

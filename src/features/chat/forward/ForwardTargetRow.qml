@@ -15,6 +15,7 @@ Item {
     property bool selected: false
     signal toggled()
 
+    objectName: "forwardTarget"
     implicitHeight: 60
     activeFocusOnTab: true
     Accessible.role: Accessible.CheckBox
