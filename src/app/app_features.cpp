@@ -3,9 +3,11 @@
 #include "app/frame.h"
 #include "features/auth/auth_feature.h"
 #include "features/calls/calls_feature.h"
+#include "features/channel_stats/channel_stats_feature.h"
 #include "features/chat/chat_feature.h"
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
+#include "features/search/search_feature.h"
 
 namespace kv {
 
@@ -18,6 +20,8 @@ const std::vector<FeatureDescriptor> &appFeatures()
         callsFeature(),
         inboxFeature(),
         mediaFeature(),
+        channelStatsFeature(),
+        searchFeature(),
     };
     return features;
 }
@@ -57,9 +61,7 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
-        {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
         {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("BotStatsPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},

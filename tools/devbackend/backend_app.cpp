@@ -1,4 +1,5 @@
 #include "backend_app.h"
+#include "channel_posts_seed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +55,17 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
 
 bool BackendApp::reset(QString *error)
 {
-    if (!m_store.load(m_settings.schema, m_settings.seed.value(QStringLiteral("tables")).toObject(), error))
+    return reset(error, !m_settings.testHooks);
+}
+
+bool BackendApp::reset(QString *error, bool channelPosts)
+{
+    if (channelPosts && m_seedWithPosts.isEmpty()) {
+        m_seedWithPosts = m_settings.seed.value(QStringLiteral("tables")).toObject();
+        addChannelPosts(m_seedWithPosts, QDateTime::currentDateTimeUtc());
+    }
+    const QJsonObject tables = channelPosts ? m_seedWithPosts : m_settings.seed.value(QStringLiteral("tables")).toObject();
+    if (!m_store.load(m_settings.schema, tables, error))
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
     m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
@@ -191,7 +202,7 @@ HttpReply BackendApp::testHook(const HttpRequest &request, const QString &hook)
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     if (hook == QLatin1String("reset")) {
         QString error;
-        if (!reset(&error))
+        if (!reset(&error, body.value(QStringLiteral("channel_posts")).toBool()))
             return HttpReply::json(500, QJsonObject{{QStringLiteral("message"), error}});
         return HttpReply::empty(204);
     }

@@ -39,6 +39,10 @@ public:
 
     // Loads schema and seed; false with a reason when they are unusable.
     bool reset(QString *error);
+    // The same with or without the generated posts of the Ads channel. A plain start has them; with the
+    // test hooks they come only when a reset asks for them ({"channel_posts": true}), so that other
+    // tests keep a small table.
+    bool reset(QString *error, bool channelPosts);
     // The port, or 0 when it could not listen.
     quint16 listen(quint16 port);
 
@@ -60,6 +64,7 @@ private:
     HttpReply testHook(const HttpRequest &request, const QString &hook);
 
     BackendSettings m_settings;
+    QJsonObject m_seedWithPosts; // the seed's tables with the generated channel posts, made at first use
     TableStore m_store;
     RpcProcedures m_procedures;
     GoTrueHandler m_auth;

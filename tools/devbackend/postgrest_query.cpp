@@ -384,14 +384,12 @@ QList<QJsonObject> QueryEngine::match(const TableDef &table, const QList<QJsonOb
 QList<QJsonObject> QueryEngine::filter(const TableDef &table, const QList<QJsonObject> &rows, const ParsedQuery &query,
                                        bool applyReadRule) const
 {
-    QList<QJsonObject> readable;
-    for (const auto &row : rows)
-        if (!applyReadRule || m_store.allows(m_auth, table, QStringLiteral("select"), row))
-            readable << row;
+    // The query's own filters first: they are cheaper than the read rule and leave few rows of a big table.
     const ResourceParams root = query.resources.value(QString());
     QList<QJsonObject> out;
-    for (const auto &row : match(table, readable, root.filters))
-        if (passesInner(query.select, row, QString(), query))
+    for (const auto &row : match(table, rows, root.filters))
+        if ((!applyReadRule || m_store.allows(m_auth, table, QStringLiteral("select"), row))
+            && passesInner(query.select, row, QString(), query))
             out << row;
     sortRows(table, out, root.order);
     return out;

@@ -43,10 +43,17 @@ QString displayName(const TableStore &store, const QJsonValue &userId)
 
 QList<QJsonObject> newestFirst(QList<QJsonObject> rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return micros(a.value(QStringLiteral("created_at"))) > micros(b.value(QStringLiteral("created_at")));
-    });
-    return rows;
+    // Each time is read once, not at every comparison: a channel holds thousands of posts.
+    QList<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.append({micros(rows.at(i).value(QStringLiteral("created_at"))), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<QJsonObject> out;
+    out.reserve(rows.size());
+    for (const auto &k : keys)
+        out.append(rows.at(k.second));
+    return out;
 }
 
 MaybeError emailForUsername(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
@@ -158,10 +165,11 @@ MaybeError getGroupsPreview(RpcContext &ctx, const QJsonObject &, RpcResult &out
             }
         }
         const QJsonValue lastRead = m.value(QStringLiteral("last_read_at"));
+        const qint64 lastReadAt = lastRead.isNull() ? 0 : micros(lastRead);
         qint64 unread = 0;
         for (const auto &msg : messages)
             if (msg.value(QStringLiteral("sender_id")).toString() != uid
-                && (lastRead.isNull() || micros(msg.value(QStringLiteral("created_at"))) > micros(lastRead)))
+                && (lastRead.isNull() || micros(msg.value(QStringLiteral("created_at"))) > lastReadAt))
                 ++unread;
         p.insert(QStringLiteral("unread_count"), double(unread));
         p.insert(QStringLiteral("seen_by"), seenBy);

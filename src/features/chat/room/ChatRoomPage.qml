@@ -121,7 +121,9 @@ Rectangle {
         height: visible ? implicitHeight : 0
         pinned: nav.pinned
         onMessageRequested: (messageId) => nav.highlight(messageId)
+        onListRequested: pinnedDialog.open()
     }
+    PinnedMessagesDialog { id: pinnedDialog; groupId: roomState.groupId; onMessageChosen: (messageId) => nav.highlight(messageId) }
 
     Item {
         id: listArea
@@ -278,6 +280,12 @@ Rectangle {
         height: Math.max(64, composerSlot.height)
         voice: attachments.voice
         visible: attachments.voice.recording && composerSlot.active
+    }
+
+    ForwardMessageDialog { id: forwardDialog }
+    Connections {
+        target: actionsLayer.actions
+        function onForwardRequested(message) { forwardDialog.show(message, roomState.groupId) }
     }
 
     RoomActionsLayer {
