@@ -4,6 +4,7 @@
 #include "features/auth/auth_feature.h"
 #include "features/calls/calls_feature.h"
 #include "features/chat/chat_feature.h"
+#include "features/group_info/group_info_feature.h"
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
 
@@ -18,6 +19,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         callsFeature(),
         inboxFeature(),
         mediaFeature(),
+        groupInfoFeature(),
     };
     return features;
 }
@@ -58,7 +60,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
         {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
-        {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("BotStatsPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
