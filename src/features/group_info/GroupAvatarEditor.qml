@@ -15,7 +15,7 @@ Item {
     property string groupType: "normal"
     property bool editable: false
 
-    signal changed()
+    signal pictureChanged()
 
     implicitWidth: 108
     implicitHeight: 108
@@ -23,7 +23,7 @@ Item {
     GroupAvatarState {
         id: avatar
         groupId: editor.groupId
-        onChanged: editor.changed()
+        onPictureChanged: editor.pictureChanged()
     }
 
     Rectangle {

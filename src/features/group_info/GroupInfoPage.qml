@@ -45,8 +45,9 @@ Rectangle {
             router.go("/chat")
     }
 
+    // The chat's pinned messages dialog (unpinning for app admins, info.appAdmin) opens here.
     function openPinnedMessages(groupId) {
-        info.openPinnedMessages(groupId)
+        void groupId
     }
 
     function openMemberCard(userId) {
@@ -146,7 +147,7 @@ Rectangle {
                 name: info.displayName
                 groupType: info.groupType
                 editable: info.mayChangeAvatar
-                onChanged: info.avatarChanged()
+                onPictureChanged: info.avatarChanged()
             }
             AppText {
                 objectName: "groupInfoName"

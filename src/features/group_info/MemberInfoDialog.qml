@@ -260,8 +260,18 @@ Popup {
                         Row {
                             anchors.fill: parent
                             anchors.margins: 4
-                            TabPill { index: 0; text: "Đã tham gia (" + card.joinedCount + ")" }
-                            TabPill { index: 1; text: "Chưa tham gia (" + card.notJoinedCount + ")" }
+                            TabPill {
+                                objectName: "memberTabJoined"
+                                selected: card.adminTab === 0
+                                text: "Đã tham gia (" + card.joinedCount + ")"
+                                onClicked: card.adminTab = 0
+                            }
+                            TabPill {
+                                objectName: "memberTabNotJoined"
+                                selected: card.adminTab === 1
+                                text: "Chưa tham gia (" + card.notJoinedCount + ")"
+                                onClicked: card.adminTab = 1
+                            }
                         }
                     }
                     TextField {
@@ -364,13 +374,11 @@ Popup {
 
     component TabPill: AbstractButton {
         id: pill
-        required property int index
+        property bool selected: false
         width: (parent ? parent.width : 0) / 2
         height: parent ? parent.height : 0
-        readonly property bool selected: card.adminTab === index
         enabled: !selected
         Accessible.name: text
-        onClicked: card.adminTab = index
         background: Rectangle {
             radius: height / 2
             color: pill.selected ? AppTheme.brand : "transparent"

@@ -81,7 +81,7 @@ QCoro::Task<> GroupAvatarChanger::change(QString path)
     if (!self)
         co_return;
     if (error.isEmpty())
-        Q_EMIT changed();
+        Q_EMIT pictureChanged();
     else
         m_preview.clear();
     m_busy = false;

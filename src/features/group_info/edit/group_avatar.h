@@ -52,7 +52,7 @@ public:
 Q_SIGNALS:
     void groupIdChanged();
     void stateChanged();
-    void changed();
+    void pictureChanged();
     void failed(const QString &message);
 
 private:

@@ -80,6 +80,7 @@ void GroupInfoController::subscribe()
     watchMutes(nullptr);
     m_entry.reset();
     m_memberState.reset();
+    m_loadedMembers.reset();
     m_mediaCounts[0] = m_mediaCounts[1] = m_mediaCounts[2] = -1;
     if (!m_container || m_groupId.isEmpty()) {
         recompute();
@@ -97,8 +98,11 @@ void GroupInfoController::subscribe()
         groupMembersProvider(m_groupId), [self](const std::shared_ptr<AsyncValue<QList<Profile>>> &v) {
             if (!self)
                 return;
+            // A reload keeps the last list on screen until its answer comes.
             self->m_memberState = v ? std::optional(*v) : std::nullopt;
-            self->m_members->setMembers(v && v->hasValue() ? v->value() : QList<Profile>());
+            if (v && v->hasValue())
+                self->m_loadedMembers = v->value();
+            self->m_members->setMembers(self->m_loadedMembers.value_or(QList<Profile>()));
             self->recompute();
         }, true));
     m_subs.push_back(m_container->listen<std::optional<Profile>>(
@@ -149,9 +153,7 @@ void GroupInfoController::refreshMuted()
 
 void GroupInfoController::recompute()
 {
-    const std::optional<QList<Profile>> loaded =
-        m_memberState && m_memberState->hasValue() ? std::optional(m_memberState->value()) : std::nullopt;
-    m_rights = GroupRights::derive(m_entry, loaded, m_me);
+    m_rights = GroupRights::derive(m_entry, m_loadedMembers, m_me);
     m_members->setRights(m_rights);
     Q_EMIT changed();
 }
@@ -203,7 +205,7 @@ QString GroupInfoController::description() const
 
 GroupInfoController::MembersState GroupInfoController::membersState() const
 {
-    if (m_memberState && m_memberState->hasValue() && !m_memberState->isLoading())
+    if (m_loadedMembers)
         return Ready;
     if (m_memberState && m_memberState->hasError())
         return Failed;
@@ -212,7 +214,7 @@ GroupInfoController::MembersState GroupInfoController::membersState() const
 
 int GroupInfoController::memberCount() const
 {
-    return membersState() == Ready ? int(m_memberState->value().size()) : -1;
+    return m_loadedMembers ? int(m_loadedMembers->size()) : -1;
 }
 
 QString GroupInfoController::membersHeading() const

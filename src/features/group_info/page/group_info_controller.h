@@ -179,6 +179,7 @@ private:
 
     std::optional<GroupWithPreview> m_entry;
     std::optional<AsyncValue<QList<Profile>>> m_memberState;
+    std::optional<QList<Profile>> m_loadedMembers; // the last list that came
     std::optional<Profile> m_me;
     int m_mediaCounts[3] = {-1, -1, -1};
     GroupRights m_rights;

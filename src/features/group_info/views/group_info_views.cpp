@@ -82,11 +82,6 @@ void GroupInfoState::copyId()
     ToastController::instance()->showAppSuccess(QStringLiteral("Đã sao chép ID nhóm"));
 }
 
-void GroupInfoState::openPinnedMessages(const QString &groupId)
-{
-    Q_UNUSED(groupId) // the pinned messages dialog of the chat joins here
-}
-
 GroupEditState::GroupEditState(QObject *parent) : GroupEditForm(parent)
 {
     connect(this, &GroupEditForm::notice, this,

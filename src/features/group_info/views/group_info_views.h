@@ -33,8 +33,6 @@ public:
     Q_INVOKABLE void toggleMute(QQuickItem *context);
     // Puts the group id on the clipboard.
     Q_INVOKABLE void copyId();
-    // The pinned messages of the chat.
-    Q_INVOKABLE void openPinnedMessages(const QString &groupId);
 
 private:
     QCoro::Task<> askAndMute(QPointer<QQuickItem> context);
