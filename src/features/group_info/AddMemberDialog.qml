@@ -37,7 +37,8 @@ Popup {
 
     background: Rectangle { radius: 20; color: AppTheme.dialogSurface }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Item {
             id: titleRow
             width: parent.width
@@ -133,7 +134,8 @@ Popup {
                         border.width: row.visualFocus ? 2 : (row.modelData.selected ? 1 : 0)
                         border.color: AppTheme.brand
                     }
-                    contentItem: Item {
+                    Item {
+                        anchors.fill: parent
                         UserAvatar {
                             id: face
                             x: 8

@@ -8,7 +8,7 @@ import Kestrovane.Widgets
 AbstractButton {
     id: action
 
-    property string icon
+    property string glyph
     property color iconColor: AppTheme.textPrimary
     property real iconRotation: 0
 
@@ -28,7 +28,7 @@ AbstractButton {
         border.color: AppTheme.brand
         AppIcon {
             anchors.centerIn: parent
-            name: action.icon
+            name: action.glyph
             size: 22
             rotation: action.iconRotation
             color: action.iconColor

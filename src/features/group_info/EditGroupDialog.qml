@@ -39,7 +39,8 @@ Popup {
 
     background: Rectangle { radius: 16; color: AppTheme.dialogSurface }
 
-    contentItem: Column {
+    Column {
+        width: parent.width
         spacing: 14
         AppText {
             objectName: "editGroupTitle"

@@ -37,7 +37,7 @@ Item {
         objectName: "groupAvatar"
         anchors.centerIn: parent
         radius: 46
-        visible: avatar.previewUrl.toString() === ""
+        visible: !avatar.hasPreview
         imageUrl: editor.avatarUrl
         displayName: editor.name
         icon: editor.groupType === "dm" ? "" : Kit.groupAvatarIcon(editor.groupType)
@@ -47,7 +47,7 @@ Item {
         anchors.centerIn: parent
         width: 92
         height: 92
-        visible: avatar.previewUrl.toString() !== ""
+        visible: avatar.hasPreview
         source: avatar.previewUrl
     }
     MouseArea {

@@ -198,7 +198,7 @@ Rectangle {
                     objectName: "actionMute"
                     visible: info.showsMuteAndPin
                     enabled: info.known
-                    icon: info.muted ? "bell-off" : "bell"
+                    glyph: info.muted ? "bell-off" : "bell"
                     text: info.muted ? "Bật thông báo" : "Tắt thông báo"
                     onClicked: info.toggleMute(page)
                 }
@@ -206,7 +206,7 @@ Rectangle {
                     objectName: "actionPin"
                     visible: info.showsMuteAndPin
                     enabled: info.known
-                    icon: "pin"
+                    glyph: "pin"
                     iconRotation: info.pinned ? 0 : 45
                     iconColor: info.pinned ? AppTheme.brand : AppTheme.textPrimary
                     text: info.pinned ? "Bỏ ghim" : "Ghim lên đầu"
@@ -214,28 +214,28 @@ Rectangle {
                 }
                 CircleAction {
                     objectName: "actionSearch"
-                    icon: "search"
+                    glyph: "search"
                     text: "Tìm kiếm"
                     onClicked: page.push("/search?groupId=" + info.groupId)
                 }
                 CircleAction {
                     objectName: "actionStats"
                     visible: info.showsStats
-                    icon: "poll"
+                    glyph: "poll"
                     text: "Thống kê"
                     onClicked: page.push("/bot-stats/" + info.groupId)
                 }
                 CircleAction {
                     objectName: "actionCopyId"
                     visible: info.showsCopyId
-                    icon: "content-copy"
+                    glyph: "content-copy"
                     text: "Sao chép ID"
                     onClicked: info.copyId()
                 }
                 CircleAction {
                     objectName: "actionEdit"
                     visible: info.mayEdit
-                    icon: "pencil"
+                    glyph: "pencil"
                     text: "Chỉnh sửa"
                     onClicked: GroupDialogs.showEditGroup(page, {
                         groupId: info.groupId,
@@ -291,7 +291,7 @@ Rectangle {
                     MediaRow {
                         objectName: "rowMedia"
                         width: parent.width
-                        icon: "image"
+                        glyph: "image"
                         text: "Phương tiện"
                         count: info.mediaCount
                         onClicked: page.push("/chat-media/" + info.groupId + "?tab=0")
@@ -300,7 +300,7 @@ Rectangle {
                     MediaRow {
                         objectName: "rowFiles"
                         width: parent.width
-                        icon: "file-document"
+                        glyph: "file-document"
                         text: "Tệp"
                         count: info.fileCount
                         onClicked: page.push("/chat-media/" + info.groupId + "?tab=1")
@@ -309,7 +309,7 @@ Rectangle {
                     MediaRow {
                         objectName: "rowLinks"
                         width: parent.width
-                        icon: "link"
+                        glyph: "link"
                         text: "Liên kết"
                         count: info.linkCount
                         onClicked: page.push("/chat-media/" + info.groupId + "?tab=2")
@@ -319,7 +319,7 @@ Rectangle {
                         objectName: "rowPinned"
                         visible: info.showsPinnedRow
                         width: parent.width
-                        icon: "pin"
+                        glyph: "pin"
                         text: "Tin nhắn đã ghim"
                         onClicked: page.openPinnedMessages(info.groupId)
                     }
@@ -375,13 +375,13 @@ Rectangle {
                     objectName: "deleteGroup"
                     visible: info.mayDelete
                     filled: true
-                    icon: "delete"
+                    glyph: "delete"
                     text: "Xóa nhóm"
                     onClicked: info.removeGroup()
                 }
                 BarButton {
                     objectName: "leaveGroup"
-                    icon: "arrow-right"
+                    glyph: "arrow-right"
                     text: "Rời nhóm"
                     onClicked: info.leaveGroup()
                 }
@@ -391,7 +391,7 @@ Rectangle {
 
     component BarButton: AbstractButton {
         id: bar
-        property string icon
+        property string glyph
         property bool filled: false
         width: parent ? parent.width : 0
         height: 48
@@ -406,7 +406,7 @@ Rectangle {
             Row {
                 anchors.centerIn: parent
                 spacing: 8
-                AppIcon { name: bar.icon; size: 20; color: AppTheme.danger; anchors.verticalCenter: parent.verticalCenter }
+                AppIcon { name: bar.glyph; size: 20; color: AppTheme.danger; anchors.verticalCenter: parent.verticalCenter }
                 AppText { role: AppTheme.labelLarge; font.weight: Font.Bold; color: AppTheme.danger; text: bar.text }
             }
         }

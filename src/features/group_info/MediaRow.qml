@@ -8,7 +8,7 @@ import Kestrovane.Widgets
 AbstractButton {
     id: row
 
-    property string icon
+    property string glyph
     property int count: -1
 
     implicitHeight: 56
@@ -19,7 +19,8 @@ AbstractButton {
         border.width: row.visualFocus ? 2 : 0
         border.color: AppTheme.brand
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: tile
             x: 14
@@ -28,7 +29,7 @@ AbstractButton {
             height: 38
             radius: 10
             color: AppTokens.brandTint
-            AppIcon { anchors.centerIn: parent; name: row.icon; size: 20; color: AppTheme.brand }
+            AppIcon { anchors.centerIn: parent; name: row.glyph; size: 20; color: AppTheme.brand }
         }
         AppText {
             anchors.left: tile.right

@@ -51,8 +51,9 @@ Popup {
 
     background: Rectangle { radius: 20; color: AppTheme.dialogSurface; clip: true }
 
-    contentItem: Item {
+    Item {
         id: layout
+        anchors.fill: parent
         implicitHeight: top.height + body.contentHeight + roleBar.height + 24
         clip: true
 
@@ -126,7 +127,7 @@ Popup {
                 visible: card.showsQuickActions
                 anchors.horizontalCenter: parent.horizontalCenter
                 enabled: !card.openingDm
-                icon: "chat"
+                glyph: "chat"
                 iconColor: AppTheme.brand
                 text: "Nhắn tin"
                 onClicked: card.message(dialog.wide)
@@ -411,7 +412,8 @@ Popup {
             border.width: tile.visualFocus ? 2 : 0
             border.color: AppTheme.brand
         }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Rectangle {
                 id: groupBadge
                 anchors.verticalCenter: parent.verticalCenter

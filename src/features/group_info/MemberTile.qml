@@ -38,7 +38,8 @@ AbstractButton {
         border.width: tile.visualFocus ? 2 : 0
         border.color: AppTheme.brand
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         UserAvatar {
             id: avatar
             x: 14
@@ -64,6 +65,7 @@ AbstractButton {
             }
             Row {
                 width: parent.width
+                clip: true
                 spacing: 0
                 AppText {
                     objectName: "memberSubtitle"
@@ -90,7 +92,7 @@ AbstractButton {
             TileButton {
                 objectName: "memberMuteToggle"
                 visible: tile.mayMute
-                icon: tile.muted ? "bell-off" : "bell"
+                glyph: tile.muted ? "bell-off" : "bell"
                 tint: tile.muted ? AppTokens.warning : AppTheme.textSecondary
                 tip: tile.muted ? "Bật lại thông báo cho người này" : "Tắt thông báo cho người này"
                 onClicked: tile.switchMute()
@@ -99,7 +101,7 @@ AbstractButton {
                 objectName: "memberMessage"
                 visible: tile.mayMessage
                 enabled: !tile.messaging
-                icon: "chat"
+                glyph: "chat"
                 tint: AppTheme.brand
                 tip: "Nhắn tin riêng"
                 onClicked: tile.message()
@@ -108,7 +110,7 @@ AbstractButton {
                 id: removeButton
                 objectName: "memberRemove"
                 visible: tile.mayRemove
-                implicitWidth: removeText.implicitWidth + 20
+                implicitWidth: 56
                 implicitHeight: 36
                 Accessible.name: "Xóa " + tile.name
                 onClicked: tile.remove()
@@ -119,7 +121,6 @@ AbstractButton {
                     border.color: AppTheme.danger
                 }
                 contentItem: AppText {
-                    id: removeText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     role: AppTheme.labelLarge
@@ -132,7 +133,7 @@ AbstractButton {
 
     component TileButton: AbstractButton {
         id: button
-        property string icon
+        property string glyph
         property color tint
         property string tip
         implicitWidth: 36
@@ -145,6 +146,6 @@ AbstractButton {
             border.width: button.visualFocus ? 2 : 0
             border.color: AppTheme.brand
         }
-        contentItem: AppIcon { name: button.icon; size: 20; color: button.tint }
+        contentItem: AppIcon { name: button.glyph; size: 20; color: button.tint }
     }
 }

@@ -35,7 +35,8 @@ Column {
             border.width: addRow.visualFocus ? 2 : 0
             border.color: AppTheme.brand
         }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Rectangle {
                 id: badge
                 x: 14

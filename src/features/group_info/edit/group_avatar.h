@@ -28,6 +28,7 @@ class GroupAvatarChanger : public QObject
     Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QUrl previewUrl READ previewUrl NOTIFY stateChanged)
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY stateChanged)
 
 public:
     static constexpr int kMaxSide = 1024;
@@ -39,6 +40,7 @@ public:
     void setGroupId(const QString &id) { if (id != m_groupId) { m_groupId = id; Q_EMIT groupIdChanged(); } }
     bool busy() const { return m_busy; }
     const QUrl &previewUrl() const { return m_preview; }
+    bool hasPreview() const { return !m_preview.isEmpty(); }
 
     // "image/png" when the part after the last "." is "png" in any case, else "image/jpeg".
     static QString contentTypeFor(const QString &fileName);
