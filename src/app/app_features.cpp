@@ -5,6 +5,7 @@
 #include "features/calls/calls_feature.h"
 #include "features/channel_stats/channel_stats_feature.h"
 #include "features/chat/chat_feature.h"
+#include "features/group_info/group_info_feature.h"
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
@@ -22,6 +23,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         mediaFeature(),
         channelStatsFeature(),
         searchFeature(),
+        groupInfoFeature(),
     };
     return features;
 }
@@ -61,7 +63,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
-        {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},

@@ -39,6 +39,12 @@ PgError rowRuleRefusal(const TableDef &table, bool usingExpression = false)
                              .arg(usingExpression ? QStringLiteral(" (USING expression)") : QString(), table.name));
 }
 
+// A write to a row the caller sees but may not change, on a table that says so out loud.
+PgError refusedWrite(const TableDef &table)
+{
+    return PgError::make(403, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name));
+}
+
 // Whether the fixed columns (owner, group, time) bind this caller: everyone but administrators and the
 // service role.
 bool fixedColumnsBind(const TableStore &store, const AuthContext &caller)
@@ -329,9 +335,13 @@ HttpReply PostgrestHandler::update(const HttpRequest &request, const AuthContext
     QList<QJsonObject> stored;
     for (const auto &row : matched) {
         // Rows the caller may not read or change are not touched (no error), as with RLS.
-        if (!m_store.allows(caller, table, QStringLiteral("select"), row)
-            || !m_store.allows(caller, table, QStringLiteral("update"), row, patch.keys()))
+        if (!m_store.allows(caller, table, QStringLiteral("select"), row))
             continue;
+        if (!m_store.allows(caller, table, QStringLiteral("update"), row, patch.keys())) {
+            if (table.refuseVisibleRows)
+                return errorReply(refusedWrite(table), caller);
+            continue;
+        }
         QJsonObject after;
         if (auto err = m_store.update(table.name, m_store.keyOf(table, row), patch, &after,
                                       updateCheck(m_store, caller, table, patch.keys())))
@@ -355,9 +365,13 @@ HttpReply PostgrestHandler::remove(const HttpRequest &request, const AuthContext
     Transaction tx(m_store);
     QList<QJsonObject> removed;
     for (const auto &row : matched) {
-        if (!m_store.allows(caller, table, QStringLiteral("select"), row)
-            || !m_store.allows(caller, table, QStringLiteral("delete"), row))
+        if (!m_store.allows(caller, table, QStringLiteral("select"), row))
             continue;
+        if (!m_store.allows(caller, table, QStringLiteral("delete"), row)) {
+            if (table.refuseVisibleRows)
+                return errorReply(refusedWrite(table), caller);
+            continue;
+        }
         if (auto err = m_store.remove(table.name, m_store.keyOf(table, row)))
             return errorReply(*err, caller);
         removed << row;

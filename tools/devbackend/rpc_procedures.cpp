@@ -317,6 +317,7 @@ RpcProcedures::RpcProcedures()
           {QStringLiteral("in_group"), QStringLiteral("limit_n")}, false, searchMessages}},
     };
     addGroupProcedures(m_procedures);
+    addGroupInfoProcedures(m_procedures);
     addWorkflowCardProcedures(m_procedures);
 }
 

@@ -64,6 +64,10 @@ PgError procedureRefusal(const QString &message);
 // create_group, create_dm_group and add_member_to_group.
 void addGroupProcedures(QHash<QString, Procedure> &procedures);
 
+// The group info page's writes and the administrators' view of a person's groups
+// (group_info_procedures.cpp).
+void addGroupInfoProcedures(QHash<QString, Procedure> &procedures);
+
 // The task, leave and duty answers that chat cards send (workflow_card_procedures.cpp).
 void addWorkflowCardProcedures(QHash<QString, Procedure> &procedures);
 

@@ -128,6 +128,7 @@ bool Schema::load(const QJsonObject &json, QString *error)
         const QJsonObject rules = t.value(QStringLiteral("rules")).toObject();
         for (auto it = rules.begin(); it != rules.end(); ++it)
             def.rules.insert(it.key(), parseRule(it.value()));
+        def.refuseVisibleRows = t.value(QStringLiteral("refuse_visible_rows")).toBool();
         if (def.name.isEmpty() || def.columns.isEmpty()) {
             *error = QStringLiteral("schema: a table without name or columns");
             return false;

@@ -37,7 +37,7 @@ struct UniqueKey
 };
 
 // One alternative of a row rule: every atom must hold ("anyone", "authenticated", "admin", "none",
-// "owner:<col>", "member:<col>"); `columns`, when set, limits which columns an update may change.
+// "owner:<col>", "member:<col>", "group_admin:<col>"); `columns`, when set, limits which columns an update may change.
 struct RuleAlternative
 {
     QStringList atoms;
@@ -52,6 +52,8 @@ struct TableDef
     QList<UniqueKey> uniques; // the primary key first, as "<table>_pkey"
     QList<ForeignKey> foreignKeys;
     QHash<QString, QList<RuleAlternative>> rules; // by operation: select, insert, update, delete
+    // An update or delete of a row the caller may read but not change answers 42501 instead of skipping it.
+    bool refuseVisibleRows = false;
 
     const ColumnDef *column(const QString &name) const;
     QStringList columnNames() const;

@@ -428,6 +428,17 @@ bool TableStore::isMember(const QJsonValue &groupId, const QString &uid) const
     return false;
 }
 
+bool TableStore::isGroupAdmin(const QJsonValue &groupId, const QString &uid) const
+{
+    if (uid.isEmpty() || !groupId.isString())
+        return false;
+    for (const auto &m : rows(m_schema.membershipTable))
+        if (m.value(m_schema.membershipGroupColumn) == groupId
+            && m.value(m_schema.membershipUserColumn).toString() == uid)
+            return m.value(QStringLiteral("role")).toString() == QLatin1String("admin");
+    return false;
+}
+
 QJsonValue TableStore::follow(const TableDef &table, const QJsonObject &row, const QString &path) const
 {
     const QStringList steps = path.split(QLatin1Char('.'));
@@ -474,6 +485,8 @@ bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QS
                 ok = auth.isUser() && follow(table, row, col).toString() == auth.uid;
             else if (kind == QLatin1String("member"))
                 ok = auth.isUser() && isMember(follow(table, row, col), auth.uid);
+            else if (kind == QLatin1String("group_admin"))
+                ok = auth.isUser() && isGroupAdmin(follow(table, row, col), auth.uid);
             else
                 ok = false;
             if (!ok)

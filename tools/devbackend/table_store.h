@@ -64,6 +64,8 @@ public:
                 const QStringList &changed = {}) const;
     bool isAdmin(const QString &uid) const;
     bool isMember(const QJsonValue &groupId, const QString &uid) const;
+    // The caller's membership of the group has the role "admin".
+    bool isGroupAdmin(const QJsonValue &groupId, const QString &uid) const;
     // The value at the end of a column path: "group_id" is the row's own column, "message_id.group_id"
     // follows the foreign key of message_id to the row it names and takes that row's group_id. Null when a
     // step finds nothing.
