@@ -6,6 +6,7 @@
 #include "features/chat/chat_feature.h"
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
+#include "features/topics/topics_feature.h"
 
 namespace kv {
 
@@ -18,6 +19,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         callsFeature(),
         inboxFeature(),
         mediaFeature(),
+        topicsFeature(),
     };
     return features;
 }

@@ -47,6 +47,7 @@ Rectangle {
         onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
         onSwipedToReply: (message) => roomState.setReplyTo(message)
         onRouteRequested: (route) => { if (page.router) page.router.push(route) }
+        onThreadOpened: (message) => page.openTopic(message)
     }
 
     ChatInfoOpenWatch { id: infoWatch }
@@ -87,6 +88,19 @@ Rectangle {
         else
             page.router.go("/chat")
     }
+
+    // A post's thread: beside the chat in the wide pane, else pushed over it.
+    function openTopic(message) {
+        if (roomState.embedded) {
+            if (infoWatch.value)
+                infoWatch.value.close()
+            if (topicWatch.value)
+                topicWatch.value.open(message)
+        } else if (page.router) {
+            page.router.push("/chat/" + roomState.groupId + "/topic/" + message.id, message)
+        }
+    }
+    TopicDetailWatch { id: topicWatch }
 
     function openInfo() {
         if (roomState.embedded) {
