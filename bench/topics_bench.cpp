@@ -4,6 +4,7 @@
 #include "features/topics/thread/topic_thread.h"
 
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +14,14 @@ namespace {
 
 Message row(int i, const QString &replyTo)
 {
-    QJsonObject r{{"id", QStringLiteral("m%1").arg(i)},
-                  {"group_id", "g"},
-                  {"sender_id", QStringLiteral("u%1").arg(i % 7)},
-                  {"content", QStringLiteral("tin nhắn số %1").arg(i)},
-                  {"created_at", QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(i) * 1000, QTimeZone::UTC)
-                                     .toString(Qt::ISODateWithMs)}};
+    QJsonObject r{{QStringLiteral("id"), QStringLiteral("m%1").arg(i)},
+                  {QStringLiteral("group_id"), QStringLiteral("g")},
+                  {QStringLiteral("sender_id"), QStringLiteral("u%1").arg(i % 7)},
+                  {QStringLiteral("content"), QStringLiteral("tin nhắn số %1").arg(i)},
+                  {QStringLiteral("created_at"), QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(i) * 1000, Qt::UTC)
+                                                     .toString(Qt::ISODateWithMs)}};
     if (!replyTo.isEmpty())
-        r.insert("reply_to", replyTo);
+        r.insert(QStringLiteral("reply_to"), replyTo);
     return *Message::fromJson(r);
 }
 

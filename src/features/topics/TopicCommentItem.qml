@@ -8,7 +8,7 @@ import Kestrovane.Topics
 Item {
     id: comment
 
-    property topicItem item
+    required property topicItem item
     property TopicThread thread
     property var router
     signal avatarTapped(point scenePos)

@@ -28,10 +28,12 @@ Rectangle {
         postId: page.routeArgs && page.routeArgs.postId ? String(page.routeArgs.postId) : ""
         onFocusComposerRequested: composer.focusField()
         onTextReplaced: (text, caret) => composer.replaceText(text, caret)
-        onScrollToBottomRequested: Qt.callLater(list.toBottom)
+        onScrollToBottomRequested: bottomTimer.restart()
         onScrollToCommentRequested: (id) => list.toComment(id)
     }
     TopicDetailWatch { id: topicWatch }
+    // After the next frame, when the sent comment has its row.
+    Timer { id: bottomTimer; interval: 0; onTriggered: list.toBottom() }
 
     function close() {
         if (page.closable) {
@@ -182,7 +184,6 @@ Rectangle {
                 id: comments
                 model: threadState.comments
                 delegate: TopicCommentItem {
-                    required property topicItem item
                     width: content.width
                     thread: threadState
                     router: page.router

@@ -29,7 +29,7 @@ Item {
         padding: 6
         focus: true
         background: Rectangle { radius: 20; color: AppTheme.menuSurface; border.width: 1; border.color: AppTheme.divider }
-        contentItem: Row {
+        Row {
             spacing: 2
             Repeater {
                 model: ["thumbs_up", "heart", "laugh", "wow", "sad", "angry"]

@@ -41,7 +41,7 @@ Rectangle {
             anchors.centerIn: parent
             text: "Bài viết gốc"
             font.family: AppTheme.fontFamily
-            font.pixelSize: 9.5
+            font.pixelSize: 10
             font.bold: true
             color: AppTheme.brand
         }

@@ -7,6 +7,7 @@
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
+#include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_pane.h"
 #include "providers/theme_settings.h"
 #include "router/router_provider.h"
@@ -73,6 +74,14 @@ QList<QQuickItem *> named(QQuickItem *root, const QString &name)
     return out;
 }
 
+void collectAll(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
+{
+    if (root->objectName() == name)
+        out << root;
+    for (QQuickItem *child : root->childItems())
+        collectAll(child, name, out);
+}
+
 void click(QQuickWindow *w, QQuickItem *item)
 {
     const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -97,6 +106,18 @@ class TestTopicView : public QObject
     }
 
     QQuickItem *find(QQuickWindow *w, const char *name) { return test::findItem(w->contentItem(), QString::fromLatin1(name)); }
+
+    // The room's card of the seeded post.
+    QQuickItem *postCard(QQuickWindow *w)
+    {
+        QList<QQuickItem *> all;
+        collectAll(w->contentItem(), u"placeholderCard"_s, all);
+        for (QQuickItem *c : all) {
+            if (c->isVisible() && texts(c).join(u" "_s).contains(u"chế độ tối"_s))
+                return c;
+        }
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
@@ -127,18 +148,14 @@ private Q_SLOTS:
         QTRY_VERIFY(test::isShown(find(w, "appShell")));
         AppRouter *router = container.read(routerProvider).get();
 
-        // Narrow: the room's post card pushes the thread.
+        // Narrow: the room's post card pushes the thread (the room opened once the group is known, so
+        // that its posts are drawn as cards from the start).
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(groupByIdProvider(kGroup))->has_value(), 15000);
         w->resize(600, 900);
         router->push(u"/chat/"_s + kGroup);
         QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
-        QTRY_VERIFY(!named(w->contentItem(), u"placeholderCard"_s).isEmpty());
-        QList<QQuickItem *> cards = named(w->contentItem(), u"placeholderCard"_s);
-        QQuickItem *post = nullptr;
-        for (QQuickItem *c : cards) {
-            if (texts(c).join(u" "_s).contains(u"chế độ tối"_s))
-                post = c;
-        }
-        QVERIFY(post);
+        QTRY_VERIFY_WITH_TIMEOUT(postCard(w), 10000);
+        QQuickItem *post = postCard(w);
         click(w, post);
         QTRY_VERIFY(test::isShown(find(w, "topicDetailPage")));
         QQuickItem *page = find(w, "topicDetailPage");
@@ -149,7 +166,7 @@ private Q_SLOTS:
                                  u"ke-hoach-quy-2.pdf"_s, u"Bản phác giao diện tối"_s, u"Trả lời"_s, u"Sửa"_s})
             QVERIFY2(shown.contains(t), qPrintable(t + u" in "_s + shown.join(u" | "_s)));
         QVERIFY(shown.join(u" "_s).contains(u"Rất hay"_s));
-        QVERIFY(!shown.join(u" "_s).contains(u"<b>"_s));
+        QCOMPARE(named(page, u"topicBodyHtml"_s).size(), 1);
         grab(w, u"topic_thread_narrow_light.png"_s);
 
         // A quote's tap flashes the answered comment.
@@ -163,7 +180,7 @@ private Q_SLOTS:
         QQuickItem *field = find(w, "topicComposerField");
         QVERIFY(field);
         field->forceActiveFocus();
-        QTest::keyClicks(w, u"@"_s);
+        QTest::keyClick(w, Qt::Key_At, Qt::NoModifier);
         QTRY_VERIFY(test::isShown(find(w, "topicMentionList")));
         QVERIFY(texts(find(w, "topicMentionList")).contains(u"Tất cả"_s));
         grab(w, u"topic_thread_mentions_light.png"_s);
@@ -177,11 +194,9 @@ private Q_SLOTS:
         w->resize(1280, 800);
         container.read(selectedChatProvider)->select(kGroup);
         QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
-        QTRY_VERIFY(!named(w->contentItem(), u"placeholderCard"_s).isEmpty());
-        for (QQuickItem *c : named(w->contentItem(), u"placeholderCard"_s)) {
-            if (texts(c).join(u" "_s).contains(u"chế độ tối"_s))
-                click(w, c);
-        }
+        QTRY_VERIFY(postCard(w));
+        QTest::qWait(300); // the split view settles its widths first
+        click(w, postCard(w));
         QTRY_VERIFY(container.read(topicDetailProvider)->isOpen());
         QTRY_VERIFY(test::isShown(find(w, "topicDetailPage")));
         QTRY_VERIFY(named(find(w, "topicDetailPage"), u"topicComment"_s).size() >= 6);

@@ -7,6 +7,14 @@ namespace kv {
 
 using namespace Qt::Literals::StringLiterals;
 
+QVariantList TopicItem::reactionsVariant() const
+{
+    QVariantList list;
+    for (const ReactionGroup &g : reactions)
+        list.append(QVariant::fromValue(g));
+    return list;
+}
+
 TopicItem TopicItem::describe(const Message &m, const QString &userId, const QString &postAuthorId,
                               const std::optional<Message> &answered, bool highlighted)
 {

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace kv {
 
@@ -34,11 +35,13 @@ class TopicItem
     Q_PROPERTY(bool recalled MEMBER recalled CONSTANT)
     Q_PROPERTY(bool canEdit MEMBER canEdit CONSTANT)
     Q_PROPERTY(bool highlighted MEMBER highlighted CONSTANT)
-    Q_PROPERTY(kv::TopicKinds::Quote quote MEMBER quote CONSTANT)
+    // A TopicKinds::Quote.
+    Q_PROPERTY(int quote READ quoteValue CONSTANT)
     Q_PROPERTY(QString quoteName MEMBER quoteName CONSTANT)
     Q_PROPERTY(QString quoteText MEMBER quoteText CONSTANT)
     Q_PROPERTY(QString quoteTargetId MEMBER quoteTargetId CONSTANT)
-    Q_PROPERTY(kv::TopicKinds::BodyKind bodyKind MEMBER bodyKind CONSTANT)
+    // A TopicKinds::BodyKind.
+    Q_PROPERTY(int bodyKind READ bodyKindValue CONSTANT)
     Q_PROPERTY(QString bodyText MEMBER bodyText CONSTANT)
     Q_PROPERTY(QString bodyHtml MEMBER bodyHtml CONSTANT)
     Q_PROPERTY(QString caption MEMBER caption CONSTANT)
@@ -48,7 +51,8 @@ class TopicItem
     Q_PROPERTY(QString fileIcon MEMBER fileIcon CONSTANT)
     Q_PROPERTY(QString fileUrl MEMBER fileUrl CONSTANT)
     Q_PROPERTY(bool fileOpenable MEMBER fileOpenable CONSTANT)
-    Q_PROPERTY(QList<kv::ReactionGroup> reactions MEMBER reactions CONSTANT)
+    // The chips as kv::ReactionGroup values.
+    Q_PROPERTY(QVariantList reactions READ reactionsVariant CONSTANT)
 
 public:
     using Quote = TopicKinds::Quote;
@@ -81,6 +85,9 @@ public:
     QList<ReactionGroup> reactions;
 
     bool operator==(const TopicItem &) const = default;
+    QVariantList reactionsVariant() const;
+    int quoteValue() const { return int(quote); }
+    int bodyKindValue() const { return int(bodyKind); }
 
     // `answered`: the comment this one answers when it is in the thread; `answersMissing` when it
     // names one that is not.
