@@ -40,46 +40,14 @@ namespace {
 
 const QString kGroup = u"b2600000-0000-4000-8000-000000000001"_s;
 
-void collectTexts(QQuickItem *item, QStringList &out)
-{
-    if (!item->isVisible())
-        return;
-    const QVariant t = item->property("text");
-    if (t.isValid() && t.typeId() == QMetaType::QString && !t.toString().isEmpty())
-        out << t.toString();
-    for (QQuickItem *child : item->childItems())
-        collectTexts(child, out);
-}
-
 QStringList texts(QQuickItem *root)
 {
-    QStringList out;
-    if (root)
-        collectTexts(root, out);
-    return out;
-}
-
-void collectNamed(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
-{
-    if (root->objectName() == name && test::isShown(root))
-        out << root;
-    for (QQuickItem *child : root->childItems())
-        collectNamed(child, name, out);
+    return test::shownTexts(root);
 }
 
 QList<QQuickItem *> named(QQuickItem *root, const QString &name)
 {
-    QList<QQuickItem *> out;
-    collectNamed(root, name, out);
-    return out;
-}
-
-void collectAll(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
-{
-    if (root->objectName() == name)
-        out << root;
-    for (QQuickItem *child : root->childItems())
-        collectAll(child, name, out);
+    return test::shownItems(root, name);
 }
 
 void click(QQuickWindow *w, QQuickItem *item)
@@ -110,10 +78,8 @@ class TestTopicView : public QObject
     // The room's card of the seeded post.
     QQuickItem *postCard(QQuickWindow *w)
     {
-        QList<QQuickItem *> all;
-        collectAll(w->contentItem(), u"placeholderCard"_s, all);
-        for (QQuickItem *c : all) {
-            if (c->isVisible() && texts(c).join(u" "_s).contains(u"chế độ tối"_s))
+        for (QQuickItem *c : named(w->contentItem(), u"placeholderCard"_s)) {
+            if (texts(c).join(u" "_s).contains(u"chế độ tối"_s))
                 return c;
         }
         return nullptr;
