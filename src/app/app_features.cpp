@@ -9,6 +9,7 @@
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
+#include "features/topics/topics_feature.h"
 
 namespace kv {
 
@@ -24,6 +25,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         channelStatsFeature(),
         searchFeature(),
         groupInfoFeature(),
+        topicsFeature(),
     };
     return features;
 }

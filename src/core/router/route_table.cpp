@@ -33,6 +33,7 @@ QList<RouteDef> buildTable()
         branchRoute("/call-panel", "CallPanelPage", ShellBranch::CallPanel),
 
         chromeRoute("/chat/:groupId", "ChatRoomPage"),
+        chromeRoute("/chat/:groupId/topic/:postId", "TopicDetailPage"),
         chromeRoute("/search", "SearchPage"),
         chromeRoute("/inbox", "SystemNotificationsPage"),
         chromeRoute("/create-group", "CreateGroupPage"),

@@ -24,6 +24,7 @@ Item {
         color: ChatColors.cardSurface
         border.width: 1
         border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.6)
+        TapHandler { enabled: card.row !== null && card.row.isCard; onTapped: card.row.actions.threadOpened(card.row.message) }
 
         Column {
             id: column

@@ -24,6 +24,11 @@ public:
     // Opening a topic: the embedded chat room closes the info panel first, then sets the post.
     void setState(std::optional<Message> topic);
     Q_INVOKABLE void close() { setState(std::nullopt); }
+    // Opens a post (a kv::Message); anything else closes.
+    Q_INVOKABLE void open(const QVariant &post)
+    {
+        setState(post.canConvert<Message>() ? std::optional(post.value<Message>()) : std::nullopt);
+    }
 
 Q_SIGNALS:
     void stateChanged();

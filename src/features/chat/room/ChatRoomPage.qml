@@ -48,6 +48,7 @@ Rectangle {
         onSwipedToReply: (message) => roomState.setReplyTo(message)
         onRouteRequested: (route) => { if (page.router) page.router.push(route) }
         onMentionTapped: (name) => page.showMemberInfoDialog(name)
+        onThreadOpened: (message) => page.openTopic(message)
     }
 
     // A tapped mention opens the person's card (the group info feature's dialog, found by its address).
@@ -97,6 +98,19 @@ Rectangle {
         else
             page.router.go("/chat")
     }
+
+    // A post's thread: beside the chat in the wide pane, else pushed over it.
+    function openTopic(message) {
+        if (roomState.embedded) {
+            if (infoWatch.value)
+                infoWatch.value.close()
+            if (topicWatch.value)
+                topicWatch.value.open(message)
+        } else if (page.router) {
+            page.router.push("/chat/" + roomState.groupId + "/topic/" + message.id, message)
+        }
+    }
+    TopicDetailWatch { id: topicWatch }
 
     function openInfo() {
         if (roomState.embedded) {

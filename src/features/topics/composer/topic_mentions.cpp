@@ -1,0 +1,90 @@
+#include "features/topics/composer/topic_mentions.h"
+
+#include "utils/text/vn_search.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace kv::topics {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int kFallbackPixels = 18;
+constexpr int kLargestPixels = 200;
+
+void appendPairs(const QString &text, const QRegularExpression &re, int markerLength, StyleRange::Style style,
+                 QList<StyleRange> &out)
+{
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int s = int(m.capturedStart());
+        const int e = int(m.capturedEnd());
+        out.append({s, s + markerLength, StyleRange::Marker});
+        out.append({s + markerLength, e - markerLength, style});
+        out.append({e - markerLength, e, StyleRange::Marker});
+    }
+}
+} // namespace
+
+QList<MentionCandidate> mentionCandidates(const QList<Profile> &members, const QString &query, const QString &userId)
+{
+    QList<MentionCandidate> rows;
+    if (query.isEmpty() || u"tất cả"_s.contains(query) || u"all"_s.contains(query) || u"tatca"_s.contains(query))
+        rows.append({kEveryoneId.toString(), u"Tất cả"_s, {}});
+    for (const Profile &p : members) {
+        if (p.id() == userId)
+            continue;
+        const bool matches = query.isEmpty() || vnContains(p.displayName(), query)
+                             || p.email().value_or(QString()).toLower().contains(query);
+        if (matches)
+            rows.append({p.id(), p.displayName(), p.avatarUrl().value_or(QString())});
+    }
+    return rows;
+}
+
+MentionInsert mentionToken(const MentionCandidate &candidate)
+{
+    const QString name = candidate.id == kEveryoneId ? u"Tất cả"_s : candidate.displayName;
+    const QString token = u'@' + name;
+    return {token + u' ', int(token.size())};
+}
+
+QList<StyleRange> styleRanges(const QString &text, const QList<MentionRange> &mentions)
+{
+    QList<StyleRange> out;
+    const int size = int(text.size());
+    for (const MentionRange &m : mentions) {
+        const int s = std::clamp(m.start, 0, size);
+        const int e = std::clamp(m.end, 0, size);
+        if (s < e)
+            out.append({s, e, StyleRange::Mention});
+    }
+    static const QRegularExpression bold(uR"(\*\*([\s\S]+?)\*\*)"_s);
+    static const QRegularExpression underline(uR"(__([\s\S]+?)__)"_s);
+    static const QRegularExpression italic(uR"((?<!\*)\*(?!\*)([\s\S]+?)(?<!\*)\*(?!\*))"_s);
+    static const QRegularExpression strike(uR"(~~([\s\S]+?)~~)"_s);
+    static const QRegularExpression span(uR"(<span\s+style="font-size:\s*(\d+)px;">([\s\S]*?)</span>)"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    appendPairs(text, bold, 2, StyleRange::Bold, out);
+    appendPairs(text, underline, 2, StyleRange::Underline, out);
+    appendPairs(text, italic, 1, StyleRange::Italic, out);
+    appendPairs(text, strike, 2, StyleRange::Strike, out);
+    for (auto it = span.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int s = int(m.capturedStart());
+        const int e = int(m.capturedEnd());
+        const int tagEnd = int(text.indexOf(u'>', s)) + 1;
+        bool ok = false;
+        const int parsed = m.captured(1).toInt(&ok);
+        // A size that does not fit a number falls back; an absurd one is kept drawable.
+        const int pixels = ok && parsed > 0 ? std::min(parsed, kLargestPixels) : kFallbackPixels;
+        out.append({s, tagEnd, StyleRange::Marker});
+        out.append({tagEnd, e - 7, StyleRange::FontSize, pixels});
+        out.append({e - 7, e, StyleRange::Marker});
+    }
+    return out;
+}
+
+} // namespace kv::topics

@@ -1,0 +1,182 @@
+// The thread page as a person sees it, offscreen against the local backend: opened from the chat
+// room's post card (pushed, narrow) and beside the chat (wide), light and dark; a quote's jump. The
+// grabs are kept as test artefacts.
+#include "app/app_features.h"
+#include "app/secondary_windows.h"
+#include "app/startup.h"
+#include "await_task.h"
+#include "devbackend_process.h"
+#include "features/auth/providers/auth_controller.h"
+#include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/providers/chat_pane.h"
+#include "providers/theme_settings.h"
+#include "router/router_provider.h"
+#include "router/app_router.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
+#include "brand_fonts.h"
+#include "local_deployment.h"
+#include "quick_find.h"
+#include "test_env.h"
+
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_TopicsPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kGroup = u"b2600000-0000-4000-8000-000000000001"_s;
+
+QStringList texts(QQuickItem *root)
+{
+    return test::shownTexts(root);
+}
+
+QList<QQuickItem *> named(QQuickItem *root, const QString &name)
+{
+    return test::shownItems(root, name);
+}
+
+void click(QQuickWindow *w, QQuickItem *item)
+{
+    const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(w, Qt::LeftButton, {}, c.toPoint());
+}
+
+} // namespace
+
+class TestTopicView : public QObject
+{
+    Q_OBJECT
+
+    test::DevBackendProcess m_backend;
+
+    void grab(QQuickWindow *w, const QString &file)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(400);
+        const QImage image = w->grabWindow();
+        QVERIFY(!image.isNull());
+        test::saveArtifact(image, file);
+    }
+
+    QQuickItem *find(QQuickWindow *w, const char *name) { return test::findItem(w->contentItem(), QString::fromLatin1(name)); }
+
+    // The room's card of the seeded post.
+    QQuickItem *postCard(QQuickWindow *w)
+    {
+        for (QQuickItem *c : named(w->contentItem(), u"placeholderCard"_s)) {
+            if (texts(c).join(u" "_s).contains(u"chế độ tối"_s))
+                return c;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
+
+    void initTestCase()
+    {
+        installAppFeatures();
+        test::initTestEnvironment();
+        QQuickStyle::setStyle(u"Basic"_s);
+        loadBrandFonts();
+        QVERIFY(m_backend.start());
+        test::useLocalDeployment(m_backend.port());
+    }
+
+    void threadLooks()
+    {
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QQuickWindow *w = app.window();
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        AuthController *auth = container.read(authControllerProvider).get();
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
+        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
+        QVERIFY(answer && !answer->has_value());
+        QTRY_VERIFY(test::isShown(find(w, "appShell")));
+        AppRouter *router = container.read(routerProvider).get();
+
+        // Narrow: the room's post card pushes the thread (the room opened once the group is known, so
+        // that its posts are drawn as cards from the start).
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(groupByIdProvider(kGroup))->has_value(), 15000);
+        w->resize(600, 900);
+        router->push(u"/chat/"_s + kGroup);
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QTRY_VERIFY_WITH_TIMEOUT(postCard(w), 10000);
+        QQuickItem *post = postCard(w);
+        click(w, post);
+        QTRY_VERIFY(test::isShown(find(w, "topicDetailPage")));
+        QQuickItem *page = find(w, "topicDetailPage");
+        QTRY_COMPARE(find(w, "topicTitle")->property("text").toString(), u"Chủ đề"_s);
+        QTRY_VERIFY(named(page, u"topicComment"_s).size() >= 6);
+        const QStringList shown = texts(page);
+        for (const QString &t : {u"Bài viết gốc"_s, u"Bình luận (6)"_s, u"Tác giả"_s, u"Đồng ý, buổi tối dùng đỡ mỏi mắt hơn nhiều."_s,
+                                 u"ke-hoach-quy-2.pdf"_s, u"Bản phác giao diện tối"_s, u"Trả lời"_s, u"Sửa"_s})
+            QVERIFY2(shown.contains(t), qPrintable(t + u" in "_s + shown.join(u" | "_s)));
+        QVERIFY(shown.join(u" "_s).contains(u"Rất hay"_s));
+        QCOMPARE(named(page, u"topicBodyHtml"_s).size(), 1);
+        grab(w, u"topic_thread_narrow_light.png"_s);
+
+        // A quote's tap flashes the answered comment.
+        const QList<QQuickItem *> quotes = named(page, u"topicQuote"_s);
+        QVERIFY(!quotes.isEmpty());
+        click(w, quotes.first());
+        QTRY_VERIFY(!page->property("thread").value<QObject *>()->property("highlightId").toString().isEmpty());
+        grab(w, u"topic_thread_jump_light.png"_s);
+
+        // Typing "@" offers the members.
+        QQuickItem *field = find(w, "topicComposerField");
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTest::keyClick(w, Qt::Key_At, Qt::NoModifier);
+        QTRY_VERIFY(test::isShown(find(w, "topicMentionList")));
+        QVERIFY(texts(find(w, "topicMentionList")).contains(u"Tất cả"_s));
+        grab(w, u"topic_thread_mentions_light.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!test::isShown(find(w, "topicMentionList")));
+        router->pop();
+        QTRY_VERIFY(!find(w, "topicDetailPage"));
+        router->pop();
+
+        // Wide: beside the chat, with the close button, dark.
+        w->resize(1280, 800);
+        container.read(selectedChatProvider)->select(kGroup);
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QTRY_VERIFY(postCard(w));
+        QTest::qWait(300); // the split view settles its widths first
+        click(w, postCard(w));
+        QTRY_VERIFY(container.read(topicDetailProvider)->isOpen());
+        QTRY_VERIFY(test::isShown(find(w, "topicDetailPage")));
+        QTRY_VERIFY(named(find(w, "topicDetailPage"), u"topicComment"_s).size() >= 6);
+        container.read(themeModeProvider)->setMode(u"dark"_s);
+        grab(w, u"topic_thread_wide_dark.png"_s);
+        container.read(themeModeProvider)->setMode(u"light"_s);
+        click(w, find(w, "topicBackButton"));
+        QTRY_VERIFY(!container.read(topicDetailProvider)->isOpen());
+
+        QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
+        shutdownSecondaryWindows();
+    }
+};
+
+QTEST_MAIN(TestTopicView)
+#include "tst_topic_view.moc"
