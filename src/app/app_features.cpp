@@ -6,6 +6,7 @@
 #include "features/chat/chat_feature.h"
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
+#include "features/viewers/viewers_feature.h"
 
 namespace kv {
 
@@ -18,6 +19,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         callsFeature(),
         inboxFeature(),
         mediaFeature(),
+        viewersFeature(),
     };
     return features;
 }
@@ -60,7 +62,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("SearchPage"), QStringLiteral("Tìm kiếm")},
         {QStringLiteral("GroupInfoPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("BotStatsPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},

@@ -67,6 +67,8 @@ QList<RouteDef> buildTable()
         windowRoute("/buzz", "BuzzScreen"),
         windowRoute("/call", "CallPage"),
         windowRoute("/call/incoming/:callId", "IncomingCallPage"),
+        windowRoute("/send-images", "SendImagePreviewPage"),
+        windowRoute("/video-player", "VideoPlayerPage"),
     };
 }
 

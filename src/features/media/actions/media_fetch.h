@@ -30,4 +30,8 @@ QCoro::Task<Result<void>> fetch(QUrl url, std::function<bool(const QByteArray &)
 // The whole body in memory; for bodies under `maxBytes` only.
 QCoro::Task<Result<QByteArray>> fetchBytes(QUrl url, qint64 maxBytes);
 
+// Streams the body into "<target>.part" and renames it to `target` once complete; a failure leaves
+// neither file behind.
+QCoro::Task<Result<void>> fetchToFile(QUrl url, QString target);
+
 } // namespace kv::media_fetch
