@@ -49,7 +49,7 @@ Rectangle {
             ViewerMenu {
                 id: menu
                 objectName: "galleryMenu"
-                entries: bar.gallery ? bar.gallery.menuEntries(false) : []
+                entries: bar.gallery ? bar.gallery.barMenu : []
                 onChosen: value => bar.gallery.run(value)
             }
         }

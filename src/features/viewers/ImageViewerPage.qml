@@ -185,7 +185,7 @@ Item {
             }
         }
         WheelHandler {
-            onWheel: event => galleryState.wheel(event.angleDelta.y, event.x, event.y)
+            onWheel: event => galleryState.wheel(-event.angleDelta.y, event.x, event.y)
         }
         TapHandler {
             onDoubleTapped: eventPoint => galleryState.doubleClick(eventPoint.position.x, eventPoint.position.y)
@@ -197,7 +197,7 @@ Item {
         ViewerMenu {
             id: contextMenu
             objectName: "galleryContextMenu"
-            entries: galleryState.menuEntries(true)
+            entries: galleryState.contextMenu
             onChosen: value => galleryState.run(value)
         }
     }

@@ -20,6 +20,9 @@ class ImageViewerState : public QObject
     Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
     Q_PROPERTY(bool allowChatActions READ allowChatActions WRITE setAllowChatActions NOTIFY allowChatActionsChanged)
     Q_PROPERTY(QVariantList items READ itemsList NOTIFY itemsChanged)
+    // The bar's menu and the right-click menu ([{label, value, icon}]).
+    Q_PROPERTY(QVariantList barMenu READ barMenu NOTIFY allowChatActionsChanged)
+    Q_PROPERTY(QVariantList contextMenu READ contextMenu NOTIFY allowChatActionsChanged)
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -81,6 +84,8 @@ public:
 
     // [{label, value, icon}] of the bar's menu, or of the right-click menu when `context`.
     Q_INVOKABLE QVariantList menuEntries(bool context) const;
+    QVariantList barMenu() const { return menuEntries(false); }
+    QVariantList contextMenu() const { return menuEntries(true); }
     // Runs a menu value: "save", "forward", "copy", "edit"; any other does nothing.
     Q_INVOKABLE void run(const QString &value);
     // The chats a picture may go to ([{id, name, avatar}]): every chat but this one.
