@@ -95,12 +95,16 @@ Item {
                 orientation: ListView.Horizontal
                 snapMode: ListView.SnapOneItem
                 highlightRangeMode: ListView.StrictlyEnforceRange
+                preferredHighlightBegin: 0
+                preferredHighlightEnd: width
                 highlightMoveDuration: 200
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: !galleryState.zoomed
                 model: galleryState.items
                 currentIndex: galleryState.index
-                onCurrentIndexChanged: galleryState.index = currentIndex
+                onMovementEnded: galleryState.index = currentIndex
+                onWidthChanged: positionViewAtIndex(galleryState.index, ListView.Beginning)
+                onCountChanged: positionViewAtIndex(galleryState.index, ListView.Beginning)
                 delegate: Item {
                     id: pageItem
                     required property var modelData

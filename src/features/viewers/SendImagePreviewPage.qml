@@ -74,12 +74,17 @@ Rectangle {
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: 0
+        preferredHighlightEnd: width
         highlightMoveDuration: 240
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         model: previewState.keys
         currentIndex: previewState.index
-        onCurrentIndexChanged: previewState.index = currentIndex
+        onMovementEnded: previewState.index = currentIndex
+        // The first layout (and every resize) puts the page on screen where the index says.
+        onWidthChanged: positionViewAtIndex(previewState.index, ListView.Beginning)
+        onCountChanged: positionViewAtIndex(previewState.index, ListView.Beginning)
         delegate: Item {
             id: slide
             required property string modelData

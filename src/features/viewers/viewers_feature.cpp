@@ -3,6 +3,7 @@
 #include "features/chat/image_preview/image_preview.h"
 #include "features/media/actions/media_fetch.h"
 #include "features/viewers/preview/send_preview_session.h"
+#include "services/media/video_tuning.h"
 
 namespace kv {
 
@@ -17,7 +18,9 @@ FeatureDescriptor viewersFeature()
     d.pages.append({QStringLiteral("VideoPlayerPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Viewers/VideoPlayerPage.qml")),
                     QStringLiteral("Video")});
     d.install = [](ShellSources &) {
+        // The local backend keeps its files on plain http at the loopback address.
         media_fetch::allowLoopbackHttpForLocalDeployment();
+        setLoopbackVideoAllowed(media_fetch::loopbackHttpAllowed());
         setImagePreviewOpener(showSendPreview);
     };
     return d;

@@ -45,6 +45,11 @@ void setLoopbackHttpAllowed(bool allowed)
     g_loopbackHttp = allowed;
 }
 
+bool loopbackHttpAllowed()
+{
+    return g_loopbackHttp;
+}
+
 void allowLoopbackHttpForLocalDeployment()
 {
     const auto loopbackHttp = [](const QString &text) {

@@ -19,6 +19,7 @@ constexpr qint64 kNoDataLimitMs = 30000;
 
 bool isAllowed(const QUrl &url);
 void setLoopbackHttpAllowed(bool allowed);
+bool loopbackHttpAllowed();
 // Plain http to the loopback interface is allowed only when the deployment itself keeps its files there
 // (the local backend stand-in): its object store's public base or the backend is a loopback http URL.
 void allowLoopbackHttpForLocalDeployment();
