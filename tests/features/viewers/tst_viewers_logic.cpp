@@ -601,6 +601,21 @@ private Q_SLOTS:
         QCOMPARE(page.links().value(0).toMap().value(u"title"_s).toString(), u"https:///x"_s);
     }
 
+    void picturesLoadFromWebAddressesOnly()
+    {
+        ChatMediaBundle bundle;
+        bundle.media.append({u"m1"_s, u"image"_s, FileMetadata(u"a.png"_s, 1, u"image/png"_s, u"file:///etc/passwd"_s), {}});
+        bundle.media.append({u"m2"_s, u"image"_s, FileMetadata(u"b.png"_s, 1, u"image/png"_s, u"https://x.example/b.png"_s), {}});
+        ChatMediaPageState page;
+        page.show(AsyncValue<ChatMediaBundle>::data(bundle));
+        QCOMPARE(page.media().value(0).toMap().value(u"url"_s).toString(), QString());
+        QCOMPARE(page.media().value(1).toMap().value(u"url"_s).toString(), u"https://x.example/b.png"_s);
+        ImageViewerState viewer;
+        page.openViewer(&viewer, u"m2"_s);
+        QCOMPARE(viewer.index(), 1);
+        QCOMPARE(viewer.itemsList().value(0).toMap().value(u"url"_s).toString(), QString());
+    }
+
 private:
     FakeClock m_clock;
 };

@@ -4,6 +4,7 @@
 #include "features/media/actions/media_names.h"
 #include "features/viewers/gallery/album.h"
 #include "features/viewers/gallery/gallery_motion.h"
+#include "features/viewers/media_page/chat_media_rules.h"
 #include "utils/clock.h"
 
 #include <QFileInfo>
@@ -132,7 +133,7 @@ QVariantList ImageViewerState::itemsList() const
     QVariantList out;
     for (const GalleryItem &item : m_items) {
         out.append(QVariantMap{{QStringLiteral("id"), item.id},
-                               {QStringLiteral("url"), item.file.url()},
+                               {QStringLiteral("url"), chat_media_rules::loadableImageUrl(item.file.url())},
                                {QStringLiteral("fileName"), item.file.fileName()}});
     }
     return out;

@@ -63,7 +63,7 @@ QVariantList ChatMediaPageState::media() const
     for (const ChatMediaItem &m : m_bundle.media) {
         out.append(QVariantMap{{QStringLiteral("id"), m.id},
                                {QStringLiteral("type"), m.isVideo() ? QStringLiteral("video") : QStringLiteral("image")},
-                               {QStringLiteral("url"), m.metadata.url()},
+                               {QStringLiteral("url"), chat_media_rules::loadableImageUrl(m.metadata.url())},
                                {QStringLiteral("fileName"), m.metadata.fileName()}});
     }
     return out;

@@ -1,5 +1,7 @@
 #include "features/viewers/media_page/chat_media_rules.h"
 
+#include "features/media/actions/media_fetch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,12 @@ bool isOpenable(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && scheme == u"https" && !url.host().isEmpty();
+}
+
+QString loadableImageUrl(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return media_fetch::isAllowed(url) ? url.toString() : QString();
 }
 
 } // namespace kv::chat_media_rules

@@ -16,5 +16,7 @@ QString fileIcon(const QString &mimeType);
 QString linkTitle(const QString &address);
 // Whether an address from a chat may be opened outside: https with a host only.
 bool isOpenable(const QUrl &url);
+// A picture's address as the views may load it: the allowed web addresses only, else empty (a grey tile).
+QString loadableImageUrl(const QString &address);
 
 } // namespace kv::chat_media_rules
