@@ -103,8 +103,18 @@ Item {
                 model: galleryState.items
                 currentIndex: galleryState.index
                 onMovementEnded: galleryState.index = currentIndex
-                onWidthChanged: positionViewAtIndex(galleryState.index, ListView.Beginning)
-                onCountChanged: positionViewAtIndex(galleryState.index, ListView.Beginning)
+                function showIndex() {
+                    if (!moving && count > 0)
+                        positionViewAtIndex(galleryState.index, ListView.Beginning)
+                }
+                onWidthChanged: showIndex()
+                onCountChanged: showIndex()
+                // After the model is set anew (a new opening), the pager goes where the index says.
+                Timer { id: reposition; interval: 0; onTriggered: pager.showIndex() }
+                Connections {
+                    target: galleryState
+                    function onItemsChanged() { reposition.restart() }
+                }
                 delegate: Item {
                     id: pageItem
                     required property var modelData

@@ -230,6 +230,10 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), closes ? 1 : 0);
         if (!closes)
             QCOMPARE(viewer.dragOffset(), 0.0);
+        // Opened again, it is at rest whatever the drag left.
+        viewer.open(threeItems(), {});
+        QCOMPARE(viewer.dragOffset(), 0.0);
+        QCOMPARE(viewer.backdropOpacity(), 1.0);
     }
 
     void zoomedGalleryPansInsteadOfClosingAndIgnoresArrows()

@@ -89,6 +89,9 @@ void ImageViewerState::open(QList<GalleryItem> items, const QString &initialId)
 {
     m_items = std::move(items);
     m_index = galleryIndexOf(m_items, initialId);
+    // A gallery closed by a drag opens again at rest.
+    m_dragOffset = 0;
+    m_dragging = false;
     setTransform(QTransform(), false);
     Q_EMIT itemsChanged();
     Q_EMIT indexChanged();
