@@ -2,6 +2,7 @@
 // - a media tab of 300 pictures (1600 × 1200 JPEGs): time to the first frame (goal ≤ 100 ms), then peak
 //   memory while scrolling to the end, and the largest decoded picture (goal: none above tile size);
 // - the gallery on a 6000 × 4000 JPEG: time from opening to the first frame showing it (goal ≤ 150 ms).
+#include "features/media/actions/media_fetch.h"
 #include "features/viewers/gallery/gallery_items.h"
 #include "features/viewers/gallery/image_viewer_state.h"
 #include "state/provider_scope.h"
@@ -180,6 +181,7 @@ void BM_Gallery6000x4000FirstFrame(benchmark::State &state)
 {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QString url = server().url(QStringLiteral("/big.jpg"));
+    media_fetch::setLoopbackHttpAllowed(true); // the picture server is on the loopback interface
     for (auto _ : state) {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
