@@ -38,6 +38,7 @@ Rectangle {
     }
 
     Keys.onEscapePressed: page.close()
+    Component.onCompleted: forceActiveFocus()
     MouseArea { anchors.fill: parent; onClicked: page.forceActiveFocus() }
 
     Item {

@@ -5,7 +5,8 @@ import Kestrovane.Widgets
 import Kestrovane.Media
 import Kestrovane.Viewers
 
-// "/video-player": one chat video over the whole window (its route's extra: url, fileName, fileSize).
+// "/video-player": one chat video over the whole window (its route's extra: url, fileName, fileSize; or
+// its query: url, name, size).
 // Controls hide 3 s into playback; Space plays or pauses, the arrows seek 5 s, Escape or a drag down
 // closes it.
 Item {
@@ -15,14 +16,16 @@ Item {
     property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
-    readonly property var source: routeExtra ? routeExtra : ({})
+    // The extra a push hands over, else the location's query ("/video-player?url=…&name=…&size=…").
+    readonly property var source: routeExtra ? routeExtra
+        : ({ url: routeArgs.url, fileName: routeArgs.name, fileSize: routeArgs.size })
     readonly property VideoPlayerState state: videoState
     readonly property real dragFraction: Math.min(1, Math.abs(videoState.dragOffset) / (0.5 * Math.max(1, height)))
 
     focus: true
     opacity: 0
     scale: 0.96
-    Component.onCompleted: { opacity = 1; scale = 1 }
+    Component.onCompleted: { opacity = 1; scale = 1; forceActiveFocus() }
     Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
     Behavior on scale { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
 
