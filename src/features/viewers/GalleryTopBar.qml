@@ -10,6 +10,7 @@ Rectangle {
     id: bar
 
     property ImageGallery gallery
+    property color ink: MediaColors.ink
     signal closeClicked()
 
     objectName: "galleryTopBar"
@@ -25,6 +26,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         icon: "close"
         tip: "Đóng"
+        ink: bar.ink
         onClicked: bar.closeClicked()
     }
     Row {
@@ -36,6 +38,7 @@ Rectangle {
             objectName: "galleryDownload"
             icon: "tray-arrow-down"
             tip: "Tải ảnh xuống"
+            ink: bar.ink
             enabled: bar.gallery !== null && !bar.gallery.busy
             onClicked: bar.gallery.run("save")
         }
@@ -44,7 +47,7 @@ Rectangle {
             objectName: "galleryMore"
             icon: "dots-vertical"
             tip: "Tùy chọn"
-            filled: true
+            ink: bar.ink
             onClicked: menu.popupAt(more.x, more.y + more.height)
             ViewerMenu {
                 id: menu

@@ -51,9 +51,13 @@ Item {
 
     MouseArea { anchors.fill: parent; enabled: viewer.shown; acceptedButtons: Qt.AllButtons }
 
+    // Black in the dark theme, white in the light one.
+    readonly property color ground: AppTheme.dark ? MediaColors.black : AppTheme.surface
+    readonly property color ink: AppTheme.dark ? MediaColors.ink : AppTheme.textPrimary
+
     Rectangle {
         anchors.fill: parent
-        color: MediaColors.black
+        color: viewer.ground
         opacity: galleryState.backdropOpacity
     }
 
@@ -65,6 +69,7 @@ Item {
         visible: galleryState.count > 0
         opacity: galleryState.backdropOpacity
         gallery: galleryState
+        ink: viewer.ink
         onCloseClicked: viewer.close()
     }
 
@@ -136,7 +141,7 @@ Item {
                         visible: fitted.status === Image.Error
                         name: "image"
                         size: 48
-                        color: MediaColors.ink
+                        color: viewer.ink
                         opacity: 0.5
                     }
                 }

@@ -11,6 +11,7 @@ Item {
     property string tip
     property real iconSize: 22
     property bool filled: false
+    property color ink: MediaColors.ink
     signal clicked()
 
     width: 40
@@ -41,7 +42,7 @@ Item {
         anchors.centerIn: parent
         name: button.icon
         size: button.iconSize
-        color: MediaColors.ink
+        color: button.ink
     }
     MouseArea {
         id: area
