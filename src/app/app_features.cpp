@@ -10,6 +10,7 @@
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
 #include "features/topics/topics_feature.h"
+#include "features/viewers/viewers_feature.h"
 
 namespace kv {
 
@@ -26,6 +27,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         searchFeature(),
         groupInfoFeature(),
         topicsFeature(),
+        viewersFeature(),
     };
     return features;
 }
@@ -65,7 +67,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
-        {QStringLiteral("ChatMediaPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},

@@ -68,6 +68,8 @@ QList<RouteDef> buildTable()
         windowRoute("/buzz", "BuzzScreen"),
         windowRoute("/call", "CallPage"),
         windowRoute("/call/incoming/:callId", "IncomingCallPage"),
+        windowRoute("/send-images", "SendImagePreviewPage"),
+        windowRoute("/video-player", "VideoPlayerPage"),
     };
 }
 
@@ -135,6 +137,10 @@ QVariantMap pageArgs(const RouteDef &route, const QVariantMap &pathParams, const
         bool ok = false;
         const int tab = query.value(QStringLiteral("tab")).toString().toInt(&ok);
         args.insert(QStringLiteral("tab"), ok ? tab : 0);
+    } else if (p == u"/video-player") {
+        args.insert(QStringLiteral("url"), query.value(QStringLiteral("url"), QString()).toString());
+        args.insert(QStringLiteral("name"), query.value(QStringLiteral("name"), QString()).toString());
+        args.insert(QStringLiteral("size"), query.value(QStringLiteral("size"), QString()).toString().toLongLong());
     } else if (p == u"/calendar/new") {
         args.insert(QStringLiteral("mode"), QStringLiteral("newEvent"));
     } else if (p == u"/calendar/:id/edit") {

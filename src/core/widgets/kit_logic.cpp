@@ -222,6 +222,11 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("archive"), {0xF003C, u"\u25A3"}},
         {QStringLiteral("music-note"), {0xF0388, u"\u266A"}},
         {QStringLiteral("play-circle"), {0xF040C, u"\u25B6"}},
+        {QStringLiteral("filmstrip"), {0xF0231, u"\u25A4"}},
+        {QStringLiteral("crop"), {0xF019E, u"\u2317"}},
+        {QStringLiteral("rotate-left"), {0xF0465, u"\u21BA"}},
+        {QStringLiteral("brush"), {0xF00E3, u"\u270E"}},
+        {QStringLiteral("undo"), {0xF054C, u"\u21B6"}},
     };
     return map;
 }

@@ -9,6 +9,9 @@ Item {
     id: bar
 
     property MediaPlayer player
+    // A drag of the thumb starts, and the exact seek after its release was made.
+    signal seekStarted()
+    signal seekEnded()
 
     height: 36
 
@@ -31,7 +34,15 @@ Item {
         to: seek.maximum
         value: seek.value
         live: true
-        onPressedChanged: pressed ? seek.dragStart(value) : seek.dragEnd(value)
+        onPressedChanged: {
+            if (pressed) {
+                bar.seekStarted()
+                seek.dragStart(value)
+            } else {
+                seek.dragEnd(value)
+                bar.seekEnded()
+            }
+        }
         onMoved: if (pressed) seek.dragMove(value)
 
         background: Item {

@@ -121,6 +121,10 @@ private Q_SLOTS:
         QTest::newRow("tab 2") << "/chat-media/g1?tab=2" << "tab" << QVariant(2);
         QTest::newRow("tab x") << "/chat-media/g1?tab=x" << "tab" << QVariant(0);
         QTest::newRow("no tab") << "/chat-media/g1" << "tab" << QVariant(0);
+        QTest::newRow("video url") << "/video-player?url=https%3A%2F%2Fx.example%2Fa%20b.mp4&name=a%20b.mp4&size=12"
+                                   << "url" << QVariant(QStringLiteral("https://x.example/a b.mp4"));
+        QTest::newRow("video size") << "/video-player?url=u&size=12" << "size" << QVariant(qlonglong(12));
+        QTest::newRow("video without size") << "/video-player?url=u" << "size" << QVariant(qlonglong(0));
         QTest::newRow("type bot") << "/create-group?type=bot" << "type" << QVariant(QStringLiteral("bot"));
         QTest::newRow("type topic") << "/create-group?type=topic" << "type" << QVariant(QStringLiteral("topic"));
         QTest::newRow("type Bot is case-sensitive") << "/create-group?type=Bot" << "type" << QVariant(QStringLiteral("normal"));

@@ -10,6 +10,7 @@ namespace kv {
 
 namespace {
 std::atomic_bool g_localAllowed{false};
+std::atomic_bool g_loopbackHttp{false};
 } // namespace
 
 QList<MpvOption> videoOutputConfiguration()
@@ -47,6 +48,10 @@ bool isAllowedVideoUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return !url.host().isEmpty();
+    if (scheme == u"http" && g_loopbackHttp.load()) {
+        const QString host = url.host();
+        return host == u"localhost" || QHostAddress(host).isLoopback();
+    }
     if (!g_localAllowed.load())
         return false;
     if (scheme == u"file")
@@ -61,6 +66,11 @@ bool isAllowedVideoUrl(const QUrl &url)
 void setLocalVideoSourcesAllowedForTesting(bool allowed)
 {
     g_localAllowed.store(allowed);
+}
+
+void setLoopbackVideoAllowed(bool allowed)
+{
+    g_loopbackHttp.store(allowed);
 }
 
 Result<void> openTunedVideo(mpv_handle *player, const QUrl &url)

@@ -35,6 +35,9 @@ QList<MpvOption> mpvLockdownOptions();
 // local files; that allowance is off unless a test turns it on.
 bool isAllowedVideoUrl(const QUrl &url);
 void setLocalVideoSourcesAllowedForTesting(bool allowed);
+// Plain http on the loopback interface only (never local files), for a deployment whose own files live
+// there (the local backend stand-in).
+void setLoopbackVideoAllowed(bool allowed);
 
 // Tunes a player with videoPlaybackTuning() (stopping at the first property mpv refuses; that never
 // stops the video) and opens the URL with playback starting. A URL

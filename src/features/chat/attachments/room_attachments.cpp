@@ -3,6 +3,7 @@
 #include "features/chat/attachments/attachment_intake.h"
 #include "features/chat/attachments/attachment_rules.h"
 #include "features/chat/composer/composer_controller.h"
+#include "features/chat/image_preview/image_preview.h"
 #include "features/chat/room/chat_room_controller.h"
 #include "services/files/folder_archive_service.h"
 #include "utils/text/formatters.h"
@@ -307,6 +308,7 @@ QCoro::Task<> RoomAttachments::sendMedia(QStringList paths)
 {
     if (paths.isEmpty() || !m_queue)
         co_return;
+    QPointer<RoomAttachments> self(this);
     const std::optional<QString> reply = replyId();
     QStringList videos;
     QStringList images;
@@ -315,28 +317,34 @@ QCoro::Task<> RoomAttachments::sendMedia(QStringList paths)
         m_queue->enqueue(ChatUploadQueue::Videos{videos, reply, threaded()});
     if (images.isEmpty())
         co_return;
-    // Until an image preview page exists, the images go as one batch with the composer's text as caption.
-    QString caption;
-    if (m_composer) {
-        caption = m_composer->text().trimmed();
-        if (!caption.isEmpty()) {
-            m_composer->setValue(QString(), 0);
-            Q_EMIT m_composer->valueReplaced();
-        }
+    QList<PickedImage> picked;
+    for (const QString &path : std::as_const(images))
+        picked.append(PickedImage{path, {}, QFileInfo(path).fileName(), attachments::imageMime(QFileInfo(path).fileName())});
+    const QString proposal = m_composer ? m_composer->text().trimmed() : QString();
+    QCoro::Task<std::optional<ImagePreviewResult>> previewing = previewImages(m_container, picked, proposal);
+    const std::optional<ImagePreviewResult> result = co_await std::move(previewing);
+    if (!self || !result || result->images.isEmpty() || !m_queue)
+        co_return;
+    if (m_composer && !proposal.isEmpty() && m_composer->text().trimmed() == proposal) {
+        m_composer->setValue(QString(), 0);
+        Q_EMIT m_composer->valueReplaced();
     }
     ChatUploadQueue::ImageBatch batch;
-    for (const QString &path : std::as_const(images)) {
-        QFile file(path);
-        const QString name = QFileInfo(path).fileName();
+    for (const PickedImage &image : result->images) {
+        if (image.inMemory()) {
+            batch.images.append({image.bytes, image.name, image.mime.isEmpty() ? attachments::imageMime(image.name) : image.mime});
+            continue;
+        }
+        QFile file(image.path);
         if (file.size() > attachments::kMaxFileBytes) {
-            Q_EMIT toastRequested(attachments::tooLargeText(name));
+            Q_EMIT toastRequested(attachments::tooLargeText(image.name));
             continue;
         }
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        batch.images.append({file.readAll(), name, attachments::imageMime(name)});
+        batch.images.append({file.readAll(), image.name, attachments::imageMime(image.name)});
     }
-    batch.caption = caption;
+    batch.caption = result->caption;
     batch.replyId = attachments::replyForPiece(reply, int(videos.size()), threaded());
     batch.topic = m_room && m_room->topicGroup();
     batch.threaded = threaded();

@@ -3,6 +3,7 @@
 #include "features/chat/media_bubbles/chat_media_opener.h"
 #include "features/chat/media_bubbles/media_layout.h"
 #include "features/chat/models/message.h"
+#include "router/router_provider.h"
 #include "state/provider_scope.h"
 #include "views/provider_watch.h"
 
@@ -139,6 +140,15 @@ void MediaBubblesKit::open(const Message &m, const QString &itemId, int fileInde
     ProviderScope *scope = engine ? ProviderWatch::scopeOf(engine) : nullptr;
     if (scope && openChatMedia(scope->container(), request))
         return;
+    // Without the media window a video plays on the in-app video page.
+    if (scope && f && type == u"video") {
+        if (const std::shared_ptr<AppRouter> router = scope->container().read(routerProvider)) {
+            const auto encoded = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+            router->push(QStringLiteral("/video-player?url=") + encoded(f->url()) + QStringLiteral("&name=")
+                         + encoded(f->fileName()) + QStringLiteral("&size=") + QString::number(f->fileSize()));
+            return;
+        }
+    }
     // Nobody shows media in this window: the picture's secure address opens outside the program.
     const QUrl url(f ? f->url() : QString(), QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty())

@@ -49,29 +49,6 @@ QCoro::Task<Result<void>> showInFileManager(QString path)
     co_return Result<void>{};
 }
 
-// Streams the item into `target` through "<target>.part", renamed once complete.
-QCoro::Task<Result<void>> fetchToFile(QUrl url, QString target)
-{
-    const QString partPath = target + QStringLiteral(".part");
-    auto part = std::make_shared<QFile>(partPath);
-    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        co_return Error::other(part->errorString());
-    std::function<bool(const QByteArray &)> sink = [part](const QByteArray &piece) {
-        return part->write(piece) == piece.size();
-    };
-    const Result<void> fetched = co_await media_fetch::fetch(url, sink);
-    part->close();
-    if (!fetched.ok() || part->error() != QFileDevice::NoError) {
-        part->remove();
-        co_return fetched.ok() ? Error::other(part->errorString()) : fetched.error();
-    }
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        part->remove();
-        co_return Error::other(QStringLiteral("không đổi tên được tệp tạm"));
-    }
-    co_return Result<void>{};
-}
-
 } // namespace
 
 MediaActions::MediaActions(QObject *parent) : MediaActions(Options{}, parent) {}
@@ -147,7 +124,7 @@ QCoro::Task<> MediaActions::runDownload(std::optional<MediaWindowItem> item)
             co_return;
         }
     }
-    const Result<void> saved = co_await fetchToFile(url, target);
+    const Result<void> saved = co_await media_fetch::fetchToFile(url, target);
     if (!self)
         co_return;
     if (!saved.ok()) {
@@ -188,7 +165,7 @@ QCoro::Task<> MediaActions::runShare(std::optional<MediaWindowItem> item)
     Result<void> fetched = Error::other(QString());
     if (folder->isValid()) {
         path = folder->filePath(media_names::outName(*item, clock().nowMs()));
-        fetched = co_await fetchToFile(QUrl(item->url), path);
+        fetched = co_await media_fetch::fetchToFile(QUrl(item->url), path);
     }
     if (!self)
         co_return;

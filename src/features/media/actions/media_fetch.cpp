@@ -4,10 +4,13 @@
 #include "utils/clock.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+
+#include <cstdio>
 
 namespace kv::media_fetch {
 
@@ -40,6 +43,11 @@ bool isAllowed(const QUrl &url)
 void setLoopbackHttpAllowed(bool allowed)
 {
     g_loopbackHttp = allowed;
+}
+
+bool loopbackHttpAllowed()
+{
+    return g_loopbackHttp;
 }
 
 void allowLoopbackHttpForLocalDeployment()
@@ -146,6 +154,28 @@ QCoro::Task<Result<QByteArray>> fetchBytes(QUrl url, qint64 maxBytes)
     if (!done.ok())
         co_return done.error();
     co_return body;
+}
+
+QCoro::Task<Result<void>> fetchToFile(QUrl url, QString target)
+{
+    const QString partPath = target + QStringLiteral(".part");
+    auto part = std::make_shared<QFile>(partPath);
+    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        co_return Error::other(part->errorString());
+    std::function<bool(const QByteArray &)> sink = [part](const QByteArray &piece) {
+        return part->write(piece) == piece.size();
+    };
+    const Result<void> fetched = co_await media_fetch::fetch(url, sink);
+    part->close();
+    if (!fetched.ok() || part->error() != QFileDevice::NoError) {
+        part->remove();
+        co_return fetched.ok() ? Error::other(part->errorString()) : fetched.error();
+    }
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) != 0) {
+        part->remove();
+        co_return Error::other(QStringLiteral("không đổi tên được tệp tạm"));
+    }
+    co_return Result<void>{};
 }
 
 } // namespace kv::media_fetch

@@ -19,6 +19,7 @@ constexpr qint64 kNoDataLimitMs = 30000;
 
 bool isAllowed(const QUrl &url);
 void setLoopbackHttpAllowed(bool allowed);
+bool loopbackHttpAllowed();
 // Plain http to the loopback interface is allowed only when the deployment itself keeps its files there
 // (the local backend stand-in): its object store's public base or the backend is a loopback http URL.
 void allowLoopbackHttpForLocalDeployment();
@@ -29,5 +30,9 @@ QCoro::Task<Result<void>> fetch(QUrl url, std::function<bool(const QByteArray &)
                                 std::function<void()> onChunk = {});
 // The whole body in memory; for bodies under `maxBytes` only.
 QCoro::Task<Result<QByteArray>> fetchBytes(QUrl url, qint64 maxBytes);
+
+// Streams the body into "<target>.part" and renames it to `target` once complete; a failure leaves
+// neither file behind.
+QCoro::Task<Result<void>> fetchToFile(QUrl url, QString target);
 
 } // namespace kv::media_fetch

@@ -12,6 +12,7 @@
 #include "features/chat/attachments/chat_upload_queue.h"
 #include "features/chat/attachments/room_attachments.h"
 #include "features/chat/composer/composer_controller.h"
+#include "features/chat/image_preview/image_preview.h"
 #include "features/chat/providers/chat_drafts.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "features/chat/room/chat_room_controller.h"
@@ -385,6 +386,61 @@ private Q_SLOTS:
         QCOMPARE(photo.value(u"mime_type"_s).toString(), u"image/jpeg"_s);
         QCOMPARE(photo.value(u"width"_s).toInt(), 1920);
         QCOMPARE(photo.value(u"height"_s).toInt(), 480);
+    }
+
+    // ---- picked images go through the send preview
+
+    void pickedImagesSendWhatThePreviewAnswers()
+    {
+        auto r = open(kProject);
+        QVERIFY(r);
+        r->composer->setValue(u"  ảnh họp "_s, 0);
+        QStringList shown;
+        QString proposal;
+        setImagePreviewOpener([&](ProviderContainer &, QList<PickedImage> images,
+                                  QString caption) -> QCoro::Task<std::optional<ImagePreviewResult>> {
+            for (const PickedImage &i : images)
+                shown << i.name;
+            proposal = caption;
+            // The user drops the first picture, edits the second and writes another caption.
+            ImagePreviewResult result{images.mid(1), u"chú thích mới"_s};
+            result.images[0] = PickedImage{QString(), pngOf(5, 3, false), u"edited_1.png"_s, u"image/png"_s};
+            co_return result;
+        });
+        r->attachments->pickedMedia({QUrl::fromLocalFile(makeFile(u"a.png"_s, pngOf(4, 4, false))),
+                                     QUrl::fromLocalFile(makeFile(u"b.png"_s, pngOf(4, 4, false)))});
+        // In an ordinary group the caption goes first, then the picture.
+        const QList<Message> got = arrivals(*r, 2);
+        setImagePreviewOpener({});
+        QCOMPARE(shown, (QStringList{u"a.png"_s, u"b.png"_s}));
+        QCOMPARE(proposal, u"ảnh họp"_s);
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0].content(), u"chú thích mới"_s);
+        QCOMPARE(got[1].contentType(), u"image"_s);
+        QCOMPARE(got[1].content(), u"edited_1.png"_s);
+        QCOMPARE(got[1].metadata().value(u"width"_s).toInt(), 5);
+        QVERIFY(idle(*r));
+        QCOMPARE(arrivals(*r, 3, 1000).size(), 2); // the dropped picture never went
+        // The proposal went with the images, so the composer is cleared.
+        QCOMPARE(r->composer->text(), QString());
+    }
+
+    void aClosedPreviewSendsNothing()
+    {
+        auto r = open(kProject);
+        QVERIFY(r);
+        r->composer->setValue(u"giữ lại"_s, 0);
+        bool asked = false;
+        setImagePreviewOpener([&](ProviderContainer &, QList<PickedImage>, QString) -> QCoro::Task<std::optional<ImagePreviewResult>> {
+            asked = true;
+            co_return std::nullopt;
+        });
+        r->attachments->pickedMedia({QUrl::fromLocalFile(makeFile(u"c.png"_s, pngOf(4, 4, false)))});
+        QTRY_VERIFY(asked);
+        setImagePreviewOpener({});
+        QVERIFY(idle(*r));
+        QVERIFY(arrivals(*r, 1, 1500).isEmpty());
+        QCOMPARE(r->composer->text(), u"giữ lại"_s);
     }
 
     // ---- videos and folders

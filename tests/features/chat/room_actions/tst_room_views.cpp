@@ -17,6 +17,7 @@
 #include "state/provider_scope.h"
 #include "test_env.h"
 
+#include <QPointer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QDir>
@@ -241,15 +242,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!test::isShown(find(w, u"action_forward"_s)));
 
         // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
-        QList<QQuickItem *> rows;
-        for (QQuickItem *row : all(w, u"messageRow"_s))
-            if (!row->property("isSystem").toBool())
-                rows << row;
-        QVERIFY(rows.size() >= 4);
-        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, centre(rows.at(1)));
-        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, centre(rows.at(2)));
+        // Rows wholly on screen (the list keeps more beyond its edges); the bar that comes with the first
+        // selection moves them, so each is found again before its click.
+        const auto onScreen = [&] {
+            QList<QQuickItem *> rows;
+            for (QQuickItem *row : all(w, u"messageRow"_s)) {
+                const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+                if (!row->property("isSystem").toBool() && r.top() >= 0 && r.bottom() <= w->height())
+                    rows << row;
+            }
+            return rows;
+        };
+        QVERIFY(onScreen().size() >= 4);
+        const QPointer<QQuickItem> second = onScreen().at(2);
+        // At the row's left edge, clear of its text: a mention there would open the person's card.
+        const auto edge = [](QQuickItem *row) { return row->mapToScene(QPointF(4, row->height() / 2)).toPoint(); };
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, edge(onScreen().at(1)));
+        QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 1 tin"_s);
+        QTest::qWait(400); // the selection bar has taken its height
+        QVERIFY(second);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, edge(second));
         QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
         grab(w, u"room_selection.png"_s);
+        QTest::qWait(300); // the bar has finished growing: its button stays where it is clicked
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"selectionCopy"_s)));
         QTRY_COMPARE(find(w, u"selectionBar"_s)->height(), 0.0);
         QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 1);
