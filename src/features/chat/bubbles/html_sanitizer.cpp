@@ -65,19 +65,36 @@ QString filteredStyle(const QString &style)
     return kept.join(QLatin1Char(';'));
 }
 
+// The decoded value of one attribute match (quoted either way or bare).
+QString attributeValue(const QRegularExpressionMatch &m)
+{
+    QString value = m.captured(2);
+    if (value.isNull())
+        value = m.captured(3);
+    if (value.isNull())
+        value = m.captured(4);
+    return decodeEntities(value).trimmed();
+}
+
 QString openTag(const QString &name, const QString &attrs)
 {
+    if (name == u"img") {
+        for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1).toLower() != u"src")
+                continue;
+            const QString value = attributeValue(m);
+            if (value.startsWith(u"https://", Qt::CaseInsensitive))
+                return QStringLiteral("<img src=\"") + value.toHtmlEscaped() + QStringLiteral("\">");
+        }
+        return {};
+    }
     QString out = QLatin1Char('<') + name;
     for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
         const auto m = it.next();
         const QString attr = m.captured(1).toLower();
-        QString value = m.captured(2);
-        if (value.isNull())
-            value = m.captured(3);
-        if (value.isNull())
-            value = m.captured(4);
-        value = decodeEntities(value).trimmed();
-        if (name == u"span" && attr == u"style") {
+        const QString value = attributeValue(m);
+        if ((name == u"span" || name == u"div") && attr == u"style") {
             const QString style = filteredStyle(value);
             if (!style.isEmpty())
                 out += QStringLiteral(" style=\"") + style.toHtmlEscaped() + QLatin1Char('"');
@@ -92,7 +109,7 @@ QString openTag(const QString &name, const QString &attrs)
 
 } // namespace
 
-QString sanitizeMessageHtml(const QString &html)
+QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
 {
     static const QRegularExpression tagPattern(QStringLiteral("<(/?)([a-zA-Z][a-zA-Z0-9]*)([^>]*)>"));
     static const QRegularExpression entityPattern(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,31});"));
@@ -133,7 +150,10 @@ QString sanitizeMessageHtml(const QString &html)
                 }
                 continue;
             }
-            if (!keptTags().contains(name))
+            const bool postTag = options.postElements && (name == u"div" || name == u"img");
+            if (!keptTags().contains(name) && !postTag)
+                continue;
+            if (name == u"img" && closing)
                 continue;
             if (closing)
                 out += QStringLiteral("</") + name + QLatin1Char('>');
