@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         AllGroupsNotifier &n = groups();
-        QCOMPARE(n.count(), 7); // six chats and the project group with every simple message kind
+        QCOMPARE(n.count(), 8); // seven chats (one of files and voice clips) and the project group with every simple message kind
         QCOMPARE(m_fx.previewCalls(), 1);
         QCOMPARE(m_fx.me.requests(u"GET /rest/v1/group_members"_s), 2); // memberships and direct-chat peers
         QCOMPARE(m_fx.me.requests(u"GET /rest/v1/groups"_s), 1);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(*m_fx.container->read(chatUnreadCountProvider), chat);
         QCOMPARE(*m_fx.container->read(notifUnreadCountProvider), notif);
         const auto chats = m_fx.container->read(chatGroupsProvider);
-        QCOMPARE(chats->value().size(), 5); // with the project group
+        QCOMPARE(chats->value().size(), 6); // with the project group and the files chat
     }
 
     void theChatOnScreenLoadsWithNothingUnread()
