@@ -1,5 +1,6 @@
 // A 200 KB post of HTML: the clean-up and filter the post card runs, then the rich-text layout at a
 // card's width (what the card's text item does with it).
+#include "features/chat/bubbles/html_sanitizer.h"
 #include "features/chat/post_card/post_html.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,26 @@ void BM_CleanPostHtml(benchmark::State &state)
     state.SetBytesProcessed(qint64(state.iterations()) * html.size() * 2);
 }
 BENCHMARK(BM_CleanPostHtml)->Unit(benchmark::kMillisecond);
+
+void BM_Stages(benchmark::State &state)
+{
+    const QString html = bigPost();
+    const QString cleaned = kv::post_cards::cleanPostHtml(html);
+    const QString restyled = kv::post_cards::restylePostElements(cleaned);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(kv::post_cards::cleanPostHtml(html));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(kv::post_cards::restylePostElements(cleaned));
+            break;
+        default:
+            benchmark::DoNotOptimize(kv::sanitizeMessageHtml(restyled, kv::HtmlFilterOptions{true}));
+        }
+    }
+}
+BENCHMARK(BM_Stages)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_CleanAndLayOutPostHtml(benchmark::State &state)
 {

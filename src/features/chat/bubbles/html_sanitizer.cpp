@@ -107,6 +107,25 @@ QString openTag(const QString &name, const QString &attrs)
     return out + QLatin1Char('>');
 }
 
+// Where the text continues after the closing tag of `name` ("</name>", spaces allowed around the
+// name, any letter case) found from `from`; the end of the text when there is none.
+qsizetype afterClosingTag(const QString &html, qsizetype from, const QString &name)
+{
+    for (qsizetype at = html.indexOf(u"</", from); at >= 0; at = html.indexOf(u"</", at + 2)) {
+        qsizetype k = at + 2;
+        while (k < html.size() && html.at(k).isSpace())
+            ++k;
+        if (QStringView(html).mid(k, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        k += name.size();
+        while (k < html.size() && html.at(k).isSpace())
+            ++k;
+        if (k < html.size() && html.at(k) == u'>')
+            return k + 1;
+    }
+    return html.size();
+}
+
 } // namespace
 
 QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
@@ -126,7 +145,11 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
                 i = end < 0 ? n : end + 3;
                 continue;
             }
-            const auto m = tagPattern.match(html, i, QRegularExpression::NormalMatch,
+            // Each match runs over the tag alone (up to its first ">"): matching at an offset into the
+            // whole text costs the whole text's length each time.
+            const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), i);
+            const QString tag = tagEnd < 0 ? QString() : html.mid(i, tagEnd - i + 1);
+            const auto m = tagPattern.match(tag, 0, QRegularExpression::NormalMatch,
                                             QRegularExpression::AnchorAtOffsetMatchOption);
             if (!m.hasMatch()) {
                 if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
@@ -140,14 +163,10 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
             }
             const bool closing = !m.captured(1).isEmpty();
             const QString name = m.captured(2).toLower();
-            i = m.capturedEnd();
+            i += m.capturedEnd();
             if (droppedWithContent().contains(name)) {
-                if (!closing) {
-                    const QRegularExpression close(QStringLiteral("</\\s*") + name + QStringLiteral("\\s*>"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-                    const auto cm = close.match(html, i);
-                    i = cm.hasMatch() ? cm.capturedEnd() : n;
-                }
+                if (!closing)
+                    i = afterClosingTag(html, i, name);
                 continue;
             }
             const bool postTag = options.postElements && (name == u"div" || name == u"img");
@@ -164,11 +183,12 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
             continue;
         }
         if (c == u'&') {
-            const auto m = entityPattern.match(html, i, QRegularExpression::NormalMatch,
+            const QString entity = html.mid(i, 40); // longer than any entity the pattern takes
+            const auto m = entityPattern.match(entity, 0, QRegularExpression::NormalMatch,
                                                QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 out += m.captured(0);
-                i = m.capturedEnd();
+                i += m.capturedEnd();
             } else {
                 out += QStringLiteral("&amp;");
                 ++i;
