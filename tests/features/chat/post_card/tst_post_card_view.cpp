@@ -38,24 +38,6 @@ const QString kChannel = u"b0000000-0000-4000-8000-000000000006"_s;
 const QString kFiles = u"b0000000-0000-4000-8000-0000000000f1"_s;
 const QString kPicturePost = u"c0000000-0000-4000-8000-00000000f109"_s; // six pictures
 
-QString textUnder(QQuickItem *root)
-{
-    QString out = root->property("text").toString();
-    for (QQuickItem *child : root->childItems())
-        out += textUnder(child);
-    return out;
-}
-
-QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (root->objectName() == name)
-        out.append(root);
-    for (QQuickItem *child : root->childItems())
-        out += allNamed(child, name);
-    return out;
-}
-
 } // namespace
 
 class TestPostCardView : public QObject
@@ -102,13 +84,10 @@ private Q_SLOTS:
         QVERIFY(!test::findItem(grid, u"postGridCell4"_s));
         QQuickItem *fourth = test::findItem(grid, u"postGridCell3"_s);
         QVERIFY(test::isShown(fourth));
-        QCOMPARE(textUnder(test::findItem(fourth, u"postGridCover"_s)), u"+2"_s);
-        QQuickItem *html = nullptr;
-        for (QQuickItem *item : allNamed(w->contentItem(), u"postHtml"_s)) {
-            if (test::isShown(item))
-                html = item;
-        }
-        QVERIFY(html);
+        QCOMPARE(test::shownTexts(test::findItem(fourth, u"postGridCover"_s)), QStringList{u"+2"_s});
+        const QList<QQuickItem *> htmlPosts = test::shownItems(w->contentItem(), u"postHtml"_s);
+        QCOMPARE(htmlPosts.size(), 1);
+        QQuickItem *html = htmlPosts.first();
         const QString shown = html->property("text").toString();
         QVERIFY(shown.contains(u"Lịch nghỉ lễ"_s));
         QVERIFY(!shown.contains(u"alert"_s));
@@ -126,7 +105,7 @@ private Q_SLOTS:
         QTRY_VERIFY(test::isShown(find(w, u"voiceClipBody"_s)));
         QStringList names;
         QStringList details;
-        for (QQuickItem *card : allNamed(w->contentItem(), u"fileCard"_s)) {
+        for (QQuickItem *card : test::shownItems(w->contentItem(), u"fileCard"_s)) {
             names << test::findItem(card, u"fileName"_s)->property("text").toString();
             details << test::findItem(card, u"fileDetail"_s)->property("text").toString();
         }
