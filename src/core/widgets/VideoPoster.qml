@@ -12,6 +12,7 @@ Item {
     property int fit: VideoPosterItem.Cover   // VideoPosterItem.Cover or VideoPosterItem.Contain
     property Component placeholder: null
     property int decodeWidth: 0               // 0: the poster's own width
+    property real radius: 0                   // rounded corners of the poster
 
     readonly property bool hasPoster: poster.hasPoster
 
@@ -28,6 +29,7 @@ Item {
         url: root.url
         fit: root.fit
         decodeWidth: root.decodeWidth
+        radius: root.radius
         visible: hasPoster
         opacity: 0
 

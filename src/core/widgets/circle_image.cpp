@@ -2,6 +2,7 @@
 #include "image_decode.h"
 
 #include <QNetworkAccessManager>
+#include <algorithm>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -123,6 +124,15 @@ void CircleImage::load()
     });
 }
 
+void CircleImage::setCorner(int index, qreal radius)
+{
+    if (qFuzzyCompare(m_corners[index], radius))
+        return;
+    m_corners[index] = radius;
+    Q_EMIT cornersChanged();
+    update();
+}
+
 void CircleImage::paint(QPainter *painter)
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
@@ -130,9 +140,26 @@ void CircleImage::paint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, width(), height());
-    QPainterPath circle;
-    circle.addEllipse(box);
-    painter->setClipPath(circle);
+    QPainterPath shape;
+    if (m_corners[0] < 0 && m_corners[1] < 0 && m_corners[2] < 0 && m_corners[3] < 0) {
+        shape.addEllipse(box);
+    } else {
+        const qreal most = std::min(box.width(), box.height()) / 2;
+        const auto r = [&](int i) { return std::clamp<qreal>(m_corners[i], 0, most); };
+        const qreal w = box.width();
+        const qreal h = box.height();
+        shape.moveTo(r(0), 0);
+        shape.lineTo(w - r(1), 0);
+        shape.arcTo(QRectF(w - 2 * r(1), 0, 2 * r(1), 2 * r(1)), 90, -90);
+        shape.lineTo(w, h - r(2));
+        shape.arcTo(QRectF(w - 2 * r(2), h - 2 * r(2), 2 * r(2), 2 * r(2)), 0, -90);
+        shape.lineTo(r(3), h);
+        shape.arcTo(QRectF(0, h - 2 * r(3), 2 * r(3), 2 * r(3)), 270, -90);
+        shape.lineTo(0, r(0));
+        shape.arcTo(QRectF(0, 0, 2 * r(0), 2 * r(0)), 180, -90);
+        shape.closeSubpath();
+    }
+    painter->setClipPath(shape);
     // Cover fit: scale to fill the box, crop the overflow around the centre.
     const QSizeF imageSize = m_image.size();
     const QSizeF scaled = imageSize.scaled(box.size(), Qt::KeepAspectRatioByExpanding);

@@ -10,7 +10,8 @@ class QNetworkReply;
 
 namespace kv {
 
-// A picture from the network drawn inside a circle with cover fit (the avatar's image). Fetches
+// A picture from the network drawn inside a circle with cover fit (the avatar's image), or, once a
+// corner radius is set (≥ 0), inside a rectangle with those rounded corners (pictures in bubbles). Fetches
 // through the QML engine's network manager, so the engine's cache applies unless `bypassCache` is
 // set, and decodes at `decodeWidth` pixels. Only URLs already checked by Kit.loadableImageUrl are
 // handed to it; an empty URL is simply nothing to show.
@@ -22,6 +23,12 @@ class CircleImage : public QQuickPaintedItem
     Q_PROPERTY(int decodeWidth READ decodeWidth WRITE setDecodeWidth NOTIFY decodeWidthChanged)
     Q_PROPERTY(bool bypassCache READ bypassCache WRITE setBypassCache NOTIFY bypassCacheChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // The decoded picture's size (empty until it is ready).
+    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
+    Q_PROPERTY(qreal topLeftRadius READ topLeftRadius WRITE setTopLeftRadius NOTIFY cornersChanged)
+    Q_PROPERTY(qreal topRightRadius READ topRightRadius WRITE setTopRightRadius NOTIFY cornersChanged)
+    Q_PROPERTY(qreal bottomLeftRadius READ bottomLeftRadius WRITE setBottomLeftRadius NOTIFY cornersChanged)
+    Q_PROPERTY(qreal bottomRightRadius READ bottomRightRadius WRITE setBottomRightRadius NOTIFY cornersChanged)
 
 public:
     enum Status { Null, Loading, Ready, Error };
@@ -37,6 +44,15 @@ public:
     bool bypassCache() const { return m_bypassCache; }
     void setBypassCache(bool bypass);
     Status status() const { return m_status; }
+    QSize imageSize() const { return m_image.size(); }
+    qreal topLeftRadius() const { return m_corners[0]; }
+    qreal topRightRadius() const { return m_corners[1]; }
+    qreal bottomRightRadius() const { return m_corners[2]; }
+    qreal bottomLeftRadius() const { return m_corners[3]; }
+    void setTopLeftRadius(qreal r) { setCorner(0, r); }
+    void setTopRightRadius(qreal r) { setCorner(1, r); }
+    void setBottomRightRadius(qreal r) { setCorner(2, r); }
+    void setBottomLeftRadius(qreal r) { setCorner(3, r); }
 
     void paint(QPainter *painter) override;
 
@@ -45,6 +61,7 @@ Q_SIGNALS:
     void decodeWidthChanged();
     void bypassCacheChanged();
     void statusChanged();
+    void cornersChanged();
 
 protected:
     void componentComplete() override;
@@ -53,12 +70,14 @@ private:
     void load();
     void setStatus(Status s);
     void abort();
+    void setCorner(int index, qreal radius);
 
     QUrl m_source;
     int m_decodeWidth = 0;
     bool m_bypassCache = false;
     Status m_status = Null;
     QImage m_image;
+    qreal m_corners[4] = {-1, -1, -1, -1}; // top left, top right, bottom right, bottom left; < 0: a circle
     QPointer<QNetworkReply> m_reply;
 };
 

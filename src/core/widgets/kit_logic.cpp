@@ -148,6 +148,8 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("chat"), {0xF0EDE, u"\u25AD"}},      // chat-outline
         {QStringLiteral("search"), {0xF0349, u"\u2315"}},    // magnify
         {QStringLiteral("folder"), {0xF0256, u"\u25A4"}},    // folder-outline
+        {QStringLiteral("folder-open"), {0xF0770, u"\u25A4"}},
+        {QStringLiteral("folder-download"), {0xF024D, u"\u2913"}},
         {QStringLiteral("calendar"), {0xF0B66, u"\u25A6"}},  // calendar-blank-outline
         {QStringLiteral("task"), {0xF08A8, u"\u2611"}},      // clipboard-check-outline
         {QStringLiteral("account"), {0xF0013, u"\u25CB"}},   // account-outline

@@ -4,6 +4,7 @@
 #include "services/media/video_poster_service.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace kv {
 
@@ -99,6 +100,15 @@ void VideoPosterItem::decode()
     update();
 }
 
+void VideoPosterItem::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
 void VideoPosterItem::paint(QPainter *painter)
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
@@ -106,6 +116,12 @@ void VideoPosterItem::paint(QPainter *painter)
     const QRectF box(0, 0, width(), height());
     const QSizeF image = m_image.size();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_radius > 0) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, m_radius, m_radius);
+        painter->setClipPath(rounded);
+    }
     if (m_fit == Contain) {
         const QSizeF drawn = image.scaled(box.size(), Qt::KeepAspectRatio);
         QRectF target(QPointF(), drawn);

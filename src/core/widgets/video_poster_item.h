@@ -30,6 +30,8 @@ class VideoPosterItem : public QQuickPaintedItem
     // The poster was already in memory when the URL was set: shown without a fade.
     Q_PROPERTY(bool immediate READ immediate NOTIFY posterChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Rounded corners of the drawn poster (0: square).
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
 public:
     enum Fit { Cover, Contain };
@@ -46,6 +48,8 @@ public:
     bool hasPoster() const { return !m_image.isNull(); }
     bool immediate() const { return m_immediate; }
     bool loading() const { return m_loading; }
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
     // The decoded poster as drawn (before fitting into the box).
     QImage posterImage() const { return m_image; }
 
@@ -57,6 +61,7 @@ Q_SIGNALS:
     void decodeWidthChanged();
     void posterChanged();
     void loadingChanged();
+    void radiusChanged();
 
 protected:
     void componentComplete() override;
@@ -67,6 +72,8 @@ private:
     void show(const QByteArray &bytes, bool immediate);
     void decode();
     void setLoading(bool loading);
+
+    qreal m_radius = 0;
 
     QString m_url;
     Fit m_fit = Cover;

@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         AllGroupsNotifier &n = groups();
-        QCOMPARE(n.count(), 10); // six chats, the project group with every simple message kind, the Ads channel, the pinned group and the topic forum
+        QCOMPARE(n.count(), 11); // the chats, the project group with every simple message kind, the Ads channel, the pinned group, the topic forum and the files chat
         QCOMPARE(m_fx.previewCalls(), 1);
         QCOMPARE(m_fx.me.requests(u"GET /rest/v1/group_members"_s), 2); // memberships and direct-chat peers
         QCOMPARE(m_fx.me.requests(u"GET /rest/v1/groups"_s), 1);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(*m_fx.container->read(chatUnreadCountProvider), chat);
         QCOMPARE(*m_fx.container->read(notifUnreadCountProvider), notif);
         const auto chats = m_fx.container->read(chatGroupsProvider);
-        QCOMPARE(chats->value().size(), 7); // with the project group, the pinned group and the topic forum
+        QCOMPARE(chats->value().size(), 8); // with the project group, the pinned group, the topic forum and the files chat
     }
 
     void theChatOnScreenLoadsWithNothingUnread()

@@ -78,7 +78,7 @@ class TestTopicView : public QObject
     // The room's card of the seeded post.
     QQuickItem *postCard(QQuickWindow *w)
     {
-        for (QQuickItem *c : named(w->contentItem(), u"placeholderCard"_s)) {
+        for (QQuickItem *c : named(w->contentItem(), u"postCard"_s)) {
             if (texts(c).join(u" "_s).contains(u"chế độ tối"_s))
                 return c;
         }
@@ -125,6 +125,7 @@ private Q_SLOTS:
         click(w, post);
         QTRY_VERIFY(test::isShown(find(w, "topicDetailPage")));
         QQuickItem *page = find(w, "topicDetailPage");
+        QCOMPARE(named(w->contentItem(), u"topicDetailPage"_s).size(), 1); // opened once
         QTRY_COMPARE(find(w, "topicTitle")->property("text").toString(), u"Chủ đề"_s);
         QTRY_VERIFY(named(page, u"topicComment"_s).size() >= 6);
         const QStringList shown = texts(page);
@@ -136,8 +137,15 @@ private Q_SLOTS:
         grab(w, u"topic_thread_narrow_light.png"_s);
 
         // A quote's tap flashes the answered comment.
-        const QList<QQuickItem *> quotes = named(page, u"topicQuote"_s);
+        QList<QQuickItem *> quotes;
+        for (QQuickItem *q : named(page, u"topicQuote"_s))
+            if (test::isShown(q))
+                quotes << q;
         QVERIFY(!quotes.isEmpty());
+        // The topmost one: a lower one may lie under the composer.
+        std::sort(quotes.begin(), quotes.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
         click(w, quotes.first());
         QTRY_VERIFY(!page->property("thread").value<QObject *>()->property("highlightId").toString().isEmpty());
         grab(w, u"topic_thread_jump_light.png"_s);

@@ -1,5 +1,7 @@
 #include "services/files/file_download_service.h"
 
+#include "config/deployment.h"
+
 #include "services/files/external_launcher.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -81,10 +83,28 @@ bool isHtmlName(const QString &name)
 
 } // namespace
 
+namespace {
+
+bool isLoopbackHttp(const QString &text)
+{
+    const QUrl url(text);
+    const QString host = url.host().toLower();
+    return url.scheme().toLower() == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback());
+}
+
+// The local backend stand-in keeps its files on a loopback http address: those are fetched too.
+bool deploymentKeepsFilesOnLoopback()
+{
+    const Deployment &d = deployment();
+    return isLoopbackHttp(d.objectStorePublicBaseUrl) || isLoopbackHttp(d.backendUrl);
+}
+
+} // namespace
+
 FileDownloadService &FileDownloadService::instance()
 {
     // Lives until the process ends; never destroyed after the application object.
-    static auto *service = new FileDownloadService();
+    static auto *service = new FileDownloadService(Options{{}, {}, deploymentKeepsFilesOnLoopback()});
     return *service;
 }
 
@@ -131,6 +151,7 @@ QString FileDownloadService::localPathFor(const QString &url, const QString &fil
 }
 
 // ---- URLs ----
+
 
 bool FileDownloadService::isAllowedUrl(const QUrl &url) const
 {

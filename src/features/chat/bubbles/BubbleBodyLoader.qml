@@ -28,7 +28,11 @@ Loader {
             return "../media_bubbles/ImageGridBody.qml"
         case BubbleDispatch.Video:
             return "../media_bubbles/VideoBody.qml"
-        default: // files, voice clips
+        case BubbleDispatch.File:
+            return "../file_bubbles/FileBody.qml"
+        case BubbleDispatch.Audio:
+            return "../voice_bubbles/VoiceClipBody.qml"
+        default:
             return "PendingKindBody.qml"
         }
     }

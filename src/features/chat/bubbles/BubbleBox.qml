@@ -16,12 +16,21 @@ Item {
     readonly property color fill: ownStyle ? ChatColors.ownBubble : ChatColors.otherBubble
     readonly property bool hasQuote: message !== null && message.hasReplyInfo
     readonly property bool framed: row !== null && row.forwarded && !hasQuote
+    // Pictures and videos: without a caption they get no name line, footer or fill (a thin border
+    // instead, unless a quote sits above), and their reactions float over the picture.
+    readonly property bool media: frame !== null && frame.bubble !== null && frame.bubble.media
+    readonly property var mediaFile: media ? MediaBubbles.file(message) : ({})
+    readonly property string mediaCaption: !media || row.bubbleBody === BubbleDispatch.Video ? ""
+                                         : row.bubbleBody === BubbleDispatch.ImageGrid ? MediaBubbles.gridCaption(message)
+                                         : (mediaFile.caption || "")
+    readonly property bool hasCaption: mediaCaption !== ""
+    readonly property bool bareMedia: media && !hasCaption
     readonly property real maxWidth: frame ? frame.maxWidth : 0
     readonly property real contentWidth: Math.max(nameLine.visible ? nameLine.implicitWidth + 20 : 0,
                                                  quote.visible ? quote.implicitWidth : 0,
                                                  bodyLoader.item ? (bodyLoader.item as Item).implicitWidth + (framed ? 11 : 0) : 0,
                                                  edited.visible ? edited.implicitWidth + 24 : 0,
-                                                 footer.implicitWidth, 60)
+                                                 footer.visible ? footer.implicitWidth : 0, 60)
 
     objectName: "bubbleBox"
     width: Math.min(maxWidth, contentWidth)
@@ -29,6 +38,7 @@ Item {
 
     // Shadow (light theme), then the box with 4 px corners where the run continues on the sender's side.
     Rectangle {
+        visible: !(box.bareMedia && !box.hasQuote)
         y: 1
         width: parent.width
         height: parent.height
@@ -36,12 +46,15 @@ Item {
         color: ChatColors.bubbleShadow
     }
     Rectangle {
+        objectName: "bubbleFill"
         anchors.fill: parent
         radius: 12
-        color: box.fill
+        color: box.bareMedia && !box.hasQuote ? "transparent" : box.fill
+        border.width: box.bareMedia && !box.hasQuote ? 1 : 0
+        border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
     }
     Repeater {
-        model: box.row ? [
+        model: box.row && !(box.bareMedia && !box.hasQuote) ? [
             { "left": true, "top": true, "show": !box.row.isMine && !box.row.firstInRun },
             { "left": true, "top": false, "show": !box.row.isMine && !box.row.lastInRun },
             { "left": false, "top": true, "show": box.row.isMine && !box.row.firstInRun },
@@ -66,6 +79,7 @@ Item {
         Text {
             id: nameLine
             visible: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown
+                     && !box.bareMedia
             x: 10
             width: parent.width - 20
             topPadding: 6
@@ -109,6 +123,12 @@ Item {
                 textColor: box.textColor
                 maxWidth: box.maxWidth - x
             }
+            FloatingReactions {
+                visible: box.bareMedia && box.row !== null && box.row.reactions.length > 0
+                x: box.row && box.row.isMine ? bodyLoader.x + bodyLoader.width - width - 6 : bodyLoader.x + 6
+                y: bodyLoader.y + bodyLoader.height - height - 6
+                row: box.row
+            }
         }
 
         Row {
@@ -132,6 +152,8 @@ Item {
 
         BubbleFooter {
             id: footer
+            visible: !box.bareMedia
+            height: visible ? implicitHeight : 0
             width: parent.width
             row: box.row
             color: box.textColor

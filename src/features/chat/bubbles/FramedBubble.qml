@@ -13,7 +13,7 @@ Item {
     readonly property bool isMine: row !== null && row.isMine
     readonly property bool thumbs: row !== null && row.bubbleLayout === BubbleDispatch.ThumbsUp
     readonly property bool outsideName: row !== null && row.firstInRun && !row.isMine && row.room.senderNamesShown
-                                       && row.bubbleLayout === BubbleDispatch.Sticker
+                                       && (row.bubbleLayout === BubbleDispatch.Sticker || (bubble !== null && bubble.media))
     readonly property real maxWidth: bubble ? Math.min(bubble.maxWidth, width - 22 - (isMine ? 0 : 32)) : 0
     readonly property real topInset: row !== null && (row.firstInRun || thumbs) ? 8 : 2
 

@@ -27,7 +27,7 @@ Item {
             if (!bubble.row)
                 return ""
             if (bubble.row.isCard)
-                return "PlaceholderCard.qml"
+                return "../post_card/PostCardRow.qml"
             switch (bubble.row.bubbleLayout) {
             case BubbleDispatch.Poll:
                 return "../polls/PollCard.qml"

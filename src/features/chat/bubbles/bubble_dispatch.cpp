@@ -101,12 +101,17 @@ quint32 senderColor(const QString &senderId)
                                            0xFF13A8A8, 0xFFD14D72, 0xFFC99A2B, 0xFF5B6EE1};
     if (senderId.isEmpty())
         return palette[0];
+    return palette[stableTextHash(senderId) % 8];
+}
+
+quint32 stableTextHash(const QString &text)
+{
     quint32 hash = 2166136261u;
-    for (QChar c : senderId) {
+    for (QChar c : text) {
         hash ^= c.unicode();
         hash *= 16777619u;
     }
-    return palette[hash % 8];
+    return hash;
 }
 
 BubbleCorners bubbleCorners(bool isMine, bool firstInRun, bool lastInRun)

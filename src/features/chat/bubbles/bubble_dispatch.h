@@ -55,6 +55,8 @@ public:
 // The eight sender-name colours (0xAARRGGBB) and the stable pick of one for a sender id: FNV-1a over
 // the id's UTF-16 units, so that a sender keeps the colour between runs.
 quint32 senderColor(const QString &senderId);
+// That hash: FNV-1a over the text's UTF-16 units, the same in every run.
+quint32 stableTextHash(const QString &text);
 
 // The bubble's corners: 12 px, except 4 px on the sender's side where the run continues.
 struct BubbleCorners

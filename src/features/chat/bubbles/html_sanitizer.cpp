@@ -65,19 +65,36 @@ QString filteredStyle(const QString &style)
     return kept.join(QLatin1Char(';'));
 }
 
+// The decoded value of one attribute match (quoted either way or bare).
+QString attributeValue(const QRegularExpressionMatch &m)
+{
+    QString value = m.captured(2);
+    if (value.isNull())
+        value = m.captured(3);
+    if (value.isNull())
+        value = m.captured(4);
+    return decodeEntities(value).trimmed();
+}
+
 QString openTag(const QString &name, const QString &attrs)
 {
+    if (name == u"img") {
+        for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1).toLower() != u"src")
+                continue;
+            const QString value = attributeValue(m);
+            if (value.startsWith(u"https://", Qt::CaseInsensitive))
+                return QStringLiteral("<img src=\"") + value.toHtmlEscaped() + QStringLiteral("\">");
+        }
+        return {};
+    }
     QString out = QLatin1Char('<') + name;
     for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
         const auto m = it.next();
         const QString attr = m.captured(1).toLower();
-        QString value = m.captured(2);
-        if (value.isNull())
-            value = m.captured(3);
-        if (value.isNull())
-            value = m.captured(4);
-        value = decodeEntities(value).trimmed();
-        if (name == u"span" && attr == u"style") {
+        const QString value = attributeValue(m);
+        if ((name == u"span" || name == u"div") && attr == u"style") {
             const QString style = filteredStyle(value);
             if (!style.isEmpty())
                 out += QStringLiteral(" style=\"") + style.toHtmlEscaped() + QLatin1Char('"');
@@ -90,9 +107,28 @@ QString openTag(const QString &name, const QString &attrs)
     return out + QLatin1Char('>');
 }
 
+// Where the text continues after the closing tag of `name` ("</name>", spaces allowed around the
+// name, any letter case) found from `from`; the end of the text when there is none.
+qsizetype afterClosingTag(const QString &html, qsizetype from, const QString &name)
+{
+    for (qsizetype at = html.indexOf(u"</", from); at >= 0; at = html.indexOf(u"</", at + 2)) {
+        qsizetype k = at + 2;
+        while (k < html.size() && html.at(k).isSpace())
+            ++k;
+        if (QStringView(html).mid(k, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        k += name.size();
+        while (k < html.size() && html.at(k).isSpace())
+            ++k;
+        if (k < html.size() && html.at(k) == u'>')
+            return k + 1;
+    }
+    return html.size();
+}
+
 } // namespace
 
-QString sanitizeMessageHtml(const QString &html)
+QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
 {
     static const QRegularExpression tagPattern(QStringLiteral("<(/?)([a-zA-Z][a-zA-Z0-9]*)([^>]*)>"));
     static const QRegularExpression entityPattern(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,31});"));
@@ -109,7 +145,11 @@ QString sanitizeMessageHtml(const QString &html)
                 i = end < 0 ? n : end + 3;
                 continue;
             }
-            const auto m = tagPattern.match(html, i, QRegularExpression::NormalMatch,
+            // Each match runs over the tag alone (up to its first ">"): matching at an offset into the
+            // whole text costs the whole text's length each time.
+            const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), i);
+            const QString tag = tagEnd < 0 ? QString() : html.mid(i, tagEnd - i + 1);
+            const auto m = tagPattern.match(tag, 0, QRegularExpression::NormalMatch,
                                             QRegularExpression::AnchorAtOffsetMatchOption);
             if (!m.hasMatch()) {
                 if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
@@ -123,17 +163,16 @@ QString sanitizeMessageHtml(const QString &html)
             }
             const bool closing = !m.captured(1).isEmpty();
             const QString name = m.captured(2).toLower();
-            i = m.capturedEnd();
+            i += m.capturedEnd();
             if (droppedWithContent().contains(name)) {
-                if (!closing) {
-                    const QRegularExpression close(QStringLiteral("</\\s*") + name + QStringLiteral("\\s*>"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-                    const auto cm = close.match(html, i);
-                    i = cm.hasMatch() ? cm.capturedEnd() : n;
-                }
+                if (!closing)
+                    i = afterClosingTag(html, i, name);
                 continue;
             }
-            if (!keptTags().contains(name))
+            const bool postTag = options.postElements && (name == u"div" || name == u"img");
+            if (!keptTags().contains(name) && !postTag)
+                continue;
+            if (name == u"img" && closing)
                 continue;
             if (closing)
                 out += QStringLiteral("</") + name + QLatin1Char('>');
@@ -144,11 +183,12 @@ QString sanitizeMessageHtml(const QString &html)
             continue;
         }
         if (c == u'&') {
-            const auto m = entityPattern.match(html, i, QRegularExpression::NormalMatch,
+            const QString entity = html.mid(i, 40); // longer than any entity the pattern takes
+            const auto m = entityPattern.match(entity, 0, QRegularExpression::NormalMatch,
                                                QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 out += m.captured(0);
-                i = m.capturedEnd();
+                i += m.capturedEnd();
             } else {
                 out += QStringLiteral("&amp;");
                 ++i;

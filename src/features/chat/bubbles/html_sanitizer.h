@@ -9,6 +9,12 @@ namespace kv {
 // and a with an http(s) href. Dropped with their content: script, style, iframe, object, form, and
 // comments; every other tag and every other attribute (event handlers included) is dropped, its text
 // kept. Text is re-escaped, so nothing the filter lets through can open a tag or fetch anything.
-QString sanitizeMessageHtml(const QString &html);
+// Posts of channels and topics also keep div (its style filtered like a span's) and img with an
+// https src (nothing else of it).
+struct HtmlFilterOptions
+{
+    bool postElements = false;
+};
+QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options = {});
 
 } // namespace kv

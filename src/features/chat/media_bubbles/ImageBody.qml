@@ -29,29 +29,33 @@ Item {
         objectName: "chatImage"
         visible: !body.empty
         width: body.hasSize ? body.box.width : body.mediaWidth
-        height: image.status === Image.Error ? 130
+        height: image.status === CircleImage.Error ? 130
               : body.hasSize ? body.box.height
-              : image.status === Image.Ready ? image.paintedHeight : 130
+              : image.status === CircleImage.Ready && image.imageSize.width > 0
+                ? width * image.imageSize.height / image.imageSize.width : 130
         clip: true
         Accessible.role: Accessible.Graphic
         Accessible.name: "Ảnh"
 
         Rectangle {
             anchors.fill: parent
-            visible: image.status !== Image.Ready
+            visible: image.status !== CircleImage.Ready
+            radius: 12
             color: AppTheme.surfaceContainerHigh
-            LoadingView { anchors.centerIn: parent; scale: 0.6; visible: image.status === Image.Loading }
-            AppIcon { anchors.centerIn: parent; visible: image.status === Image.Error; name: "image"; size: 36; color: AppTheme.onSurfaceVariant }
+            LoadingView { anchors.centerIn: parent; scale: 0.6; visible: image.status === CircleImage.Loading }
+            AppIcon { anchors.centerIn: parent; visible: image.status === CircleImage.Error; name: "image"; size: 36; color: AppTheme.onSurfaceVariant }
         }
-        Image {
+        // Cover fit in a box of the picture's own shape (or its size from the metadata), with the
+        // bubble's rounded corners (square at the bottom above a caption).
+        CircleImage {
             id: image
-            width: parent.width
-            height: body.hasSize ? parent.height : implicitHeight
+            anchors.fill: parent
             source: body.empty ? "" : MediaBubbles.imageUrl(body.url)
-            sourceSize.width: MediaBubbles.decodeWidth(body.mediaWidth, Screen.devicePixelRatio)
-            fillMode: body.hasSize ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-            asynchronous: true
-            cache: true
+            decodeWidth: MediaBubbles.decodeWidth(body.mediaWidth, Screen.devicePixelRatio)
+            topLeftRadius: 12
+            topRightRadius: 12
+            bottomLeftRadius: captionText.visible ? 0 : 12
+            bottomRightRadius: captionText.visible ? 0 : 12
         }
         TapHandler { onTapped: MediaBubbles.openImage(body.message) }
     }

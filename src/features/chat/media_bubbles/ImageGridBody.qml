@@ -48,28 +48,42 @@ Item {
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Ảnh " + (index + 1)
 
+                // The grid's outer corners are rounded (12 px), wherever a cell touches them.
+                readonly property bool atLeft: modelData.x < 1
+                readonly property bool atTop: modelData.y < 1
+                readonly property bool atRight: modelData.x + modelData.width > grid.width - 1
+                readonly property bool atBottom: modelData.y + modelData.height > grid.height - 1
                 Rectangle {
                     anchors.fill: parent
-                    visible: image.status !== Image.Ready
-                    color: image.status === Image.Error ? AppTheme.surfaceContainerLow : AppTheme.surfaceContainerHigh
-                    LoadingView { anchors.centerIn: parent; scale: 20 / 36; visible: image.status === Image.Loading }
-                    AppIcon { anchors.centerIn: parent; visible: image.status === Image.Error; name: "image"; size: 24; color: AppTheme.onSurfaceVariant }
+                    visible: image.status !== CircleImage.Ready
+                    color: image.status === CircleImage.Error ? AppTheme.surfaceContainerLow : AppTheme.surfaceContainerHigh
+                    LoadingView { anchors.centerIn: parent; scale: 20 / 36; visible: image.status === CircleImage.Loading }
+                    AppIcon { anchors.centerIn: parent; visible: image.status === CircleImage.Error; name: "image"; size: 24; color: AppTheme.onSurfaceVariant }
                 }
-                Image {
+                CircleImage {
                     id: image
                     anchors.fill: parent
                     source: MediaBubbles.imageUrl(body.urls[cell.index])
-                    sourceSize.width: body.decode
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
+                    decodeWidth: body.decode
+                    topLeftRadius: cell.atLeft && cell.atTop ? 12 : 0
+                    topRightRadius: cell.atRight && cell.atTop ? 12 : 0
+                    bottomLeftRadius: cell.atLeft && cell.atBottom ? 12 : 0
+                    bottomRightRadius: cell.atRight && cell.atBottom ? 12 : 0
                 }
+                // The cover of the last cell (the grid's bottom right): reaching 12 px past the cell's
+                // top and left, which the cell clips, leaves only its bottom right corner rounded.
                 Rectangle {
                     objectName: "gridCover"
-                    anchors.fill: parent
+                    x: -12
+                    y: -12
+                    width: parent.width + 12
+                    height: parent.height + 12
+                    radius: 12
                     visible: cell.covered
                     color: AppTheme.alpha(ChatColors.mediaInk, 0.54)
                     Text {
-                        anchors.centerIn: parent
+                        x: 12 + (cell.width - width) / 2
+                        y: 12 + (cell.height - height) / 2
                         text: "+" + body.overflow
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 20

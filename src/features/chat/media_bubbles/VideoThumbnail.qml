@@ -20,12 +20,13 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "Video " + fileName
 
-    Rectangle { anchors.fill: parent; color: ChatColors.mediaInk }
+    Rectangle { anchors.fill: parent; radius: 10; color: ChatColors.mediaInk }
     VideoPoster {
         anchors.fill: parent
         url: tile.url
         fit: VideoPosterItem.Cover
         decodeWidth: 640
+        radius: 10
     }
     Rectangle {
         anchors.centerIn: parent
@@ -39,6 +40,7 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 30
+        radius: 10
         gradient: Gradient {
             GradientStop { position: 0; color: AppTheme.alpha(ChatColors.mediaInk, 0) }
             GradientStop { position: 1; color: AppTheme.alpha(ChatColors.mediaInk, 0.65) }

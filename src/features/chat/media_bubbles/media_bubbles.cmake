@@ -12,4 +12,5 @@ qt_target_qml_sources(kestrovane_chat_qml QML_FILES
   media_bubbles/VideoBody.qml
   media_bubbles/VideoThumbnail.qml
   media_bubbles/MediaCaption.qml
+  media_bubbles/FloatingReactions.qml
 )

@@ -107,7 +107,10 @@ Rectangle {
             if (topicWatch.value)
                 topicWatch.value.open(message)
         } else if (page.router) {
-            page.router.push("/chat/" + roomState.groupId + "/topic/" + message.id, message)
+            // One tap can reach the card and its thread line at once: the thread opens once.
+            const path = "/chat/" + roomState.groupId + "/topic/" + message.id
+            if (page.router.currentPath !== path)
+                page.router.push(path, message)
         }
     }
     TopicDetailWatch { id: topicWatch }

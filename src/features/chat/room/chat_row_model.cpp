@@ -32,9 +32,14 @@ void ChatRowModel::setSettings(const Settings &settings)
 {
     if (m_settings == settings)
         return;
+    // Whether a row is a post card or may be swiped follows from the room's kind, not from the row.
+    const bool kindChanged = m_settings.notificationChannel != settings.notificationChannel
+                             || m_settings.topic != settings.topic || m_settings.locked != settings.locked;
     m_settings = settings;
     m_storeCount = 0; // new readers or room kind: worked out afresh
     refresh();
+    if (kindChanged && rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {CardRole, SwipeRole});
 }
 
 ChatRowsInput ChatRowModel::rowsInput() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/media/actions/save_dialog.h"
+#include "services/files/save_dialog.h"
 #include "features/media/models/media_window_payload.h"
 #include "features/media/window/media_window_session.h"
 

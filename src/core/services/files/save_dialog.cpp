@@ -1,4 +1,4 @@
-#include "features/media/actions/save_dialog.h"
+#include "services/files/save_dialog.h"
 
 #include "utils/async.h"
 
@@ -34,16 +34,16 @@ public Q_SLOTS:
                 c.outcome = SaveChoice::Outcome::Chosen;
                 c.path = url.toLocalFile();
             }
-        } else if (code == 1) {
+        } else {
+            // 1 is the user's cancel, 2 a dialog that ended otherwise: nothing was chosen either way.
             c.outcome = SaveChoice::Outcome::Cancelled;
         }
         done.set(c);
     }
 };
 
-QCoro::Task<SaveChoice> askPortal(QString title, QString suggestedName)
+QCoro::Task<SaveChoice> askPortal(QDBusConnection bus, QString title, QString suggestedName)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         co_return SaveChoice{};
     const QString token = QStringLiteral("kv%1").arg(QRandomGenerator::global()->generate());
@@ -58,6 +58,7 @@ QCoro::Task<SaveChoice> askPortal(QString title, QString suggestedName)
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("current_name"), suggestedName);
+    options.insert(QStringLiteral("modal"), false);
     call << QString() << title << options;
     QDBusPendingCallWatcher watcher(bus.asyncCall(call, 5000));
     PendingResult<bool> sent;
@@ -74,7 +75,14 @@ QCoro::Task<SaveChoice> askPortal(QString title, QString suggestedName)
 
 SaveDialog portalSaveDialog()
 {
-    return [](QString title, QString suggestedName) { return askPortal(std::move(title), std::move(suggestedName)); };
+    return portalSaveDialog(QDBusConnection::sessionBus());
+}
+
+SaveDialog portalSaveDialog(const QDBusConnection &bus)
+{
+    return [bus](QString title, QString suggestedName) {
+        return askPortal(bus, std::move(title), std::move(suggestedName));
+    };
 }
 
 } // namespace kv
