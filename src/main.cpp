@@ -15,6 +15,9 @@
 #include <QPixmap>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QPointer>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
@@ -23,6 +26,38 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
+
+namespace kv {
+namespace {
+
+// Ends the program once the main window has closed (a close that was not refused leaves it hidden).
+// Qt's own rule, quit when the last window closes, is not enough: once the media window had been
+// shown and hidden again, the process stayed behind.
+class QuitWhenClosed : public QObject
+{
+public:
+    explicit QuitWhenClosed(QWindow *window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            QTimer::singleShot(0, this, [this] {
+                // exit(), not quit(): quit() first asks every window to close, and the hidden media
+                // window refuses (it only hides), which cancels the quit.
+                if (!m_window->isVisible() || !m_window->handle())
+                    QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+};
+
+} // namespace
+} // namespace kv
 
 int main(int argc, char *argv[])
 {
@@ -57,8 +92,12 @@ int main(int argc, char *argv[])
 
     kv::MainWindowApp mainWindow(sinceStart);
     QObject::connect(&mainWindow, &kv::MainWindowApp::rootViewLoaded, &app, [&mainWindow] {
-        if (!mainWindow.window())
+        QQuickWindow *window = mainWindow.window();
+        if (!window) {
             QCoreApplication::exit(1);
+            return;
+        }
+        window->installEventFilter(new kv::QuitWhenClosed(window));
     });
     mainWindow.start(kv::defaultStartupHooks());
     const int code = app.exec();
