@@ -2,6 +2,10 @@
 
 #include "config/deployment.h"
 #include "services/images/network_image_cache.h"
+#include "widgets/widgets_kit.h"
+
+#include <QHostAddress>
+#include <QUrl>
 
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
@@ -26,6 +30,11 @@ void useImageCache(QQmlEngine *engine)
         if (!base.isEmpty())
             o.immutablePrefix = base + QStringLiteral("/chat/");
         NetworkImageCache::configure(o);
+        // The local backend serves its pictures over plain http on this machine: the views may show
+        // them (avatars, thread pictures). A real deployment's addresses stay https only.
+        const QUrl store(base);
+        if (store.scheme() == u"http" && (store.host() == u"localhost" || QHostAddress(store.host()).isLoopback()))
+            WidgetsKit::setAllowHttpImages(true);
         return true;
     }();
     Q_UNUSED(configured);

@@ -207,4 +207,18 @@ Rectangle {
             onAttachRequested: page.openAttach()
         }
     }
+
+    // Files dropped anywhere on the thread are the comment's: without this a drop on the comments
+    // went through to the chat room under the page and was sent there.
+    DropArea {
+        anchors.fill: parent
+        z: -1
+        onEntered: composer.dragOver = true
+        onExited: composer.dragOver = false
+        onDropped: (drop) => {
+            composer.dragOver = false
+            if (drop.urls.length > 0)
+                threadState.addDroppedFiles(drop.urls)
+        }
+    }
 }

@@ -503,9 +503,15 @@ private Q_SLOTS:
         QCOMPARE(lastText(notices), u"Đã thêm 3 người vào nhóm"_s);
         QCOMPARE(done.size(), 1);
         sheet.setSearchText(QString());
-        QTRY_VERIFY_WITH_TIMEOUT(sheet.candidates().size() > 0, 5000);
-        for (const Profile &p : sheet.candidates())
-            QVERIFY(p.id() != kSonId && p.id() != kThaoId && p.id() != kTungId);
+        // The members reload after the adds: the three leave the candidates (the list until then is
+        // the one from before).
+        const auto addedGone = [&] {
+            for (const Profile &p : sheet.candidates())
+                if (p.id() == kSonId || p.id() == kThaoId || p.id() == kTungId)
+                    return false;
+            return !sheet.candidates().isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(addedGone(), 5000);
     }
 
     void failurePartWayKeepsOnlyThoseNotAdded()

@@ -209,7 +209,8 @@ Rectangle {
 
         DropArea {
             anchors.fill: parent
-            enabled: !roomState.locked
+            // Not while a page of this chat (a post's thread) lies over the room.
+            enabled: !roomState.locked && !(page.router !== null && page.router.currentPath.startsWith("/chat/" + roomState.groupId + "/"))
             onEntered: roomState.dragOverList = true
             onExited: roomState.dragOverList = false
             onDropped: (drop) => {
