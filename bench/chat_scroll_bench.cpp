@@ -25,6 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QTcpServer>
+#include <QHostAddress>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +66,8 @@ const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
 const QString kAn = u"a0000000-0000-4000-8000-000000000001"_s;
 const QString kBinh = u"a0000000-0000-4000-8000-000000000002"_s;
 constexpr int kMessages = 10000;
+constexpr int kPictureMessages = 500;
+constexpr int kPictureFiles = 6;
 constexpr int kFrames = 1500;
 
 double rssMiB()
@@ -113,8 +119,58 @@ QJsonObject message(int i)
     return m;
 }
 
-// The built-in seed with the long chat added, as a seed file of its own.
-bool writeSeed(const QString &path)
+// A 2400 × 1800 photo-like JPEG: large enough that decoding it whole would show in memory.
+QByteArray bigPicture(int n)
+{
+    QImage image(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * (n + 3)) % 256, (y * (n + 5)) % 256, ((x + y) * 7) % 256);
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return out;
+}
+
+// The i-th of the picture chat: every third an album of four, the others one picture; all of
+// them pictures of the object store at `base`.
+QJsonObject pictureMessage(int i, const QString &base)
+{
+    const QDateTime at = QDateTime(QDate(2025, 3, 5), QTime(0, 0), Qt::UTC).addSecs(i - kPictureMessages);
+    const auto file = [&](int k) {
+        const QString name = u"big-%1.jpg"_s.arg(k % kPictureFiles);
+        const QString url = base + u"/chat/"_s + kProject + u"/"_s + name;
+        return QJsonObject{{u"url"_s, url},
+                           {u"file_name"_s, name},
+                           {u"file_size"_s, 300000},
+                           {u"mime_type"_s, u"image/jpeg"_s},
+                           {u"width"_s, 2400},
+                           {u"height"_s, 1800}};
+    };
+    QJsonObject m{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                  {u"group_id"_s, kProject},
+                  {u"sender_id"_s, (i / 3) % 2 ? kAn : kBinh},
+                  {u"content_type"_s, u"image"_s},
+                  {u"created_at"_s, at.toString(Qt::ISODateWithMs)}};
+    if (i % 3 == 0) {
+        QJsonArray files;
+        for (int k = 0; k < 4; ++k)
+            files.append(file(i + k));
+        m[u"content"_s] = u"4 ảnh"_s;
+        m[u"metadata"_s] = QJsonObject{{u"files"_s, files}};
+    } else {
+        m[u"content"_s] = file(i).value(u"file_name"_s);
+        m[u"metadata"_s] = file(i);
+    }
+    return m;
+}
+
+// The built-in seed with the long chat added, as a seed file of its own: the mixed kinds, or with
+// `pictureBase` the picture chat and its pictures in the object store.
+bool writeSeed(const QString &path, const QString &pictureBase = {})
 {
     QFile in(QStringLiteral(KV_SEED_FILE));
     if (!in.open(QIODevice::ReadOnly))
@@ -122,8 +178,19 @@ bool writeSeed(const QString &path)
     QJsonObject seed = QJsonDocument::fromJson(in.readAll()).object();
     QJsonObject tables = seed.value(u"tables"_s).toObject();
     QJsonArray messages = tables.value(u"messages"_s).toArray();
-    for (int i = 0; i < kMessages; ++i)
-        messages.append(message(i));
+    if (pictureBase.isEmpty()) {
+        for (int i = 0; i < kMessages; ++i)
+            messages.append(message(i));
+    } else {
+        for (int i = 0; i < kPictureMessages; ++i)
+            messages.append(pictureMessage(i, pictureBase));
+        QJsonObject store = seed.value(u"object_store"_s).toObject();
+        for (int k = 0; k < kPictureFiles; ++k)
+            store[u"chat/"_s + kProject + u"/big-%1.jpg"_s.arg(k)] =
+                QJsonObject{{u"content_type"_s, u"image/jpeg"_s},
+                            {u"base64"_s, QString::fromLatin1(bigPicture(k).toBase64())}};
+        seed[u"object_store"_s] = store;
+    }
     tables[u"messages"_s] = messages;
     seed[u"tables"_s] = tables;
     QFile out(path);
@@ -165,21 +232,29 @@ double percentile(std::vector<double> sorted, double p)
     return sorted[at];
 }
 
+// state.range(0): 0 the 10,000 messages of mixed kinds, 1 the 500 pictures and albums.
 void BM_ScrollLongChat(benchmark::State &state)
 {
+    const bool pictures = state.range(0) == 1;
     QTemporaryDir dir;
     const QString seedFile = dir.filePath(u"seed.json"_s);
-    if (!writeSeed(seedFile))
-        return state.SkipWithError("the seed file could not be written");
-    test::DevBackendProcess backend;
-    if (!backend.start(0, seedFile))
-        return state.SkipWithError("the local backend did not start");
+    // The pictures' addresses carry the backend's port, so it is chosen before the seed is written.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return state.SkipWithError("no free port");
+    const quint16 port = probe.serverPort();
+    probe.close();
     Deployment d = builtInDeployment();
-    for (QString *url : {&d.backendUrl, &d.apiBaseUrl}) {
+    for (QString *url : {&d.backendUrl, &d.apiBaseUrl, &d.objectStorePublicBaseUrl, &d.objectStoreEndpoint}) {
         QUrl u(*url);
-        u.setPort(backend.port());
+        u.setPort(port);
         *url = u.toString();
     }
+    if (!writeSeed(seedFile, pictures ? d.objectStorePublicBaseUrl : QString()))
+        return state.SkipWithError("the seed file could not be written");
+    test::DevBackendProcess backend;
+    if (!backend.start(port, seedFile))
+        return state.SkipWithError("the local backend did not start");
     setDeploymentForTesting(d);
 
     for (auto _ : state) {
@@ -284,7 +359,7 @@ void BM_ScrollLongChat(benchmark::State &state)
         shutdownSecondaryWindows();
     }
 }
-BENCHMARK(BM_ScrollLongChat)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScrollLongChat)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
