@@ -37,20 +37,11 @@ Item {
             font.bold: true
             color: frame.row ? frame.row.senderColor : AppTheme.textPrimary
         }
-        Row {
-            objectName: "forwardedHeader"
-            visible: frame.row !== null && frame.row.forwarded
+        // Made only for forwarded rows: every item a row keeps is visited as the list moves.
+        Loader {
+            active: frame.row !== null && frame.row.forwarded
             x: frame.isMine ? parent.width - 14 - 2 - width : 8 + 40
-            spacing: 4
-            bottomPadding: 2
-            AppIcon { name: "forwarded"; size: 11; color: AppTheme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                text: frame.isMine ? "Bạn đã chuyển tiếp một tin nhắn" : "Tin nhắn được chuyển tiếp"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12
-                font.italic: true
-                color: AppTheme.onSurfaceVariant
-            }
+            source: "ForwardedLine.qml"
         }
     }
 
@@ -61,12 +52,9 @@ Item {
         y: header.y + header.height
         width: 26
         height: 26
-        UserAvatar {
-            visible: frame.row !== null && frame.row.firstInRun
-            radius: 13
-            imageUrl: frame.message ? frame.message.sender.avatarUrl : ""
-            displayName: frame.message ? frame.message.sender.displayName : ""
-            tapAction: () => frame.row.actions.avatarTapped(frame.message, avatarSlot.mapToItem(null, 13, 13))
+        Loader {
+            active: !frame.isMine && frame.row !== null && frame.row.firstInRun
+            source: "BubbleAvatar.qml"
         }
     }
 

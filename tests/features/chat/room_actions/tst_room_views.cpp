@@ -318,7 +318,8 @@ private Q_SLOTS:
         QQuickItem *other = nullptr;
         const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
             const QRectF visible = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-            if (!other && QString::fromLatin1(item->metaObject()->className()).startsWith(u"UserAvatar"_s) && test::isShown(item)
+            const QString type = QString::fromLatin1(item->metaObject()->className());
+            if (!other && (type.startsWith(u"UserAvatar"_s) || type.startsWith(u"BubbleAvatar"_s)) && test::isShown(item)
                 && item->property("displayName").toString() == u"Trần Thị Bình"_s && visible.contains(centre(item)))
                 other = item;
             for (QQuickItem *child : item->childItems())
