@@ -27,9 +27,9 @@ Item {
     readonly property bool bareMedia: media && !hasCaption
     readonly property real maxWidth: frame ? frame.maxWidth : 0
     readonly property real contentWidth: Math.max(nameLine.visible ? nameLine.implicitWidth + 20 : 0,
-                                                 quote.visible ? quote.implicitWidth : 0,
+                                                 quote.item ? (quote.item as Item).implicitWidth : 0,
                                                  bodyLoader.item ? (bodyLoader.item as Item).implicitWidth + (framed ? 11 : 0) : 0,
-                                                 edited.visible ? edited.implicitWidth + 24 : 0,
+                                                 edited.item ? (edited.item as Item).implicitWidth + 24 : 0,
                                                  footer.visible ? footer.implicitWidth : 0, 60)
 
     objectName: "bubbleBox"
@@ -92,14 +92,13 @@ Item {
             color: box.row ? box.row.senderColor : box.textColor
         }
 
-        ReplyQuote {
+        // The quote and the edited label are made only where shown: every item a row keeps is
+        // visited as the list moves.
+        Loader {
             id: quote
-            visible: box.hasQuote
+            active: box.hasQuote
             width: parent.width
-            message: box.message
-            ownStyle: box.ownStyle
-            textColor: box.textColor
-            onTapped: box.row.actions.replyQuoteTapped(box.message.replyInfo.id)
+            source: "BubbleQuote.qml"
         }
 
         Item {
@@ -131,23 +130,11 @@ Item {
             }
         }
 
-        Row {
+        Loader {
             id: edited
-            objectName: "editedLabel"
-            visible: box.row !== null && box.row.editedLabel
+            active: box.row !== null && box.row.editedLabel
             x: 12
-            spacing: 4
-            bottomPadding: 4
-            AppIcon { name: "edit"; size: 10; color: AppTheme.alpha(box.textColor, 0.45); anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                text: "đã chỉnh sửa"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11
-                font.italic: true
-                font.underline: true
-                color: AppTheme.alpha(box.textColor, 0.5)
-                TapHandler { onTapped: box.row.actions.editedTapped(box.message) }
-            }
+            source: "BubbleEdited.qml"
         }
 
         BubbleFooter {
