@@ -109,6 +109,13 @@ Rectangle {
                             if (composer.thread)
                                 event.accepted = composer.thread.handleKey(event.key, event.modifiers,
                                                                            (event.modifiers & Qt.KeypadModifier) !== 0)
+                            // Tab leaves the field (it would type a tab character) unless a mention took it.
+                            if (!event.accepted && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                                const next = nextItemInFocusChain(event.key === Qt.Key_Tab)
+                                if (next)
+                                    next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                                event.accepted = true
+                            }
                         }
                         Component.onCompleted: { if (composer.thread) composer.thread.attachDocument(textDocument) }
                     }
