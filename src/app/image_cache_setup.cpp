@@ -3,8 +3,8 @@
 #include "config/deployment.h"
 #include "services/images/network_image_cache.h"
 #include "widgets/widgets_kit.h"
+#include "utils/loopback_url.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include <QQmlEngine>
@@ -32,8 +32,7 @@ void useImageCache(QQmlEngine *engine)
         NetworkImageCache::configure(o);
         // The local backend serves its pictures over plain http on this machine: the views may show
         // them (avatars, thread pictures). A real deployment's addresses stay https only.
-        const QUrl store(base);
-        if (store.scheme() == u"http" && (store.host() == u"localhost" || QHostAddress(store.host()).isLoopback()))
+        if (isLoopbackHttp(QUrl(base)))
             WidgetsKit::setAllowHttpImages(true);
         return true;
     }();

@@ -6,12 +6,12 @@
 #include "utils/clock.h"
 #include "utils/log.h"
 #include "utils/safe_path.h"
+#include "utils/loopback_url.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -85,18 +85,12 @@ bool isHtmlName(const QString &name)
 
 namespace {
 
-bool isLoopbackHttp(const QString &text)
-{
-    const QUrl url(text);
-    const QString host = url.host().toLower();
-    return url.scheme().toLower() == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback());
-}
 
 // The local backend stand-in keeps its files on a loopback http address: those are fetched too.
 bool deploymentKeepsFilesOnLoopback()
 {
     const Deployment &d = deployment();
-    return isLoopbackHttp(d.objectStorePublicBaseUrl) || isLoopbackHttp(d.backendUrl);
+    return isLoopbackHttp(QUrl(d.objectStorePublicBaseUrl)) || isLoopbackHttp(QUrl(d.backendUrl));
 }
 
 } // namespace
@@ -160,10 +154,8 @@ bool FileDownloadService::isAllowedUrl(const QUrl &url) const
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return true;
-    if (scheme == u"http" && m_options.allowInsecureLoopback) {
-        const QString host = url.host().toLower();
-        return host == u"localhost" || QHostAddress(host).isLoopback();
-    }
+    if (scheme == u"http" && m_options.allowInsecureLoopback)
+        return isLoopbackHost(url.host());
     return false;
 }
 

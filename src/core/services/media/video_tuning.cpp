@@ -1,8 +1,8 @@
 #include "services/media/video_tuning.h"
 
-#include <QHostAddress>
 
 #include "services/media/mpv_library.h"
+#include "utils/loopback_url.h"
 
 #include <atomic>
 
@@ -48,18 +48,14 @@ bool isAllowedVideoUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return !url.host().isEmpty();
-    if (scheme == u"http" && g_loopbackHttp.load()) {
-        const QString host = url.host();
-        return host == u"localhost" || QHostAddress(host).isLoopback();
-    }
+    if (scheme == u"http" && g_loopbackHttp.load())
+        return isLoopbackHost(url.host());
     if (!g_localAllowed.load())
         return false;
     if (scheme == u"file")
         return url.isLocalFile() && !url.toLocalFile().isEmpty();
-    if (scheme == u"http") {
-        const QString host = url.host();
-        return host == u"localhost" || QHostAddress(host).isLoopback();
-    }
+    if (scheme == u"http")
+        return isLoopbackHost(url.host());
     return false;
 }
 

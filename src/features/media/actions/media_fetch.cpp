@@ -2,10 +2,10 @@
 
 #include "config/deployment.h"
 #include "utils/clock.h"
+#include "utils/loopback_url.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -33,10 +33,8 @@ bool isAllowed(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return true;
-    if (scheme == u"http" && g_loopbackHttp) {
-        const QString host = url.host().toLower();
-        return host == u"localhost" || QHostAddress(host).isLoopback();
-    }
+    if (scheme == u"http" && g_loopbackHttp)
+        return isLoopbackHost(url.host());
     return false;
 }
 
@@ -52,11 +50,7 @@ bool loopbackHttpAllowed()
 
 void allowLoopbackHttpForLocalDeployment()
 {
-    const auto loopbackHttp = [](const QString &text) {
-        const QUrl url(text);
-        const QString host = url.host().toLower();
-        return url.scheme().toLower() == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback());
-    };
+    const auto loopbackHttp = [](const QString &text) { return isLoopbackHttp(QUrl(text)); };
     const Deployment &d = deployment();
     setLoopbackHttpAllowed(loopbackHttp(d.objectStorePublicBaseUrl) || loopbackHttp(d.backendUrl));
 }
