@@ -1,6 +1,7 @@
 // The group creation page as a person sees it, offscreen against the local backend: the topic channel's
 // texts, the people rows, the search by department, "Chọn tất cả" and the selected strip, keyboard
 // access, and "Tạo" opening the new chat. The grabs are kept as test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -68,30 +69,14 @@ class TestCreateGroupView : public QObject
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
 
-    void initTestCase()
-    {
-        installAppFeatures();
-        test::initTestEnvironment();
-        QQuickStyle::setStyle(u"Basic"_s);
-        loadBrandFonts();
-        QVERIFY(m_backend.start());
-        test::useLocalDeployment(m_backend.port());
-    }
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
     void topicChannelIsMadeFromThePage()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         AppRouter *router = container.read(routerProvider).get();
 
         w->resize(600, 900);
@@ -162,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(test::shownTexts(find(w, "createGroupPage")).contains(u"THÀNH VIÊN"_s));
         grab(w, u"create_group_normal_wide.png"_s);
 
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }

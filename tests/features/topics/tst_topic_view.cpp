@@ -1,6 +1,7 @@
 // The thread page as a person sees it, offscreen against the local backend: opened from the chat
 // room's post card (pushed, narrow) and beside the chat (wide), light and dark; a quote's jump. The
 // grabs are kept as test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -88,30 +89,14 @@ class TestTopicView : public QObject
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
 
-    void initTestCase()
-    {
-        installAppFeatures();
-        test::initTestEnvironment();
-        QQuickStyle::setStyle(u"Basic"_s);
-        loadBrandFonts();
-        QVERIFY(m_backend.start());
-        test::useLocalDeployment(m_backend.port());
-    }
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
     void threadLooks()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         AppRouter *router = container.read(routerProvider).get();
 
         // Narrow: the room's post card pushes the thread (the room opened once the group is known, so
@@ -180,7 +165,7 @@ private Q_SLOTS:
         click(w, find(w, "topicBackButton"));
         QTRY_VERIFY(!container.read(topicDetailProvider)->isOpen());
 
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }

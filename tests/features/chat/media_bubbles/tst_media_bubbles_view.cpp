@@ -1,6 +1,7 @@
 // Pictures and videos in the bubbles of a seeded chat, offscreen against the local backend: the grid
 // shows its pictures with the "+" count, and a tap on a cell or on the video asks for the media window
 // on that item. The grab is kept as a test artefact.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -62,30 +63,14 @@ class TestMediaBubblesView : public QObject
     QQuickItem *find(QQuickWindow *w, const QString &name) { return test::findItem(w->contentItem(), name); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installAppFeatures();
-        test::initTestEnvironment();
-        QQuickStyle::setStyle(u"Basic"_s);
-        loadBrandFonts();
-        QVERIFY(m_backend.start());
-        test::useLocalDeployment(m_backend.port());
-    }
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
     void picturesShowAndTapsOpenTheirItem()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, u"appShell"_s)));
 
         QList<ChatMediaRequest> asked;
         setChatMediaOpener([&asked](ProviderContainer &, const ChatMediaRequest &r) { asked.append(r); });
@@ -125,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(asked[1].fallback->type, u"video"_s);
 
         setChatMediaOpener({});
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }

@@ -2,6 +2,7 @@
 // notification channel shows its picture post as a card with four cells and "+2" on the fourth (a tap
 // asks for the media window on the fourth picture) and its HTML post cleaned; the seeded files chat
 // shows file cards, the zipped folder's detail line and the voice clip's time. Grabs are test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -49,30 +50,14 @@ class TestPostCardView : public QObject
     QQuickItem *find(QQuickWindow *w, const QString &name) { return test::findItem(w->contentItem(), name); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installAppFeatures();
-        test::initTestEnvironment();
-        QQuickStyle::setStyle(u"Basic"_s);
-        loadBrandFonts();
-        QVERIFY(m_backend.start());
-        test::useLocalDeployment(m_backend.port());
-    }
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
     void postsFilesAndClipsShow()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, u"appShell"_s)));
 
         QList<ChatMediaRequest> asked;
         setChatMediaOpener([&asked](ProviderContainer &, const ChatMediaRequest &r) { asked.append(r); });
@@ -116,7 +101,7 @@ private Q_SLOTS:
         test::saveArtifact(w->grabWindow(), u"file_and_voice_bubbles.png"_s);
 
         setChatMediaOpener({});
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }
