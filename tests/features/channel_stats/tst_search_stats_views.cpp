@@ -2,6 +2,7 @@
 // seeded channel's statistics one month back with its Ads IDs exported to both files and read back,
 // the search page with a message hit, and the chat room's pinned list. The grabs are kept as
 // test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -126,18 +127,10 @@ private Q_SLOTS:
 
     void pagesLook()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         AppRouter *router = container.read(routerProvider).get();
         w->resize(1280, 860);
 
@@ -243,7 +236,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ToastController::instance()->message(), u"Đã chuyển tiếp tới 2 cuộc trò chuyện"_s);
         QTRY_VERIFY(!test::isShown(find(w, "forwardTargets")));
 
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }

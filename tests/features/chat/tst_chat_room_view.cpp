@@ -1,6 +1,7 @@
 // The chat room as a person sees it, offscreen against the local backend: a group, a DM and a
 // notification channel, wide and narrow, light and dark, pushed and inside the split view. The grabs
 // are kept as test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -105,15 +106,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context"_s));
     }
 
-    void initTestCase()
-    {
-        installAppFeatures();
-        test::initTestEnvironment();
-        QQuickStyle::setStyle(u"Basic"_s);
-        loadBrandFonts();
-        QVERIFY(m_backend.start());
-        test::useLocalDeployment(m_backend.port());
-    }
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
     void typesLoad()
     {
@@ -126,18 +119,10 @@ private Q_SLOTS:
 
     void roomsLook()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         auto theme = container.read(themeModeProvider);
         AppRouter *router = container.read(routerProvider).get();
 
@@ -208,7 +193,7 @@ private Q_SLOTS:
         grab(w, u"chat_room_group_wide_dark.png"_s);
         theme->setMode(u"light"_s);
 
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows(); // the media window warmed up after sign-in
     }

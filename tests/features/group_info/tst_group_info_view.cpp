@@ -1,6 +1,7 @@
 // The group info page as a person sees it, offscreen against the local backend: what each kind of chat
 // shows on the route, the side pane beside the chat with its close button, and the member card and the
 // add dialog opened from the members. The grabs are kept as test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -92,15 +93,7 @@ private Q_SLOTS:
 
     void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s)); }
 
-    void initTestCase()
-    {
-        installAppFeatures();
-        test::initTestEnvironment();
-        QQuickStyle::setStyle(u"Basic"_s);
-        loadBrandFonts();
-        QVERIFY(m_backend.start());
-        test::useLocalDeployment(m_backend.port());
-    }
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
     void eachKindOfChatShowsItsControls_data()
     {

@@ -2,6 +2,7 @@
 // pasted with Ctrl+V wait as a chip and a thumbnail, rich text pastes as Markdown at the caret, the
 // banner shows while the upload runs, and the recording bar counts the seconds. Grabs are kept as
 // test artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -128,18 +129,10 @@ private Q_SLOTS:
     void pasteBannerAndRecording()
     {
         QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s));
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, "appShell")));
         AppRouter *router = container.read(routerProvider).get();
         w->resize(640, 900);
         w->requestActivate();
@@ -214,7 +207,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!test::isShown(find(w, "recordingBar")));
         setClock(nullptr);
 
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }

@@ -1,6 +1,7 @@
 // The room's navigation and message actions as a person meets them, offscreen against the local
 // backend: the in-chat search in the header, the jump button, the right-click menus (message and link),
 // a pin and its banner, the selection with its copy, and the user popup. Grabs are kept as artefacts.
+#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -138,18 +139,10 @@ private Q_SLOTS:
 
     void searchMenusPinSelectionAndPopup()
     {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
         MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
+        QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        QVERIFY(answer && !answer->has_value());
-        QTRY_VERIFY(test::isShown(find(w, u"appShell"_s)));
 
         w->resize(1280, 520);
         container.read(selectedChatProvider)->select(kProject);
@@ -336,7 +329,7 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"userAction_dm"_s)));
         QTRY_COMPARE(container.read(selectedChatProvider)->selectedId(), u"b0000000-0000-4000-8000-000000000003"_s);
 
-        QCoro::waitFor(auth->signOut());
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }
