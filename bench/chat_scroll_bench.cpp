@@ -224,6 +224,41 @@ private:
     std::function<void()> m_onWheel;
 };
 
+// The wall time the program spends handling events (wheel notches, timers, the frames themselves),
+// counted once per outermost event: what is left between two frames is waiting.
+class BusyApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ == 0)
+            m_event.start();
+        const bool done = QGuiApplication::notify(receiver, event);
+        if (--m_depth == 0)
+            m_busyNs += m_event.nsecsElapsed();
+        return done;
+    }
+
+    // Busy time since the last call, including the event being handled now.
+    double takeBusyMs()
+    {
+        qint64 ns = m_busyNs;
+        if (m_depth > 0) {
+            ns += m_event.nsecsElapsed();
+            m_event.start();
+        }
+        m_busyNs = 0;
+        return double(ns) / 1e6;
+    }
+
+private:
+    QElapsedTimer m_event;
+    qint64 m_busyNs = 0;
+    int m_depth = 0;
+};
+
 double percentile(std::vector<double> sorted, double p)
 {
     if (sorted.empty())
@@ -289,7 +324,12 @@ void BM_ScrollLongChat(benchmark::State &state)
         // program does for a notch (events, list layout, new rows, scene sync and software drawing).
         std::vector<double> frames;
         std::vector<double> latencies;
+        std::vector<double> frameCpu;
+        std::vector<double> frameBusy;
+        frameBusy.reserve(kFrames);
         frames.reserve(kFrames);
+        frameCpu.reserve(kFrames);
+        double lastCpu = -1;
         latencies.reserve(kFrames);
         QElapsedTimer clock;
         qint64 last = -1;
@@ -301,8 +341,15 @@ void BM_ScrollLongChat(benchmark::State &state)
         w->installEventFilter(&watch);
         const auto conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
             const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
+            const double cpu = threadCpuMs();
+            if (last >= 0) {
                 frames.push_back(double(now - last) / 1e6);
+                frameCpu.push_back(cpu - lastCpu);
+                frameBusy.push_back(static_cast<BusyApplication *>(qApp)->takeBusyMs());
+            } else {
+                static_cast<BusyApplication *>(qApp)->takeBusyMs();
+            }
+            lastCpu = cpu;
             if (firstWheel >= 0)
                 latencies.push_back(double(now - firstWheel) / 1e6);
             firstWheel = -1;
@@ -340,6 +387,17 @@ void BM_ScrollLongChat(benchmark::State &state)
         // The user interface thread's own processor time per frame: what a frame costs, little
         // changed by other programs competing for the processor.
         state.counters["ui_cpu_ms_per_frame"] = frames.empty() ? 0 : cpuMs / double(frames.size());
+        // The same per frame, from one frame to the next: the frames that cost the most.
+        std::sort(frameCpu.begin(), frameCpu.end());
+        state.counters["ui_cpu_p95_ms"] = percentile(frameCpu, 0.95);
+        state.counters["ui_cpu_p99_ms"] = percentile(frameCpu, 0.99);
+        // The frame time: the wall time spent making each frame, from the events after the last one
+        // (notches, new rows, pictures) through its drawing to the screen; what remains of the
+        // interval is waiting for the next notch.
+        std::sort(frameBusy.begin(), frameBusy.end());
+        state.counters["frame_time_p50_ms"] = percentile(frameBusy, 0.50);
+        state.counters["frame_time_p95_ms"] = percentile(frameBusy, 0.95);
+        state.counters["frame_time_p99_ms"] = percentile(frameBusy, 0.99);
         state.counters["shell_rss_MiB"] = shellRss;
         state.counters["rss_growth_MiB"] = scrolledRss - shellRss;
         state.counters["rows_loaded"] = list->property("count").toDouble();
@@ -367,7 +425,7 @@ int main(int argc, char **argv)
 {
     installAppFeatures();
     applyRenderBackend();
-    QGuiApplication app(argc, argv);
+    BusyApplication app(argc, argv);
     test::initTestEnvironment();
     QQuickStyle::setStyle(u"Basic"_s);
     loadBrandFonts();

@@ -24,7 +24,8 @@ Item {
     Text {
         anchors.centerIn: parent
         visible: !picture.visible
-        text: root.emoji
+        // Laid out only when drawn: shaping a colour emoji decodes its bitmap every time.
+        text: String(root.asset) === "" || picture.status === Image.Error ? root.emoji : ""
         textFormat: Text.PlainText
         font.family: "Noto Color Emoji"
         font.pixelSize: Math.max(1, root.size)

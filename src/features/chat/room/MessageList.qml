@@ -28,6 +28,7 @@ ListView {
     property bool followNewest: true
     readonly property bool atNewest: room.reverseList ? atYEnd : atYBeginning
     onMovementEnded: followNewest = atNewest
+    onMovingChanged: actions.listMoving = moving
     onContentHeightChanged: if (followNewest && room.reverseList) settle.restart()
     onCountChanged: if (followNewest && room.reverseList) settle.restart()
     // A bar taking or giving back height (the pinned banner, the selection bar) keeps the newest row whole.

@@ -55,7 +55,8 @@ Item {
         y: -8
         z: 2
         active: content.row !== null && content.row.wide && !content.isSystem && !content.row.room.locked
-                && (content.row.actions.hoveredId === content.row.rowKey || content.row.actions.heldId === content.row.rowKey)
+                && ((content.row.actions.hoveredId === content.row.rowKey && !content.row.actions.listMoving)
+                    || content.row.actions.heldId === content.row.rowKey)
                 && content.row.actions.messageActions !== null
         source: "../room_actions/HoverBar.qml"
     }

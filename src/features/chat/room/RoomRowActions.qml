@@ -10,6 +10,9 @@ QtObject {
     property string hoveredId: ""
     // The row whose hover bar has a popup open: its bar stays while the pointer is over the popup.
     property string heldId: ""
+    // The list is moving (a flick, a drag or the wheel): no hover bar comes up over the rows passing
+    // under a still pointer, only over the one it rests on.
+    property bool listMoving: false
 
     // Lets go of a held row once the popup's own closing is over (its bar may go with it).
     function release(key) {

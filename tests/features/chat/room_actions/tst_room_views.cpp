@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QWheelEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -233,6 +235,21 @@ private Q_SLOTS:
         QVERIFY(test::isShown(find(w, u"action_forward"_s)));
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!test::isShown(find(w, u"action_forward"_s)));
+
+        // The wheel turned under a still pointer: no bar over the rows passing by while the list moves,
+        // one over the row the pointer rests on once it stops.
+        const QPoint still = centre(list);
+        QTest::mouseMove(w, still);
+        QTRY_VERIFY(test::isShown(find(w, u"hoverBar"_s)));
+        QWheelEvent notch(list->mapFromScene(still), w->mapToGlobal(still), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        notch.setTimestamp(ulong(QDateTime::currentMSecsSinceEpoch()));
+        QGuiApplication::sendEvent(list, &notch);
+        QVERIFY(list->property("moving").toBool());
+        QTest::qWait(30);
+        QVERIFY(!test::isShown(find(w, u"hoverBar"_s)));
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QTRY_VERIFY(test::isShown(find(w, u"hoverBar"_s)));
 
         // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
         // Rows wholly on screen (the list keeps more beyond its edges); the bar that comes with the first
