@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QWheelEvent>
 
 #include <sys/resource.h>
 
@@ -210,18 +211,19 @@ double threadCpuMs()
 class WheelWatch : public QObject
 {
 public:
-    explicit WheelWatch(std::function<void()> onWheel) : m_onWheel(std::move(onWheel)) {}
+    // Called with the notch's time stamp from the X server (milliseconds).
+    explicit WheelWatch(std::function<void(ulong)> onWheel) : m_onWheel(std::move(onWheel)) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Wheel)
-            m_onWheel();
+            m_onWheel(static_cast<QWheelEvent *>(event)->timestamp());
         return false;
     }
 
 private:
-    std::function<void()> m_onWheel;
+    std::function<void(ulong)> m_onWheel;
 };
 
 // The wall time the program spends handling events (wheel notches, timers, the frames themselves),
@@ -317,6 +319,24 @@ void BM_ScrollLongChat(benchmark::State &state)
             }, 15000))
             return state.SkipWithError("the chat did not open");
         QTest::qWait(1000);
+        if (qEnvironmentVariableIsSet("KV_DEBUG_POPUPS")) {
+            const std::function<void(QObject *)> walk = [&](QObject *o) {
+                if (o->inherits("QQuickPopup") && o->property("visible").toBool())
+                    qWarning() << "open popup" << o << o->parent() << (o->parent() ? o->parent()->parent() : nullptr);
+                for (QObject *c : o->children())
+                    walk(c);
+            };
+            walk(w);
+            for (QQuickItem *top : w->contentItem()->childItems()) {
+                qWarning() << "top" << top << top->isVisible();
+                if (QByteArray(top->metaObject()->className()).contains("Overlay"))
+                    for (QQuickItem *c : top->childItems())
+                        qWarning() << "  overlay child" << c << c->parent() << c->isVisible();
+            }
+            for (QObject *o : w->contentItem()->findChildren<QObject *>())
+                if (o->inherits("QQuickPopup") && o->property("visible").toBool())
+                    qWarning() << "open popup2" << o << o->parent();
+        }
 
         // Older messages lie towards the origin when the list runs bottom to top, away from it otherwise.
         // Two measures per frame: the interval since the last frame (bounded below by the wheel's own
@@ -334,9 +354,18 @@ void BM_ScrollLongChat(benchmark::State &state)
         QElapsedTimer clock;
         qint64 last = -1;
         qint64 firstWheel = -1;
-        WheelWatch watch([&] {
-            if (firstWheel < 0 && clock.isValid())
-                firstWheel = clock.nsecsElapsed();
+        // When the X server made the notches: the pace the frames can keep at best.
+        std::vector<double> notches;
+        ulong lastNotch = 0;
+        WheelWatch watch([&](ulong stamp) {
+            if (!clock.isValid())
+                return;
+            if (lastNotch > 0)
+                notches.push_back(double(stamp - lastNotch));
+            lastNotch = stamp;
+            const qint64 now = clock.nsecsElapsed();
+            if (firstWheel < 0)
+                firstWheel = now;
         });
         w->installEventFilter(&watch);
         const auto conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
@@ -380,6 +409,9 @@ void BM_ScrollLongChat(benchmark::State &state)
         state.counters["p95_ms"] = percentile(frames, 0.95);
         state.counters["p99_ms"] = percentile(frames, 0.99);
         state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+        std::sort(notches.begin(), notches.end());
+        state.counters["notch_interval_p50_ms"] = percentile(notches, 0.50);
+        state.counters["notch_interval_p95_ms"] = percentile(notches, 0.95);
         std::sort(latencies.begin(), latencies.end());
         state.counters["wheel_to_frame_p50_ms"] = percentile(latencies, 0.50);
         state.counters["wheel_to_frame_p95_ms"] = percentile(latencies, 0.95);

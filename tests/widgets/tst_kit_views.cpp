@@ -183,6 +183,12 @@ private Q_SLOTS:
         QCOMPARE(text(findItem(banner, QStringLiteral("toastMessage"))), QStringLiteral("Đã tải xuống tệp đính kèm"));
         QQuickItem *action = findItem(banner, QStringLiteral("toastAction"));
         QVERIFY(action->isVisible());
+        // The toast is in the window's overlay layer, above dialogs; with none shown that layer is empty
+        // and down (up, the controls look up the item under every wheel notch).
+        QQuickItem *layer = banner;
+        while (layer && QByteArray(layer->metaObject()->className()) != "QQuickOverlay")
+            layer = layer->parentItem();
+        QVERIFY(layer && layer->isVisible());
         kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_toast_%1.png").arg(suffix));
         click(m_window, action);
         QCOMPARE(opened, 1);
@@ -196,6 +202,7 @@ private Q_SLOTS:
         kv::test::saveArtifact(m_window->grabWindow(), QStringLiteral("kit_toast_error_%1.png").arg(suffix));
         toasts->close();
         QTRY_VERIFY(!toasts->isVisible());
+        QTRY_VERIFY(!layer->isVisible());
 
         // Confirm: the confirm button answers true; a tap outside answers false.
         const QPoint corner(2, m_window->height() - 2); // page background, far from the dialog

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Templates as T
+import Kestrovane.Widgets
 
-// The shared kit's hosts in one piece: the root view puts one KitOverlay in each window. Toasts sit
-// in the window's overlay layer, above pages and dialogs.
+// The shared kit's hosts in one piece: the root view puts one KitOverlay in each window. A toast sits
+// in the window's overlay layer, above pages and dialogs; with none shown the host leaves that layer,
+// which otherwise stays up and makes the controls look up the item under every wheel notch.
 Item {
     id: overlay
 
@@ -10,7 +12,7 @@ Item {
 
     ToastHost {
         objectName: "toastHost"
-        parent: T.Overlay.overlay
+        parent: ToastController.visible ? T.Overlay.overlay : overlay
         anchors.fill: parent
         z: 10000
         topInset: overlay.topInset
