@@ -1,9 +1,11 @@
 // Scrolling a long chat: the project group of the local backend's seed gets 10,000 more messages of mixed
 // kinds (texts from two people, formatted text, stickers, buzzes, thumbs-up, recalled messages, system
 // lines), the signed-in shell opens it, and the list is scrolled from the newest message towards the
-// oldest with the mouse wheel (a notch a frame, sent by xdotool), paging in older messages as it goes. Reports the frame times
-// (median, 95th and 99th percentile, the longest) and the resident memory the open, scrolled chat adds
-// over the signed-in shell. Asserts nothing.
+// oldest with the mouse wheel (a notch a frame, sent by xdotool), paging in older messages as it goes. Reports the frame
+// times (the wall time the program spends making each frame: median, 95th and 99th percentile), the intervals between
+// frames (which cannot be shorter than the notches' pace, nor fall in step with it: Qt's software render loop draws
+// on its own timers), the processor time per frame and the resident memory the open, scrolled chat adds over the
+// signed-in shell. Asserts nothing.
 //
 // Needs an X display and xdotool; for figures that mean something, under Xvfb with the software renderer:
 //   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/chat_scroll_bench
@@ -319,25 +321,6 @@ void BM_ScrollLongChat(benchmark::State &state)
             }, 15000))
             return state.SkipWithError("the chat did not open");
         QTest::qWait(1000);
-        if (qEnvironmentVariableIsSet("KV_DEBUG_POPUPS")) {
-            const std::function<void(QObject *)> walk = [&](QObject *o) {
-                if (o->inherits("QQuickPopup") && o->property("visible").toBool())
-                    qWarning() << "open popup" << o << o->parent() << (o->parent() ? o->parent()->parent() : nullptr);
-                for (QObject *c : o->children())
-                    walk(c);
-            };
-            walk(w);
-            for (QQuickItem *top : w->contentItem()->childItems()) {
-                qWarning() << "top" << top << top->isVisible();
-                if (QByteArray(top->metaObject()->className()).contains("Overlay"))
-                    for (QQuickItem *c : top->childItems())
-                        qWarning() << "  overlay child" << c << c->parent() << c->isVisible();
-            }
-            for (QObject *o : w->contentItem()->findChildren<QObject *>())
-                if (o->inherits("QQuickPopup") && o->property("visible").toBool())
-                    qWarning() << "open popup2" << o << o->parent();
-        }
-
         // Older messages lie towards the origin when the list runs bottom to top, away from it otherwise.
         // Two measures per frame: the interval since the last frame (bounded below by the wheel's own
         // pace), and the time from the first wheel notch it shows to the frame on screen: the work the

@@ -12,6 +12,8 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -236,6 +238,40 @@ private Q_SLOTS:
         QTRY_VERIFY(findItem(m_window, QStringLiteral("confirmTitle")) && findItem(m_window, QStringLiteral("confirmTitle"))->isVisible());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_COMPARE(answers, (QList<bool>{true, false}));
+    }
+
+    // A picture decodes off the interface thread at the width asked for; when the source changes
+    // while an earlier one is still on its way, the latest source is what shows.
+    void circleImageShowsTheLatestSource()
+    {
+        QTemporaryDir dir;
+        const auto picture = [&](const QString &name, QSize size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            const QString path = dir.filePath(name);
+            image.save(path, "JPG");
+            return QUrl::fromLocalFile(path);
+        };
+        const QUrl wide = picture(QStringLiteral("wide.jpg"), QSize(6400, 1600));
+        const QUrl tall = picture(QStringLiteral("tall.jpg"), QSize(400, 1600));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Kestrovane.Widgets\nCircleImage { width: 40; height: 40; decodeWidth: 100 }",
+                           QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("source", wide);
+        QTest::qWait(5); // read, and its decode begun
+        image->setProperty("source", tall);
+        QTRY_COMPARE(image->property("status").toInt(), 2); // Ready
+        QCOMPARE(image->property("imageSize").toSize(), QSize(100, 400));
+        QTest::qWait(100); // the first decode, had it been kept, would have landed by now
+        QCOMPARE(image->property("imageSize").toSize(), QSize(100, 400));
+
+        image->setProperty("source", QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.jpg"))));
+        QTRY_COMPARE(image->property("status").toInt(), 3); // Error
     }
 
     void adaptiveSheet_data()

@@ -12,7 +12,7 @@ Item {
 
     ToastHost {
         objectName: "toastHost"
-        parent: ToastController.visible ? T.Overlay.overlay : overlay
+        parent: ToastController.visible ? T.Overlay.overlay as Item : overlay
         anchors.fill: parent
         z: 10000
         topInset: overlay.topInset

@@ -1,7 +1,9 @@
 #include "circle_image.h"
 #include "image_decode.h"
 
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -67,6 +69,11 @@ void CircleImage::setStatus(Status s)
 
 void CircleImage::abort()
 {
+    // A decode not started yet is skipped; one under way finishes on its thread and is dropped.
+    if (m_decoding)
+        m_decoding->cancel();
+    delete m_decoding;
+    m_decoding = nullptr;
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -113,14 +120,24 @@ void CircleImage::load()
             setStatus(Error);
             return;
         }
-        const QImage image = decodeImage(reply->readAll(), m_decodeWidth);
-        if (image.isNull()) {
-            setStatus(Error);
-            return;
-        }
-        m_image = image;
-        setStatus(Ready);
-        update();
+        // Decoded on a worker thread: a large photo takes tens of milliseconds, a frame's worth and more.
+        auto *decoding = new QFutureWatcher<QImage>(this);
+        m_decoding = decoding;
+        connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding] {
+            if (decoding != m_decoding)
+                return;
+            m_decoding = nullptr;
+            decoding->deleteLater();
+            const QImage image = decoding->result();
+            if (image.isNull()) {
+                setStatus(Error);
+                return;
+            }
+            m_image = image;
+            setStatus(Ready);
+            update();
+        });
+        decoding->setFuture(QtConcurrent::run(&decodeImage, reply->readAll(), m_decodeWidth));
     });
 }
 

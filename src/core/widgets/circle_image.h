@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class QNetworkReply;
+template <typename T>
+class QFutureWatcher;
 
 namespace kv {
 
@@ -14,7 +16,7 @@ namespace kv {
 // corner radius is set (≥ 0), inside a rectangle with those rounded corners (pictures in bubbles). Fetches
 // through the QML engine's network manager, so the engine's cache applies unless `bypassCache` is
 // set, and decodes at `decodeWidth` pixels. Only URLs already checked by Kit.loadableImageUrl are
-// handed to it; an empty URL is simply nothing to show.
+// handed to it; an empty URL is simply nothing to show. Decoding runs off the interface thread.
 class CircleImage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ private:
     QImage m_image;
     qreal m_corners[4] = {-1, -1, -1, -1}; // top left, top right, bottom right, bottom left; < 0: a circle
     QPointer<QNetworkReply> m_reply;
+    QFutureWatcher<QImage> *m_decoding = nullptr;
 };
 
 } // namespace kv
