@@ -11,6 +11,8 @@ namespace kv {
 
 ChatWallpaper::ChatWallpaper(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
+    // The gradient covers every pixel: drawn without blending, and nothing under it is drawn at all.
+    setOpaquePainting(true);
     connect(ChatColors::instance(), &ChatColors::changed, this, [this] { update(); });
 }
 
