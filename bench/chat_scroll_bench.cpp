@@ -240,8 +240,11 @@ public:
         if (m_depth++ == 0)
             m_event.start();
         const bool done = QGuiApplication::notify(receiver, event);
-        if (--m_depth == 0)
-            m_busyNs += m_event.nsecsElapsed();
+        if (--m_depth == 0) {
+            const qint64 ns = m_event.nsecsElapsed();
+            m_busyNs += ns;
+            m_longestNs = std::max(m_longestNs, ns);
+        }
         return done;
     }
 
@@ -257,9 +260,19 @@ public:
         return double(ns) / 1e6;
     }
 
+    // The longest single event since the last call: one running across frames (a nested wait)
+    // would make the frame times above count waiting as work.
+    double takeLongestMs()
+    {
+        const double ms = double(m_longestNs) / 1e6;
+        m_longestNs = 0;
+        return ms;
+    }
+
 private:
     QElapsedTimer m_event;
     qint64 m_busyNs = 0;
+    qint64 m_longestNs = 0;
     int m_depth = 0;
 };
 
@@ -376,6 +389,7 @@ void BM_ScrollLongChat(benchmark::State &state)
         if (!wheel.waitForStarted(5000))
             return state.SkipWithError("xdotool is needed to turn the wheel");
         clock.start();
+        static_cast<BusyApplication *>(qApp)->takeLongestMs();
         const double cpuBefore = threadCpuMs();
         while (wheel.state() != QProcess::NotRunning)
             QTest::qWait(50);
@@ -413,6 +427,7 @@ void BM_ScrollLongChat(benchmark::State &state)
         state.counters["frame_time_p50_ms"] = percentile(frameBusy, 0.50);
         state.counters["frame_time_p95_ms"] = percentile(frameBusy, 0.95);
         state.counters["frame_time_p99_ms"] = percentile(frameBusy, 0.99);
+        state.counters["longest_event_ms"] = static_cast<BusyApplication *>(qApp)->takeLongestMs();
         state.counters["shell_rss_MiB"] = shellRss;
         state.counters["rss_growth_MiB"] = scrolledRss - shellRss;
         state.counters["rows_loaded"] = list->property("count").toDouble();
