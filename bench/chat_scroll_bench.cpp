@@ -334,6 +334,16 @@ void BM_ScrollLongChat(benchmark::State &state)
             }, 15000))
             return state.SkipWithError("the chat did not open");
         QTest::qWait(1000);
+        if (qEnvironmentVariableIsSet("KV_DUMP_ROW")) {
+            auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>());
+            const std::function<void(QQuickItem *, int)> dump = [&](QQuickItem *item, int depth) {
+                fprintf(stderr, "%*s%s %s %s\n", depth * 2, "", item->metaObject()->className(), qPrintable(item->objectName()), item->isVisible() ? "" : "(hidden)");
+                for (QQuickItem *child : item->childItems())
+                    dump(child, depth + 1);
+            };
+            for (QQuickItem *row : content->childItems().mid(3, 3))
+                dump(row, 0);
+        }
         // Older messages lie towards the origin when the list runs bottom to top, away from it otherwise.
         // Two measures per frame: the interval since the last frame (bounded below by the wheel's own
         // pace), and the time from the first wheel notch it shows to the frame on screen: the work the

@@ -62,7 +62,8 @@ Item {
         objectName: "avatarInitials"
         visible: root.showsInitials
         anchors.centerIn: parent
-        text: root.initials
+        // Laid out only when shown: most avatars never show their initials.
+        text: root.showsInitials ? root.initials : ""
         textFormat: Text.PlainText
         color: "white"
         font.family: AppTheme.fontFamily
@@ -70,24 +71,11 @@ Item {
         font.weight: Font.DemiBold
     }
 
-    // The speaking ring: 0.1 × radius wide (2–4 px), pulsing between 45 % and 100 %.
-    Rectangle {
-        id: ring
-        objectName: "speakingRing"
-        visible: root.speaking
+    // The speaking ring, made only while the person speaks.
+    Loader {
         anchors.fill: parent
-        radius: width / 2
-        color: "transparent"
-        border.width: Kit.speakingRingWidth(root.radius)
-        border.color: AppTokens.speakingRing
-        property real t
-        opacity: 0.45 + 0.55 * t
-        SequentialAnimation on t {
-            running: root.speaking && root.visible
-            loops: Animation.Infinite
-            NumberAnimation { from: 0; to: 1; duration: 700 }
-            NumberAnimation { from: 1; to: 0; duration: 700 }
-        }
+        active: root.speaking
+        source: "SpeakingRing.qml"
     }
 
     MouseArea {

@@ -10,7 +10,7 @@ Item {
 
     objectName: "messageRow"
     width: row ? row.width : 0
-    height: swipe.height + (seen.visible ? seen.height : 0)
+    height: swipe.height + (seen.item ? seen.height : 0)
 
     RowTint {
         width: parent.width
@@ -32,15 +32,13 @@ Item {
         }
     }
 
-    MessageSeenAvatars {
+    // Made only for rows that have readers: every item a row keeps is visited as the list moves.
+    Loader {
         id: seen
         anchors.top: swipe.bottom
         anchors.right: parent.right
-        visible: content.row !== null && content.row.readers.length > 0
-        readers: content.row ? content.row.readers : []
-        moreCount: content.row ? content.row.moreReaders : 0
-        moreNames: content.row ? content.row.moreReaderNames : ""
-        onTapped: if (content.row.room.senderNamesShown) content.row.actions.seenByTapped(content.row.message)
+        active: content.row !== null && content.row.readers.length > 0
+        source: "RowSeenAvatars.qml"
     }
 
     TapHandler {

@@ -9,7 +9,9 @@ Item {
     id: swipe
 
     default property alias content: mover.data
-    property alias swipeRight: state.swipeRight
+    property alias swipeRight: replyState.swipeRight
+    readonly property alias armed: replyState.armed
+    readonly property alias progress: replyState.progress
     property bool swipeEnabled: true
 
     signal reply()
@@ -19,33 +21,22 @@ Item {
     height: implicitHeight
 
     SwipeReplyState {
-        id: state
+        id: replyState
         onReplyRequested: swipe.reply()
         onHaptic: swipe.haptic()
     }
 
-    // The reply badge behind the row.
-    Rectangle {
-        objectName: "replyBadge"
-        x: state.swipeRight ? 18 : swipe.width - 18 - width
+    // The reply badge behind the row, made while the row is pulled aside.
+    Loader {
+        x: replyState.swipeRight ? 18 : swipe.width - 18 - width
         anchors.verticalCenter: parent.verticalCenter
-        width: 34
-        height: 34
-        radius: 17
-        opacity: state.progress
-        scale: 0.5 + 0.5 * state.progress
-        color: state.armed || state.progress >= 1 ? ChatColors.accent : AppTheme.surfaceContainerHigh
-        AppIcon {
-            anchors.centerIn: parent
-            name: "reply"
-            size: 19
-            color: state.armed || state.progress >= 1 ? ChatColors.onPill : AppTheme.onSurfaceVariant
-        }
+        active: replyState.offset !== 0
+        source: "ReplyBadge.qml"
     }
 
     Item {
         id: mover
-        x: state.offset
+        x: replyState.offset
         width: swipe.width
         height: childrenRect.height
     }
@@ -61,20 +52,20 @@ Item {
             if (active) {
                 lastX = 0
             } else {
-                state.release()
-                back.from = state.offset
+                replyState.release()
+                back.from = replyState.offset
                 back.start()
             }
         }
         onTranslationChanged: {
-            state.dragBy(translation.x - lastX)
+            replyState.dragBy(translation.x - lastX)
             lastX = translation.x
         }
     }
 
     NumberAnimation {
         id: back
-        target: state
+        target: replyState
         property: "offset"
         to: 0
         duration: 220

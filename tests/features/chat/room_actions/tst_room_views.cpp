@@ -251,6 +251,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->property("moving").toBool());
         QTRY_VERIFY(test::isShown(find(w, u"hoverBar"_s)));
 
+        // A row pulled aside shows the reply badge behind it; let go short of a reply, it goes again.
+        QVERIFY(!find(w, u"replyBadge"_s));
+        QTest::mousePress(w, Qt::LeftButton, {}, still);
+        for (int dx = 4; dx <= 40; dx += 4)
+            QTest::mouseMove(w, still + QPoint(dx, 0));
+        QTest::qWait(50);
+        const bool pulledRight = find(w, u"replyBadge"_s) != nullptr;
+        if (!pulledRight) { // one's own row moves only to the left
+            for (int dx = 36; dx >= -40; dx -= 4)
+                QTest::mouseMove(w, still + QPoint(dx, 0));
+        }
+        QTRY_VERIFY(test::isShown(find(w, u"replyBadge"_s)));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, still + QPoint(pulledRight ? 40 : -40, 0));
+        QTRY_VERIFY(!find(w, u"replyBadge"_s));
+
         // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
         // Rows wholly on screen (the list keeps more beyond its edges); the bar that comes with the first
         // selection moves them, so each is found again before its click.
