@@ -334,6 +334,7 @@ void BM_ScrollLongChat(benchmark::State &state)
             }, 15000))
             return state.SkipWithError("the chat did not open");
         QTest::qWait(1000);
+        // KV_DUMP_ROW=1: the item trees of three rows on standard error, to see what a row is made of.
         if (qEnvironmentVariableIsSet("KV_DUMP_ROW")) {
             auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>());
             const std::function<void(QQuickItem *, int)> dump = [&](QQuickItem *item, int depth) {
