@@ -13,6 +13,8 @@
 #include "utils/text/formatters.h"
 
 #include <QJsonDocument>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -514,6 +516,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, in);
         QTEST(sanitizeMessageHtml(in), "out");
+    }
+
+    // Rich text ignores the item's link colour: the body carries it, over the colour of its span too.
+    void htmlLinksTakeTheThemeColour()
+    {
+        const QColor link(u"#7cc4ff"_s);
+        QTextDocument doc;
+        doc.setHtml(withLinkColor(sanitizeMessageHtml(u"<span style=\"color:red\">x <a href=\"https://a.vn\">l</a></span>"_s), link));
+        int anchors = 0;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor()) {
+                    ++anchors;
+                    QCOMPARE(it.fragment().charFormat().foreground().color(), link);
+                }
+        QCOMPARE(anchors, 1);
+        QCOMPARE(doc.toPlainText(), u"x l"_s);
     }
 
     void swipe_data()

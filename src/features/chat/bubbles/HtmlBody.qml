@@ -18,11 +18,10 @@ Item {
         x: 10
         y: 4
         width: Math.min(implicitWidth, body.host ? body.host.maxWidth - 20 : 0)
-        text: body.host && body.host.row ? ChatText.htmlBody(body.host.row.message.content) : ""
+        text: body.host && body.host.row ? ChatText.htmlBody(body.host.row.message.content, ChatColors.link) : ""
         textFormat: Text.RichText
         wrapMode: Text.Wrap
         color: body.host ? body.host.textColor : AppTheme.textPrimary
-        linkColor: ChatColors.link
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         // Links open on a left tap only: a right-click reaches the row's menus.

@@ -51,9 +51,9 @@ QString ChatText::messageHtml(const QString &content, bool dark, qreal fontSize)
     return html;
 }
 
-QString ChatText::htmlBody(const QString &html)
+QString ChatText::htmlBody(const QString &html, const QColor &linkColor)
 {
-    return sanitizeMessageHtml(html);
+    return withLinkColor(sanitizeMessageHtml(html), linkColor);
 }
 
 QString ChatText::preview(const QString &content, const QString &contentType) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -24,7 +25,9 @@ public:
     static ChatText *create(QQmlEngine *, QJSEngine *);
 
     Q_INVOKABLE QString messageHtml(const QString &content, bool dark, qreal fontSize);
-    Q_INVOKABLE QString htmlBody(const QString &html);
+    // An "html" body through the allowlist filter, its links drawn in `linkColor` (rich text ignores
+    // the text item's own link colour).
+    Q_INVOKABLE QString htmlBody(const QString &html, const QColor &linkColor = QColor());
     // The mentioned name of a "mention:" link, else "".
     Q_INVOKABLE QString mentionName(const QString &link) const;
     // Opens an http(s) link outside the program; anything else does nothing. True when opened.

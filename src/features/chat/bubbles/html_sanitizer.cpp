@@ -206,4 +206,11 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
     return out;
 }
 
+QString withLinkColor(const QString &filteredHtml, const QColor &color)
+{
+    if (!color.isValid())
+        return filteredHtml;
+    return QStringLiteral("<style>a { color: %1; }</style>").arg(color.name()) + filteredHtml;
+}
+
 } // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace kv {
@@ -16,5 +17,7 @@ struct HtmlFilterOptions
     bool postElements = false;
 };
 QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options = {});
+// Filtered HTML with its links drawn in `color`: rich text ignores a text item's own link colour.
+QString withLinkColor(const QString &filteredHtml, const QColor &color);
 
 } // namespace kv
