@@ -69,7 +69,10 @@ Rectangle {
         objectName: "quickReactions"
         x: react.x
         y: -48
+        // Kept inside the window: the bar of one's own messages sits at its right edge.
+        margins: 8
         padding: 4
+        focus: true
         background: Rectangle { color: AppTheme.surfaceContainerHigh; radius: 20; border.color: AppTheme.border }
         onOpened: bar.hold()
         onClosed: bar.release()

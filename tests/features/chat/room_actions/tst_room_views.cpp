@@ -251,6 +251,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->property("moving").toBool());
         QTRY_VERIFY(test::isShown(find(w, u"hoverBar"_s)));
 
+        // The quick reactions open whole inside the window, though the bar sits at its right edge, and
+        // take the keyboard: Escape closes them.
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"hoverReact"_s)));
+        QObject *quick = nullptr;
+        QTRY_VERIFY((quick = find(w, u"hoverBar"_s)->findChild<QObject *>(u"quickReactions"_s)));
+        QTRY_VERIFY(quick->property("opened").toBool());
+        QQuickItem *popupItem = quick->property("contentItem").value<QQuickItem *>()->parentItem();
+        const QRectF shown = popupItem->mapRectToScene(QRectF(0, 0, popupItem->width(), popupItem->height()));
+        QCOMPARE(quick->property("width").toReal(), quick->property("implicitWidth").toReal()); // not squeezed
+        QVERIFY2(shown.left() >= 0 && shown.right() <= w->width(), qPrintable(QString::number(shown.right())));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!quick->property("visible").toBool());
+
         // A row pulled aside shows the reply badge behind it; let go short of a reply, it goes again.
         QVERIFY(!find(w, u"replyBadge"_s));
         QTest::mousePress(w, Qt::LeftButton, {}, still);
