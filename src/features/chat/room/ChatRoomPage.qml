@@ -179,7 +179,10 @@ Rectangle {
 
         MessageList {
             id: messageList
-            anchors.fill: parent
+            // Ends above the selection bar: the newest row stays whole and in view while the bar shows.
+            anchors.top: parent.top
+            anchors.bottom: selectionBar.top
+            width: parent.width
             visible: roomState.messages !== null && !roomState.messages.loading && !roomState.messages.hasError
             room: roomState
             actions: rowActions

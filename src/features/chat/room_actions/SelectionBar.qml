@@ -14,7 +14,8 @@ Rectangle {
     objectName: "selectionBar"
     height: actions.selectedCount > 0 ? 44 : 0
     clip: true
-    color: AppTheme.alpha(ChatColors.accent, AppTheme.dark ? 0.18 : 0.08)
+    // Opaque: the wallpaper's pattern does not show through.
+    color: Qt.tint(AppTheme.surface, AppTheme.alpha(ChatColors.accent, AppTheme.dark ? 0.18 : 0.08))
     Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
 
     AppIcon {
