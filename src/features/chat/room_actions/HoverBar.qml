@@ -33,6 +33,7 @@ Rectangle {
             visible: !bar.recalled
             iconName: "emoticon-outline"
             tip: "Thả cảm xúc"
+            tipShown: !quick.opened
             onClicked: quick.open()
         }
         HoverBarButton {

@@ -9,13 +9,15 @@ AbstractButton {
 
     property string iconName
     property string tip
+    // False while the button's own popup is open: the tip would lie over it.
+    property bool tipShown: true
 
     width: 30
     height: 30
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.name: tip
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && tipShown
     ToolTip.text: tip
     ToolTip.delay: 400
 
