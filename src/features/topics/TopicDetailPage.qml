@@ -144,6 +144,7 @@ Rectangle {
             }
         }
         NumberAnimation { id: scroller; target: list; property: "contentY"; duration: 350; easing.type: Easing.InOutQuad }
+        FocusInView { flickable: list }
 
         Column {
             id: content

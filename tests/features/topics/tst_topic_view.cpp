@@ -145,6 +145,25 @@ private Q_SLOTS:
         grab(w, u"topic_thread_mentions_light.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!test::isShown(find(w, "topicMentionList")));
+
+        // Shift+Tab from the composer walks back through the comments' controls, each brought into view.
+        QQuickItem *list = find(w, "topicList");
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        int inList = 0;
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+            QQuickItem *focused = w->activeFocusItem();
+            QVERIFY(focused);
+            if (!list->isAncestorOf(focused))
+                continue;
+            ++inList;
+            QTest::qWait(20);
+            const QRectF at = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+            QVERIFY2(view.intersects(at) && at.top() >= view.top() - 1 && at.bottom() <= view.bottom() + 1,
+                     qPrintable(QStringLiteral("%1 at %2..%3, view %4..%5").arg(QString::fromLatin1(focused->metaObject()->className()))
+                                    .arg(at.top()).arg(at.bottom()).arg(view.top()).arg(view.bottom())));
+        }
+        QVERIFY(inList >= 3);
         router->pop();
         QTRY_VERIFY(!find(w, "topicDetailPage"));
         router->pop();
