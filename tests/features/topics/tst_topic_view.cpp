@@ -148,7 +148,6 @@ private Q_SLOTS:
 
         // Shift+Tab from the composer walks back through the comments' controls, each brought into view.
         QQuickItem *list = find(w, "topicList");
-        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         int inList = 0;
         for (int i = 0; i < 16; ++i) {
             QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -158,6 +157,8 @@ private Q_SLOTS:
                 continue;
             ++inList;
             QTest::qWait(20);
+            // Measured each time: the list grows as the closed suggestions give back their height.
+            const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
             const QRectF at = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
             QVERIFY2(view.intersects(at) && at.top() >= view.top() - 1 && at.bottom() <= view.bottom() + 1,
                      qPrintable(QStringLiteral("%1 at %2..%3, view %4..%5").arg(QString::fromLatin1(focused->metaObject()->className()))

@@ -280,24 +280,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!find(w, u"replyBadge"_s));
 
         // Ctrl+click two messages: the bar, then the transcript on the clipboard and no bar.
-        // Rows wholly on screen (the list keeps more beyond its edges); the bar that comes with the first
-        // selection moves them, so each is found again before its click.
+        // Rows wholly in the list's view (it keeps more beyond its edges); the bar that comes with the
+        // first selection shortens the list and moves them, so the second is found once it has settled.
         const auto onScreen = [&] {
+            const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
             QList<QQuickItem *> rows;
             for (QQuickItem *row : all(w, u"messageRow"_s)) {
                 const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
-                if (!row->property("isSystem").toBool() && r.top() >= 0 && r.bottom() <= w->height())
+                if (!row->property("isSystem").toBool() && r.top() >= view.top() && r.bottom() <= view.bottom())
                     rows << row;
             }
             return rows;
         };
-        QVERIFY(onScreen().size() >= 4);
-        const QPointer<QQuickItem> second = onScreen().at(2);
+        QVERIFY(onScreen().size() >= 2);
         // At the row's left edge, clear of its text: a mention there would open the person's card.
         const auto edge = [](QQuickItem *row) { return row->mapToScene(QPointF(4, row->height() / 2)).toPoint(); };
-        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, edge(onScreen().at(1)));
+        const QPointer<QQuickItem> first = onScreen().constFirst();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, edge(first));
         QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 1 tin"_s);
-        QTest::qWait(400); // the selection bar has taken its height
+        QTRY_COMPARE(find(w, u"selectionBar"_s)->height(), 44.0);
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QTest::qWait(100); // the list has kept its newest row in view
+        QQuickItem *second = nullptr;
+        for (QQuickItem *row : onScreen())
+            if (row != first && !second)
+                second = row;
         QVERIFY(second);
         QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, edge(second));
         QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
