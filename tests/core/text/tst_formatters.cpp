@@ -161,6 +161,9 @@ private Q_SLOTS:
         QTest::newRow("html stripped")
             << QStringLiteral("  <b>Xin</b>chào<br>\n\t<span style=\"color:red\">bạn</span>  ") << QStringLiteral("html")
             << QStringLiteral("Xin chào bạn");
+        QTest::newRow("html script and style dropped")
+            << QStringLiteral("<p>Xem <b>kế hoạch</b><script>alert(2)</script><STYLE type=x>p{}</STYLE></p><script>x") << QStringLiteral("html")
+            << QStringLiteral("Xem kế hoạch");
         QTest::newRow("html unclosed bracket kept") << QStringLiteral("a <b") << QStringLiteral("html")
                                                     << QStringLiteral("a <b");
         QTest::newRow("text unchanged") << QStringLiteral(" <b>x</b> ") << QStringLiteral("text")

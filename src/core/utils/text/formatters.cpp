@@ -45,7 +45,19 @@ QString stripHtml(const QString &html)
             const qsizetype gt = html.indexOf(u'>', i + 1);
             if (gt >= 0) {
                 out += u' ';
-                i = gt + 1;
+                // A script or style is code, not text: dropped to its end tag (or the end).
+                const QStringView tag = QStringView(html).mid(i + 1, gt - i - 1).trimmed();
+                for (const QLatin1StringView code : {QLatin1StringView("script"), QLatin1StringView("style")}) {
+                    if (tag.startsWith(code, Qt::CaseInsensitive)
+                        && (tag.size() == code.size() || tag[code.size()].isSpace())) {
+                        const qsizetype end = html.indexOf(QStringLiteral("</") + code, gt + 1, Qt::CaseInsensitive);
+                        const qsizetype close = end < 0 ? -1 : html.indexOf(u'>', end);
+                        i = close < 0 ? html.size() : close + 1;
+                        break;
+                    }
+                }
+                if (i < gt)
+                    i = gt + 1;
                 continue;
             }
         }
