@@ -321,7 +321,6 @@ QCoro::Task<> GroupInfoController::leave()
     if (!yes || !self || !m_me)
         co_return;
     const QString groupId = m_groupId;
-    ProviderContainer *container = m_container;
     supabase::SupabaseClient *client = supabase::supabaseClient();
     QString error = kNoServer;
     if (client) {
@@ -330,19 +329,10 @@ QCoro::Task<> GroupInfoController::leave()
         QCoro::Task<QString> write = runWrite(std::move(q));
         error = co_await std::move(write);
     }
-    if (error.isEmpty() && self) {
-        QCoro::Task<> refresh = refreshGroups(container);
-        co_await std::move(refresh);
-    }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        report(Error, leaveFailure(error));
-        co_return;
-    }
-    if (m_embedded)
-        closePane();
-    else
+    QCoro::Task<bool> settling = settleExit(error, leaveFailure(error));
+    if (co_await std::move(settling) && !m_embedded)
         Q_EMIT goRequested(QStringLiteral("/chat"));
 }
 
@@ -354,7 +344,6 @@ QCoro::Task<> GroupInfoController::deleteGroup()
     if (!yes || !self)
         co_return;
     const QString groupId = m_groupId;
-    ProviderContainer *container = m_container;
     supabase::SupabaseClient *client = supabase::supabaseClient();
     QString error = kNoServer;
     if (client) {
@@ -362,19 +351,29 @@ QCoro::Task<> GroupInfoController::deleteGroup()
             runWrite(client->rpc(QStringLiteral("delete_group_by_member"), QJsonObject{{QStringLiteral("p_group_id"), groupId}}));
         error = co_await std::move(write);
     }
-    if (error.isEmpty() && self) {
-        QCoro::Task<> refresh = refreshGroups(container);
+    if (!self)
+        co_return;
+    QCoro::Task<bool> settling = settleExit(error, deleteFailure(error));
+    if (co_await std::move(settling))
+        Q_EMIT goRequested(QStringLiteral("/chat"));
+}
+
+QCoro::Task<bool> GroupInfoController::settleExit(QString error, QString failure)
+{
+    QPointer<GroupInfoController> self(this);
+    if (error.isEmpty()) {
+        QCoro::Task<> refresh = refreshGroups(m_container);
         co_await std::move(refresh);
     }
     if (!self)
-        co_return;
+        co_return false;
     if (!error.isEmpty()) {
-        report(Error, deleteFailure(error));
-        co_return;
+        report(Error, failure);
+        co_return false;
     }
     if (m_embedded)
         closePane();
-    Q_EMIT goRequested(QStringLiteral("/chat"));
+    co_return true;
 }
 
 QCoro::Task<> GroupInfoController::kick(QString userId)

@@ -171,6 +171,10 @@ private:
     QCoro::Task<bool> ask(ConfirmRequest request);
     void report(NoticeKind kind, const QString &message) { Q_EMIT notice(kind, message); }
     void closePane();
+    // After leaving or deleting the group (`error` empty when the backend agreed): the group list
+    // reloaded, else `failure` reported; the side pane closed. True when the group is gone and this
+    // controller still stands.
+    QCoro::Task<bool> settleExit(QString error, QString failure);
 
     ProviderContainer *m_container = nullptr;
     Confirmer m_confirm;
