@@ -249,15 +249,8 @@ QCoro::Task<> GroupInfoController::mute(std::optional<std::chrono::seconds> dura
     std::optional<QDateTime> until;
     if (duration)
         until = clock().now().addSecs(duration->count());
-    QPointer<GroupInfoController> self(this);
-    QCoro::Task<Result<void>> write = list->setMute(m_groupId, true, until);
-    const Result<void> r = co_await std::move(write);
-    if (!self)
-        co_return;
-    if (r.ok())
-        report(Success, ChatRowActions::mutedText(!duration, label));
-    else
-        report(Error, ChatRowActions::failureText(r.error().toString()));
+    QCoro::Task<> reporting = reportWrite(list->setMute(m_groupId, true, until), ChatRowActions::mutedText(!duration, label));
+    co_await std::move(reporting);
 }
 
 QCoro::Task<> GroupInfoController::unmute()
@@ -265,15 +258,8 @@ QCoro::Task<> GroupInfoController::unmute()
     const std::shared_ptr<AllGroupsNotifier> list = m_container ? m_container->read(allGroupsProvider) : nullptr;
     if (!list || !m_entry)
         co_return;
-    QPointer<GroupInfoController> self(this);
-    QCoro::Task<Result<void>> write = list->setMute(m_groupId, false);
-    const Result<void> r = co_await std::move(write);
-    if (!self)
-        co_return;
-    if (r.ok())
-        report(Success, QStringLiteral("Đã bật lại thông báo"));
-    else
-        report(Error, ChatRowActions::failureText(r.error().toString()));
+    QCoro::Task<> reporting = reportWrite(list->setMute(m_groupId, false), QStringLiteral("Đã bật lại thông báo"));
+    co_await std::move(reporting);
 }
 
 QCoro::Task<> GroupInfoController::togglePin()
@@ -282,13 +268,18 @@ QCoro::Task<> GroupInfoController::togglePin()
     if (!list || !m_entry)
         co_return;
     const bool next = !m_entry->pinned();
+    QCoro::Task<> reporting = reportWrite(list->setPinned(m_groupId, next), ChatRowActions::pinnedText(next));
+    co_await std::move(reporting);
+}
+
+QCoro::Task<> GroupInfoController::reportWrite(QCoro::Task<Result<void>> write, QString success)
+{
     QPointer<GroupInfoController> self(this);
-    QCoro::Task<Result<void>> write = list->setPinned(m_groupId, next);
     const Result<void> r = co_await std::move(write);
     if (!self)
         co_return;
     if (r.ok())
-        report(Success, ChatRowActions::pinnedText(next));
+        report(Success, success);
     else
         report(Error, ChatRowActions::failureText(r.error().toString()));
 }

@@ -175,6 +175,8 @@ private:
     // reloaded, else `failure` reported; the side pane closed. True when the group is gone and this
     // controller still stands.
     QCoro::Task<bool> settleExit(QString error, QString failure);
+    // Reports how a write to the group list went: `success`, or the failure's text.
+    QCoro::Task<> reportWrite(QCoro::Task<Result<void>> write, QString success);
 
     ProviderContainer *m_container = nullptr;
     Confirmer m_confirm;
