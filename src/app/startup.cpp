@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 #include <QQmlError>
 #include <QQuickWindow>
 #include <QUrl>
@@ -111,6 +112,9 @@ MainWindowApp::~MainWindowApp()
     // The views go before the providers they watch.
     m_engine.reset();
     m_scope.reset();
+    // Background work (picture decodes, cache writes, archives) ends while the GUI application is still
+    // whole: Qt waits for it only once the GUI side of the application is already torn down.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QQuickWindow *MainWindowApp::window() const
