@@ -48,6 +48,7 @@ public:
     }
 
     bool canRecord() const override { return !QMediaDevices::audioInputs().isEmpty(); }
+    qint64 recordedMs() const override { return m_recorder.duration(); }
 
     QCoro::Task<std::optional<QString>> start(QString path) override
     {

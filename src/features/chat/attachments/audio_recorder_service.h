@@ -23,6 +23,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> stop() = 0;
     // Stops and discards the recording.
     virtual QCoro::Task<> cancel() = 0;
+    // How much audio the running recording holds, in milliseconds (0 when the platform does not say).
+    virtual qint64 recordedMs() const { return 0; }
 };
 
 // Qt Multimedia's recorder: MPEG-4 with AAC, 96,000 bit/s, 44,100 Hz, 2 channels, capture unprocessed.
@@ -45,6 +47,7 @@ public:
     QCoro::Task<QString> stop();
     QCoro::Task<> cancel();
     const QString &currentPath() const { return m_currentPath; }
+    qint64 recordedMs() const { return m_recorder ? m_recorder->recordedMs() : 0; }
     bool lastStartFailed() const { return m_startFailed; }
 
     // The private directory the clips are written to.

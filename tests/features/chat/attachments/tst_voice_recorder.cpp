@@ -81,7 +81,8 @@ private Q_SLOTS:
         if (QMediaDevices::audioInputs().isEmpty())
             QSKIP("no audio input");
         QVERIFY(QCoro::waitFor(service.start()));
-        QTest::qWait(1500);
+        // Waits for the recorder to have taken in audio (a loaded machine starts the pipeline late), not a fixed time.
+        QTRY_VERIFY_WITH_TIMEOUT(service.recordedMs() >= 1000, 30000);
         const QString path = QCoro::waitFor(service.stop());
         QVERIFY(!path.isEmpty());
         QVERIFY(QFileInfo(path).fileName().startsWith(u"voice_"_s));
