@@ -312,10 +312,10 @@ void TestDevBackendWire::chunkedBodiesAreReadAsHttpSays()
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("group_id"), kTechGroup}, {QStringLiteral("sender_id"), kCuongId},
                                                       {QStringLiteral("content"), QStringLiteral("từng khúc")}})
                                 .toJson(QJsonDocument::Compact);
-    const auto line = [&](qsizetype size) {
-        const bool upper = sizeLine.endsWith('U');
+    const auto line = [&](qsizetype size) -> QByteArray {
         const QByteArray hex = QByteArray::number(size, 16);
-        return QByteArray(sizeLine).replace("%1", upper ? hex.toUpper() : hex).replace("U", "") + "\r\n";
+        const bool upper = sizeLine.endsWith('U');
+        return QByteArray(sizeLine).replace("U", "").replace("%1", upper ? hex.toUpper() : hex) + "\r\n";
     };
     QByteArray chunked;
     for (qsizetype at = 0; at < body.size(); at += 26) {
