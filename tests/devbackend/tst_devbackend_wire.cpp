@@ -9,7 +9,9 @@
 #include "config/deployment.h"
 #include "services/uploads/sigv4.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -58,6 +60,10 @@ private Q_SLOTS:
     void nestingIsBoundedAndTheBackendStaysUp();
     void bodiesAreJudgedBeforeTheyAreRead_data();
     void bodiesAreJudgedBeforeTheyAreRead();
+    void chunkedBodiesAreReadAsHttpSays_data();
+    void chunkedBodiesAreReadAsHttpSays();
+    void tokensAreTakenOnlyFromTheirStart_data();
+    void tokensAreTakenOnlyFromTheirStart();
 
 private:
     // Sends a request's head alone, its body announced but never sent, and returns the status of the answer
@@ -284,6 +290,76 @@ void TestDevBackendWire::bodiesAreJudgedBeforeTheyAreRead()
     QFETCH(int, status);
     QCOMPARE(statusForHeadAlone(head), status);
     QCOMPARE(m_backend.request("GET", QStringLiteral("/health")), 200);
+}
+
+void TestDevBackendWire::chunkedBodiesAreReadAsHttpSays_data()
+{
+    QTest::addColumn<QByteArray>("sizeLine"); // %1 stands for the chunk's size in lower-case hex
+    QTest::addColumn<int>("status");
+    QTest::newRow("sizes alone") << QByteArray("%1") << 201;
+    QTest::newRow("sizes with extensions") << QByteArray("%1;part=yes") << 201;
+    QTest::newRow("sizes with a blank before extensions") << QByteArray("%1 ;part") << 201;
+    QTest::newRow("upper-case sizes") << QByteArray("%1U") << 201;
+    QTest::newRow("a signed size") << QByteArray("+%1") << 400;
+    QTest::newRow("a size written 0x") << QByteArray("0x%1") << 400;
+    QTest::newRow("no size") << QByteArray(";part") << 400;
+}
+
+void TestDevBackendWire::chunkedBodiesAreReadAsHttpSays()
+{
+    QFETCH(QByteArray, sizeLine);
+    QFETCH(int, status);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("group_id"), kTechGroup}, {QStringLiteral("sender_id"), kCuongId},
+                                                      {QStringLiteral("content"), QStringLiteral("từng khúc")}})
+                                .toJson(QJsonDocument::Compact);
+    const auto line = [&](qsizetype size) -> QByteArray {
+        const QByteArray hex = QByteArray::number(size, 16);
+        const bool upper = sizeLine.endsWith('U');
+        return QByteArray(sizeLine).replace("U", "").replace("%1", upper ? hex.toUpper() : hex) + "\r\n";
+    };
+    QByteArray chunked;
+    for (qsizetype at = 0; at < body.size(); at += 26) {
+        const QByteArray part = body.mid(at, 26);
+        chunked += line(part.size()) + part + "\r\n";
+    }
+    chunked += line(0) + "\r\n"; // the last chunk, then no trailers
+    const QByteArray request = "POST /rest/v1/messages HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toUtf8()
+                               + "\r\nAuthorization: Bearer " + m_cuong.toUtf8()
+                               + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked;
+    QCOMPARE(statusForHeadAlone(request), status);
+    QJsonValue rows;
+    m_backend.call("GET", QStringLiteral("/rest/v1/messages?select=id&content=eq.") + DevBackendProcess::encoded(QStringLiteral("từng khúc")),
+                   m_cuong, {}, &rows);
+    QCOMPARE(rows.toArray().size(), status == 201 ? 1 : 0);
+}
+
+void TestDevBackendWire::tokensAreTakenOnlyFromTheirStart_data()
+{
+    QTest::addColumn<int>("notBefore"); // seconds from now
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("valid a minute ago") << -60 << true;
+    QTest::newRow("valid in an hour") << 3600 << false;
+    QTest::newRow("valid in a year") << 365 * 86400 << false;
+}
+
+void TestDevBackendWire::tokensAreTakenOnlyFromTheirStart()
+{
+    QFETCH(int, notBefore);
+    QFETCH(bool, taken);
+    // Cường's own token, signed again with a start.
+    const QByteArray payload = m_cuong.toUtf8().split('.').value(1);
+    QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).object();
+    QVERIFY(claims.contains(QStringLiteral("sub")));
+    claims.insert(QStringLiteral("nbf"), double(QDateTime::currentSecsSinceEpoch() + notBefore));
+    const QString token = DevBackendProcess::signedToken(claims);
+    QCOMPARE(m_backend.call("GET", QStringLiteral("/rest/v1/groups?select=id"), token), taken ? 200 : 401);
+    QCOMPARE(m_backend.request("GET", QStringLiteral("/auth/v1/user"), {},
+                               {{"apikey", m_backend.anonKey().toUtf8()}, {"Authorization", "Bearer " + token.toUtf8()}}),
+             taken ? 200 : 401);
+    PhoenixClient client(m_backend);
+    QVERIFY(client.waitConnected());
+    client.push(QStringLiteral("realtime:start"), QStringLiteral("phx_join"), kv::test::phoenixJoin(token));
+    QCOMPARE(client.waitStatus(), taken ? QStringLiteral("ok") : QStringLiteral("error"));
 }
 
 QTEST_GUILESS_MAIN(TestDevBackendWire)

@@ -104,14 +104,17 @@ int DevBackendProcess::request(const QByteArray &method, const QString &pathAndQ
 
 QString DevBackendProcess::serviceRoleToken() const
 {
+    return signedToken(QJsonObject{{QStringLiteral("role"), QStringLiteral("service_role")},
+                                   {QStringLiteral("iss"), QStringLiteral("kestrovane-dev")},
+                                   {QStringLiteral("exp"), 4102444800.0}});
+}
+
+QString DevBackendProcess::signedToken(const QJsonObject &claims)
+{
     const auto b64 = [](const QByteArray &b) { return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); };
     QSettings settings(QStringLiteral(KV_DEPLOYMENT_FILE), QSettings::IniFormat);
     const QByteArray secret = settings.value(QStringLiteral("devbackend/jwt_secret")).toString().toUtf8();
-    const QByteArray input = b64(R"({"alg":"HS256","typ":"JWT"})") + '.'
-                             + b64(QJsonDocument(QJsonObject{{QStringLiteral("role"), QStringLiteral("service_role")},
-                                                             {QStringLiteral("iss"), QStringLiteral("kestrovane-dev")},
-                                                             {QStringLiteral("exp"), 4102444800.0}})
-                                       .toJson(QJsonDocument::Compact));
+    const QByteArray input = b64(R"({"alg":"HS256","typ":"JWT"})") + '.' + b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     return QString::fromLatin1(input + '.' + b64(QMessageAuthenticationCode::hash(input, secret, QCryptographicHash::Sha256)));
 }
 

@@ -39,6 +39,8 @@ public:
 
     // A token the backend takes for the service role, signed with the settings' [devbackend] jwt_secret.
     QString serviceRoleToken() const;
+    // A token of these claims signed with that secret.
+    static QString signedToken(const QJsonObject &claims);
 
     // A JSON call as the holder of `token` (the anon role when empty): the status, with the answer read as
     // JSON (any value) into `answer`.

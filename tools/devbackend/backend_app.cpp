@@ -20,13 +20,13 @@ HttpReply keyError(bool missing)
 HttpReply postgrestTokenError(const JwtCheck &check)
 {
     const bool expired = check.failure == JwtFailure::Expired;
-    HttpReply r = HttpReply::json(401, PgError::make(401, expired ? QStringLiteral("PGRST303") : QStringLiteral("PGRST301"),
-                                                     expired ? QStringLiteral("JWT expired")
-                                                             : QStringLiteral("JWSError (JWSInvalidSignature)"))
+    const QString message = expired ? QStringLiteral("JWT expired")
+                            : check.failure == JwtFailure::NotYetValid ? QStringLiteral("JWT not yet valid")
+                                                                       : QStringLiteral("JWSError (JWSInvalidSignature)");
+    HttpReply r = HttpReply::json(401, PgError::make(401, expired ? QStringLiteral("PGRST303") : QStringLiteral("PGRST301"), message)
                                            .toJson());
     r.setHeader(QByteArrayLiteral("WWW-Authenticate"),
-                expired ? QByteArrayLiteral("Bearer error=\"invalid_token\", error_description=\"JWT expired\"")
-                        : QByteArrayLiteral("Bearer error=\"invalid_token\", error_description=\"JWSError (JWSInvalidSignature)\""));
+                "Bearer error=\"invalid_token\", error_description=\"" + message.toLatin1() + '"');
     return r;
 }
 
@@ -36,7 +36,9 @@ HttpReply storageTokenError(const JwtCheck &check)
                                             {QStringLiteral("error"), QStringLiteral("Unauthorized")},
                                             {QStringLiteral("message"), check.failure == JwtFailure::Expired
                                                                             ? QStringLiteral("\"exp\" claim timestamp check failed")
-                                                                            : QStringLiteral("invalid signature")}});
+                                                                            : check.failure == JwtFailure::NotYetValid
+                                                                                ? QStringLiteral("\"nbf\" claim timestamp check failed")
+                                                                                : QStringLiteral("invalid signature")}});
 }
 } // namespace
 

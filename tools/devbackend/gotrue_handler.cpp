@@ -85,7 +85,9 @@ HttpReply GoTrueHandler::tokenError(const HttpRequest &request, const JwtCheck &
     const QString why = check.failure == JwtFailure::Expired
                             ? QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired by %1s")
                                   .arg(check.expiredForSecs)
-                            : QStringLiteral("invalid JWT: unable to parse or verify signature, token signature is invalid: signature is invalid");
+                            : check.failure == JwtFailure::NotYetValid
+                                ? QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: token is not valid yet")
+                                : QStringLiteral("invalid JWT: unable to parse or verify signature, token signature is invalid: signature is invalid");
     return gotrueError(request, 401, QStringLiteral("bad_jwt"), why);
 }
 

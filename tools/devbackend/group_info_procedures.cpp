@@ -1,6 +1,7 @@
 #include "rpc_procedures.h"
 
 #include "table_store.h"
+#include "text_bounds.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -55,9 +56,11 @@ MaybeError updateGroupAvatar(RpcContext &ctx, const QJsonObject &args, RpcResult
         return procedureError(QStringLiteral("group not found"), QStringLiteral("P0002"));
     if (!mayEditGroup(ctx, groupId))
         return procedureRefusal(QStringLiteral("only group admins change the picture"));
+    if (auto err = textTooLong(QStringLiteral("p_avatar_url"), args.value(QStringLiteral("p_avatar_url")), kMaxUrlChars))
+        return err;
     const QString url = args.value(QStringLiteral("p_avatar_url")).toString().trimmed();
-    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
-        return procedureError(QStringLiteral("the picture needs an http(s) address"), QStringLiteral("22023"));
+    if (!isAllowedAvatarUrl(url))
+        return procedureError(QStringLiteral("the picture needs an https address"), QStringLiteral("22023"));
     return ctx.store.update(kGroups, QJsonObject{{QStringLiteral("id"), groupId}},
                             QJsonObject{{QStringLiteral("avatar_url"), url}});
 }

@@ -77,6 +77,24 @@ bool parseHead(const QByteArray &head, HttpRequest &out, QByteArray &version)
     return true;
 }
 
+// The size of a chunk-size line: hexadecimal digits, then optional extensions after ";" (HTTP/1.1
+// chunked coding); -1 for anything else.
+qint64 chunkSize(const QByteArray &line)
+{
+    const qsizetype semicolon = line.indexOf(';');
+    const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+    if (digits.isEmpty() || digits.size() > 15)
+        return -1;
+    qint64 size = 0;
+    for (const char c : digits) {
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0)
+            return -1;
+        size = size * 16 + v;
+    }
+    return size;
+}
+
 // One client connection: reads requests one after another and answers each in turn.
 class Connection : public QObject
 {
@@ -119,9 +137,8 @@ private:
             const QByteArray line = readLine();
             if (line.isNull())
                 return false;
-            bool ok = false;
-            const qint64 size = line.left(line.indexOf(';')).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0)
+            const qint64 size = chunkSize(line);
+            if (size < 0)
                 return fail(400);
             if (size > m_admission.maxBody - m_request.body.size())
                 return refuse(m_admission.tooLarge, -1);

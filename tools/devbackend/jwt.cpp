@@ -64,6 +64,11 @@ JwtCheck verifyJwt(const QByteArray &token, const QByteArray &secret, qint64 now
         check.expiredForSecs = nowSecs - qint64(exp.toDouble());
         return check;
     }
+    const QJsonValue nbf = claims.value(QStringLiteral("nbf"));
+    if (nbf.isDouble() && qint64(nbf.toDouble()) > nowSecs) {
+        check.failure = JwtFailure::NotYetValid;
+        return check;
+    }
     check.claims = claims;
     return check;
 }

@@ -11,7 +11,7 @@ namespace kv::devbackend {
 // HS256 JSON Web Tokens.
 QByteArray signJwt(const QJsonObject &claims, const QByteArray &secret);
 
-enum class JwtFailure { Malformed, BadSignature, Expired };
+enum class JwtFailure { Malformed, BadSignature, Expired, NotYetValid };
 
 struct JwtCheck
 {
@@ -20,6 +20,7 @@ struct JwtCheck
     qint64 expiredForSecs = 0;
 };
 
+// A good token is signed with the secret, not expired (`exp`) and already valid (`nbf`).
 JwtCheck verifyJwt(const QByteArray &token, const QByteArray &secret, qint64 nowSecs);
 
 } // namespace kv::devbackend

@@ -117,6 +117,8 @@ std::optional<AuthContext> RealtimeServer::authFor(const QJsonValue &token, QStr
     if (!check.claims) {
         *reason = check.failure == JwtFailure::Expired
                       ? QStringLiteral("InvalidJWTToken: Token has expired %1 seconds ago").arg(check.expiredForSecs)
+                  : check.failure == JwtFailure::NotYetValid
+                      ? QStringLiteral("InvalidJWTToken: Token is not valid yet")
                       : QStringLiteral("InvalidJWTToken: Invalid value for JWT claim \"signature\"");
         return std::nullopt;
     }

@@ -218,6 +218,8 @@ MaybeError hideMessageForUser(RpcContext &ctx, const QJsonObject &args, RpcResul
     const QJsonObject *message = ctx.store.find(QStringLiteral("messages"), key);
     if (!message)
         return std::nullopt;
+    if (!ctx.caller.isService() && !ctx.store.isMember(message->value(QStringLiteral("group_id")), ctx.caller.uid))
+        return procedureRefusal(QStringLiteral("only messages of your own chats can be hidden"));
     QJsonArray hidden = message->value(QStringLiteral("hidden_for")).toArray();
     if (hidden.contains(user))
         return std::nullopt;

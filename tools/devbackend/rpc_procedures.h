@@ -75,7 +75,10 @@ void addWorkflowCardProcedures(QHash<QString, Procedure> &procedures);
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);
 
-// Server-side effects of writes (edit history, denormalised columns): installed once on a store.
+// Server-side effects of writes (edit history, denormalised columns), the bounds on stored texts
+// (text_bounds.cpp) and the named checks of row rules (message_rules.cpp): installed once on a store.
 void installTriggers(TableStore &store);
+void installTextBounds(TableStore &store);
+void installRuleChecks(TableStore &store);
 
 } // namespace kv::devbackend

@@ -37,7 +37,7 @@ struct UniqueKey
 };
 
 // One alternative of a row rule: every atom must hold ("anyone", "authenticated", "admin", "none",
-// "owner:<col>", "member:<col>", "group_admin:<col>"); `columns`, when set, limits which columns an update may change.
+// "owner:<col>", "member:<col>", "group_admin:<col>", "check:<name>"); `columns`, when set, limits which columns an update may change.
 struct RuleAlternative
 {
     QStringList atoms;

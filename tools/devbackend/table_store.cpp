@@ -92,6 +92,11 @@ void TableStore::addAfterTrigger(const QString &table, Trigger trigger)
     m_after[table].append(std::move(trigger));
 }
 
+void TableStore::addRuleCheck(const QString &name, RuleCheck check)
+{
+    m_ruleChecks.insert(name, std::move(check));
+}
+
 void TableStore::begin()
 {
     if (m_depth++ == 0) {
@@ -487,6 +492,10 @@ bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QS
                 ok = auth.isUser() && isMember(follow(table, row, col), auth.uid);
             else if (kind == QLatin1String("group_admin"))
                 ok = auth.isUser() && isGroupAdmin(follow(table, row, col), auth.uid);
+            else if (kind == QLatin1String("check")) {
+                const auto check = m_ruleChecks.constFind(col);
+                ok = check != m_ruleChecks.cend() && (*check)(*this, auth, row);
+            }
             else
                 ok = false;
             if (!ok)

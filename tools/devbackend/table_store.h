@@ -59,6 +59,10 @@ public:
     void addBeforeTrigger(const QString &table, Trigger trigger);
     void addAfterTrigger(const QString &table, Trigger trigger);
 
+    // A named test that row rules use as the atom "check:<name>": whether the caller may have this row.
+    using RuleCheck = std::function<bool(const TableStore &store, const AuthContext &caller, const QJsonObject &row)>;
+    void addRuleCheck(const QString &name, RuleCheck check);
+
     // Row rules. `changed` lists the columns an update sets.
     bool allows(const AuthContext &auth, const TableDef &table, const QString &operation, const QJsonObject &row,
                 const QStringList &changed = {}) const;
@@ -94,6 +98,7 @@ private:
     QHash<QString, QList<QJsonObject>> m_rows;
     QHash<QString, QList<Trigger>> m_before;
     QHash<QString, QList<Trigger>> m_after;
+    QHash<QString, RuleCheck> m_ruleChecks;
     int m_depth = 0;
     QHash<QString, QList<QJsonObject>> m_snapshot;
     QList<ChangeEvent> m_pending;

@@ -7,6 +7,8 @@ namespace kv::devbackend {
 
 void installTriggers(TableStore &store)
 {
+    installTextBounds(store);
+    installRuleChecks(store);
     // An edit of a message's text keeps the previous text.
     store.addAfterTrigger(QStringLiteral("messages"),
                           [](TableStore &s, const QString &op, QJsonObject &row, const QJsonObject &old) -> MaybeError {

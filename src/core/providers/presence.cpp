@@ -7,6 +7,7 @@
 #include "services/backend/device_id.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
+#include "utils/log.h"
 
 #include <QPointer>
 
@@ -312,8 +313,17 @@ QSet<QString> presentUserIds(const QHash<QString, QList<QJsonObject>> &presence)
     for (auto it = presence.cbegin(); it != presence.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
-        const QJsonValue userId = it.value().first().value(QLatin1String("user_id"));
-        ids.insert(userId.isString() && !userId.toString().isEmpty() ? userId.toString() : it.key());
+        // The server files a presence under the tracking user's own id; the payload is the client's word
+        // and never decides who is online.
+        for (const QJsonObject &meta : it.value()) {
+            const QJsonValue userId = meta.value(QLatin1String("user_id"));
+            if (userId.isString() && !userId.toString().isEmpty() && userId.toString() != it.key()) {
+                logLine(u"[presence] ", QStringLiteral("a presence under %1 names another user; counted under its key")
+                                            .arg(it.key()));
+                break;
+            }
+        }
+        ids.insert(it.key());
     }
     return ids;
 }

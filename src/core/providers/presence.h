@@ -37,8 +37,8 @@ struct PresenceState
 // The presence this client publishes on "online-users".
 QJsonObject presencePayload(const QString &userId, const QString &deviceId);
 
-// The ids present in a presence state as the channel keeps it: each key with at least one presence
-// counts under its first presence's "user_id", or under the key when that is missing.
+// The ids present in a presence state as the channel keeps it: each key with at least one presence is
+// a user online. A payload whose "user_id" names someone else is ignored (and logged).
 QSet<QString> presentUserIds(const QHash<QString, QList<QJsonObject>> &presence);
 
 // Merges fetched `profiles` rows ({"id", "last_seen_at"}) into a last-seen map: a row counts only when it

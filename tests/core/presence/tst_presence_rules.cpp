@@ -7,6 +7,7 @@
 #include "services/push/notification_text.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,11 +173,20 @@ private Q_SLOTS:
 
     void presentIdsFromThePresenceState()
     {
+        // A member tracking under their own key with someone else's id in the payload shows themself,
+        // never the one named; the disagreement is logged.
         QHash<QString, QList<QJsonObject>> presence;
-        presence.insert(QStringLiteral("k1"), {obj(R"({"user_id": "u1"})"), obj(R"({"user_id": "other"})")});
+        presence.insert(QStringLiteral("member"), {obj(R"({"user_id": "admin"})"), obj(R"({"user_id": "member"})")});
+        presence.insert(QStringLiteral("u2"), {obj(R"({"user_id": "u2", "platform": "linux"})")});
         presence.insert(QStringLiteral("k2"), {obj(R"({"platform": "linux"})")});
         presence.insert(QStringLiteral("k3"), {});
-        QCOMPARE(presentUserIds(presence), (QSet<QString>{QStringLiteral("u1"), QStringLiteral("k2")}));
+        QStringList lines;
+        setLogSink([&lines](const QString &line) { lines.append(line); });
+        const QSet<QString> ids = presentUserIds(presence);
+        setLogSink(nullptr);
+        QCOMPARE(ids, (QSet<QString>{QStringLiteral("member"), QStringLiteral("u2"), QStringLiteral("k2")}));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(u"[presence] ") && lines.first().contains(u"member"), qPrintable(lines.first()));
         QCOMPARE(presencePayload(QStringLiteral("u"), QStringLiteral("d")),
                  obj(R"({"user_id": "u", "device_id": "d", "platform": "linux"})"));
     }

@@ -1,6 +1,7 @@
 // The statistics page's periods, figures and chart scales, worked out from local dates and counts.
 #include "features/channel_stats/stats/daily_counts.h"
 #include "features/channel_stats/stats/stats_period.h"
+#include "models/wire_time.h"
 
 #include <QtTest>
 
@@ -154,6 +155,34 @@ private Q_SLOTS:
         QCOMPARE(counts.value(dayKey(last)), 1);
         QCOMPARE(counts.value(dayKey(last.addDays(1))), 1);
         QCOMPARE(counts.size(), 2);
+    }
+
+    // A time is counted exactly when the client's wire-time reader takes it: an offset it refuses is an
+    // unreadable time, skipped.
+    void countsOnlyWhatTheWireReaderTakes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("offset +24:00") << u"2026-12-20T10:00:00+24:00"_s << false;
+        QTest::newRow("offset +99:99") << u"2026-12-20T10:00:00.123+99:99"_s << false;
+        QTest::newRow("offset -00:60") << u"2026-12-20T10:00:00-00:60"_s << false;
+        QTest::newRow("offset +23:59") << u"2026-12-20T10:00:00+23:59"_s << true;
+        QTest::newRow("offset +0700") << u"2026-12-20T10:00:00+0700"_s << true;
+        QTest::newRow("offset +07") << u"2026-12-20T10:00:00+07"_s << true;
+        QTest::newRow("hour 25") << u"2026-12-20T25:00:00Z"_s << false;
+        QTest::newRow("end of day") << u"2026-12-20T24:00:00Z"_s << true;
+        QTest::newRow("local time") << u"2026-12-20T10:00:00"_s << true;
+    }
+    void countsOnlyWhatTheWireReaderTakes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, counted);
+        QCOMPARE(parseWireTime(text).has_value(), counted);
+        DailyCounts counts;
+        countIntoDays(counts, {text});
+        QCOMPARE(counts.size(), counted ? 1 : 0);
+        if (counted)
+            QCOMPARE(counts.value(dayKey(parseWireTime(text)->date())), 1);
     }
 
     void readBoundsAreLocalMidnightsInUtc()
