@@ -111,7 +111,7 @@ class TstQmlTextFormats : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // The rule itself, on small documents: what it must catch and what must not fool it.
     void rule_data()
     {

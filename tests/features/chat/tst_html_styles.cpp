@@ -15,7 +15,7 @@ class TstHtmlStyles : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void spanStyles_data()
     {
         QTest::addColumn<QString>("attributes");
