@@ -64,6 +64,7 @@ Popup {
             onClicked: viewer.close()
             contentItem: Text {
                 text: closeButton.text
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 20
                 horizontalAlignment: Text.AlignHCenter

@@ -47,6 +47,7 @@ StatsCard {
             Text {
                 width: parent.width
                 text: "Danh sách Ads ID"
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
@@ -57,6 +58,7 @@ StatsCard {
                 objectName: "adsPeriod"
                 width: parent.width
                 text: cardState.periodText
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
@@ -92,6 +94,7 @@ StatsCard {
                 }
                 contentItem: Text {
                     text: "Lấy danh sách"
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.family: AppTheme.fontFamily

@@ -45,6 +45,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     text: "Danh sách Ads ID"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 17
                     font.bold: true
@@ -53,6 +54,7 @@ Popup {
                 Text {
                     objectName: "adsCount"
                     text: listState.countText
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.textSecondary
@@ -89,6 +91,7 @@ Popup {
                 width: 60
                 anchors.verticalCenter: parent.verticalCenter
                 text: "STT"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.bold: true
@@ -98,6 +101,7 @@ Popup {
                 x: 76
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ads ID"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.bold: true
@@ -126,6 +130,7 @@ Popup {
                     width: 60
                     anchors.verticalCenter: parent.verticalCenter
                     text: String(row.index + 1)
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.textSecondary
@@ -157,6 +162,7 @@ Popup {
                 anchors.centerIn: parent
                 visible: listState.count === 0
                 text: "Không tìm thấy Ads ID nào"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 color: AppTheme.textSecondary
@@ -205,6 +211,7 @@ Popup {
             }
             Text {
                 text: button.label
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

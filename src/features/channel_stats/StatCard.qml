@@ -34,6 +34,7 @@ StatsCard {
             Text {
                 width: parent.width
                 text: card.label
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12

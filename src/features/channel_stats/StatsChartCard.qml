@@ -19,6 +19,7 @@ StatsCard {
             Rectangle { width: 4; height: 18; radius: 2; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: "Lượng tin nhắn theo ngày"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.bold: true
@@ -58,12 +59,14 @@ StatsCard {
                     anchors.centerIn: parent
                     Text {
                         text: chart.tooltipDay
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         color: AppTheme.onBrand
                     }
                     Text {
                         text: chart.tooltipCount
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         font.bold: true
@@ -79,6 +82,7 @@ StatsCard {
                 AppIcon { name: "poll"; size: 36; color: AppTheme.textFaint; anchors.horizontalCenter: parent.horizontalCenter }
                 Text {
                     text: "Không có dữ liệu"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.textSecondary
@@ -94,12 +98,12 @@ StatsCard {
             Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 2; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Hôm nay"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                Text { textFormat: Text.PlainText; text: "Hôm nay"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
             }
             Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 2; color: AppTheme.alpha(AppTheme.brand, 0.35); anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Ngày khác"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                Text { textFormat: Text.PlainText; text: "Ngày khác"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
             }
         }
     }

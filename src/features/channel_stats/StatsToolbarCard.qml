@@ -52,6 +52,7 @@ StatsCard {
                     }
                     contentItem: Text {
                         text: chip.modelData.label
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         font.family: AppTheme.fontFamily
@@ -83,6 +84,7 @@ StatsCard {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Thời gian:"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 color: AppTheme.textSecondary

@@ -44,7 +44,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: if (bell.router) bell.router.push("/inbox")
     }
-    ToolTip.visible: mouse.containsMouse
-    ToolTip.text: "Thông báo hệ thống"
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: mouse.containsMouse
+        text: "Thông báo hệ thống"
+    }
 }

@@ -44,6 +44,7 @@ Rectangle {
                 objectName: "senderName"
                 width: parent.width
                 text: toolbar.item.senderName ?? ""
+                textFormat: Text.PlainText
                 color: MediaColors.ink
                 font.pixelSize: 14
                 font.bold: true
@@ -53,6 +54,7 @@ Rectangle {
                 objectName: "timeLabel"
                 width: parent.width
                 text: toolbar.viewer && toolbar.item.createdAt ? toolbar.viewer.timeLabel(toolbar.item.createdAt) : ""
+                textFormat: Text.PlainText
                 color: MediaColors.ink
                 opacity: 0.55
                 font.pixelSize: 12

@@ -29,6 +29,7 @@ Popup {
         width: parent.width
         padding: 20
         text: "Chuyển tiếp tới"
+        textFormat: Text.PlainText
         color: MediaColors.ink
         font.pixelSize: 17
         font.bold: true
@@ -58,6 +59,7 @@ Popup {
                     width: row.width - 80
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.name
+                    textFormat: Text.PlainText
                     color: MediaColors.ink
                     elide: Text.ElideRight
                     font.pixelSize: 14

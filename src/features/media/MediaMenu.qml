@@ -24,7 +24,7 @@ Menu {
             spacing: 12
             leftPadding: 4
             AppIcon { name: entry.iconName; size: 18; color: MediaColors.ink; opacity: 0.7; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: entry.text; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: entry.text; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
         }
         background: Rectangle { color: MediaColors.ink; opacity: entry.highlighted ? 0.08 : 0 }
     }

@@ -20,6 +20,7 @@ Rectangle {
             objectName: "mediaTitle"
             anchors { left: parent.left; leftMargin: 16; right: parent.right; verticalCenter: parent.verticalCenter }
             text: bar.session ? bar.session.title : ""
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: MediaColors.ink
             opacity: 0.7

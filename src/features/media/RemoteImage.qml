@@ -54,6 +54,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Không tải được ảnh"
+            textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.7
             font.pixelSize: 14
@@ -64,6 +65,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(360, implicitWidth)
             text: picState.reason
+            textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.38
             font.pixelSize: 12
@@ -80,7 +82,7 @@ Item {
             contentItem: Row {
                 spacing: 6
                 AppIcon { name: "refresh"; size: 18; color: MediaColors.ink; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Thử lại"; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "Thử lại"; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: picState.retry()
         }

@@ -55,6 +55,7 @@ Rectangle {
                 visible: row.isHeader
                 anchors { left: parent.left; leftMargin: 14; right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 6 }
                 text: row.modelData.header
+                textFormat: Text.PlainText
                 color: MediaColors.ink
                 opacity: 0.6
                 font.pixelSize: 12

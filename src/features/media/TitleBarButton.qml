@@ -34,7 +34,8 @@ Item {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: area.containsMouse
-    ToolTip.text: button.tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: area.containsMouse
+        text: button.tip
+    }
 }

@@ -23,7 +23,8 @@ Item {
         opacity: button.highlighted ? 1 : 0.7
     }
     MouseArea { id: area; anchors.fill: parent; hoverEnabled: true; onClicked: button.clicked() }
-    ToolTip.visible: area.containsMouse
-    ToolTip.text: button.tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: area.containsMouse
+        text: button.tip
+    }
 }

@@ -23,6 +23,7 @@ Item {
         width: 50
         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         text: seek.elapsedText
+        textFormat: Text.PlainText
         color: MediaColors.ink
         opacity: 0.7
         font.pixelSize: 12
@@ -72,6 +73,7 @@ Item {
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
         horizontalAlignment: Text.AlignRight
         text: seek.durationText
+        textFormat: Text.PlainText
         color: MediaColors.ink
         opacity: 0.7
         font.pixelSize: 12

@@ -59,6 +59,7 @@ Flickable {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.label
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.bold: chip.selected

@@ -90,6 +90,7 @@ Item {
                 objectName: "hitTime"
                 visible: row.timeText !== ""
                 text: row.timeText
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.textFaint
@@ -127,6 +128,7 @@ Item {
                 id: badgeText
                 anchors.centerIn: parent
                 text: row.badge
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 11
                 color: row.badge === "Bot" ? AppTokens.info : AppTheme.brand

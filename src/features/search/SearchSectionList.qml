@@ -46,6 +46,7 @@ Flickable {
                 anchors.right: retry.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Không tìm được phần tin nhắn — máy chủ chưa trả lời."
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13

@@ -23,6 +23,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 text: "Đang sửa bình luận"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.bold: true

@@ -21,6 +21,7 @@ Item {
         AppIcon { name: action.icon; size: 13; color: action.tint; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: action.label
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold

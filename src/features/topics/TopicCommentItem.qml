@@ -119,6 +119,7 @@ Item {
                         id: authorText
                         anchors.centerIn: parent
                         text: "Tác giả"
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 9
                         font.bold: true
@@ -138,6 +139,7 @@ Item {
             Text {
                 visible: comment.item.recalled
                 text: "Bình luận đã thu hồi"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 font.italic: true

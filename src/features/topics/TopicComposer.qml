@@ -191,6 +191,7 @@ Rectangle {
             AppIcon { name: "tray-arrow-up"; size: 32; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: "Thả để đính kèm"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.DemiBold

@@ -111,6 +111,7 @@ Rectangle {
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: threadState.title
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
@@ -169,6 +170,7 @@ Rectangle {
                 Text {
                     id: countText
                     text: "Bình luận (" + threadState.commentCount + ")"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.bold: true

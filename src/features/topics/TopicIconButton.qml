@@ -26,7 +26,9 @@ Item {
         onClicked: button.activated()
     }
     FocusableArea { anchors.fill: parent; radius: 18; name: button.tip; onActivated: button.activated() }
-    ToolTip.visible: mouse.containsMouse && button.tip !== ""
-    ToolTip.delay: 400
-    ToolTip.text: button.tip
+    AppToolTip {
+        visible: mouse.containsMouse && button.tip !== ""
+        text: button.tip
+        delay: 400
+    }
 }

@@ -36,6 +36,7 @@ Flow {
                 EmojiGlyph { emoji: chip.modelData.glyph; size: 14; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     text: chip.modelData.count
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     font.weight: Font.DemiBold

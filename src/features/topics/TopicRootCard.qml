@@ -40,6 +40,7 @@ Rectangle {
             id: badge
             anchors.centerIn: parent
             text: "Bài viết gốc"
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 10
             font.bold: true
@@ -90,6 +91,7 @@ Rectangle {
             objectName: "topicRootRecalled"
             visible: card.item.recalled
             text: "Tin nhắn đã được thu hồi"
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             font.italic: true

@@ -29,7 +29,8 @@ Item {
     }
     AppIcon { anchors.centerIn: parent; name: button.icon; size: 22; color: AppTheme.textPrimary }
     MouseArea { id: area; anchors.fill: parent; hoverEnabled: true; onClicked: button.clicked() }
-    ToolTip.visible: area.containsMouse
-    ToolTip.text: button.tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: area.containsMouse
+        text: button.tip
+    }
 }

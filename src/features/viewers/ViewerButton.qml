@@ -50,7 +50,8 @@ Item {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: area.containsMouse && button.tip !== ""
-    ToolTip.text: button.tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: area.containsMouse && button.tip !== ""
+        text: button.tip
+    }
 }

@@ -451,6 +451,8 @@ private Q_SLOTS:
         QTest::newRow("lone zero-width space vanishes") << u"a"_s + z + u"b"_s << QStringList{u"T ab"_s};
         QTest::newRow("link inside a mention") << u"@An https://x.y"_s + z << QStringList{u"M @An https://x.y!"_s};
         QTest::newRow("markup stays text") << u"<b>x</b>"_s << QStringList{u"T <b>x</b>"_s};
+        QTest::newRow("zero-width space inside a link") << u"https://pay"_s + z + u"pal.vn/a"_s + z + u" x"_s
+                                                        << QStringList{u"U https://paypal.vn/a!"_s, u"T  x"_s};
     }
     void linkable()
     {
@@ -505,7 +507,7 @@ private Q_SLOTS:
                                        << u"<a href=\"https://a.vn/?q=1&amp;r=2\">l</a>"_s;
         QTest::newRow("script link loses its href") << u"<a href=\"javascript:alert(1)\">l</a>"_s << u"<a>l</a>"_s;
         QTest::newRow("span keeps three properties") << u"<span style=\"color: red; position:fixed; font-size:14px; background-image:url(x)\">t</span>"_s
-                                                     << u"<span style=\"color:red;font-size:14px\">t</span>"_s;
+                                                     << u"<span style=\"color:#ff0000;background-color:transparent;font-size:14px\">t</span>"_s;
         QTest::newRow("iframe, object, form dropped") << u"<iframe src=x>a</iframe><object>b</object><form>c</form>d"_s << u"d"_s;
         QTest::newRow("other tags dropped, text kept") << u"<div><table><tr><td>t</td></tr></table></div>"_s << u"t"_s;
         QTest::newRow("comments dropped") << u"a<!-- <script>x</script> -->b"_s << u"ab"_s;

@@ -234,6 +234,30 @@ private Q_SLOTS:
         QVERIFY(findStyleRanges(u"2 * 3"_s, {}).isEmpty());
     }
 
+    // A marker pair is styled while typing exactly when the sent HTML converts it: markers inside a
+    // kept span tag pair with nothing, and a pair around such a tag covers it whole.
+    void markersBesideSpanTags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<StyleRange>>("bold");
+        QTest::newRow("marker inside the style") << u"<span style=\"a**b\">x**</span>"_s << QList<StyleRange>{};
+        QTest::newRow("pair around a tag") << u"**<span style=\"color:red\">x</span>**"_s
+                                           << QList<StyleRange>{{2, 34, StyleRange::Bold}};
+        QTest::newRow("pair after a tag") << u"<span style=\"a\">x</span> **y**"_s
+                                          << QList<StyleRange>{{27, 28, StyleRange::Bold}};
+    }
+    void markersBesideSpanTags()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<StyleRange>, bold);
+        QList<StyleRange> shown;
+        for (const StyleRange &r : findStyleRanges(text, {}))
+            if (r.style == StyleRange::Bold)
+                shown << r;
+        QCOMPARE(shown, bold);
+        QCOMPARE(TextFormatUtils::markdownToHtml(text).contains(u"<b>"_s), !bold.isEmpty());
+    }
+
     // Only the span form that the conversion keeps as a tag is drawn at its size; the size is what
     // the sent HTML carries.
     void fontSizeSpans_data()

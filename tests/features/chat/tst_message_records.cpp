@@ -307,7 +307,10 @@ private Q_SLOTS:
         QTest::newRow("wow") << "wow" << u"😮"_qs;
         QTest::newRow("sad") << "sad" << u"😢"_qs;
         QTest::newRow("angry") << "angry" << u"😡"_qs;
-        QTest::newRow("not a key") << "🎉" << u"🎉"_qs;
+        QTest::newRow("a key's own glyph") << "👍" << u"👍"_qs;
+        QTest::newRow("another emoji") << "🎉" << u"\u2754"_qs;
+        QTest::newRow("markup") << "<img src=\"https://x.vn/a.png\">" << u"\u2754"_qs;
+        QTest::newRow("words") << "Xem tại evil.vn" << u"\u2754"_qs;
     }
 
     void reactionKeysHaveTheirGlyphs()

@@ -1141,14 +1141,30 @@ QString TextFormatUtils::htmlToMarkdown(const QString &html)
 
 QList<TextFormatUtils::MarkerPair> TextFormatUtils::markerPairs(const QString &text)
 {
-    const QStringView view(text);
+    // The conversion looks for markers with every span tag set aside behind one placeholder, so that
+    // "**" inside a tag's style pairs with nothing: scan the same text, and map its places back.
+    QString setAside;
+    setAside.reserve(text.size());
+    QList<qsizetype> origin; // where each character of setAside is in text
+    origin.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype tagEnd = text[i] == u'<' ? spanFormEnd(text, i) : -1;
+        setAside += tagEnd > 0 ? QChar(kSpanPlaceholder) : text[i];
+        origin.append(i);
+        if (tagEnd > 0)
+            i = tagEnd - 1;
+    }
+    origin.append(text.size());
+
+    const QStringView view(setAside);
     QList<MarkerPair> pairs;
     QString scratch;
     auto recorder = [&](Marker kind, qsizetype markerLength) {
-        return [&pairs, &scratch, view, kind, markerLength](QString &, QStringView inner) {
+        return [&pairs, &scratch, &origin, view, kind, markerLength](QString &, QStringView inner) {
             const qsizetype start = inner.data() - view.data();
             const qsizetype end = start + inner.size();
-            pairs.append(MarkerPair{kind, start - markerLength, start, end, end + markerLength});
+            pairs.append(MarkerPair{kind, origin[start - markerLength], origin[start], origin[end],
+                                    origin[end] + markerLength});
             scratch.clear();
         };
     };

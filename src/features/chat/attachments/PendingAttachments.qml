@@ -78,6 +78,7 @@ Column {
                 }
             }
             MouseArea {
+                id: removeMouse
                 objectName: "removeImage"
                 x: parent.width - 16
                 y: -8
@@ -90,8 +91,10 @@ Column {
                 Accessible.name: "Bỏ ảnh"
                 Keys.onReturnPressed: pending.composer.removePendingImage(thumb.index)
                 onClicked: pending.composer.removePendingImage(thumb.index)
-                ToolTip.visible: containsMouse
-                ToolTip.text: "Bỏ ảnh"
+                AppToolTip {
+                    visible: removeMouse.containsMouse
+                    text: "Bỏ ảnh"
+                }
                 Rectangle {
                     anchors.fill: parent
                     radius: width / 2

@@ -32,6 +32,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         Text {
             text: "Đang ghi âm"
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -54,12 +55,15 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         RoundButton {
+            id: cancelButton
             objectName: "cancelRecording"
             width: 46
             height: 46
             Accessible.name: "Huỷ ghi âm"
-            ToolTip.visible: hovered
-            ToolTip.text: "Huỷ ghi âm"
+            AppToolTip {
+                visible: cancelButton.hovered
+                text: "Huỷ ghi âm"
+            }
             onClicked: bar.voice.cancel()
             contentItem: AppIcon { name: "delete"; size: 22; color: AppTheme.error }
             background: Rectangle {
@@ -70,12 +74,15 @@ Rectangle {
             }
         }
         RoundButton {
+            id: sendButton
             objectName: "sendRecording"
             width: 46
             height: 46
             Accessible.name: "Gửi"
-            ToolTip.visible: hovered
-            ToolTip.text: "Gửi"
+            AppToolTip {
+                visible: sendButton.hovered
+                text: "Gửi"
+            }
             onClicked: bar.voice.stopAndSend()
             contentItem: AppIcon { name: "send"; size: 20; color: AppTheme.onBrand }
             background: Rectangle {

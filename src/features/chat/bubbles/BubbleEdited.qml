@@ -16,6 +16,7 @@ Row {
     AppIcon { name: "edit"; size: 10; color: AppTheme.alpha(edited.textColor, 0.45); anchors.verticalCenter: parent.verticalCenter }
     Text {
         text: "đã chỉnh sửa"
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: 11
         font.italic: true

@@ -37,6 +37,7 @@ Rectangle {
             spacing: 1
             Text {
                 text: "Thông báo khẩn cấp"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.ExtraBold
@@ -45,6 +46,7 @@ Rectangle {
             }
             Text {
                 text: buzz.row && buzz.row.isMine ? "Bạn đã hối trả lời gấp" : "Cần bạn trả lời gấp"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Medium

@@ -15,6 +15,7 @@ Row {
     AppIcon { name: "forwarded"; size: 11; color: AppTheme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
     Text {
         text: line.isMine ? "Bạn đã chuyển tiếp một tin nhắn" : "Tin nhắn được chuyển tiếp"
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
         font.italic: true

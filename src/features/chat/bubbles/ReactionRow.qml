@@ -36,6 +36,7 @@ Row {
                 Text {
                     objectName: "reactionCount"
                     text: chip.modelData.count
+                    textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     color: chips.onMedia ? ChatColors.onPill : chip.modelData.mine ? ChatColors.accent : AppTheme.onSurfaceVariant
@@ -44,9 +45,11 @@ Row {
             }
             HoverHandler { id: hover }
             TapHandler { onTapped: chips.tapped(chip.modelData.key) }
-            ToolTip.visible: hover.hovered
-            ToolTip.delay: 400
-            ToolTip.text: chip.modelData.tooltip
+            AppToolTip {
+                visible: hover.hovered
+                text: chip.modelData.tooltip
+                delay: 400
+            }
         }
     }
 }

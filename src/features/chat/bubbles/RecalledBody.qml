@@ -18,6 +18,7 @@ Row {
     AppIcon { name: "no-entry"; size: 15; color: body.faded; anchors.verticalCenter: parent.verticalCenter }
     Text {
         text: "Tin nhắn đã được thu hồi"
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.italic: true

@@ -37,6 +37,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: sticker.info ? sticker.info.label : ""
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.weight: Font.Bold

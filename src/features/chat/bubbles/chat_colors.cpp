@@ -1,5 +1,6 @@
 #include "chat_colors.h"
 
+#include "features/chat/bubbles/chat_palette.h"
 #include "theme/app_theme.h"
 
 #include <QCoreApplication>
@@ -49,11 +50,11 @@ QColor ChatColors::over(QColor color, qreal opacity, QColor ground)
 }
 
 QColor ChatColors::pageBackground() const { return argb(dark() ? 0xFF0B141A : 0xFFF6F7F9); }
-QColor ChatColors::ownBubble() const { return argb(dark() ? 0xFF1F3A2E : 0xFFEFFDDE); }
-QColor ChatColors::otherBubble() const { return argb(dark() ? 0xFF1A2B3C : 0xFFFFFFFF); }
+QColor ChatColors::ownBubble() const { return argb(dark() ? chat_palette::kOwnBubbleDark : chat_palette::kOwnBubbleLight); }
+QColor ChatColors::otherBubble() const { return argb(dark() ? chat_palette::kOtherBubbleDark : chat_palette::kOtherBubbleLight); }
 QColor ChatColors::ownText() const { return argb(dark() ? 0xFFFFFFFF : 0xFF000000); }
 QColor ChatColors::otherText() const { return dark() ? AppTheme::instance()->textPrimary() : argb(0xFF000000); }
-QColor ChatColors::cardSurface() const { return argb(dark() ? 0xFF1A2332 : 0xFFFFFFFF); }
+QColor ChatColors::cardSurface() const { return argb(dark() ? chat_palette::kCardSurfaceDark : chat_palette::kCardSurfaceLight); }
 QColor ChatColors::bubbleShadow() const { return argb(dark() ? 0x00000000 : 0x14000000); }
 QColor ChatColors::buzzBackground() const { return over(danger(), dark() ? 0.18 : 0.06, argb(dark() ? 0xFF1A2332 : 0xFFFFFFFF)); }
 QColor ChatColors::buzzBorder() const { return withAlpha(danger(), dark() ? 0.40 : 0.22); }
@@ -61,7 +62,7 @@ QColor ChatColors::buzzTile() const { return withAlpha(danger(), dark() ? 0.28 :
 QColor ChatColors::buzzLabel() const { return dark() ? over(argb(0xFFFFFFFF), 0x57 / 255.0, danger()) : over(argb(0xFF000000), 0x22 / 255.0, danger()); }
 QColor ChatColors::alertFooter() const { return argb(dark() ? 0xFFE9EDEF : 0xFF111827); }
 QColor ChatColors::menuOpenRow() const { return dark() ? argb(0x12FFFFFF) : argb(0x0F000000); }
-QColor ChatColors::link() const { return argb(dark() ? 0xFF6EB4F7 : 0xFF1A73E8); }
+QColor ChatColors::link() const { return argb(dark() ? chat_palette::kLinkDark : chat_palette::kLinkLight); }
 
 QVariantList ChatColors::wallpaperColors() const
 {

@@ -1,5 +1,6 @@
 #include "chat_text.h"
 
+#include "features/chat/bubbles/chat_palette.h"
 #include "features/chat/bubbles/html_sanitizer.h"
 #include "features/chat/bubbles/linkable_text.h"
 #include "utils/text/formatters.h"
@@ -31,7 +32,7 @@ ChatText *ChatText::create(QQmlEngine *, QJSEngine *)
 
 QString ChatText::linkColor(bool dark) const
 {
-    return dark ? QStringLiteral("#6eb4f7") : QStringLiteral("#1a73e8");
+    return QColor::fromRgba(dark ? chat_palette::kLinkDark : chat_palette::kLinkLight).name();
 }
 
 QString ChatText::messageHtml(const QString &content, bool dark, qreal fontSize)

@@ -1,5 +1,7 @@
 #include "features/chat/bubbles/html_sanitizer.h"
 
+#include "features/chat/bubbles/html_style_policy.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -46,25 +48,6 @@ QString decodeEntities(QString s)
     return s;
 }
 
-// The allowed declarations of a span's style, each value of plain characters only.
-QString filteredStyle(const QString &style)
-{
-    static const QSet<QString> props = {QStringLiteral("color"), QStringLiteral("font-size"),
-                                        QStringLiteral("background-color")};
-    static const QRegularExpression safeValue(QStringLiteral("^[#a-zA-Z0-9(),.%\\s-]+$"));
-    QStringList kept;
-    for (const QString &decl : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype colon = decl.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const QString name = decl.left(colon).trimmed().toLower();
-        const QString value = decl.mid(colon + 1).trimmed();
-        if (props.contains(name) && safeValue.match(value).hasMatch() && !value.contains(QLatin1String("url"), Qt::CaseInsensitive))
-            kept << name + QLatin1Char(':') + value;
-    }
-    return kept.join(QLatin1Char(';'));
-}
-
 // The decoded value of one attribute match (quoted either way or bare).
 QString attributeValue(const QRegularExpressionMatch &m)
 {
@@ -90,19 +73,24 @@ QString openTag(const QString &name, const QString &attrs)
         return {};
     }
     QString out = QLatin1Char('<') + name;
+    QStringList styles; // every style attribute, read as one list: the renderer reads them all
     for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
         const auto m = it.next();
         const QString attr = m.captured(1).toLower();
         const QString value = attributeValue(m);
         if ((name == u"span" || name == u"div") && attr == u"style") {
-            const QString style = filteredStyle(value);
-            if (!style.isEmpty())
-                out += QStringLiteral(" style=\"") + style.toHtmlEscaped() + QLatin1Char('"');
+            styles << value;
         } else if (name == u"a" && attr == u"href") {
             const QString lower = value.toLower();
             if (lower.startsWith(u"http://") || lower.startsWith(u"https://"))
                 out += QStringLiteral(" href=\"") + value.toHtmlEscaped() + QLatin1Char('"');
         }
+    }
+    if (!styles.isEmpty()) {
+        const QString style = keptHtmlStyle(styles.join(QLatin1Char(';')),
+                                            name == u"div" ? HtmlStyledElement::Div : HtmlStyledElement::Span);
+        if (!style.isEmpty())
+            out += QStringLiteral(" style=\"") + style.toHtmlEscaped() + QLatin1Char('"');
     }
     return out + QLatin1Char('>');
 }

@@ -67,7 +67,7 @@ QList<LinkPiece> parseLinkable(const QString &content)
             addText(content.mid(cursor, m.start - cursor));
         const QString raw = content.mid(m.start, m.end - m.start);
         if (m.kind == LinkPiece::Url) {
-            pieces.append({LinkPiece::Url, raw, true});
+            pieces.append({LinkPiece::Url, withoutZwsp(raw), true});
         } else {
             const QString text = withoutZwsp(raw);
             const bool everyone = text.mid(1).trimmed().toLower() == u"all";

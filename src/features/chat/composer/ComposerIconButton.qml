@@ -48,7 +48,8 @@ MouseArea {
         name: button.tip
         onActivated: button.trigger()
     }
-    ToolTip.visible: containsMouse && tip !== ""
-    ToolTip.text: tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: button.containsMouse && button.tip !== ""
+        text: button.tip
+    }
 }

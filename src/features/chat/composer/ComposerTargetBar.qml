@@ -34,6 +34,7 @@ Rectangle {
         Text {
             width: parent.width
             text: bar.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
             font.pixelSize: 12

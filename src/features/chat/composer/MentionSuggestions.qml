@@ -58,6 +58,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: "@"
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 16
                         font.weight: Font.Bold
@@ -82,6 +83,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     text: row.modelData.all ? "@Tất cả" : row.modelData.displayName
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
@@ -91,6 +93,7 @@ Rectangle {
                 Text {
                     visible: row.modelData.all
                     text: "Nhắc tới tất cả mọi người"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     color: AppTheme.textSecondary

@@ -92,6 +92,7 @@ Popup {
                     opacity: row.enabled ? 1 : 0.38
                     Text {
                         text: row.modelData.title
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         color: AppTheme.textPrimary
@@ -99,6 +100,7 @@ Popup {
                     Text {
                         visible: text !== ""
                         text: row.modelData.subtitle
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         color: AppTheme.textSecondary

@@ -44,6 +44,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Nhãn dán trạng thái"
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.Bold
@@ -96,6 +97,7 @@ Rectangle {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: chip.modelData.label
+                            textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 14
                             font.weight: Font.DemiBold

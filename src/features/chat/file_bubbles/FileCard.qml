@@ -131,8 +131,10 @@ Item {
             radius: 18
             onActivated: cardState.press()
         }
-        ToolTip.visible: hover.hovered && cardState.buttonTip !== ""
-        ToolTip.delay: 400
-        ToolTip.text: cardState.buttonTip
+        AppToolTip {
+            visible: hover.hovered && cardState.buttonTip !== ""
+            text: cardState.buttonTip
+            delay: 400
+        }
     }
 }

@@ -58,6 +58,7 @@ Popup {
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Chuyển tiếp tin nhắn"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 17
                 font.bold: true
@@ -133,6 +134,7 @@ Popup {
                 anchors.centerIn: parent
                 visible: !forwardState.loading && (forwardState.failed || forwardState.targetCount === 0)
                 text: forwardState.failed ? "Không tải được danh sách" : "Không có nhóm hoặc người nhắn nào"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 color: AppTheme.textSecondary
@@ -199,6 +201,7 @@ Popup {
                         Text {
                             objectName: "forwardSendText"
                             text: forwardState.buttonText
+                            textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 15
                             font.weight: Font.DemiBold

@@ -85,6 +85,7 @@ Item {
                         x: 12 + (cell.width - width) / 2
                         y: 12 + (cell.height - height) / 2
                         text: "+" + body.overflow
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 20
                         font.bold: true

@@ -87,7 +87,14 @@ const QStringList &reactionKeys()
 QString reactionGlyph(const QString &key)
 {
     const qsizetype i = table().keys.indexOf(key);
-    return i < 0 ? key : table().glyphs.at(i);
+    if (i >= 0)
+        return table().glyphs.at(i);
+    return table().glyphs.contains(key) ? key : unknownReactionGlyph();
+}
+
+QString unknownReactionGlyph()
+{
+    return QStringLiteral("\u2754"); // white question mark
 }
 
 QList<ReactionGroup> groupReactions(const QList<MessageReaction> &reactions, const QString &myUserId)

@@ -58,8 +58,11 @@ private:
 
 // The reaction keys stored in message_reactions.emoji, in display order.
 const QStringList &reactionKeys();
-// The glyph of a reaction key ("thumbs_up" → 👍); a text that is not a key is shown as it is.
+// The glyph of a reaction key ("thumbs_up" → 👍; a key stored as one of those glyphs is itself). Any
+// other key shows unknownReactionGlyph(): a member can store any text as a reaction, and that text is
+// never drawn.
 QString reactionGlyph(const QString &key);
+QString unknownReactionGlyph();
 
 // The reactions of one message gathered by key, as the bar under a bubble shows them.
 class ReactionGroup

@@ -72,6 +72,7 @@ Item {
                 id: time
                 anchors.right: parent.right
                 text: row.time
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.textFaint

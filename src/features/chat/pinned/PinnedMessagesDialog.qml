@@ -69,6 +69,7 @@ Popup {
                 Text {
                     objectName: "pinnedTitle"
                     text: pinnedState.title
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 17
                     font.bold: true
@@ -76,6 +77,7 @@ Popup {
                 }
                 Text {
                     text: "Bấm để cuộn đến tin nhắn"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     color: AppTheme.alpha(AppTheme.onBrand, 0.85)
@@ -99,6 +101,7 @@ Popup {
                 anchors.centerIn: parent
                 visible: pinnedState.failed
                 text: "Không tải được"
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 color: AppTheme.textSecondary
@@ -111,6 +114,7 @@ Popup {
                 AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "pin"; size: 48; color: AppTheme.alpha(AppTheme.textFaint, 0.5) }
                 Text {
                     text: "Chưa có tin nhắn nào được ghim"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     color: AppTheme.textSecondary
@@ -181,6 +185,7 @@ Popup {
                 }
                 contentItem: Text {
                     text: "Đóng"
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.family: AppTheme.fontFamily

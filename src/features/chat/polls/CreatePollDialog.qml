@@ -75,8 +75,10 @@ Popup {
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: "Huỷ"
-                ToolTip.visible: hovered
-                ToolTip.text: "Huỷ"
+                AppToolTip {
+                    visible: closeButton.hovered
+                    text: "Huỷ"
+                }
                 contentItem: AppIcon { name: "close"; size: 20; color: AppTheme.textSecondary }
                 background: Rectangle {
                     radius: 16

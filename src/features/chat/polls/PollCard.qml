@@ -140,8 +140,10 @@ Item {
                         width: 30
                         height: 30
                         Accessible.name: "Tuỳ chọn bình chọn"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Tuỳ chọn bình chọn"
+                        AppToolTip {
+                            visible: menuButton.hovered
+                            text: "Tuỳ chọn bình chọn"
+                        }
                         contentItem: AppIcon { name: "dots-vertical"; size: 20; color: PollColors.onGreen }
                         background: Rectangle {
                             radius: 15

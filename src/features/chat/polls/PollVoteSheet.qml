@@ -142,12 +142,15 @@ Column {
                         more: Math.max(0, tile.modelData.voters.length - 3)
                         ringColor: ChatColors.cardSurface
                         MouseArea {
+                            id: votersMouse
                             anchors.fill: parent
                             hoverEnabled: true
                             acceptedButtons: Qt.NoButton
-                            ToolTip.visible: containsMouse
-                            ToolTip.delay: 300
-                            ToolTip.text: tile.modelData.names
+                            AppToolTip {
+                                visible: votersMouse.containsMouse
+                                text: tile.modelData.names
+                                delay: 300
+                            }
                         }
                     }
                 }

@@ -66,8 +66,10 @@ Column {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             Accessible.name: "Đóng"
-            ToolTip.visible: hovered
-            ToolTip.text: "Đóng"
+            AppToolTip {
+                visible: closeX.hovered
+                text: "Đóng"
+            }
             contentItem: AppIcon { name: "close"; size: 20; color: PollColors.onGreen }
             background: Rectangle {
                 radius: 16

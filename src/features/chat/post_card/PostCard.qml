@@ -127,6 +127,7 @@ Rectangle {
                         Text {
                             objectName: "postReactionCount"
                             text: chip.modelData.count
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                             color: ChatColors.accent

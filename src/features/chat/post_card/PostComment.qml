@@ -51,6 +51,7 @@ Item {
                 AppIcon { name: "reply"; size: 11; color: AppTheme.alpha(AppTheme.onSurfaceVariant, 0.65); anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     text: "Trả lời"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 11
                     font.weight: Font.DemiBold

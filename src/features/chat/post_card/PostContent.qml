@@ -34,6 +34,7 @@ Column {
         visible: content.kind === "recalled"
         width: parent.width
         text: "Thông báo đã được thu hồi"
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
         font.italic: true

@@ -65,6 +65,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: "+" + grid.overflow
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 20
                         font.bold: true

@@ -35,6 +35,7 @@ Column {
                 objectName: "postThreadMore"
                 visible: text !== ""
                 text: section.thread.moreText !== undefined ? section.thread.moreText : ""
+                textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -63,6 +64,7 @@ Column {
             visible: section.count > 0
             anchors.verticalCenter: parent.verticalCenter
             text: section.thread.countText !== undefined ? section.thread.countText : ""
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -76,6 +78,7 @@ Column {
             x: countText.width
             anchors.verticalCenter: parent.verticalCenter
             text: "  ·  "
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             color: AppTheme.alpha(ChatColors.accent, 0.75)
@@ -93,6 +96,7 @@ Column {
                 Text {
                     objectName: "postCommentButton"
                     text: section.thread.commentText !== undefined ? section.thread.commentText : "Bình luận"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     color: AppTheme.alpha(ChatColors.accent, 0.75)

@@ -72,8 +72,8 @@ QString restylePostElements(const QString &html)
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression classAttr(QStringLiteral("(?<![\\w-])class\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression quotedStyle(QStringLiteral("(?<![\\w-])style\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styleAttr(QStringLiteral("(?<![\\w-])style\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QStringList reset = {QStringLiteral("background-image"), QStringLiteral("background-color"),
                                       QStringLiteral("background"), QStringLiteral("height"),
                                       QStringLiteral("min-height")};
@@ -85,12 +85,22 @@ QString restylePostElements(const QString &html)
         result += QStringView(html).mid(last, m.capturedStart() - last);
         last = m.capturedEnd();
         const QString attrs = m.captured(2);
-        const auto styleMatch = quotedStyle.match(attrs);
-        const QString style = styleMatch.hasMatch() ? styleMatch.captured(1) + styleMatch.captured(2) : QString();
+        // Every style attribute, quoted or not, read as one: the filter and the renderer read them all.
+        QStringList styles;
+        QString rest;
+        qsizetype restFrom = 0;
+        for (auto s = styleAttr.globalMatch(attrs); s.hasNext();) {
+            const auto sm = s.next();
+            styles << sm.captured(1) + sm.captured(2) + sm.captured(3);
+            rest += QStringView(attrs).mid(restFrom, sm.capturedStart() - restFrom);
+            restFrom = sm.capturedEnd();
+        }
+        rest += QStringView(attrs).mid(restFrom);
+        const QString style = styles.join(QLatin1Char(';'));
         const auto classMatch = classAttr.match(attrs);
         const bool hasClass = classMatch.hasMatch()
                               && !QString(classMatch.captured(1) + classMatch.captured(2) + classMatch.captured(3)).trimmed().isEmpty();
-        if (!style.contains(u"height") && !style.contains(u"background") && !hasClass) {
+        if (!style.contains(u"height", Qt::CaseInsensitive) && !style.contains(u"background", Qt::CaseInsensitive) && !hasClass) {
             result += m.captured(0);
             continue;
         }
@@ -98,9 +108,7 @@ QString restylePostElements(const QString &html)
         if (!kept.isEmpty())
             kept += QLatin1Char(';');
         kept += QStringLiteral("background-image:none;background-color:transparent;height:auto;min-height:0");
-        QString rest = attrs;
-        if (styleMatch.hasMatch())
-            rest.remove(styleMatch.capturedStart(), styleMatch.capturedLength());
+        kept.replace(QLatin1Char('"'), QStringLiteral("&quot;")); // from a single-quoted attribute
         result += QLatin1Char('<') + m.captured(1) + rest + QStringLiteral(" style=\"") + kept + QStringLiteral("\">");
     }
     result += QStringView(html).mid(last);

@@ -9,8 +9,9 @@ namespace kv::post_cards {
 // declarations (the rest kept in order, joined by ";").
 QString cleanPostHtml(const QString &html);
 
-// Divs and spans with a height or background in their style, or with a class, get a transparent
-// background and an automatic height, so that a post's layout boxes never paint over the card.
+// Divs and spans with a height or background in their style (all their style attributes read as one),
+// or with a class, get a transparent background and an automatic height in one style attribute, so
+// that a post's layout boxes never paint over the card.
 QString restylePostElements(const QString &html);
 
 // What the card shows: the clean-up, the restyling, then the chat's allowlist filter (with divs and

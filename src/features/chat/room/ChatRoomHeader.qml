@@ -32,6 +32,7 @@ Rectangle {
         spacing: 4
 
         MouseArea {
+            id: backMouse
             objectName: "backButton"
             visible: !header.room.embedded
             width: 40
@@ -39,9 +40,10 @@ Rectangle {
             cursorShape: Qt.PointingHandCursor
             hoverEnabled: true
             onClicked: header.backRequested()
-            ToolTip.visible: containsMouse
-            ToolTip.text: "Quay lại"
-            ToolTip.delay: 500
+            AppToolTip {
+                visible: backMouse.containsMouse
+                text: "Quay lại"
+            }
             AppIcon {
                 anchors.centerIn: parent
                 name: "arrow-left"

@@ -268,6 +268,7 @@ Rectangle {
                     AppIcon { name: "plus"; size: 18; color: AppTheme.onBrand; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         text: "Chủ đề mới"
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold

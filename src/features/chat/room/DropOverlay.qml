@@ -22,6 +22,7 @@ Rectangle {
         }
         Text {
             text: "Thả để gửi tệp"
+            textFormat: Text.PlainText
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: ChatColors.accent

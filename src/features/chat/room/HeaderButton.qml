@@ -34,7 +34,8 @@ MouseArea {
         size: 22
         color: AppTheme.textPrimary
     }
-    ToolTip.visible: containsMouse && tip !== ""
-    ToolTip.text: tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: button.containsMouse && button.tip !== ""
+        text: button.tip
+    }
 }

@@ -49,9 +49,11 @@ Item {
                     tapAction: () => strip.tapped()
                 }
                 HoverHandler { id: hover }
-                ToolTip.visible: hover.hovered
-                ToolTip.delay: 300
-                ToolTip.text: ring.modelData.displayName
+                AppToolTip {
+                    visible: hover.hovered
+                    text: ring.modelData.displayName
+                    delay: 300
+                }
             }
         }
     }
@@ -73,14 +75,17 @@ Item {
             id: more
             anchors.centerIn: parent
             text: "+" + strip.moreCount
+            textFormat: Text.PlainText
             font.pixelSize: 1.07 * strip.avatarRadius
             font.bold: true
             color: AppTheme.textPrimary
         }
         HoverHandler { id: moreHover }
-        ToolTip.visible: moreHover.hovered
-        ToolTip.delay: 300
-        ToolTip.text: strip.moreNames
+        AppToolTip {
+            visible: moreHover.hovered
+            text: strip.moreNames
+            delay: 300
+        }
     }
 
     TapHandler { onTapped: strip.tapped() }

@@ -54,6 +54,7 @@ Menu {
                 }
                 Text {
                     text: item.modelData.label
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     color: item.modelData.danger && menu.withIcons ? ChatColors.danger : AppTheme.textPrimary

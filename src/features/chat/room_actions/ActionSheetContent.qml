@@ -80,6 +80,7 @@ Column {
                     }
                     Text {
                         text: item.modelData.label
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         color: item.modelData.danger ? ChatColors.danger : AppTheme.textPrimary

@@ -17,9 +17,11 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.name: tip
-    ToolTip.visible: hovered && tipShown
-    ToolTip.text: tip
-    ToolTip.delay: 400
+    AppToolTip {
+        visible: button.hovered && button.tipShown
+        text: button.tip
+        delay: 400
+    }
 
     background: Rectangle {
         radius: width / 2

@@ -42,6 +42,7 @@ Popup {
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: "Chọn văn bản"
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 17
             font.bold: true
@@ -56,8 +57,10 @@ Popup {
             width: 40
             height: 40
             Accessible.name: "Sao chép tất cả"
-            ToolTip.visible: hovered
-            ToolTip.text: "Sao chép tất cả"
+            AppToolTip {
+                visible: copy.hovered
+                text: "Sao chép tất cả"
+            }
             onClicked: page.copyAll(page.text)
             background: Rectangle { radius: 20; color: copy.hovered || copy.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.06) : "transparent" }
             contentItem: AppIcon { name: "content-copy"; size: 22; color: AppTheme.textPrimary }

@@ -37,6 +37,7 @@ Column {
             }
             Text {
                 text: "Cảm xúc"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 16
@@ -52,8 +53,10 @@ Column {
             width: 36
             height: 36
             Accessible.name: "Đóng"
-            ToolTip.visible: hovered
-            ToolTip.text: "Đóng"
+            AppToolTip {
+                visible: close.hovered
+                text: "Đóng"
+            }
             onClicked: if (content.sheet) content.sheet.close()
             background: Rectangle { radius: 18; color: close.hovered || close.activeFocus ? AppTheme.alpha(AppTheme.onBrand, 0.2) : "transparent" }
             AppIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.onBrand }
@@ -103,6 +106,7 @@ Column {
                         Text {
                             visible: !tab.modelData.glyph
                             text: tab.modelData.label
+                            textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                             font.bold: tab.selected
@@ -120,6 +124,7 @@ Column {
                                 objectName: "reactionTabCount"
                                 anchors.centerIn: parent
                                 text: tab.modelData.count
+                                textFormat: Text.PlainText
                                 font.family: AppTheme.fontFamily
                                 font.pixelSize: 11
                                 font.weight: Font.DemiBold
@@ -184,12 +189,13 @@ Column {
                             radius: 9
                             color: ChatColors.accent
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { id: youText; anchors.centerIn: parent; text: "Bạn"; font.pixelSize: 11; font.bold: true; color: AppTheme.onBrand }
+                            Text { textFormat: Text.PlainText; id: youText; anchors.centerIn: parent; text: "Bạn"; font.pixelSize: 11; font.bold: true; color: AppTheme.onBrand }
                         }
                     }
                     Text {
                         visible: row.modelData.own
                         text: "Chạm để gỡ cảm xúc"
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         color: AppTheme.alpha(ChatColors.danger, row.hovered ? 1 : 0.5)

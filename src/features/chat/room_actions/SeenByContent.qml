@@ -24,6 +24,7 @@ Column {
         height: 48
         verticalAlignment: Text.AlignVCenter
         text: "Trạng thái xem"
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: 17
         font.bold: true
@@ -33,6 +34,7 @@ Column {
 
     component SectionHeader: Text {
         x: 20
+        textFormat: Text.PlainText
         height: 36
         verticalAlignment: Text.AlignVCenter
         font.family: AppTheme.fontFamily
@@ -55,7 +57,7 @@ Column {
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 Text { text: seenRow.modelData.name; textFormat: Text.PlainText; font.family: AppTheme.fontFamily; font.pixelSize: 15; color: AppTheme.textPrimary }
-                Text { text: seenRow.modelData.detail; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                Text { textFormat: Text.PlainText; text: seenRow.modelData.detail; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
             }
         }
     }

@@ -32,6 +32,7 @@ Rectangle {
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: bar.actions.selectionText
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -63,6 +64,7 @@ Rectangle {
                 AppIcon { name: "content-copy"; size: 16; color: ChatColors.accent; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     text: "Copy"
+                    textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -77,8 +79,10 @@ Rectangle {
             width: 32
             height: 32
             Accessible.name: "Bỏ chọn (Esc)"
-            ToolTip.visible: hovered
-            ToolTip.text: "Bỏ chọn (Esc)"
+            AppToolTip {
+                visible: clear.hovered
+                text: "Bỏ chọn (Esc)"
+            }
             onClicked: bar.actions.clearSelection()
             background: Rectangle {
                 radius: 16

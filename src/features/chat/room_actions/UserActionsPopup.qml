@@ -81,6 +81,7 @@ Popup {
                     AppIcon { name: entry.modelData.icon; size: 22; color: AppTheme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         text: entry.modelData.label
+                        textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.Medium

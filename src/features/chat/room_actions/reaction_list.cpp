@@ -20,7 +20,7 @@ QList<ReactionTab> reactionTabs(const QList<MessageReaction> &reactions)
             tabs.append({key, reactionGlyph(key), true, counts.value(key)});
     for (const QString &key : order)
         if (!reactionKeys().contains(key))
-            tabs.append({key, key, false, counts.value(key)});
+            tabs.append({key, reactionGlyph(key), true, counts.value(key)});
     return tabs;
 }
 

@@ -12,7 +12,7 @@ namespace kv {
 struct ReactionTab
 {
     QString key;   // "" for "Tất cả"
-    QString label; // "Tất cả", the key's glyph, or the key's own text for keys without one
+    QString label; // "Tất cả" or the key's glyph (the placeholder for keys outside the known set)
     bool glyph = false;
     int count = 0;
     bool operator==(const ReactionTab &) const = default;

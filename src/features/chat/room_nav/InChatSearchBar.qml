@@ -79,6 +79,7 @@ Rectangle {
             visible: !bar.search.spinnerShown
             anchors.verticalCenter: parent.verticalCenter
             text: bar.search.statusText
+            textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             font.weight: Font.Medium

@@ -76,6 +76,7 @@ Rectangle {
                 id: chipText
                 anchors.centerIn: parent
                 text: banner.pinned.chipText
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12

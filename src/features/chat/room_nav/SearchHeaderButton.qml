@@ -15,9 +15,10 @@ AbstractButton {
     hoverEnabled: true
     activeFocusOnTab: true
     Accessible.name: tip
-    ToolTip.visible: hovered && tip !== ""
-    ToolTip.text: tip
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: button.hovered && button.tip !== ""
+        text: button.tip
+    }
 
     background: Rectangle {
         radius: width / 2

@@ -129,9 +129,10 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: header.showTagActions()
             }
-            ToolTip.visible: optionsMouse.containsMouse
-            ToolTip.text: "Tuỳ chọn tag"
-            ToolTip.delay: 500
+            AppToolTip {
+                visible: optionsMouse.containsMouse
+                text: "Tuỳ chọn tag"
+            }
         }
         CountBadge {
             objectName: "sectionUnread"

@@ -61,9 +61,13 @@ private Q_SLOTS:
         QTest::newRow("https picture") << u"<img src=\"https://e.com/a.png\" onerror=\"x()\">"_s
                                        << u"<img src=\"https://e.com/a.png\">"_s;
         QTest::newRow("other picture") << u"<img src=\"file:///etc/passwd\">"_s << u""_s;
-        QTest::newRow("boxed div") << u"<div class=\"hdr\" style=\"color:#112233;height:40px\">t</div>"_s
-                                   << u"<div style=\"color:#112233;background-color:transparent\">t</div>"_s;
-        QTest::newRow("plain span") << u"<span style=\"color:red\">t</span>"_s << u"<span style=\"color:red\">t</span>"_s;
+        QTest::newRow("boxed div") << u"<div class=\"hdr\" style=\"color:#2e7d32;height:40px\">t</div>"_s
+                                   << u"<div style=\"color:#2e7d32;background-color:transparent\">t</div>"_s;
+        QTest::newRow("plain span") << u"<span style=\"color:red\">t</span>"_s
+                                    << u"<span style=\"color:#ff0000;background-color:transparent\">t</span>"_s;
+        QTest::newRow("background in a second style") << u"<div style=\"color:#2e7d32\" style=\"background-color:#ff0000\">t</div>"_s
+                                                      << u"<div style=\"color:#2e7d32;background-color:transparent\">t</div>"_s;
+        QTest::newRow("unquoted background") << u"<span style=background-color:#ff0000>t</span>"_s << u"<span>t</span>"_s;
     }
     void shown()
     {

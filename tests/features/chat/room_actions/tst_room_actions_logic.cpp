@@ -250,7 +250,7 @@ private Q_SLOTS:
                                                {u"u3"_s, u"X"_s, u"Cường"_s}, {u"me"_s, u"heart"_s, u"Tôi"_s}};
         const QList<ReactionTab> tabs = reactionTabs(reactions);
         const QList<ReactionTab> expected{{QString(), u"Tất cả"_s, false, 4}, {u"thumbs_up"_s, u"👍"_s, true, 2},
-                                          {u"heart"_s, u"❤️"_s, true, 1}, {u"X"_s, u"X"_s, false, 1}};
+                                          {u"heart"_s, u"❤️"_s, true, 1}, {u"X"_s, u"\u2754"_s, true, 1}};
         QCOMPARE(tabs, expected);
 
         const QVariantList hearts = reactionRows(reactions, u"heart"_s, u"me"_s);
