@@ -142,12 +142,11 @@ Column {
                         more: Math.max(0, tile.modelData.voters.length - 3)
                         ringColor: ChatColors.cardSurface
                         MouseArea {
-                            id: votersMouse
                             anchors.fill: parent
                             hoverEnabled: true
                             acceptedButtons: Qt.NoButton
                             AppToolTip {
-                                visible: votersMouse.containsMouse
+                                visible: (parent as MouseArea)?.containsMouse ?? false
                                 text: tile.modelData.names
                                 delay: 300
                             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
