@@ -1,7 +1,7 @@
 // The local backend speaks the services' own wire formats and stays up under what a caller may send: version 1
 // realtime frames, broadcast acknowledgements on request, procedure answers read like tables, form-decoded
 // query strings and array literals in logic trees; nesting is bounded and bodies are judged before they are
-// read.
+// read; JSON paths of any length are read in one pass and a message's content holds at most 1 MiB.
 #include "devbackend_process.h"
 #include "phoenix_client.h"
 #include "seed_ids.h"
@@ -64,6 +64,9 @@ private Q_SLOTS:
     void chunkedBodiesAreReadAsHttpSays();
     void tokensAreTakenOnlyFromTheirStart_data();
     void tokensAreTakenOnlyFromTheirStart();
+    void longJsonPathsAreRead();
+    void aContentOverOneMebibyteIsRefused_data();
+    void aContentOverOneMebibyteIsRefused();
 
 private:
     // Sends a request's head alone, its body announced but never sent, and returns the status of the answer
@@ -360,6 +363,53 @@ void TestDevBackendWire::tokensAreTakenOnlyFromTheirStart()
     QVERIFY(client.waitConnected());
     client.push(QStringLiteral("realtime:start"), QStringLiteral("phx_join"), kv::test::phoenixJoin(token));
     QCOMPARE(client.waitStatus(), taken ? QStringLiteral("ok") : QStringLiteral("error"));
+}
+
+// Paths of thousands of keys, as far as a request's head allows: each key after the first "->" is read
+// once, not the whole path again per key.
+void TestDevBackendWire::longJsonPathsAreRead()
+{
+    const QString keys = QStringLiteral("->k").repeated(10'000);
+    QJsonValue rows;
+    QCOMPARE(m_backend.call("GET", QStringLiteral("/rest/v1/messages?limit=1&select=id,metadata") + DevBackendProcess::encoded(keys),
+                            m_cuong, {}, &rows),
+             200);
+    QCOMPARE(rows.toArray().size(), 1);
+    QCOMPARE(rows.toArray().at(0).toObject().value(QStringLiteral("k")), QJsonValue(QJsonValue::Null));
+    const QString filter = QStringLiteral("metadata") + QStringLiteral("->>k").repeated(6'000);
+    QCOMPARE(m_backend.call("GET", QStringLiteral("/rest/v1/messages?select=id&") + DevBackendProcess::encoded(filter) + QStringLiteral("=eq.x"),
+                            m_cuong, {}, &rows),
+             200);
+    QCOMPARE(rows.toArray().size(), 0);
+}
+
+void TestDevBackendWire::aContentOverOneMebibyteIsRefused_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("status");
+    QTest::newRow("1 MiB of two-byte letters") << QStringLiteral("ă").repeated(512 * 1024) << 201;
+    QTest::newRow("one byte more") << QString(QStringLiteral("ă").repeated(512 * 1024) + QLatin1Char('a')) << 400;
+}
+
+void TestDevBackendWire::aContentOverOneMebibyteIsRefused()
+{
+    QFETCH(QString, content);
+    QFETCH(int, status);
+    QJsonValue answer;
+    QCOMPARE(m_backend.call("POST", QStringLiteral("/rest/v1/messages"), m_cuong,
+                            QJsonObject{{QStringLiteral("group_id"), kTechGroup}, {QStringLiteral("sender_id"), kCuongId},
+                                        {QStringLiteral("content"), content}},
+                            &answer),
+             status);
+    if (status != 400)
+        return;
+    QCOMPARE(answer.toObject().value(QStringLiteral("code")).toString(), QStringLiteral("23514"));
+    QVERIFY(answer.toObject().value(QStringLiteral("details")).toString().contains(QStringLiteral("1048576 bytes")));
+    // An edit is held to the same bound.
+    QCOMPARE(m_backend.call("PATCH", QStringLiteral("/rest/v1/messages?id=eq.") + kCuongsTechMessage, m_cuong,
+                            QJsonObject{{QStringLiteral("content"), content}}, &answer),
+             400);
+    QCOMPARE(answer.toObject().value(QStringLiteral("code")).toString(), QStringLiteral("23514"));
 }
 
 QTEST_GUILESS_MAIN(TestDevBackendWire)

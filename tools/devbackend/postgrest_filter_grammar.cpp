@@ -1,7 +1,5 @@
 #include "postgrest_filter_grammar.h"
 
-#include <QRegularExpression>
-
 #include <utility>
 
 namespace kv::devbackend {
@@ -223,22 +221,24 @@ PgError queryParseError(const QString &what, const QString &details)
 
 ColumnRef parseColumnRef(const QString &text)
 {
+    // "column", then keys each after "->" (or "->>", which reads the last key as text). One pass.
     ColumnRef ref;
-    static const QRegularExpression arrows(QStringLiteral("->>?"));
-    QString rest = text.trimmed();
-    auto m = arrows.match(rest);
-    if (!m.hasMatch()) {
+    const QString rest = text.trimmed();
+    const auto arrowAt = [&rest](qsizetype from) { return rest.indexOf(QStringLiteral("->"), from); };
+    const auto arrowLength = [&rest](qsizetype at) { return at + 2 < rest.size() && rest[at + 2] == u'>' ? 3 : 2; };
+    qsizetype at = arrowAt(0);
+    if (at < 0) {
         ref.column = rest;
         return ref;
     }
-    ref.column = rest.left(m.capturedStart());
-    while (m.hasMatch()) {
-        const int start = int(m.capturedEnd());
-        const auto next = arrows.match(rest, start);
-        const QString key = next.hasMatch() ? rest.mid(start, next.capturedStart() - start) : rest.mid(start);
-        ref.jsonPath << key;
-        ref.jsonAsText = m.capturedLength() == 3;
-        m = next;
+    ref.column = rest.left(at);
+    while (at >= 0) {
+        const qsizetype length = arrowLength(at);
+        const qsizetype start = at + length;
+        const qsizetype next = arrowAt(start);
+        ref.jsonPath << (next >= 0 ? rest.mid(start, next - start) : rest.mid(start));
+        ref.jsonAsText = length == 3;
+        at = next;
     }
     return ref;
 }

@@ -102,6 +102,7 @@ bool Schema::load(const QJsonObject &json, QString *error)
             col.notNull = c.value(QStringLiteral("not_null")).toBool();
             col.defaultValue = c.value(QStringLiteral("default"));
             col.allowed = toStringList(c.value(QStringLiteral("check_in")));
+            col.maxBytes = c.value(QStringLiteral("max_bytes")).toInteger(-1);
             def.columns << col;
         }
         def.primaryKey = toStringList(t.value(QStringLiteral("primary_key")));

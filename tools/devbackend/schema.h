@@ -16,6 +16,7 @@ struct ColumnDef
     bool notNull = false;
     QJsonValue defaultValue = QJsonValue::Undefined; // "gen_random_uuid()", "now()" or a literal JSON value
     QStringList allowed;   // check constraint: the value must be one of these
+    qsizetype maxBytes = -1; // check constraint: a text value is at most this long in UTF-8 (-1: any)
     QString pgTypeName() const; // as the change feed reports it (int4, _text, ...)
     bool isArray() const { return type.endsWith(QLatin1String("[]")); }
     QString elementType() const { return isArray() ? type.chopped(2) : type; }

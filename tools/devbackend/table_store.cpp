@@ -203,6 +203,11 @@ MaybeError TableStore::checkRow(const TableDef &def, const QJsonObject &row, con
             return PgError::make(400, QStringLiteral("23502"),
                                  QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null constraint")
                                      .arg(c.name, def.name));
+        if (c.maxBytes >= 0 && v.isString() && v.toString().toUtf8().size() > c.maxBytes)
+            return PgError::make(400, QStringLiteral("23514"),
+                                 QStringLiteral("new row for relation \"%1\" violates check constraint \"%1_%2_check\"")
+                                     .arg(def.name, c.name),
+                                 QStringLiteral("The value of \"%1\" is longer than %2 bytes.").arg(c.name).arg(c.maxBytes));
         if (!c.allowed.isEmpty() && v.isString() && !c.allowed.contains(v.toString()))
             return PgError::make(400, QStringLiteral("23514"),
                                  QStringLiteral("new row for relation \"%1\" violates check constraint \"%1_%2_check\"")

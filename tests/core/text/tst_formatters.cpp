@@ -166,6 +166,10 @@ private Q_SLOTS:
             << QStringLiteral("Xem kế hoạch");
         QTest::newRow("html unclosed bracket kept") << QStringLiteral("a <b") << QStringLiteral("html")
                                                     << QStringLiteral("a <b");
+        QTest::newRow("html several \"<\", one \">\"") << QStringLiteral("a < b > c <d") << QStringLiteral("html")
+                                                     << QStringLiteral("a c <d");
+        QTest::newRow("html a megabyte of \"<\" without \">\"") << QStringLiteral("< ").repeated(1 << 19) << QStringLiteral("html")
+                                                               << QStringLiteral("< ").repeated(1 << 19).trimmed();
         QTest::newRow("text unchanged") << QStringLiteral(" <b>x</b> ") << QStringLiteral("text")
                                         << QStringLiteral(" <b>x</b> ");
         QTest::newRow("absent") << QString() << QString() << QString();

@@ -67,6 +67,15 @@ private Q_SLOTS:
         QTest::newRow("a trailing comma is kept") << QStringList{u"UID: 42,"_s} << QStringList{u"42,"_s};
         QTest::newRow("one ID in two messages, listed once")
             << QStringList{u"UID: 9"_s, u"Tên Ads: X\nUID: 8"_s, u"Tên: Y\nUID: 9"_s} << QStringList{u"9"_s, u"8"_s};
+        QTest::newRow("the name tried again from the colon") << QStringList{u"Tên: \nID: 5\nghi chú\nID: 6"_s}
+                                                          << QStringList{u"5"_s};
+        QTest::newRow("names sharing a line without an ID") << QStringList{u"Tên: a Tên: b\nx\nID: 3\nID: 4"_s}
+                                                           << QStringList{u"3"_s, u"4"_s};
+        QTest::newRow("blank lines before the ID") << QStringList{u"Tên: A\nID:\n\n  55 \nID: 6"_s} << QStringList{u"55"_s};
+        QTest::newRow("no-break spaces") << QStringList{u"Tên:\u00a0A\nID:\u00a09\nID: 10"_s} << QStringList{u"9"_s};
+        // A megabyte of names on one line used to read the line again from each name.
+        QTest::newRow("a megabyte of names on one line") << QStringList{u"Tên: a "_s.repeated(150'000) + u"ID: 7"_s}
+                                                        << QStringList{u"7"_s};
         QTest::newRow("nothing") << QStringList{u"Báo cáo ngày"_s, QString()} << QStringList{};
     }
     void extraction()

@@ -513,6 +513,15 @@ private Q_SLOTS:
         QTest::newRow("comments dropped") << u"a<!-- <script>x</script> -->b"_s << u"ab"_s;
         QTest::newRow("stray brackets escaped") << u"1 < 2 > 0 & \"q\""_s << u"1 &lt; 2 &gt; 0 &amp; &quot;q&quot;"_s;
         QTest::newRow("unclosed script eats the rest") << u"a<script>b"_s << u"a"_s;
+        QTest::newRow("\"<\" right before a tag") << u"a<<b>c</b"_s << u"a&lt;<b>c&lt;/b"_s;
+        QTest::newRow("no name after \"<\" or \"</\"") << u"</ b><1>"_s << u"&lt;/ b&gt;&lt;1&gt;"_s;
+        QTest::newRow("declaration without \">\" ends the text") << u"a<!x <b>"_s << u"a"_s;
+        QTest::newRow("attributes across lines") << u"<b\n class=x\n>t</b>"_s << u"<b>t</b>"_s;
+        QTest::newRow("a broken surrogate inside a tag") << u"<b x"_s + QChar(0xD800) + u">y</b>"_s << u"<b>y</b>"_s;
+        // A megabyte built to make the filter start over at every "<": it must come back whole.
+        QTest::newRow("a megabyte of \"<\" without \">\"") << u"< "_s.repeated(1 << 19) << u"&lt; "_s.repeated(1 << 19);
+        QTest::newRow("a megabyte of \"</\" before one \">\"") << u"</"_s.repeated(1 << 19) + u">"_s
+                                                                << u"&lt;/"_s.repeated(1 << 19) + u"&gt;"_s;
     }
     void htmlFilter()
     {

@@ -1,9 +1,12 @@
-// The chat module's handles for views: what they do beyond handing over their provider's object.
+// The chat module's handles for views: what they do beyond handing over their provider's object, and
+// how much of a long text the bubbles draw.
 #include "test_env.h"
 
+#include "features/chat/bubbles/chat_text.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "features/chat/views/chat_watches.h"
 #include "state/provider_scope.h"
+#include "utils/text/message_size.h"
 #include "views/provider_watch.h"
 #include "widgets/toast_controller.h"
 
@@ -47,6 +50,21 @@ private Q_SLOTS:
         QCOMPARE(toasts->snackMessage(), notice);
         QCOMPARE(toasts->snackSerial(), before + 1);
         toasts->detachMessenger();
+    }
+
+    // A received text over 256 KiB is drawn cut, ending in "…", plain or HTML; a shorter one whole.
+    void aLongTextIsDrawnCut()
+    {
+        const QString text = QStringLiteral("ă").repeated(kMaxDrawnBytes / 2 + 10);
+        const QString html = QStringLiteral("<p>") + text + QStringLiteral("</p>");
+        for (const QString &drawn : {ChatText::instance()->messageHtml(text, false, 15), ChatText::instance()->htmlBody(html)}) {
+            QVERIFY(drawn.contains(QStringLiteral("…")));
+            QVERIFY(drawn.count(QStringLiteral("ă")) <= kMaxDrawnBytes / 2);
+            QVERIFY(drawn.count(QStringLiteral("ă")) > kMaxDrawnBytes / 2 - 10);
+        }
+        const QString whole = ChatText::instance()->messageHtml(text.left(100), false, 15);
+        QVERIFY(!whole.contains(QStringLiteral("…")));
+        QCOMPARE(whole.count(QStringLiteral("ă")), 100);
     }
 };
 

@@ -364,6 +364,41 @@ private Q_SLOTS:
         QCOMPARE(drafts().draftOf(kProject), before); // the edit's wording is never stored as the draft
     }
 
+    // A text over what one message may hold is refused before anything is cleared or sent: the words
+    // stay in the field (and in edit mode), and nothing reaches the chat.
+    void aTextOverOneMebibyteIsRefusedAndKept_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("text");
+        const QString bold = u"**a**"_s.repeated(150'000); // 750,000 typed, sent as HTML: 1.2 MB
+        QTest::newRow("a new message") << false << QString(u"ă"_s.repeated(512 * 1024) + u"a"_s);
+        QTest::newRow("formatting that grows past the bound") << false << bold;
+        QTest::newRow("an edit") << true << QString(u"ă"_s.repeated(512 * 1024) + u"a"_s);
+    }
+    void aTextOverOneMebibyteIsRefusedAndKept()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, text);
+        Room r = open(kProject);
+        QVERIFY(loaded(r));
+        ComposerController &c = *r.composer;
+        QSignalSpy errors(&c, &ComposerController::errorRaised);
+        const qsizetype before = r.room->messages()->messages().size();
+        if (editing)
+            r.room->setEditing(*r.room->messages()->messageById(kNewest));
+        c.setValue(text, 3);
+        c.send();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), u"Tin nhắn quá dài (tối đa 1 MB), chưa gửi. Hãy chia thành nhiều tin nhắn."_s);
+        QCOMPARE(c.text(), text);
+        QVERIFY(!c.sending());
+        QCOMPARE(r.room->hasEditing(), editing);
+        QTest::qWait(200);
+        QCOMPARE(r.room->messages()->messages().size(), before);
+        if (editing)
+            QVERIFY(r.room->messages()->messageById(kNewest)->content() != text);
+    }
+
     void draftsComeBack()
     {
         drafts().setDraft(kProject, u"  hi  "_s);

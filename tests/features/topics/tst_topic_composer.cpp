@@ -4,6 +4,7 @@
 
 #include "features/topics/attachments/topic_attachments.h"
 #include "features/topics/composer/topic_mentions.h"
+#include "features/topics/content/topic_content.h"
 #include "features/topics/page/topic_thread_state.h"
 #include "features/topics/send/topic_sender.h"
 #include "services/files/folder_archive_service.h"
@@ -126,11 +127,26 @@ private Q_SLOTS:
         QTest::newRow("size span") << span << QList<S>{{0, 31, S::Marker}, {31, 33, S::FontSize, 20}, {33, 40, S::Marker}};
         const QString huge = u"<span style=\"font-size: 1234567890123456789012345px;\">to</span>"_s;
         QTest::newRow("size that is no number") << huge << QList<S>{{0, 54, S::Marker}, {54, 56, S::FontSize, 18}, {56, 63, S::Marker}};
+        const QString small = u"<SPAN style=\"font-size:9px;\">"_s;
+        QTest::newRow("a span opened inside a span is text") << span.left(33) + small + u"b</span>c</span>"_s
+                                                           << QList<S>{{0, 31, S::Marker}, {31, 63, S::FontSize, 20}, {63, 70, S::Marker}};
+        QTest::newRow("spans never closed") << span.left(31) + u"a"_s + small << QList<S>{};
+        QTest::newRow("a megabyte of spans never closed") << span.left(31).repeated(32'000) << QList<S>{};
     }
     void styleRanges()
     {
         QFETCH(QString, text);
         QTEST(topics::styleRanges(text, {}), "expected");
+    }
+
+    // Each styled stretch is drawn on its own: a megabyte of them is the drawing of one, repeated.
+    void styledHtmlOfManyStretches()
+    {
+        const QString unit = u"**b** <span style=\"font-size: 12px;\">x</span> ~~s~~ "_s;
+        const int times = 1024 * 1024 / int(unit.size());
+        QCOMPARE(topics::styledMarkdownHtml(unit.repeated(times)), topics::styledMarkdownHtml(unit).repeated(times));
+        QCOMPARE(topics::styledMarkdownHtml(u"a **b** <c>\n"_s),
+                 u"a <span style=\"color:#8c9e9e9e\">**</span><b>b</b><span style=\"color:#8c9e9e9e\">**</span> &lt;c&gt;<br>"_s);
     }
 
     void candidates_data()
@@ -399,6 +415,24 @@ private Q_SLOTS:
             if (m.kind == u"files"_s && !m.content.isEmpty())
                 QCOMPARE(m.files.first().caption().value_or(QString()), m.content);
         }
+    }
+
+    // A comment over what one message may hold is refused as typed: nothing is sent or cleared.
+    void aCommentOverOneMebibyteIsRefusedAndKept()
+    {
+        Recorder rec;
+        auto s = state(rec);
+        QStringList toasts;
+        connect(s.get(), &TopicThreadState::toastRequested, s.get(), [&](const QString &t, bool) { toasts << t; });
+        const QString text = u"ă"_s.repeated(512 * 1024) + u"a"_s;
+        s->setValue(text, 3);
+        QVERIFY(sendAndWait(*s));
+        QCOMPARE(toasts, QStringList{u"Bình luận quá dài (tối đa 1 MB), chưa gửi. Hãy chia thành nhiều bình luận."_s});
+        QVERIFY(rec.sent.isEmpty());
+        QCOMPARE(s->text(), text);
+        s->setValue(text.left(512 * 1024), 3); // exactly 1 MiB goes
+        QVERIFY(sendAndWait(*s));
+        QCOMPARE(rec.sent.size(), 1);
     }
 
     void partFailureKeepsOnlyWhatDidNotGo()

@@ -40,9 +40,13 @@ QString stripHtml(const QString &html)
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
+    // The first ">" after the last "<" looked at (-1: none left, -2: not looked up yet), looked up again
+    // only once i has passed it: many "<" without a ">" are read once, not once per "<".
+    qsizetype gt = -2;
     while (i < html.size()) {
         if (html[i] == u'<') {
-            const qsizetype gt = html.indexOf(u'>', i + 1);
+            if (gt == -2 || (gt >= 0 && gt <= i))
+                gt = html.indexOf(u'>', i + 1);
             if (gt >= 0) {
                 out += u' ';
                 // A script or style is code, not text: dropped to its end tag (or the end).

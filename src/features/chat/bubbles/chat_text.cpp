@@ -4,6 +4,7 @@
 #include "features/chat/bubbles/html_sanitizer.h"
 #include "features/chat/bubbles/linkable_text.h"
 #include "utils/text/formatters.h"
+#include "utils/text/message_size.h"
 #include "widgets/widgets_kit.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,9 @@ QString ChatText::linkColor(bool dark) const
     return QColor::fromRgba(dark ? chat_palette::kLinkDark : chat_palette::kLinkLight).name();
 }
 
-QString ChatText::messageHtml(const QString &content, bool dark, qreal fontSize)
+QString ChatText::messageHtml(const QString &wholeContent, bool dark, qreal fontSize)
 {
+    const QString content = cutForDrawing(wholeContent);
     const QString key = QString::number(int(dark)) + QString::number(fontSize) + QLatin1Char('|') + content;
     const auto hit = m_cache.constFind(key);
     if (hit != m_cache.cend())
@@ -54,7 +56,7 @@ QString ChatText::messageHtml(const QString &content, bool dark, qreal fontSize)
 
 QString ChatText::htmlBody(const QString &html, const QColor &linkColor)
 {
-    return withLinkColor(sanitizeMessageHtml(html), linkColor);
+    return withLinkColor(sanitizeMessageHtml(cutHtmlForDrawing(html)), linkColor);
 }
 
 QString ChatText::preview(const QString &content, const QString &contentType) const

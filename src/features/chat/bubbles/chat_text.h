@@ -24,9 +24,10 @@ public:
     static ChatText *instance();
     static ChatText *create(QQmlEngine *, QJSEngine *);
 
+    // A text over kMaxDrawnBytes is drawn cut, ending in "…" (the message keeps all of it).
     Q_INVOKABLE QString messageHtml(const QString &content, bool dark, qreal fontSize);
     // An "html" body through the allowlist filter, its links drawn in `linkColor` (rich text ignores
-    // the text item's own link colour).
+    // the text item's own link colour); cut as messageHtml cuts.
     Q_INVOKABLE QString htmlBody(const QString &html, const QColor &linkColor = QColor());
     // The mentioned name of a "mention:" link, else "".
     Q_INVOKABLE QString mentionName(const QString &link) const;

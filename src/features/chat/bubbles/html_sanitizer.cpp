@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -114,16 +116,50 @@ qsizetype afterClosingTag(const QString &html, qsizetype from, const QString &na
     return html.size();
 }
 
+// The tag from the "<" at `at` to `gt`, the first ">" after it (-1: none): "<", an optional "/", a
+// name of ASCII letters and digits starting with a letter, then its attributes. Nothing when the text
+// there is no tag.
+struct Tag
+{
+    bool closing = false;
+    QStringView name;
+    QStringView attrs;
+};
+
+std::optional<Tag> tagAt(QStringView html, qsizetype at, qsizetype gt)
+{
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (gt < 0)
+        return std::nullopt;
+    Tag tag;
+    qsizetype k = at + 1;
+    if (k < gt && html[k] == u'/') {
+        tag.closing = true;
+        ++k;
+    }
+    if (k >= gt || !letter(html[k]))
+        return std::nullopt;
+    const qsizetype nameStart = k;
+    while (k < gt && (letter(html[k]) || digit(html[k])))
+        ++k;
+    tag.name = html.mid(nameStart, k - nameStart);
+    tag.attrs = html.mid(k, gt - k);
+    return tag;
+}
+
 } // namespace
 
 QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
 {
-    static const QRegularExpression tagPattern(QStringLiteral("<(/?)([a-zA-Z][a-zA-Z0-9]*)([^>]*)>"));
     static const QRegularExpression entityPattern(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,31});"));
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
     const qsizetype n = html.size();
+    // The first ">" at or after i (-1: none left, -2: not looked up yet), looked up again only once i
+    // has passed it: a text of many "<" and no ">" is read once, not once per "<".
+    qsizetype gt = -2;
     while (i < n) {
         const QChar c = html.at(i);
         if (c == u'<') {
@@ -133,25 +169,21 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
                 i = end < 0 ? n : end + 3;
                 continue;
             }
-            // Each match runs over the tag alone (up to its first ">"): matching at an offset into the
-            // whole text costs the whole text's length each time.
-            const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), i);
-            const QString tag = tagEnd < 0 ? QString() : html.mid(i, tagEnd - i + 1);
-            const auto m = tagPattern.match(tag, 0, QRegularExpression::NormalMatch,
-                                            QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!m.hasMatch()) {
+            if (gt == -2 || (gt >= 0 && gt < i))
+                gt = html.indexOf(QLatin1Char('>'), i);
+            const std::optional<Tag> m = tagAt(html, i, gt);
+            if (!m) {
                 if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
-                    const qsizetype end = html.indexOf(QLatin1Char('>'), i);
-                    i = end < 0 ? n : end + 1;
+                    i = gt < 0 ? n : gt + 1;
                 } else {
                     out += QStringLiteral("&lt;");
                     ++i;
                 }
                 continue;
             }
-            const bool closing = !m.captured(1).isEmpty();
-            const QString name = m.captured(2).toLower();
-            i += m.capturedEnd();
+            const bool closing = m->closing;
+            const QString name = m->name.toString().toLower();
+            i = gt + 1;
             if (droppedWithContent().contains(name)) {
                 if (!closing)
                     i = afterClosingTag(html, i, name);
@@ -167,7 +199,7 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
             else if (name == u"br")
                 out += QStringLiteral("<br>");
             else
-                out += openTag(name, m.captured(3));
+                out += openTag(name, m->attrs.toString());
             continue;
         }
         if (c == u'&') {

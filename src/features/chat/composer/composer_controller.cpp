@@ -7,6 +7,7 @@
 #include "providers/profiles_providers.h"
 #include "utils/clock.h"
 #include "utils/text/formatters.h"
+#include "utils/text/message_size.h"
 #include "utils/text/text_format_utils.h"
 
 #include <QJsonObject>
@@ -453,11 +454,14 @@ void ComposerController::send()
         return;
     const QString trimmed = m_text.trimmed();
     if (m_room->hasEditing()) {
-        if (trimmed.isEmpty())
+        if (trimmed.isEmpty() || refusedAsTooLong(m_text))
             return;
         editTask(m_room->editingOrEmpty(), m_text);
         return;
     }
+    // What would be stored, checked before the input is cleared: a refused text stays as typed.
+    if (!trimmed.isEmpty() && refusedAsTooLong(outgoingText(trimmed).content))
+        return;
     std::optional<QString> replyId;
     if (m_room->hasReplyTo())
         replyId = m_room->replyToOrEmpty().id();
@@ -466,6 +470,14 @@ void ComposerController::send()
         return;
     }
     sendTextTask(trimmed, replyId, true);
+}
+
+bool ComposerController::refusedAsTooLong(const QString &content)
+{
+    if (utf8Size(content) <= kMaxMessageBytes)
+        return false;
+    Q_EMIT errorRaised(u"Tin nhắn quá dài (tối đa 1 MB), chưa gửi. Hãy chia thành nhiều tin nhắn."_s);
+    return true;
 }
 
 QCoro::Task<> ComposerController::sendTextTask(QString text, std::optional<QString> replyTo, bool fromInput)

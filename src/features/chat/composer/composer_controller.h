@@ -159,6 +159,8 @@ private:
     void insertAt(int start, int end, const QString &inserted, int caretAfter);
     QCoro::Task<> sendTextTask(QString text, std::optional<QString> replyTo, bool fromInput);
     QCoro::Task<> editTask(Message message, QString text);
+    // Raises the error and answers true when `content` is over what one message may hold.
+    bool refusedAsTooLong(const QString &content);
     QCoro::Task<> stickerTask(QString key);
     QCoro::Task<> buzzTask();
     void setPending(QList<PastedImage> images, QList<ChatDraftFile> files);

@@ -5,16 +5,32 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
+
 namespace kv::post_cards {
 
 namespace {
 
-const QRegularExpression &styleBlock()
+// The text without its style blocks: from "<style" (any letter case) through its first ">" to the
+// first "</style>" after it. Where no ">" or no closing tag follows, no later block can end either,
+// so the rest is kept as it is and the text is read once.
+QString withoutStyleBlocks(const QString &html)
 {
-    static const QRegularExpression re(QStringLiteral("<style[^>]*>.*?</style>"),
-                                       QRegularExpression::CaseInsensitiveOption
-                                           | QRegularExpression::DotMatchesEverythingOption);
-    return re;
+    QString out;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype open = html.indexOf(u"<style", pos, Qt::CaseInsensitive);
+        const qsizetype gt = open < 0 ? -1 : html.indexOf(u'>', open + 6);
+        const qsizetype close = gt < 0 ? -1 : html.indexOf(u"</style>", gt + 1, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        out += QStringView(html).mid(pos, open - pos);
+        pos = close + 8;
+    }
+    if (pos == 0)
+        return html;
+    out += QStringView(html).mid(pos);
+    return out;
 }
 
 const QRegularExpression &styleAttribute()
@@ -51,8 +67,7 @@ QString withoutProperties(const QString &style, const QStringList &names)
 
 QString cleanPostHtml(const QString &html)
 {
-    QString out = html;
-    out.remove(styleBlock());
+    const QString out = withoutStyleBlocks(html);
     QString result;
     result.reserve(out.size());
     qsizetype last = 0;
@@ -66,10 +81,37 @@ QString cleanPostHtml(const QString &html)
     return result;
 }
 
+namespace {
+
+// A "<div" or "<span" tag (any letter case) at `at`: the name as written and its attributes (null when
+// the name is followed by ">" at once), up to `gt`, the first ">" after it (-1: none).
+struct BoxTag
+{
+    QStringView name;
+    QString attrs;
+};
+
+std::optional<BoxTag> boxTagAt(QStringView html, qsizetype at, qsizetype gt)
+{
+    // White space as the patterns read it: ASCII only.
+    const auto space = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    for (const QStringView name : {QStringView(u"div"), QStringView(u"span")}) {
+        const qsizetype after = at + 1 + name.size();
+        if (gt < after || html.mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (gt == after)
+            return BoxTag{html.mid(at + 1, name.size()), QString()};
+        if (space(html[after]))
+            return BoxTag{html.mid(at + 1, name.size()), html.mid(after, gt - after).toString()};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString restylePostElements(const QString &html)
 {
-    static const QRegularExpression boxTag(QStringLiteral("<(div|span)(\\s[^>]*)?>"),
-                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression classAttr(QStringLiteral("(?<![\\w-])class\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression styleAttr(QStringLiteral("(?<![\\w-])style\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
@@ -80,11 +122,22 @@ QString restylePostElements(const QString &html)
     QString result;
     result.reserve(html.size());
     qsizetype last = 0;
-    for (auto it = boxTag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        result += QStringView(html).mid(last, m.capturedStart() - last);
-        last = m.capturedEnd();
-        const QString attrs = m.captured(2);
+    // The first ">" after the "<" looked at (-1: none left, -2: not looked up yet), looked up again only
+    // once the scan has passed it: the text is read once however many "<" lack a ">".
+    qsizetype gt = -2;
+    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at + 1)) {
+        if (gt == -2 || (gt >= 0 && gt <= at))
+            gt = html.indexOf(u'>', at + 1);
+        if (gt < 0)
+            break;
+        const std::optional<BoxTag> tag = boxTagAt(html, at, gt);
+        if (!tag)
+            continue;
+        const qsizetype tagStart = at;
+        at = gt; // the scan goes on after the tag
+        result += QStringView(html).mid(last, tagStart - last);
+        last = gt + 1;
+        const QString &attrs = tag->attrs;
         // Every style attribute, quoted or not, read as one: the filter and the renderer read them all.
         QStringList styles;
         QString rest;
@@ -101,7 +154,7 @@ QString restylePostElements(const QString &html)
         const bool hasClass = classMatch.hasMatch()
                               && !QString(classMatch.captured(1) + classMatch.captured(2) + classMatch.captured(3)).trimmed().isEmpty();
         if (!style.contains(u"height", Qt::CaseInsensitive) && !style.contains(u"background", Qt::CaseInsensitive) && !hasClass) {
-            result += m.captured(0);
+            result += QStringView(html).mid(tagStart, last - tagStart);
             continue;
         }
         QString kept = withoutProperties(style, reset);
@@ -109,7 +162,7 @@ QString restylePostElements(const QString &html)
             kept += QLatin1Char(';');
         kept += QStringLiteral("background-image:none;background-color:transparent;height:auto;min-height:0");
         kept.replace(QLatin1Char('"'), QStringLiteral("&quot;")); // from a single-quoted attribute
-        result += QLatin1Char('<') + m.captured(1) + rest + QStringLiteral(" style=\"") + kept + QStringLiteral("\">");
+        result += QLatin1Char('<') + tag->name.toString() + rest + QStringLiteral(" style=\"") + kept + QStringLiteral("\">");
     }
     result += QStringView(html).mid(last);
     return result;

@@ -65,17 +65,28 @@ QList<StyleRange> styleRanges(const QString &text, const QList<MentionRange> &me
     static const QRegularExpression underline(uR"(__([\s\S]+?)__)"_s);
     static const QRegularExpression italic(uR"((?<!\*)\*(?!\*)([\s\S]+?)(?<!\*)\*(?!\*))"_s);
     static const QRegularExpression strike(uR"(~~([\s\S]+?)~~)"_s);
-    static const QRegularExpression span(uR"(<span\s+style="font-size:\s*(\d+)px;">([\s\S]*?)</span>)"_s,
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression spanOpen(uR"(<span\s+style="font-size:\s*(\d+)px;">)"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
     appendPairs(text, bold, 2, StyleRange::Bold, out);
     appendPairs(text, underline, 2, StyleRange::Underline, out);
     appendPairs(text, italic, 1, StyleRange::Italic, out);
     appendPairs(text, strike, 2, StyleRange::Strike, out);
-    for (auto it = span.globalMatch(text); it.hasNext();) {
+    // Each opening tag pairs with the first "</span>" after it; an opening tag inside a pair is text.
+    // The closing tag is looked up again only once the scan has passed it, and where none follows no
+    // later tag can pair either: the text is read once.
+    int last = 0;
+    qsizetype close = -2;
+    for (auto it = spanOpen.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int s = int(m.capturedStart());
-        const int e = int(m.capturedEnd());
-        const int tagEnd = int(text.indexOf(u'>', s)) + 1;
+        if (s < last)
+            continue;
+        const int tagEnd = int(m.capturedEnd());
+        if (close == -2 || close < tagEnd)
+            close = text.indexOf(u"</span>"_s, tagEnd, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        const int e = int(close) + 7;
         bool ok = false;
         const int parsed = m.captured(1).toInt(&ok);
         // A size that does not fit a number falls back; an absurd one is kept drawable.
@@ -83,6 +94,7 @@ QList<StyleRange> styleRanges(const QString &text, const QList<MentionRange> &me
         out.append({s, tagEnd, StyleRange::Marker});
         out.append({tagEnd, e - 7, StyleRange::FontSize, pixels});
         out.append({e - 7, e, StyleRange::Marker});
+        last = e;
     }
     return out;
 }

@@ -148,21 +148,45 @@ QString styledMarkdownHtml(const QString &markdown)
     }
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    // A range covers the piece between two neighbouring bounds s and e when it starts at or before s
+    // and ends after s. The ranges covering the current piece are kept in their list order, so that
+    // each piece opens them in that order and closes them in reverse, without reading every range
+    // for every piece.
+    std::vector<qsizetype> byStart(size_t(ranges.size()));
+    std::vector<qsizetype> byEnd(size_t(ranges.size()));
+    for (qsizetype k = 0; k < ranges.size(); ++k)
+        byStart[size_t(k)] = byEnd[size_t(k)] = k;
+    std::stable_sort(byStart.begin(), byStart.end(), [&](qsizetype a, qsizetype b) { return ranges[a].start < ranges[b].start; });
+    std::stable_sort(byEnd.begin(), byEnd.end(), [&](qsizetype a, qsizetype b) { return ranges[a].end < ranges[b].end; });
+    std::set<qsizetype> covering;
+    size_t nextStart = 0;
+    size_t nextEnd = 0;
     QString out;
     out.reserve(markdown.size() * 2);
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const int s = bounds[i];
         const int e = bounds[i + 1];
-        QString opens, closes;
-        for (const StyleRange &r : ranges) {
-            if (r.start <= s && r.end >= e) {
-                opens += styleTags(r, true);
-                closes.prepend(styleTags(r, false));
+        for (; nextStart < byStart.size() && ranges[byStart[nextStart]].start <= s; ++nextStart) {
+            if (ranges[byStart[nextStart]].end > s)
+                covering.insert(byStart[nextStart]);
+        }
+        for (; nextEnd < byEnd.size() && ranges[byEnd[nextEnd]].end <= s; ++nextEnd)
+            covering.erase(byEnd[nextEnd]);
+        for (const qsizetype k : covering)
+            out += styleTags(ranges[k], true);
+        for (qsizetype at = s; at < e; ++at) {
+            const QChar c = markdown[at];
+            switch (c.unicode()) {
+            case u'<': out += u"&lt;"_s; break;
+            case u'>': out += u"&gt;"_s; break;
+            case u'&': out += u"&amp;"_s; break;
+            case u'"': out += u"&quot;"_s; break;
+            case u'\n': out += u"<br>"_s; break;
+            default: out += c;
             }
         }
-        QString piece = markdown.mid(s, e - s).toHtmlEscaped();
-        piece.replace(u'\n', u"<br>"_s);
-        out += opens + piece + closes;
+        for (auto k = covering.rbegin(); k != covering.rend(); ++k)
+            out += styleTags(ranges[*k], false);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include "features/topics/composer/topic_mentions.h"
 #include "features/topics/content/topic_content.h"
 #include "features/topics/page/topic_thread_state.h"
+#include "utils/text/message_size.h"
 #include "utils/text/text_format_utils.h"
 
 #include <QSet>
@@ -230,6 +231,16 @@ topics::SendOps TopicThreadState::ops() const
 
 // ---- sending
 
+bool TopicThreadState::refusedAsTooLong(const QString &trimmed)
+{
+    // What would be stored: formatted text goes out as HTML.
+    const QString content = TextFormatUtils::hasMarkdown(trimmed) ? TextFormatUtils::markdownToHtml(trimmed) : trimmed;
+    if (utf8Size(content) <= kMaxMessageBytes)
+        return false;
+    Q_EMIT toastRequested(u"Bình luận quá dài (tối đa 1 MB), chưa gửi. Hãy chia thành nhiều bình luận."_s, true);
+    return true;
+}
+
 void TopicThreadState::send()
 {
     QCoro::Task<> task = sendNow();
@@ -244,7 +255,7 @@ QCoro::Task<> TopicThreadState::sendNow()
         co_return;
     }
     const QString text = m_text.trimmed();
-    if ((text.isEmpty() && m_pendingList.isEmpty()) || m_sending)
+    if ((text.isEmpty() && m_pendingList.isEmpty()) || m_sending || refusedAsTooLong(text))
         co_return;
     std::shared_ptr<bool> alive = m_alive;
     setSending(true);
@@ -300,7 +311,7 @@ QCoro::Task<> TopicThreadState::saveEdit()
         cancelEdit();
         co_return;
     }
-    if (!m_messages)
+    if (!m_messages || refusedAsTooLong(text))
         co_return;
     std::shared_ptr<bool> alive = m_alive;
     setSending(true);

@@ -115,6 +115,8 @@ public:
     Q_INVOKABLE void send();
     QCoro::Task<> sendNow();
     QCoro::Task<> saveEdit();
+    // Raises the toast and answers true when `trimmed` would be over what one message may hold.
+    bool refusedAsTooLong(const QString &trimmed);
     // A key press of the field: true when it was used (and the field must not act on it).
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool keypad);
     Q_INVOKABLE void insertMention(int index);

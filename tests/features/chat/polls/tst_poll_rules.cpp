@@ -105,6 +105,24 @@ private Q_SLOTS:
                 QCOMPARE(p.oldIndexOfNew[newIndexOfOld[i]], int(i));
     }
 
+    // Many options reordered: each finds its partner without reading every option before it.
+    void pairingManyOptions()
+    {
+        QList<PollOption> options;
+        QStringList next;
+        for (int i = 0; i < 100'000; ++i)
+            options.append(PollOption(u"Lựa chọn %1"_s.arg(i)));
+        for (qsizetype i = options.size() - 1; i >= 0; --i)
+            next.append(options[i].text());
+        next.append(options[7].text()); // a second copy finds no partner left
+        const PollOptionPairing p = pairPollOptions(options, next);
+        QCOMPARE(p.newIndexOfOld.first(), 99'999);
+        QCOMPARE(p.newIndexOfOld.last(), 0);
+        QCOMPARE(p.oldIndexOfNew.last(), -1);
+        QVERIFY(p.droppedOld().isEmpty());
+        QCOMPARE(p.moves().size(), 100'000);
+    }
+
     // ---- percentages: integers, halves up
 
     void percent_data()

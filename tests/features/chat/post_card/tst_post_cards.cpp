@@ -43,12 +43,34 @@ private Q_SLOTS:
         QTest::newRow("two style blocks") << u"<style>a{}</style>text<STYLE type=\"x\">b{}</style>more"_s
                                           << u"textmore"_s;
         QTest::newRow("multi-line block") << u"<style>\n.a {\n color: red;\n}\n</style><p>x</p>"_s << u"<p>x</p>"_s;
+        QTest::newRow("block without its end kept") << u"a<style>b{}</style"_s << u"a<style>b{}</style"_s;
+        QTest::newRow("a megabyte of blocks never closed") << u"<style>"_s.repeated(150'000) << u"<style>"_s.repeated(150'000);
     }
     void cleanUp()
     {
         QFETCH(QString, html);
         QFETCH(QString, clean);
         QCOMPARE(post_cards::cleanPostHtml(html), clean);
+    }
+
+    void restyled_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("restyled");
+        const QString boxed = u" style=\"background-image:none;background-color:transparent;height:auto;min-height:0\">"_s;
+        QTest::newRow("name as written, any case") << u"<DIV class=a>t</DIV>"_s << u"<DIV class=a"_s + boxed + u"t</DIV>"_s;
+        QTest::newRow("tab before the attributes") << u"<span\tclass='a'>t</span>"_s << u"<span\tclass='a'"_s + boxed + u"t</span>"_s;
+        QTest::newRow("style kept without the reset") << u"<div style=\"color:red;height:4px\" id=x>"_s
+                                                      << u"<div  id=x style=\"color:red;background-image:none;background-color:transparent;height:auto;min-height:0\">"_s;
+        QTest::newRow("bare tag, other names, no end") << u"<div><divx class=a><span class=a"_s << u"<div><divx class=a><span class=a"_s;
+        QTest::newRow("a tag inside the attributes") << u"<div <span class=a>"_s << u"<div <span class=a"_s + boxed;
+        QTest::newRow("a megabyte of tags never closed") << u"<div "_s.repeated(200'000) << u"<div "_s.repeated(200'000);
+    }
+    void restyled()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, restyled);
+        QCOMPARE(post_cards::restylePostElements(html), restyled);
     }
 
     void shown_data()

@@ -1,0 +1,147 @@
+// Functions that read text from other people, on hostile inputs built to make a scan start over at
+// every step: each must stay linear (or n log n) in the length. The argument is the input's size in
+// KiB of characters (100 and 1024).
+#include "features/channel_stats/ads/ads_extract.h"
+#include "features/chat/bubbles/html_sanitizer.h"
+#include "features/chat/polls/poll_option_pairing.h"
+#include "features/chat/post_card/post_html.h"
+#include "features/topics/content/topic_content.h"
+#include "postgrest_filter_grammar.h"
+#include "utils/text/formatters.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// `unit` repeated up to `kib` KiB of characters, then `tail`.
+QString repeated(const QString &unit, qsizetype kib, const QString &tail = {})
+{
+    QString s;
+    const qsizetype size = kib * 1024;
+    s.reserve(size + tail.size());
+    while (s.size() + unit.size() <= size)
+        s += unit;
+    return s + tail;
+}
+
+template<typename F>
+void run(benchmark::State &state, const QString &input, F f)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f(input));
+    state.SetBytesProcessed(qint64(state.iterations()) * input.size() * 2);
+}
+
+// Many "<" and no ">": every "<" used to look for its ">" to the end.
+void BM_HtmlFilterOpenBrackets(benchmark::State &state)
+{
+    run(state, repeated(u"< "_s, state.range(0)), [](const QString &s) { return sanitizeMessageHtml(s); });
+}
+
+// Many "<" before one ">" at the end: every "<" used to copy the rest of the text.
+void BM_HtmlFilterOneCloseBracket(benchmark::State &state)
+{
+    run(state, repeated(u"</"_s, state.range(0), u">"_s), [](const QString &s) { return sanitizeMessageHtml(s); });
+}
+
+void BM_MessagePreviewOpenBrackets(benchmark::State &state)
+{
+    run(state, repeated(u"< "_s, state.range(0)), [](const QString &s) { return Formatters::messagePreview(s, u"html"_s); });
+}
+
+// Box tags never closed: the tag pattern used to run to the end from each.
+void BM_PostRestyleOpenTags(benchmark::State &state)
+{
+    run(state, repeated(u"<div "_s, state.range(0)), [](const QString &s) { return post_cards::restylePostElements(s); });
+}
+
+// Style blocks never closed: the block pattern used to run to the end from each.
+void BM_PostCleanOpenStyleBlocks(benchmark::State &state)
+{
+    run(state, repeated(u"<style>"_s, state.range(0)), [](const QString &s) { return post_cards::cleanPostHtml(s); });
+}
+
+void BM_PostHtmlWhole(benchmark::State &state)
+{
+    run(state, repeated(u"<div <style>< "_s, state.range(0)), [](const QString &s) { return post_cards::postHtml(s); });
+}
+
+// Font-size spans never closed: the span pattern used to run to the end from each.
+void BM_TopicContentOpenSpans(benchmark::State &state)
+{
+    run(state, repeated(u"<span style=\"font-size: 12px;\">"_s, state.range(0)),
+        [](const QString &s) { return topics::styledMarkdownHtml(s); });
+}
+
+// Many styled stretches: every piece used to read every range.
+void BM_TopicContentManyRanges(benchmark::State &state)
+{
+    run(state, repeated(u"**b** "_s, state.range(0)), [](const QString &s) { return topics::styledMarkdownHtml(s); });
+}
+
+// Names on one long line: each used to read the line to its end.
+void BM_AdsIdsNamesOnOneLine(benchmark::State &state)
+{
+    run(state, repeated(u"Tên: a "_s, state.range(0)), [](const QString &s) { return extractAdsIds({s}); });
+}
+
+// Many names, each followed by a long line without an ID.
+void BM_AdsIdsLinesWithoutIds(benchmark::State &state)
+{
+    run(state, repeated(u"Tên: a\nx Tên: b Tên: c\n"_s, state.range(0)), [](const QString &s) { return extractAdsIds({s}); });
+}
+
+// Options of about 12 characters, `kib` KiB of them, reordered by the edit: every new text used to be
+// compared with every old option before it.
+void BM_PollOptionPairing(benchmark::State &state)
+{
+    QList<PollOption> old;
+    QStringList edited;
+    qsizetype size = 0;
+    for (int i = 0; size < state.range(0) * 1024; ++i) {
+        old.append(PollOption(u"Lựa chọn %1"_s.arg(i)));
+        size += old.last().text().size();
+    }
+    for (qsizetype i = old.size() - 1; i >= 0; --i)
+        edited.append(old[i].text());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pairPollOptions(old, edited));
+    state.SetBytesProcessed(qint64(state.iterations()) * size * 2);
+}
+
+// A select or filter key of many "->": each used to run a pattern over the whole text again.
+void BM_BackendJsonPath(benchmark::State &state)
+{
+    run(state, u"metadata"_s + repeated(u"->>k"_s, state.range(0)),
+        [](const QString &s) { return devbackend::parseColumnRef(s).jsonPath.size(); });
+}
+
+void BM_BackendSelect(benchmark::State &state)
+{
+    run(state, u"metadata"_s + repeated(u"->k"_s, state.range(0)), [](const QString &s) {
+        devbackend::ParsedQuery query;
+        return devbackend::parseQuery({{u"select"_s, s}}, query).has_value();
+    });
+}
+
+} // namespace
+
+#define KV_SIZES ->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_HtmlFilterOpenBrackets) KV_SIZES;
+BENCHMARK(BM_HtmlFilterOneCloseBracket) KV_SIZES;
+BENCHMARK(BM_MessagePreviewOpenBrackets) KV_SIZES;
+BENCHMARK(BM_PostRestyleOpenTags) KV_SIZES;
+BENCHMARK(BM_PostCleanOpenStyleBlocks) KV_SIZES;
+BENCHMARK(BM_PostHtmlWhole) KV_SIZES;
+BENCHMARK(BM_TopicContentOpenSpans) KV_SIZES;
+BENCHMARK(BM_TopicContentManyRanges) KV_SIZES;
+BENCHMARK(BM_AdsIdsNamesOnOneLine) KV_SIZES;
+BENCHMARK(BM_AdsIdsLinesWithoutIds) KV_SIZES;
+BENCHMARK(BM_PollOptionPairing) KV_SIZES;
+BENCHMARK(BM_BackendJsonPath) KV_SIZES;
+BENCHMARK(BM_BackendSelect) KV_SIZES;
+
+BENCHMARK_MAIN();
