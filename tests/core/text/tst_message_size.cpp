@@ -20,7 +20,7 @@ private Q_SLOTS:
         QTest::newRow("ASCII") << u"abc"_s << qsizetype(3);
         QTest::newRow("Vietnamese letters") << u"ăệ"_s << qsizetype(5);
         QTest::newRow("emoji, a surrogate pair") << u"😀"_s << qsizetype(4);
-        QTest::newRow("a lone surrogate, written as U+FFFD") << QString(QChar(0xD800)) << qsizetype(3);
+        QTest::newRow("a lone surrogate, written as \"?\"") << QString(QChar(0xD800)) << qsizetype(1);
     }
     void utf8Size()
     {

@@ -4,6 +4,8 @@ namespace kv {
 
 namespace {
 
+// One UTF-16 unit that is no surrogate, in UTF-8. A surrogate pair takes four bytes; a lone surrogate
+// one, as QString::toUtf8() writes it ("?").
 qsizetype utf8Width(char16_t c)
 {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
@@ -23,8 +25,7 @@ qsizetype fittingLength(QStringView text, qsizetype maxBytes)
             ++i;
             continue;
         }
-        // A lone surrogate is written as U+FFFD: three bytes.
-        const qsizetype width = c.isSurrogate() ? 3 : utf8Width(c.unicode());
+        const qsizetype width = c.isSurrogate() ? 1 : utf8Width(c.unicode());
         if (bytes + width > maxBytes)
             return i;
         bytes += width;
@@ -43,7 +44,7 @@ qsizetype utf8Size(QStringView text)
             bytes += 4;
             ++i;
         } else {
-            bytes += c.isSurrogate() ? 3 : utf8Width(c.unicode());
+            bytes += c.isSurrogate() ? 1 : utf8Width(c.unicode());
         }
     }
     return bytes;

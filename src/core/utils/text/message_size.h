@@ -11,7 +11,7 @@ namespace kv {
 inline constexpr qsizetype kMaxMessageBytes = 1024 * 1024;
 inline constexpr qsizetype kMaxDrawnBytes = 256 * 1024;
 
-// The size of `text` in UTF-8, without encoding it.
+// The size of `text` in UTF-8 as QString::toUtf8() writes it, without encoding it.
 qsizetype utf8Size(QStringView text);
 
 // `text` when its UTF-8 fits `maxBytes`; else its longest start that fits (never half a surrogate pair)

@@ -2,7 +2,6 @@
 
 #include "features/chat/bubbles/html_style_policy.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -32,12 +31,74 @@ const QSet<QString> &droppedWithContent()
     return tags;
 }
 
-// name="value", name='value', name=value or a bare name.
-const QRegularExpression &attributePattern()
+// White space as the tag grammar reads it: ASCII only.
+bool isTagSpace(QChar c)
 {
-    static const QRegularExpression re(
-        QStringLiteral("([^\\s=/>\"']+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+)))?"));
-    return re;
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// One attribute: name="value", name='value', name=value or a bare name (no value).
+struct Attribute
+{
+    QStringView name;
+    QStringView value;
+};
+
+// Hands the attributes of a tag in order to `f`, until it answers false. A name runs over anything but white space, "=", "/", ">" and
+// quotes; "=" and a value follow when one can be read (a quote left open gives the bare name, and the
+// text after it is read on as more attributes). Read once: the closing quote is looked up again only
+// once the reading has passed the last one found.
+template<typename F>
+void forEachAttribute(QStringView s, F &&f)
+{
+    const auto isNameChar = [](QChar c) {
+        return !isTagSpace(c) && c != u'=' && c != u'/' && c != u'>' && c != u'"' && c != u'\'';
+    };
+    const auto isBareChar = [](QChar c) { return !isTagSpace(c) && c != u'>' && c != u'"' && c != u'\''; };
+    qsizetype nextDouble = -2; // -2: not looked up yet, -1: none left
+    qsizetype nextSingle = -2;
+    const auto closingQuote = [&s](qsizetype &cached, QChar quote, qsizetype from) {
+        if (cached == -2 || (cached >= 0 && cached < from))
+            cached = s.indexOf(quote, from);
+        return cached;
+    };
+    const qsizetype n = s.size();
+    qsizetype k = 0;
+    while (k < n) {
+        if (!isNameChar(s[k])) {
+            ++k;
+            continue;
+        }
+        const qsizetype nameStart = k;
+        while (k < n && isNameChar(s[k]))
+            ++k;
+        Attribute attribute{s.mid(nameStart, k - nameStart), {}};
+        qsizetype v = k;
+        while (v < n && isTagSpace(s[v]))
+            ++v;
+        if (v < n && s[v] == u'=') {
+            ++v;
+            while (v < n && isTagSpace(s[v]))
+                ++v;
+            if (v < n && (s[v] == u'"' || s[v] == u'\'')) {
+                const qsizetype close = closingQuote(s[v] == u'"' ? nextDouble : nextSingle, s[v], v + 1);
+                if (close >= 0) {
+                    attribute.value = s.mid(v + 1, close - v - 1);
+                    k = close + 1;
+                }
+            } else {
+                const qsizetype start = v;
+                while (v < n && isBareChar(s[v]))
+                    ++v;
+                if (v > start) {
+                    attribute.value = s.mid(start, v - start);
+                    k = v;
+                }
+            }
+        }
+        if (!f(attribute))
+            return;
+    }
 }
 
 QString decodeEntities(QString s)
@@ -50,36 +111,38 @@ QString decodeEntities(QString s)
     return s;
 }
 
-// The decoded value of one attribute match (quoted either way or bare).
-QString attributeValue(const QRegularExpressionMatch &m)
+// The decoded value of an attribute.
+QString attributeValue(const Attribute &a)
 {
-    QString value = m.captured(2);
-    if (value.isNull())
-        value = m.captured(3);
-    if (value.isNull())
-        value = m.captured(4);
-    return decodeEntities(value).trimmed();
+    return decodeEntities(a.value.toString()).trimmed();
 }
 
-QString openTag(const QString &name, const QString &attrs)
+QString openTag(const QString &name, QStringView attrs)
 {
     if (name == u"img") {
-        for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
-            const auto m = it.next();
-            if (m.captured(1).toLower() != u"src")
-                continue;
-            const QString value = attributeValue(m);
-            if (value.startsWith(u"https://", Qt::CaseInsensitive))
-                return QStringLiteral("<img src=\"") + value.toHtmlEscaped() + QStringLiteral("\">");
-        }
-        return {};
+        QString out;
+        forEachAttribute(attrs, [&out](const Attribute &a) {
+            if (a.name.size() != 3 || a.name.toString().toLower() != u"src")
+                return true;
+            const QString value = attributeValue(a);
+            if (!value.startsWith(u"https://", Qt::CaseInsensitive))
+                return true;
+            out = QStringLiteral("<img src=\"") + value.toHtmlEscaped() + QStringLiteral("\">");
+            return false;
+        });
+        return out;
     }
     QString out = QLatin1Char('<') + name;
+    if (name != u"span" && name != u"div" && name != u"a")
+        return out + QLatin1Char('>'); // no attribute of theirs is kept
     QStringList styles; // every style attribute, read as one list: the renderer reads them all
-    for (auto it = attributePattern().globalMatch(attrs); it.hasNext();) {
-        const auto m = it.next();
-        const QString attr = m.captured(1).toLower();
-        const QString value = attributeValue(m);
+    forEachAttribute(attrs, [&out, &name, &styles](const Attribute &a) {
+        if (a.name.size() != 4 && a.name.size() != 5)
+            return true; // neither "href" nor "style", in any letter case
+        const QString attr = a.name.toString().toLower();
+        if (attr != u"style" && attr != u"href")
+            return true;
+        const QString value = attributeValue(a);
         if ((name == u"span" || name == u"div") && attr == u"style") {
             styles << value;
         } else if (name == u"a" && attr == u"href") {
@@ -87,7 +150,8 @@ QString openTag(const QString &name, const QString &attrs)
             if (lower.startsWith(u"http://") || lower.startsWith(u"https://"))
                 out += QStringLiteral(" href=\"") + value.toHtmlEscaped() + QLatin1Char('"');
         }
-    }
+        return true;
+    });
     if (!styles.isEmpty()) {
         const QString style = keptHtmlStyle(styles.join(QLatin1Char(';')),
                                             name == u"div" ? HtmlStyledElement::Div : HtmlStyledElement::Span);
@@ -148,11 +212,49 @@ std::optional<Tag> tagAt(QStringView html, qsizetype at, qsizetype gt)
     return tag;
 }
 
+// The length of the character reference at `at` ("&#123;", "&#x1F600;", "&amp;": up to 7 digits, 6 hex
+// digits or 32 letters and digits), 0 when there is none.
+qsizetype entityLength(QStringView html, qsizetype at)
+{
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto hex = [&](QChar c) { return digit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const qsizetype n = html.size();
+    qsizetype k = at + 1;
+    qsizetype runStart = 0;
+    qsizetype least = 1;
+    qsizetype most = 0;
+    if (k < n && html[k] == u'#') {
+        ++k;
+        if (k < n && (html[k] == u'x' || html[k] == u'X')) {
+            runStart = ++k;
+            while (k < n && k - runStart <= 6 && hex(html[k]))
+                ++k;
+            most = 6;
+        } else {
+            runStart = k;
+            while (k < n && k - runStart <= 7 && digit(html[k]))
+                ++k;
+            most = 7;
+        }
+    } else if (k < n && letter(html[k])) {
+        runStart = ++k;
+        while (k < n && k - runStart <= 31 && (letter(html[k]) || digit(html[k])))
+            ++k;
+        most = 31;
+    } else {
+        return 0;
+    }
+    const qsizetype run = k - runStart;
+    if (run < least || run > most || k >= n || html[k] != u';')
+        return 0;
+    return k + 1 - at;
+}
+
 } // namespace
 
 QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
 {
-    static const QRegularExpression entityPattern(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,31});"));
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
@@ -199,16 +301,14 @@ QString sanitizeMessageHtml(const QString &html, HtmlFilterOptions options)
             else if (name == u"br")
                 out += QStringLiteral("<br>");
             else
-                out += openTag(name, m->attrs.toString());
+                out += openTag(name, m->attrs);
             continue;
         }
         if (c == u'&') {
-            const QString entity = html.mid(i, 40); // longer than any entity the pattern takes
-            const auto m = entityPattern.match(entity, 0, QRegularExpression::NormalMatch,
-                                               QRegularExpression::AnchorAtOffsetMatchOption);
-            if (m.hasMatch()) {
-                out += m.captured(0);
-                i += m.capturedEnd();
+            const qsizetype length = entityLength(html, i);
+            if (length > 0) {
+                out += QStringView(html).mid(i, length);
+                i += length;
             } else {
                 out += QStringLiteral("&amp;");
                 ++i;

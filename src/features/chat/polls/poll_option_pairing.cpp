@@ -2,8 +2,6 @@
 
 #include <QHash>
 
-#include <deque>
-
 namespace kv {
 
 PollOptionPairing pairPollOptions(const QList<PollOption> &old, const QStringList &newTexts)
@@ -11,16 +9,22 @@ PollOptionPairing pairPollOptions(const QList<PollOption> &old, const QStringLis
     PollOptionPairing p;
     p.newIndexOfOld = QList<int>(old.size(), -1);
     p.oldIndexOfNew = QList<int>(newTexts.size(), -1);
-    // The old options by trimmed text, each text's in order; a new text takes the first one left.
-    QHash<QString, std::deque<int>> waiting;
-    for (qsizetype i = 0; i < old.size(); ++i)
-        waiting[old[i].text().trimmed()].push_back(int(i));
+    // The old options by trimmed text: the first one left of each text, and after each option the next
+    // one with its text. A new text takes the first one left.
+    // Indexes are stored one up, so that a new entry (0) means none.
+    QHash<QString, int> firstLeft;
+    QList<int> nextOfSameText(old.size(), -1);
+    for (qsizetype i = old.size() - 1; i >= 0; --i) {
+        int &first = firstLeft[old[i].text().trimmed()];
+        nextOfSameText[i] = first - 1;
+        first = int(i) + 1;
+    }
     for (qsizetype j = 0; j < newTexts.size(); ++j) {
-        const auto it = waiting.find(newTexts[j].trimmed());
-        if (it == waiting.end() || it->empty())
+        const auto it = firstLeft.find(newTexts[j].trimmed());
+        if (it == firstLeft.end() || *it == 0)
             continue;
-        const int i = it->front();
-        it->pop_front();
+        const int i = *it - 1;
+        *it = nextOfSameText[i] + 1;
         p.newIndexOfOld[i] = int(j);
         p.oldIndexOfNew[j] = i;
     }

@@ -7,7 +7,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 namespace kv::topics {
@@ -158,7 +157,7 @@ QString styledMarkdownHtml(const QString &markdown)
         byStart[size_t(k)] = byEnd[size_t(k)] = k;
     std::stable_sort(byStart.begin(), byStart.end(), [&](qsizetype a, qsizetype b) { return ranges[a].start < ranges[b].start; });
     std::stable_sort(byEnd.begin(), byEnd.end(), [&](qsizetype a, qsizetype b) { return ranges[a].end < ranges[b].end; });
-    std::set<qsizetype> covering;
+    std::vector<qsizetype> covering; // list order
     size_t nextStart = 0;
     size_t nextEnd = 0;
     QString out;
@@ -167,24 +166,34 @@ QString styledMarkdownHtml(const QString &markdown)
         const int s = bounds[i];
         const int e = bounds[i + 1];
         for (; nextStart < byStart.size() && ranges[byStart[nextStart]].start <= s; ++nextStart) {
-            if (ranges[byStart[nextStart]].end > s)
-                covering.insert(byStart[nextStart]);
+            const qsizetype k = byStart[nextStart];
+            if (ranges[k].end > s)
+                covering.insert(std::upper_bound(covering.begin(), covering.end(), k), k);
         }
-        for (; nextEnd < byEnd.size() && ranges[byEnd[nextEnd]].end <= s; ++nextEnd)
-            covering.erase(byEnd[nextEnd]);
+        for (; nextEnd < byEnd.size() && ranges[byEnd[nextEnd]].end <= s; ++nextEnd) {
+            const auto at = std::lower_bound(covering.begin(), covering.end(), byEnd[nextEnd]);
+            if (at != covering.end() && *at == byEnd[nextEnd])
+                covering.erase(at);
+        }
         for (const qsizetype k : covering)
             out += styleTags(ranges[k], true);
+        // The piece escaped, line breaks as <br>, plain stretches appended whole.
+        qsizetype plain = s;
         for (qsizetype at = s; at < e; ++at) {
-            const QChar c = markdown[at];
-            switch (c.unicode()) {
-            case u'<': out += u"&lt;"_s; break;
-            case u'>': out += u"&gt;"_s; break;
-            case u'&': out += u"&amp;"_s; break;
-            case u'"': out += u"&quot;"_s; break;
-            case u'\n': out += u"<br>"_s; break;
-            default: out += c;
+            QStringView escaped;
+            switch (markdown[at].unicode()) {
+            case u'<': escaped = u"&lt;"; break;
+            case u'>': escaped = u"&gt;"; break;
+            case u'&': escaped = u"&amp;"; break;
+            case u'"': escaped = u"&quot;"; break;
+            case u'\n': escaped = u"<br>"; break;
+            default: continue;
             }
+            out += QStringView(markdown).mid(plain, at - plain);
+            out += escaped;
+            plain = at + 1;
         }
+        out += QStringView(markdown).mid(plain, e - plain);
         for (auto k = covering.rbegin(); k != covering.rend(); ++k)
             out += styleTags(ranges[*k], false);
     }
