@@ -5,6 +5,7 @@
 #include "features/chat/post_card/post_layout.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "utils/text/formatters.h"
+#include "utils/text/message_size.h"
 
 #include <QDesktopServices>
 #include <QRectF>
@@ -13,7 +14,7 @@ namespace kv {
 
 QString PostCardsKit::html(const QString &content) const
 {
-    return post_cards::postHtml(content);
+    return post_cards::postHtml(cutHtmlForDrawing(content)); // drawn cut past 256 KiB, as bubbles are
 }
 
 QString PostCardsKit::senderName(const QVariant &message) const

@@ -2,6 +2,7 @@
 
 #include "features/topics/content/topic_content.h"
 #include "utils/text/formatters.h"
+#include "utils/text/message_size.h"
 
 namespace kv {
 
@@ -43,7 +44,7 @@ TopicItem TopicItem::describe(const Message &m, const QString &userId, const QSt
     t.bodyKind = BodyKind(body.kind);
     t.bodyText = body.text;
     if (body.kind == topics::Body::Html)
-        t.bodyHtml = topics::styledMarkdownHtml(body.text);
+        t.bodyHtml = topics::styledMarkdownHtml(cutForDrawing(body.text)); // bodyText keeps all of it
     t.caption = body.caption;
     t.imageUrls = body.imageUrls;
     if (body.kind == topics::Body::Video || body.kind == topics::Body::FileCard) {
