@@ -50,6 +50,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Không phát được video"
+            textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.7
             font.pixelSize: 14

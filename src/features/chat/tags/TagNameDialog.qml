@@ -57,6 +57,7 @@ AppDialog {
             role: AppTheme.bodySmall
             color: AppTheme.danger
             text: "Đã có tag tên này"
+            textFormat: Text.PlainText
         }
         AppText {
             objectName: "tagNameCount"
