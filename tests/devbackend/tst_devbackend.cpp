@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QTest>
+#include <QUrl>
 
 using kv::test::DevBackendProcess;
 using kv::test::PhoenixClient;
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void editKeepsPreviousTextAndOthersCannotEdit();
     void forgedTokenIsRefusedEverywhere();
     void realtimeInsertReachesOnlyTheMatchingChannel();
+    void everySeededMessageFileIsThere();
 
 private:
     DevBackendProcess m_backend;
@@ -350,6 +352,37 @@ void TestDevBackend::realtimeInsertReachesOnlyTheMatchingChannel()
         QCOMPARE(other->waitReply().value(QStringLiteral("payload")).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
         QCOMPARE(other->changes().size(), 0);
     }
+}
+
+// Every file a seeded message points at (its own, or each of an album's) is in the object store, with
+// the type its message names: a seeded video or voice clip that answered 404 left the player spinning.
+void TestDevBackend::everySeededMessageFileIsThere()
+{
+    QJsonValue rows;
+    QCOMPARE(m_backend.call("GET", QStringLiteral("/rest/v1/messages?select=id,metadata"), m_backend.serviceRoleToken(),
+                            QJsonValue::Undefined, &rows),
+             200);
+    QStringList checked;
+    for (const QJsonValue row : rows.toArray()) {
+        const QJsonObject metadata = row.toObject().value(QStringLiteral("metadata")).toObject();
+        QJsonArray files = metadata.value(QStringLiteral("files")).toArray();
+        files.prepend(metadata);
+        for (const QJsonValue file : std::as_const(files)) {
+            const QUrl url(file.toObject().value(QStringLiteral("url")).toString());
+            if (!url.path().startsWith(QStringLiteral("/s3/")))
+                continue;
+            QByteArray body;
+            QList<QPair<QByteArray, QByteArray>> headers;
+            const int status = m_backend.request("GET", url.path(QUrl::FullyEncoded), {}, {}, &body, &headers);
+            QVERIFY2(status == 200 && !body.isEmpty(), qPrintable(url.path() + QStringLiteral(": ") + QString::number(status)));
+            const QString mime = file.toObject().value(QStringLiteral("mime_type")).toString();
+            for (const auto &h : std::as_const(headers))
+                if (h.first.compare("content-type", Qt::CaseInsensitive) == 0 && !mime.isEmpty())
+                    QVERIFY2(QString::fromLatin1(h.second).startsWith(mime.section(u'/', 0, 0)), qPrintable(url.path()));
+            checked << url.path();
+        }
+    }
+    QVERIFY(checked.size() >= 20);
 }
 
 QTEST_GUILESS_MAIN(TestDevBackend)

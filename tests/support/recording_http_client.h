@@ -35,6 +35,7 @@ public:
     QList<QByteArray> bodies; // the body of each request, same order
     QSet<QString> failPaths; // answered with a network error without being sent
     QSet<QString> failKeys;  // the same, by "METHOD /path"
+    std::function<bool(const supabase::HttpRequest &)> failIf; // the same, by what the request holds
     // Requests it accepts wait, unsent, until release().
     std::function<bool(const supabase::HttpRequest &)> holdIf;
 
@@ -52,7 +53,7 @@ public:
         sent << requestKey(request);
         queries << request.url.query(QUrl::FullyDecoded);
         bodies << request.body;
-        if (failPaths.contains(request.url.path()) || failKeys.contains(sent.last()))
+        if (failPaths.contains(request.url.path()) || failKeys.contains(sent.last()) || (failIf && failIf(request)))
             co_return refusedByTest();
         if (holdIf && holdIf(request)) {
             const PendingResult<bool> gate = m_gate;

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace kv;
+using namespace Qt::Literals::StringLiterals;
 using kv::emoji::Span;
 
 
@@ -213,19 +214,55 @@ private Q_SLOTS:
         QCOMPARE(emoji::assetPath(emoji), path);
     }
 
+    // The picker's seven categories: their tabs, their sizes and entries at known places.
+    void pickerList_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("smileys") << 0 << u"😀"_s << 96 << QStringList{u"😀"_s, u"😃"_s, u"😄"_s, u"😁"_s, u"😆"_s, u"😅"_s, u"😂"_s, u"🤣"_s} << u"🤖"_s;
+        QTest::newRow("hands") << 1 << u"👍"_s << 44 << QStringList{u"👋"_s, u"🤚"_s, u"🖐️"_s, u"✋"_s} << u"💋"_s;
+        QTest::newRow("hearts") << 2 << u"❤️"_s << 32 << QStringList{u"❤️"_s, u"🧡"_s, u"💛"_s, u"💚"_s} << u"💤"_s;
+        QTest::newRow("animals") << 3 << u"🐶"_s << 48 << QStringList{u"🐶"_s, u"🐱"_s, u"🐭"_s, u"🐹"_s} << u"💧"_s;
+        // The tab is not the first emoji here.
+        QTest::newRow("food") << 4 << u"🍔"_s << 54 << QStringList{u"🍏"_s, u"🍎"_s, u"🍐"_s, u"🍊"_s} << u"🥤"_s;
+        QTest::newRow("activities") << 5 << u"⚽"_s << 41 << QStringList{u"⚽"_s, u"🏀"_s, u"🏈"_s, u"⚾"_s} << u"🏠"_s;
+        QTest::newRow("objects") << 6 << u"✅"_s << 47 << QStringList{u"✅"_s, u"❌"_s, u"⭕"_s, u"❎"_s} << u"🩹"_s;
+    }
     void pickerList()
     {
+        QFETCH(int, category);
+        QFETCH(QString, tab);
+        QFETCH(int, count);
+        QFETCH(QStringList, first);
+        QFETCH(QString, last);
         const auto &cats = emoji::pickerCategories();
-        QVERIFY(emoji::knownSet().size() > 250);
-        QCOMPARE(cats.value(0).items.mid(0, 8),
-                 QStringList({QStringLiteral("😀"), QStringLiteral("😃"), QStringLiteral("😄"), QStringLiteral("😁"),
-                              QStringLiteral("😆"), QStringLiteral("😅"), QStringLiteral("😂"), QStringLiteral("🤣")}));
-        QCOMPARE(cats.value(1).items.mid(0, 4), QStringList({QStringLiteral("👋"), QStringLiteral("🤚"),
-                                                             QStringLiteral("🖐️"), QStringLiteral("✋")}));
-        // Every picker entry is exactly one grapheme cluster.
-        for (const auto &c : cats)
-            for (const QString &e : c.items)
-                QVERIFY2(emoji::graphemeClusters(e).size() == 1, qPrintable(e));
+        QCOMPARE(cats.size(), 7);
+        const emoji::Category &c = cats.at(category);
+        QCOMPARE(c.tab, tab);
+        QCOMPARE(c.items.size(), count);
+        QCOMPARE(c.items.mid(0, first.size()), first);
+        QCOMPARE(c.items.last(), last);
+        // Every picker entry is exactly one grapheme cluster, and the known set is the picker's list.
+        for (const QString &e : c.items) {
+            QVERIFY2(emoji::graphemeClusters(e).size() == 1, qPrintable(e));
+            QVERIFY(emoji::isKnown(e));
+        }
+    }
+
+    void pickerListPlacesAndSet()
+    {
+        const auto &cats = emoji::pickerCategories();
+        // 💯 stands among the hearts and the symbols; the known set counts it once.
+        QCOMPARE(cats.at(2).items.indexOf(u"💯"_s), 30);
+        QCOMPARE(cats.at(6).items.indexOf(u"💯"_s), 10);
+        QCOMPARE(cats.at(1).items.indexOf(u"👍"_s), 18);
+        QCOMPARE(cats.at(4).items.indexOf(u"🍔"_s), 22);
+        QCOMPARE(cats.at(0).items.indexOf(u"☹️"_s), 39);
+        QCOMPARE(emoji::knownSet().size(), 96 + 44 + 32 + 48 + 54 + 41 + 47 - 1);
+        QVERIFY(!emoji::isKnown(u"🎃"_s)); // not offered by the picker
     }
 
     // ---- toasts ----

@@ -5,6 +5,7 @@
 #include "brand_fonts.h"
 #include "dialog_controller.h"
 #include "toast_controller.h"
+#include "warning_log.h"
 #include "widgets_kit.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,45 @@ private Q_SLOTS:
         m_engine.reset();
         m_window = nullptr;
         AppTheme::instance()->setDark(false);
+    }
+
+    // Toasts short and long, with and without an action, on a narrow and a wide window: the message wraps
+    // within the banner and no QML warning (a binding loop on the message's width) is written.
+    void toastsWrapWithoutWarnings_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("withAction");
+        const QString longText = QStringLiteral("Không thể gửi tệp \"bao-cao-quy-2-ban-cuoi-cung.pdf\" vì kết nối "
+                                                "tới máy chủ bị gián đoạn, vui lòng thử lại sau ít phút");
+        QTest::newRow("narrow, short") << 360 << QStringLiteral("Đã lưu") << false;
+        QTest::newRow("narrow, long") << 360 << longText << false;
+        QTest::newRow("narrow, long with action") << 360 << longText << true;
+        QTest::newRow("wide, long with action") << 1280 << longText << true;
+    }
+    void toastsWrapWithoutWarnings()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(QString, message);
+        QFETCH(bool, withAction);
+        kv::test::WarningLog warnings;
+        QVERIFY(load(QStringLiteral("Gallery.qml")));
+        m_window->resize(windowWidth, m_window->height());
+        ToastController *toasts = ToastController::instance();
+        if (withAction)
+            toasts->showAppSuccess(message, QStringLiteral("Mở thư mục"), [] {});
+        else
+            toasts->showAppError(message);
+        QQuickItem *banner = nullptr;
+        QTRY_VERIFY((banner = findItem(m_window, QStringLiteral("toastBanner"))));
+        QTRY_COMPARE(banner->property("progress").toReal(), 1.0);
+        QQuickItem *shown = findItem(banner, QStringLiteral("toastMessage"));
+        QCOMPARE(text(shown), message);
+        QVERIFY(banner->width() <= banner->property("maxWidth").toReal() + 0.5);
+        QVERIFY(shown->property("lineCount").toInt() >= (message.size() > 60 ? 2 : 1));
+        toasts->close();
+        QTRY_VERIFY(!toasts->isVisible());
+        QVERIFY2(warnings.qml().isEmpty(), qPrintable(warnings.qml().join(QLatin1Char('\n'))));
     }
 
     void gallery_data()

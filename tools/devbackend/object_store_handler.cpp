@@ -139,6 +139,8 @@ HttpReply ObjectStoreHandler::get(const HttpRequest &request, const QString &key
 void ObjectStoreHandler::load(const QJsonObject &seed)
 {
     m_objects.clear();
+    // An entry may take the bytes of another ("same_as": its key) instead of carrying them again.
+    QHash<QString, QString> copies;
     for (auto it = seed.begin(); it != seed.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         Object object;
@@ -146,6 +148,19 @@ void ObjectStoreHandler::load(const QJsonObject &seed)
         object.contentType = o.value(QStringLiteral("content_type")).toString(QStringLiteral("application/octet-stream")).toUtf8();
         object.etag = '"' + QCryptographicHash::hash(object.data, QCryptographicHash::Md5).toHex() + '"';
         m_objects.insert(it.key(), object);
+        if (o.contains(QStringLiteral("same_as")))
+            copies.insert(it.key(), o.value(QStringLiteral("same_as")).toString());
+    }
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        const auto source = m_objects.constFind(it.value());
+        if (source == m_objects.cend() || copies.contains(it.value())) {
+            qWarning("devbackend: seeded object %s copies %s, which has no bytes of its own", qPrintable(it.key()),
+                     qPrintable(it.value()));
+            continue;
+        }
+        Object &copy = m_objects[it.key()];
+        copy.data = source->data;
+        copy.etag = source->etag;
     }
 }
 

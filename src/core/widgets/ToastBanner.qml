@@ -52,6 +52,15 @@ Item {
         }
     }
 
+    // The message on one line, never shown: its width is what the message needs unwrapped.
+    Text {
+        id: naturalWidth
+        visible: false
+        text: ToastController.message
+        textFormat: Text.PlainText
+        font: messageText.font
+    }
+
     // Two soft shadows under the card.
     Rectangle {
         x: card.x; y: card.y + 4; width: card.width; height: card.height
@@ -107,7 +116,9 @@ Item {
                 objectName: "toastMessage"
                 readonly property real room: banner.maxWidth - 2 * banner.padH - banner.iconSize - banner.gap
                                              - (banner.hasAction ? banner.gap + action.width : 0)
-                width: Math.min(implicitWidth, Math.max(40, room))
+                // The unwrapped width comes from a measure of its own: a wrapping text's implicit width
+                // follows the width it is given, so reading its own would loop.
+                width: Math.min(naturalWidth.implicitWidth, Math.max(40, room))
                 anchors.verticalCenter: parent.verticalCenter
                 text: ToastController.message
                 textFormat: Text.PlainText

@@ -16,29 +16,41 @@ QStringList splitList(const char *utf8)
 const QList<Category> &pickerCategories()
 {
     static const QList<Category> categories = {
-        {QStringLiteral("smileys"), QStringLiteral("Mặt cười"),
-         splitList("😀 😃 😄 😁 😆 😅 😂 🤣 🥲 ☺️ 😊 😇 🙂 🙃 😉 😌 😍 🥰 😘 😗 😙 😚 😋 😛 😝 😜 🤪 "
-                   "🤨 🧐 🤓 😎 🥸 🤩 🥳 😏 😒 😞 😔 😟 😕 🙁 ☹️ 😣 😖 😫 😩 🥺 😢 😭 😤 😠 😡 🤬 🤯 "
-                   "😳 🥵 🥶 😱 😨 😰 😥 😓 🤗 🤔 🤭 🤫 🤥 😶 😐 😑 😬 🙄 😯 😦 😧 😮 😲 🥱 😴 🤤 😪 "
-                   "😵 🤐 🥴 🤢 🤮 🤧 😷 🤒 🤕 🤑 🤠 😈 👿 🤡 💩 👻 💀 👽 🤖 🎃")},
-        {QStringLiteral("hands"), QStringLiteral("Cử chỉ"),
-         splitList("👋 🤚 🖐️ ✋ 🖖 👌 🤌 🤏 ✌️ 🤞 🤟 🤘 🤙 👈 👉 👆 🖕 👇 ☝️ 👍 👎 ✊ 👊 🤛 🤜 👏 🙌 "
-                   "👐 🤲 🤝 🙏 ✍️ 💅 🤳 💪 🦾 🦵 🦶 👂 👃 🧠 👀 👁️ 👅 👄")},
-        {QStringLiteral("hearts"), QStringLiteral("Trái tim"),
-         splitList("❤️ 🧡 💛 💚 💙 💜 🖤 🤍 🤎 💔 ❣️ 💕 💞 💓 💗 💖 💘 💝 💟 ✨ 🌟 ⭐ 💫 🔥 💯 🎉 🎊")},
-        {QStringLiteral("animals"), QStringLiteral("Động vật"),
-         splitList("🐶 🐱 🐭 🐹 🐰 🦊 🐻 🐼 🐨 🐯 🦁 🐮 🐷 🐸 🐵 🙈 🙉 🙊 🐔 🐧 🐦 🐤 🦆 🦅 🦉 🦇 🐺 "
-                   "🐗 🐴 🦄 🐝 🐛 🦋 🐌 🐞 🐜 🐢 🐍 🦎 🐙 🦑 🦐 🦀 🐡 🐠 🐟 🐬 🐳 🐋 🦈 🐊 🐘 🌵 🌲 "
-                   "🌳 🌴 🌱 🌿 🍀 🍁 🍂 🌷 🌹 🌺 🌸 🌼 🌻 🌞 🌝 🌙 🌈 ☀️ ⛅ 🌧️ ❄️ ⛄ 🌊")},
-        {QStringLiteral("food"), QStringLiteral("Đồ ăn"),
-         splitList("🍏 🍎 🍐 🍊 🍋 🍌 🍉 🍇 🍓 🫐 🍈 🍒 🍑 🥭 🍍 🥥 🥝 🍅 🍆 🥑 🥦 🥬 🥒 🌶️ 🌽 🥕 "
-                   "🧄 🧅 🥔 🍠 🥐 🥯 🍞 🥖 🧀 🥚 🍳 🥞 🥓 🥩 🍗 🍖 🌭 🍔 🍟 🍕 🥪 🌮 🌯 🍜 🍝 🍣 🍱 "
-                   "🥟 🍤 🍙 🍚 🍘 🍥 🍦 🍰 🎂 🍮 🍭 🍬 🍫 🍿 🍩 🍪 ☕ 🍵 🧋 🍺 🍻 🥂 🍷 🥤")},
-        {QStringLiteral("activities"), QStringLiteral("Hoạt động"),
-         splitList("⚽ 🏀 🏈 ⚾ 🎾 🏐 🏓 🏸 🥅 ⛳ 🏆 🥇 🥈 🥉 🏅 🎯 🎮 🎲 🎸 🎹 🎤 🎧 🎬 🎨")},
-        {QStringLiteral("objects"), QStringLiteral("Đồ vật"),
-         splitList("💻 📱 ⌚ 📷 💡 📚 📝 📌 📎 📅 📊 📈 💼 📦 ✉️ 📞 🔔 🔑 🔒 💰 💵 🎁 🚀 ✈️ 🚗 🏠 "
-                   "⏰ ✅ ❌ ⚠️ ❓ ❗ 💬 👑")},
+        {QStringLiteral("smileys"), QStringLiteral("Mặt cười"), QStringLiteral("😀"),
+         splitList("😀 😃 😄 😁 😆 😅 😂 🤣 🥲 😊 😇 🙂 🙃 😉 😌 "
+                   "😍 🥰 😘 😗 😙 😚 😋 😛 😝 😜 🤪 🤨 🧐 🤓 😎 "
+                   "🥳 🤩 😏 😒 😞 😔 😟 😕 🙁 ☹️ 😣 😖 😫 😩 🥺 "
+                   "😢 😭 😤 😠 😡 🤬 🤯 😳 🥵 🥶 😱 😨 😰 😥 😓 "
+                   "🤗 🤔 🤭 🤫 🤥 😶 😐 😑 😬 🙄 😯 😦 😧 😮 😲 "
+                   "🥱 😴 🤤 😪 😵 🤐 🥴 🤢 🤮 🤧 😷 🤒 🤕 😈 👿 "
+                   "💀 💩 🤡 👻 👽 🤖")},
+        {QStringLiteral("hands"), QStringLiteral("Cử chỉ"), QStringLiteral("👍"),
+         splitList("👋 🤚 🖐️ ✋ 🖖 👌 🤌 🤏 ✌️ 🤞 🤟 🤘 🤙 👈 👉 "
+                   "👆 👇 ☝️ 👍 👎 ✊ 👊 🤛 🤜 👏 🙌 👐 🤲 🙏 ✍️ "
+                   "💅 🤳 💪 🦾 🦵 🦶 👂 👃 🧠 👀 👁️ 👅 👄 💋")},
+        {QStringLiteral("hearts"), QStringLiteral("Trái tim"), QStringLiteral("❤️"),
+         splitList("❤️ 🧡 💛 💚 💙 💜 🖤 🤍 🤎 💔 ❣️ 💕 💞 💓 💗 "
+                   "💖 💘 💝 💟 ♥️ 💌 💢 💥 💫 💦 💨 🔥 ✨ 🌟 ⭐ "
+                   "💯 💤")},
+        {QStringLiteral("animals"), QStringLiteral("Động vật"), QStringLiteral("🐶"),
+         splitList("🐶 🐱 🐭 🐹 🐰 🦊 🐻 🐼 🐨 🐯 🦁 🐮 🐷 🐸 🐵 "
+                   "🙈 🙉 🙊 🐔 🐧 🐦 🐤 🦄 🐝 🦋 🐢 🐍 🐠 🐬 🐳 "
+                   "🐙 🦀 🌸 🌹 🌻 🌷 🌲 🌴 🌵 🍀 🍁 🌙 ☀️ ⛅ 🌈 "
+                   "⚡ ❄️ 💧")},
+        {QStringLiteral("food"), QStringLiteral("Đồ ăn"), QStringLiteral("🍔"),
+         splitList("🍏 🍎 🍐 🍊 🍋 🍌 🍉 🍇 🍓 🫐 🍒 🍑 🥭 🍍 🥥 "
+                   "🥝 🍅 🥑 🌽 🥕 🍞 🧀 🍔 🍟 🍕 🌭 🥪 🌮 🍿 🧂 "
+                   "🍳 🥚 🍜 🍝 🍣 🍱 🍩 🍪 🎂 🍰 🧁 🍫 🍬 🍭 🍦 "
+                   "🍯 ☕ 🍵 🧋 🍺 🍻 🥂 🍷 🥤")},
+        {QStringLiteral("activities"), QStringLiteral("Hoạt động"), QStringLiteral("⚽"),
+         splitList("⚽ 🏀 🏈 ⚾ 🎾 🏐 🏉 🎱 🏓 🏸 🥅 ⛳ 🏆 🥇 🥈 🥉 "
+                   "🎮 🕹️ 🎲 🎯 🎳 🎸 🎹 🎺 🎻 🥁 🎤 🎧 🎬 🎨 🎉 "
+                   "🎊 🎈 🎁 🎀 🎵 🎶 🚀 ✈️ 🚗 🏠")},
+        {QStringLiteral("objects"), QStringLiteral("Ký hiệu"), QStringLiteral("✅"),
+         splitList("✅ ❌ ⭕ ❎ ✔️ ☑️ ❓ ❗ ‼️ ⁉️ 💯 🔔 🔕 📌 📎 "
+                   "✏️ 📝 📚 📅 ⏰ 💡 🔦 📱 💻 ⌚ 📷 🔋 💰 💎 🔑 "
+                   "🔒 🔓 🔧 🔨 ⚙️ 🆗 🆕 🆒 🔝 ➕ ➖ ♻️ ⚠️ 🚫 🉑 "
+                   "💊 🩹")},
     };
     return categories;
 }

@@ -12,7 +12,8 @@ namespace kv::emoji {
 struct Category
 {
     QString key;       // "smileys", "hands", "hearts", "animals", "food", "activities", "objects"
-    QString title;     // Vietnamese heading of the picker tab
+    QString title;     // Vietnamese name of the picker tab (its accessible name)
+    QString tab;       // the emoji the tab shows (not always the first of the category)
     QStringList items; // each one grapheme cluster, with U+FE0F where the picker writes it
 };
 

@@ -29,6 +29,7 @@ public:
     bool completed() const override { return m_eof; }
     bool firstFrameDrawn() const override { return m_firstFrame; }
     bool isMpv() const override { return true; }
+    QString errorText() const override { return m_error; }
 
     void play() override { setProperty("pause", "no"); }
     void pause() override { setProperty("pause", "yes"); }
@@ -79,6 +80,7 @@ public:
     bool m_cacheWait = false;
     bool m_opened = false;
     bool m_firstFrame = false;
+    QString m_error;
 };
 
 namespace {
@@ -93,6 +95,21 @@ void renderUpdate(void *ctx)
 {
     auto *surface = static_cast<MpvVideoSurface *>(ctx);
     QMetaObject::invokeMethod(surface, "onMpvFrame", Qt::QueuedConnection);
+}
+
+// What the view says when libmpv gave up on a video.
+QString failureText(int mpvError)
+{
+    switch (mpvError) {
+    case MPV_ERROR_LOADING_FAILED:
+        return QStringLiteral("Không tải được video (tệp không tồn tại hoặc mạng lỗi).");
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return QStringLiteral("Định dạng video không được hỗ trợ.");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return QStringLiteral("Tệp không có hình hay tiếng để phát.");
+    default:
+        return QStringLiteral("Trình phát báo lỗi: ") + QString::fromUtf8(mpvLibrary()->error_string(mpvError));
+    }
 }
 
 } // namespace
@@ -173,8 +190,11 @@ void MpvVideoSurface::setSource(const QString &source)
         return;
     m_player->m_firstFrame = false;
     m_player->m_opened = true;
+    m_player->m_error.clear();
     Q_EMIT m_player->firstFrameDrawnChanged();
-    (void)openTunedVideo(m_mpv, QUrl(source));
+    if (!openTunedVideo(m_mpv, QUrl(source)).ok())
+        m_player->m_error = QStringLiteral("Không mở được địa chỉ video này.");
+    Q_EMIT m_player->stateChanged();
 }
 
 void MpvVideoSurface::onMpvEvents()
@@ -197,6 +217,14 @@ void MpvVideoSurface::drainEvents()
         if (e->event_id == MPV_EVENT_COMMAND_REPLY) {
             PendingResult<bool> r = m_replies.take(e->reply_userdata);
             r.set(e->error >= 0);
+            continue;
+        }
+        if (e->event_id == MPV_EVENT_END_FILE) {
+            const auto *end = static_cast<mpv_event_end_file *>(e->data);
+            if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+                m_player->m_error = failureText(end->error);
+                Q_EMIT m_player->stateChanged();
+            }
             continue;
         }
         if (e->event_id != MPV_EVENT_PROPERTY_CHANGE)

@@ -12,6 +12,9 @@ FocusScope {
     readonly property var current: viewer.current
     readonly property bool isVideo: viewer.count > 0 && current.isVideo === true
     readonly property MediaPlayer player: videoLoader.item ? (videoLoader.item as VideoView).player : null
+    // The shown video's key: its id (its place without one). Each key gets a player of its own, so the
+    // next video starts at its beginning even at the same address, and its seek bar starts clean.
+    readonly property string videoKey: !isVideo ? "" : current.id ? "id:" + current.id : "at:" + viewer.index
 
     function openMenu(x, y) {
         menu.isVideo = body.isVideo
@@ -36,9 +39,17 @@ FocusScope {
         onReported: message => ToastController.showAppAuto(message)
     }
 
+    onVideoKeyChanged: {
+        videoLoader.active = false // the last video's player goes first
+        videoLoader.active = videoKey !== ""
+    }
+
     Keys.onPressed: event => { event.accepted = viewer.handleKey(event.key, event.isAutoRepeat, body.player !== null) }
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        videoLoader.active = videoKey !== ""
+        forceActiveFocus()
+    }
     Connections {
         target: body.session
         function onPayloadChanged() { body.forceActiveFocus() }
@@ -71,7 +82,7 @@ FocusScope {
             Loader {
                 id: videoLoader
                 anchors.fill: parent
-                active: body.isVideo
+                active: false
                 source: "VideoView.qml"
                 onLoaded: {
                     const view = item as VideoView

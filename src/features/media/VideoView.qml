@@ -12,6 +12,7 @@ Item {
     property bool muted: false
     readonly property MediaPlayer player: surface.player
     readonly property bool firstFrame: player !== null && player.firstFrameDrawn
+    readonly property bool failed: player !== null && player.errorText !== ""
 
     onMutedChanged: if (player) player.setVolume(muted ? 0 : 100)
 
@@ -36,15 +37,46 @@ Item {
     }
     LoadingView {
         anchors.centerIn: parent
-        visible: !view.firstFrame || (view.player !== null && view.player.buffering)
+        visible: !view.failed && (!view.firstFrame || (view.player !== null && view.player.buffering))
         opacity: 0.9
+    }
+    // A video the player gave up on says so instead of spinning on.
+    Column {
+        objectName: "videoError"
+        anchors.centerIn: parent
+        visible: view.failed
+        AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "video"; size: 56; color: MediaColors.ink; opacity: 0.4 }
+        Item { width: 1; height: 10 }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Không phát được video"
+            textFormat: Text.PlainText
+            color: MediaColors.ink
+            opacity: 0.7
+            font.pixelSize: 14
+        }
+        Item { width: 1; height: 4 }
+        Text {
+            objectName: "videoErrorReason"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(360, implicitWidth)
+            text: view.player ? view.player.errorText : ""
+            textFormat: Text.PlainText
+            color: MediaColors.ink
+            opacity: 0.38
+            font.pixelSize: 12
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
     }
     Item {
         objectName: "centerPlay"
         anchors.centerIn: parent
         width: 66
         height: 66
-        visible: view.firstFrame && view.player !== null && !view.player.playing && !view.player.buffering
+        visible: view.firstFrame && !view.failed && view.player !== null && !view.player.playing && !view.player.buffering
         Rectangle { anchors.fill: parent; radius: 33; color: MediaColors.black; opacity: 0.5 }
         AppIcon {
             anchors.centerIn: parent

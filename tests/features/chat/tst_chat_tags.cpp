@@ -238,6 +238,33 @@ private Q_SLOTS:
         QCOMPARE(tags()->tagById(kImportantTag)->name(), u"Khẩn"_s);
     }
 
+    // A name another tag has, letter case and spaces aside, is neither created nor given by a rename;
+    // a tag may change the case of its own name.
+    void aNameAnotherTagHasIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same letters") << u"Quan trọng"_s;
+        QTest::newRow("upper case and spaces") << u"  QUAN   TRỌNG "_s;
+    }
+    void aNameAnotherTagHasIsRefused()
+    {
+        QFETCH(QString, name);
+        QVERIFY(open());
+        QVERIFY(actions()->nameTaken(name));
+        QVERIFY(!actions()->nameTaken(name, kImportantTag));
+        QVERIFY(!actions()->nameTaken(u"Quan trọng hơn"_s));
+        QSignalSpy finished(actions(), &ChatTagActions::createFinished);
+        actions()->createTagFor(kBot, name);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QCOMPARE(requests(u"POST /rest/v1/chat_tags"_s), 0);
+        wait(actions()->rename(kSystemTag, name));
+        QCOMPARE(requests(u"PATCH /rest/v1/chat_tags"_s), 0);
+        QCOMPARE(names(*tags()), (QStringList{u"Hệ thống"_s, u"Quan trọng"_s}));
+        wait(actions()->rename(kImportantTag, u"QUAN TRỌNG"_s));
+        QCOMPARE(tags()->tagById(kImportantTag)->name(), u"QUAN TRỌNG"_s);
+    }
+
     void pickerChoices_data()
     {
         QTest::addColumn<QString>("current");

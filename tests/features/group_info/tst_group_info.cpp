@@ -433,7 +433,7 @@ private Q_SLOTS:
         QCoro::waitFor(card.setRole(Profile::kRoleAdmin));
         QCOMPARE(m_questions.asked.first().message, u"Bạn muốn nâng lên Quản trị viên \"Phạm Thị Dung\"?"_s);
         QCOMPARE(card.roleBar(), MemberCardController::Demote);
-        QVERIFY(!card.chipAdmin());
+        QVERIFY(card.chipAdmin()); // the badge says "Quản trị viên" at once
         const QJsonArray rows = m_fx.me.run(m_fx.me.client->from(u"group_members"_s).select(u"role"_s)
                                                 .eq(u"group_id"_s, seed::kSalesGroup).eq(u"user_id"_s, seed::kDungId))
                                     .toArray();

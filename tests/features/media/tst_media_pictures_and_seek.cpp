@@ -212,6 +212,30 @@ private Q_SLOTS:
         QCOMPARE(bar.value(), 12100.0);
     }
 
+    // The next item's player starts clean: no held position and no drag carried over from the last one.
+    void aNewPlayerStartsClean()
+    {
+        FakePlayer first, next;
+        first.dur = next.dur = 120000;
+        VideoSeekBarState bar;
+        bar.setPlayer(&first);
+        bar.dragStart(10000);
+        bar.dragEnd(90000);
+        QCOMPARE(bar.value(), 90000.0);
+        bar.setPlayer(&next);
+        QCOMPARE(bar.value(), 0.0);
+        QCOMPARE(bar.elapsedText(), u"00:00"_s);
+        next.report(3000);
+        QCOMPARE(bar.value(), 3000.0);
+
+        bar.dragStart(40000);
+        bar.setPlayer(&first);
+        QVERIFY(!bar.dragging());
+        first.report(7000);
+        QCOMPARE(bar.value(), 7000.0);
+        QVERIFY(next.seeks.isEmpty());
+    }
+
     void scrubbingIsSingleFlightWithTheNewestValue()
     {
         FakePlayer player;

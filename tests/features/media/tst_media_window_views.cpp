@@ -7,6 +7,7 @@
 #include "services/media/mpv_library.h"
 #include "services/media/video_tuning.h"
 #include "quick_find.h"
+#include "warning_log.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
 #include "utils/clock.h"
@@ -16,6 +17,12 @@
 #include "media_http_server.h"
 
 #include <QBuffer>
+#include <atomic>
+#include <QQuickAsyncImageProvider>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <QThread>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -59,6 +66,7 @@ private Q_SLOTS:
         m_server.route(u"/a.png"_s, {200, png(QColor(0x33, 0x66, 0xcc))});
         m_server.route(u"/b.png"_s, {200, png(QColor(0xcc, 0x66, 0x33))});
         m_server.route(u"/stall.png"_s, {200, png(Qt::green), true, 10});
+        m_server.route(u"/thread.png"_s, {200, png(Qt::magenta)});
     }
 
     void init()
@@ -193,6 +201,83 @@ private Q_SLOTS:
         // Moving to the picture drops the player; coming back makes a fresh one.
         QTest::keyClick(m_window, Qt::Key_Left);
         QTRY_VERIFY(findItem(m_window, u"videoSurface"_s) == nullptr);
+        setLocalVideoSourcesAllowedForTesting(false);
+    }
+
+    // The window's picture provider is asked from Qt's image reader thread; the shared loader is used
+    // from its own thread only. A fresh picture, then the same from memory.
+    void picturesAskedFromTheReaderThread()
+    {
+        test::WarningLog warnings;
+        auto *provider = dynamic_cast<QQuickAsyncImageProvider *>(m_engine->imageProvider(u"kvmedia"_s));
+        QVERIFY(provider);
+        const QString id = QString::fromLatin1(QUrl::toPercentEncoding(m_server.url(u"/thread.png"_s)));
+        QThread reader;
+        reader.start();
+        QObject inReader;
+        inReader.moveToThread(&reader);
+        for (int round = 0; round < 2; ++round) {
+            QQuickImageResponse *response = nullptr;
+            std::atomic<bool> done = false;
+            QMetaObject::invokeMethod(&inReader, [&] {
+                response = provider->requestImageResponse(id, QSize(160, 100));
+                QObject::connect(response, &QQuickImageResponse::finished, response, [&done] { done = true; });
+            }, Qt::BlockingQueuedConnection);
+            QTRY_VERIFY(done);
+            QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
+            QQuickTextureFactory *texture = response->textureFactory();
+            QCOMPARE(texture->image().size(), QSize(160, 100));
+            delete texture;
+            response->deleteLater();
+        }
+        QCOMPARE(m_server.hits(u"/thread.png"_s), 1);
+        reader.quit();
+        reader.wait();
+        QVERIFY2(warnings.all().isEmpty(), qPrintable(warnings.all().join(u'\n')));
+    }
+
+    // Two items of one address: moving on gives the next a player of its own, from its beginning.
+    void eachVideoItemGetsItsOwnPlayer()
+    {
+        if (!mpvLibrary())
+            QSKIP("libmpv cannot be loaded here");
+        setLocalVideoSourcesAllowedForTesting(true);
+        MediaWindowPayload p = payload(u"Video"_s, 0);
+        for (MediaWindowItem &item : p.items) {
+            item.type = u"video"_s;
+            item.url = QUrl::fromLocalFile(QStringLiteral(KV_SOURCE_DIR "/tests/core/media/data/orange_320x240.mp4")).toString();
+        }
+        QVERIFY(open(p));
+        QPointer<QQuickItem> first;
+        QTRY_VERIFY((first = findItem(m_window, u"videoSurface"_s)) != nullptr);
+        auto *player = first->property("player").value<MediaPlayer *>();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->firstFrameDrawn(), 15000);
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTRY_VERIFY(first.isNull());
+        QQuickItem *next = nullptr;
+        QTRY_VERIFY((next = findItem(m_window, u"videoSurface"_s)) != nullptr);
+        player = next->property("player").value<MediaPlayer *>();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->firstFrameDrawn(), 15000);
+        setLocalVideoSourcesAllowedForTesting(false);
+    }
+
+    // A video whose address answers 404: the player gives up and the view says so, no ring spinning on.
+    void aVideoThatCannotLoadSaysSo()
+    {
+        if (!mpvLibrary())
+            QSKIP("libmpv cannot be loaded here");
+        setLocalVideoSourcesAllowedForTesting(true);
+        MediaWindowPayload p = payload(u"Video"_s, 0);
+        p.items[0].type = u"video"_s;
+        p.items[0].url = m_server.url(u"/missing.mp4"_s);
+        QVERIFY(open(p));
+        QQuickItem *error = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((error = findItem(m_window, u"videoError"_s)) && error->isVisible(), 15000);
+        QVERIFY(!findItem(m_window, u"videoErrorReason"_s)->property("text").toString().isEmpty());
+        QVERIFY(m_server.hits(u"/missing.mp4"_s) >= 1);
+        test::saveArtifact(m_window->grabWindow(), u"media_window_video_error.png"_s);
         setLocalVideoSourcesAllowedForTesting(false);
     }
 

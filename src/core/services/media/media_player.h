@@ -19,6 +19,7 @@ class MediaPlayer : public QObject
     Q_PROPERTY(bool buffering READ buffering NOTIFY stateChanged)
     Q_PROPERTY(bool completed READ completed NOTIFY stateChanged)
     Q_PROPERTY(bool firstFrameDrawn READ firstFrameDrawn NOTIFY firstFrameDrawnChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
 
 public:
     using QObject::QObject;
@@ -32,6 +33,9 @@ public:
     virtual bool firstFrameDrawn() const = 0;
     // Whether raw commands reach libmpv (keyframe scrubbing needs them).
     virtual bool isMpv() const = 0;
+    // Why the video cannot be played (Vietnamese, for the view), once the player gave up on it; "" while
+    // it plays or loads.
+    virtual QString errorText() const { return {}; }
 
     Q_INVOKABLE virtual void play() = 0;
     Q_INVOKABLE virtual void pause() = 0;

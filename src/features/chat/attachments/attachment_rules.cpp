@@ -178,13 +178,12 @@ QString refusedFilesText(const QStringList &names)
     return u"Bỏ qua %1 tệp quá lớn (tối đa 100 MB)"_s.arg(names.size());
 }
 
-QString imageFailureText(int failed, int given)
+QString imageFailureText(int failed, int given, bool captionLost)
 {
     if (failed <= 0)
-        return {};
-    if (failed >= given)
-        return u"Gửi ảnh thất bại"_s;
-    return u"Có %1 ảnh gửi không thành công"_s.arg(failed);
+        return captionLost ? u"Đã gửi ảnh nhưng không gửi được chú thích"_s : QString();
+    const QString images = failed >= given ? u"Gửi ảnh thất bại"_s : u"Có %1 ảnh gửi không thành công"_s.arg(failed);
+    return captionLost ? images + u"; chú thích cũng không gửi được"_s : images;
 }
 
 QString bannerText(const BannerState &s)

@@ -49,7 +49,8 @@ QString tooLargeText(const QString &name);
 // One refused name, or "Bỏ qua <n> tệp quá lớn (tối đa 100 MB)" for several.
 QString refusedFilesText(const QStringList &names);
 // "Có <n> ảnh gửi không thành công", or "Gửi ảnh thất bại" when every image failed; empty for none.
-QString imageFailureText(int failed, int given);
+// A caption sent as a message of its own and lost is named apart: the images may have gone out.
+QString imageFailureText(int failed, int given, bool captionLost = false);
 
 // What the upload banner says.
 struct BannerState

@@ -214,6 +214,7 @@ QCoro::Task<> ChatUploadQueue::runImages(ImageBatch job)
             uploaded.append(*slot);
     }
     int failed = batch->failed;
+    bool captionLost = false;
     QPointer<MessagesNotifier> list = messages();
     if (!uploaded.isEmpty() && list) {
         if (job.topic) {
@@ -234,10 +235,8 @@ QCoro::Task<> ChatUploadQueue::runImages(ImageBatch job)
             if (!job.caption.isEmpty()) {
                 const OutgoingText out = outgoingText(job.caption);
                 QCoro::Task<bool> sending = list->sendText(out.content, out.contentType, std::nullopt, job.replyId);
-                const bool ok = co_await std::move(sending);
-                // The caption counts with the images: a lost caption is a failed piece of the batch.
-                if (!ok)
-                    ++failed;
+                // Not an image: a lost caption is reported by itself, the images go on.
+                captionLost = !co_await std::move(sending);
                 piece = 1;
             }
             for (const FileMetadata &meta : std::as_const(uploaded)) {
@@ -255,7 +254,7 @@ QCoro::Task<> ChatUploadQueue::runImages(ImageBatch job)
     m_uploading = false;
     changed();
     Q_EMIT markReadRequested();
-    const QString text = attachments::imageFailureText(failed, given);
+    const QString text = attachments::imageFailureText(failed, given, captionLost);
     if (!text.isEmpty())
         Q_EMIT toastRequested(text);
 }

@@ -8,12 +8,17 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 namespace kv {
 
 DirectChatResolver::DirectChatResolver(Ref ref, QObject *parent) : QObject(parent), m_ref(std::move(ref)) {}
 
-DirectChatResolver::~DirectChatResolver() = default;
+DirectChatResolver::~DirectChatResolver()
+{
+    m_waiting.clear();
+    std::exchange(m_turn, PendingResult<bool>()).set(false); // waiting requests end with nothing
+}
 
 QString DirectChatResolver::failureText(const QString &error)
 {
@@ -26,6 +31,8 @@ void DirectChatResolver::setPending(const QString &userId)
         return;
     m_pending = userId;
     Q_EMIT pendingChanged();
+    if (userId.isEmpty()) // the next waiting request takes its turn
+        std::exchange(m_turn, PendingResult<bool>()).set(true);
 }
 
 std::optional<QString> DirectChatResolver::existingChat(const QString &userId)
@@ -62,9 +69,22 @@ QCoro::Task<> DirectChatResolver::call(QString userId, PendingResult<DirectChatO
 
 QCoro::Task<std::optional<DirectChatOutcome>> DirectChatResolver::resolve(QString userId)
 {
-    if (isBusy() || userId.isEmpty())
+    if (userId.isEmpty() || isRequested(userId))
         co_return std::nullopt;
     QPointer<DirectChatResolver> self(this);
+    if (isBusy()) {
+        m_waiting.append(userId);
+        // Each end of a running resolution wakes every waiter; the first in line takes the turn.
+        while (true) {
+            const PendingResult<bool> turn = m_turn;
+            const bool open = co_await turn.wait();
+            if (!open || !self)
+                co_return std::nullopt;
+            if (!isBusy() && m_waiting.value(0) == userId)
+                break;
+        }
+        m_waiting.removeFirst();
+    }
     setPending(userId);
     if (const std::optional<QString> found = existingChat(userId)) {
         setPending({});
@@ -93,7 +113,7 @@ QCoro::Task<std::optional<DirectChatOutcome>> DirectChatResolver::resolve(QStrin
 
 bool DirectChatResolver::start(const QString &userId)
 {
-    if (isBusy() || userId.isEmpty())
+    if (userId.isEmpty() || isRequested(userId))
         return false;
     run(userId);
     return true;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -24,7 +25,8 @@ struct DirectChatOutcome
 // Finds the signed-in user's direct chat with one person: the first "dm" entry of the loaded group list
 // whose peer is that person, else one made by `create_dm_group` {target_user_id}, given up after 10 s.
 // After a made one, the group list is refreshed without waiting; the chat can be opened at once. One
-// resolution runs at a time: a request while one runs is ignored.
+// resolution runs at a time: a request for another person waits its turn, in order; a request for the
+// person whose chat is being resolved or waits already is left to that one.
 class DirectChatResolver : public QObject
 {
     Q_OBJECT
@@ -40,11 +42,13 @@ public:
     const QString &pendingUserId() const { return m_pending; }
     bool isBusy() const { return !m_pending.isEmpty(); }
 
-    // None when a resolution is already running (nothing else happens then).
+    // None for an empty id, when the same person's chat is already being resolved or waits, and when the
+    // resolver goes away while this one waits (nothing else happens then).
     QCoro::Task<std::optional<DirectChatOutcome>> resolve(QString userId);
 
-    // For views: starts a resolution and answers at its end with resolved() or failed() (the text to
-    // show, "Không thể mở cuộc trò chuyện: " and the error). False when one is already running.
+    // For views: starts a resolution (after the running one) and answers at its end with resolved() or
+    // failed() (the text to show, "Không thể mở cuộc trò chuyện: " and the error). False when the same
+    // person's chat is already being resolved or waits.
     Q_INVOKABLE bool start(const QString &userId);
 
     // The toast text of a failed resolution.
@@ -61,8 +65,12 @@ private:
     std::optional<QString> existingChat(const QString &userId);
     void setPending(const QString &userId);
 
+    bool isRequested(const QString &userId) const { return m_pending == userId || m_waiting.contains(userId); }
+
     Ref m_ref;
     QString m_pending;
+    QStringList m_waiting;          // people whose requests wait for the running one, in order
+    PendingResult<bool> m_turn;     // set when the running one ends (false: the resolver goes away)
 };
 
 // The resolver of the signed-in user; lives with the container, afresh for every user.

@@ -55,14 +55,9 @@ QVariantList ChatComposerItem::stickers()
 
 QVariantList ChatComposerItem::emojiCategories()
 {
-    static const QStringList tabs = {u"😀"_s, u"👍"_s, u"❤️"_s, u"🐶"_s, u"🍔"_s, u"⚽"_s, u"✅"_s};
     QVariantList list;
-    const QList<emoji::Category> &categories = emoji::pickerCategories();
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        list.append(QVariantMap{{u"tab"_s, i < tabs.size() ? tabs[i] : categories[i].items.value(0)},
-                                {u"title"_s, categories[i].title},
-                                {u"items"_s, categories[i].items}});
-    }
+    for (const emoji::Category &c : emoji::pickerCategories())
+        list.append(QVariantMap{{u"tab"_s, c.tab}, {u"title"_s, c.title}, {u"items"_s, c.items}});
     return list;
 }
 

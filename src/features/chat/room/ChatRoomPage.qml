@@ -47,17 +47,7 @@ Rectangle {
         onReactionTapped: (messageId, key) => roomState.addReaction(messageId, key)
         onSwipedToReply: (message) => roomState.setReplyTo(message)
         onRouteRequested: (route) => { if (page.router) page.router.push(route) }
-        onMentionTapped: (name) => page.showMemberInfoDialog(name)
         onThreadOpened: (message) => page.openTopic(message)
-    }
-
-    // A tapped mention opens the person's card (the group info feature's dialog, found by its address).
-    function showMemberInfoDialog(name) {
-        const member = roomState.memberNamed(name)
-        const dialogs = member ? Qt.createComponent("qrc:/Kestrovane/GroupInfo/MemberInfoDialog.qml") : null
-        const dialog = dialogs && dialogs.status === Component.Ready
-            ? dialogs.createObject(page, { member: member, groupId: roomState.groupId, router: page.router }) : null
-        if (dialog) { dialog.closed.connect(() => dialog.destroy()); dialog.open() }
     }
 
     ChatInfoOpenWatch { id: infoWatch }

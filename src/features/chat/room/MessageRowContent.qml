@@ -47,12 +47,16 @@ Item {
         onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
     }
 
+    // Over a post card of a notification channel too: reacting and replying there is what the channel
+    // allows, though its composer is locked. A card's bar sits at the card's edge (the card is centred
+    // with 14 px on each side and 6 px above).
     Loader {
+        readonly property bool card: content.row !== null && content.row.isCard
         anchors.right: parent.right
-        anchors.rightMargin: 18
-        y: -8
+        anchors.rightMargin: card ? 14 + 18 : 18
+        y: card ? 6 - 8 : -8
         z: 2
-        active: content.row !== null && content.row.wide && !content.isSystem && !content.row.room.locked
+        active: content.row !== null && content.row.wide && !content.isSystem && (card || !content.row.room.locked)
                 && ((content.row.actions.hoveredId === content.row.rowKey && !content.row.actions.listMoving)
                     || content.row.actions.heldId === content.row.rowKey)
                 && content.row.actions.messageActions !== null

@@ -214,15 +214,6 @@ void ChatRoomController::update()
     m_rows->setSettings(s);
 }
 
-QVariant ChatRoomController::memberNamed(const QString &name) const
-{
-    if (m_members)
-        for (const Profile &p : *m_members)
-            if (p.displayName() == name)
-                return QVariant::fromValue(p);
-    return {};
-}
-
 QString ChatRoomController::title() const
 {
     return m_group ? m_group->displayName() : QStringLiteral("Đang tải…");

@@ -115,8 +115,6 @@ public:
     // Ends one target and leaves the other (an edit saved while replying keeps the reply for later).
     Q_INVOKABLE void clearReplyTo();
     Q_INVOKABLE void clearEditing();
-    // The member whose display name a tapped mention carries (a Profile), or nothing.
-    Q_INVOKABLE QVariant memberNamed(const QString &name) const;
 
     MessagesNotifier *messages() const { return m_messages; }
     ProviderContainer *container() const { return m_container; }

@@ -37,16 +37,20 @@ Menu {
         delegate: MenuItem {
             id: item
             required property var modelData
+            // The menu's settings, read through guards: while a page goes, the menu's id reads null
+            // before its items are gone, and their bindings run once more.
+            readonly property bool icons: menu !== null && menu.withIcons
+            readonly property bool dividerBelow: menu !== null && modelData.id === menu.dividerAfter
             objectName: "action_" + modelData.id
             text: modelData.label
-            height: menu.withIcons ? 44 : 40
+            height: icons ? 44 : 40
             Accessible.name: modelData.label
             onTriggered: menu.picked = modelData.id
             contentItem: Row {
                 spacing: 12
                 leftPadding: 4
                 AppIcon {
-                    visible: menu.withIcons
+                    visible: item.icons
                     name: item.modelData.icon
                     size: 18
                     color: item.modelData.danger ? ChatColors.danger : AppTheme.onSurfaceVariant
@@ -57,7 +61,7 @@ Menu {
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
-                    color: item.modelData.danger && menu.withIcons ? ChatColors.danger : AppTheme.textPrimary
+                    color: item.modelData.danger && item.icons ? ChatColors.danger : AppTheme.textPrimary
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -65,7 +69,7 @@ Menu {
                 color: item.highlighted || item.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
                 radius: 6
                 Rectangle {
-                    visible: item.modelData.id === menu.dividerAfter
+                    visible: item.dividerBelow
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1

@@ -43,6 +43,17 @@ Item {
         return ""
     }
 
+    // The person behind a tapped mention: the group info feature's card, found by its address.
+    function openMemberCard(groupId, member) {
+        const cards = Qt.createComponent("qrc:/Kestrovane/GroupInfo/MemberInfoDialog.qml")
+        const dialog = cards.status === Component.Ready
+            ? cards.createObject(layer, { member: member, groupId: groupId, router: layer.router }) : null
+        if (dialog) {
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+        }
+    }
+
     function openLinkMenu(url, scenePos) {
         linkMenu.url = url
         linkMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
@@ -150,6 +161,7 @@ Item {
             else
                 ToastController.showAppInfo(message)
         }
+        function onMemberInfoRequested(groupId, member) { layer.openMemberCard(groupId, member) }
         function onDirectChatReady(groupId) {
             if (layer.wide && selectedWatch.value)
                 selectedWatch.value.select(groupId)

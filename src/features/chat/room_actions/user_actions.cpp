@@ -162,7 +162,7 @@ QCoro::Task<> UserActions::findMentioned(QString name)
         Q_EMIT self->toast(QStringLiteral("Không tìm thấy thông tin người này"), true);
         co_return;
     }
-    Q_EMIT self->memberInfoRequested(groupId, found->toJson().toVariantMap());
+    Q_EMIT self->memberInfoRequested(groupId, QVariant::fromValue(*found));
 }
 
 } // namespace kv

@@ -59,7 +59,8 @@ public:
     Q_INVOKABLE QVariantMap placement(qreal tapX, qreal tapY, qreal windowWidth, qreal topInset) const;
     // Runs a chosen entry for the message's sender.
     Q_INVOKABLE void choose(const QString &entryId, const kv::Message &message);
-    // A tapped mention: the member with that display name.
+    // A tapped mention: the member with that display name (trimmed, any case), once the member list
+    // has loaded; memberInfoRequested with the member's Profile, or a toast when there is none.
     Q_INVOKABLE void openMentioned(const QString &name) { findMentioned(name); }
 
     // The DM group with a person: found in the group list, else made by the backend.
@@ -68,7 +69,7 @@ public:
 
 Q_SIGNALS:
     void directChatReady(const QString &groupId);
-    void memberInfoRequested(const QString &groupId, const QVariantMap &member);
+    void memberInfoRequested(const QString &groupId, const QVariant &member);
     void toast(const QString &message, bool error);
 
 private:

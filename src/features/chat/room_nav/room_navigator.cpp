@@ -23,6 +23,8 @@ void RoomNavigator::setRoom(ChatRoomController *room)
     if (room) {
         m_search->setGroupId(room->groupId());
         connect(room, &ChatRoomController::messagesChanged, this, &RoomNavigator::attachMessages);
+        // Queued: the list takes the room's new direction first.
+        connect(room, &ChatRoomController::flagsChanged, this, &RoomNavigator::settleAtNewest, Qt::QueuedConnection);
         connect(room, &ChatRoomController::groupIdChanged, this,
                 [this] { m_search->setGroupId(m_room ? m_room->groupId() : QString()); });
     }
@@ -80,11 +82,7 @@ void RoomNavigator::onMessagesChanged()
             Q_EMIT toNewestRequested();
     }
 
-    const QString jumpTo = m_room ? m_room->jumpTo() : QString();
-    if (m_room && !m_room->reverseList() && !m_bottomSettled && jumpTo.isEmpty()) {
-        m_bottomSettled = true;
-        Q_EMIT toNewestRequested();
-    }
+    settleAtNewest();
 
     if (!m_pendingJumpId.isEmpty() && loaded(m_pendingJumpId)) {
         const QString id = m_pendingJumpId;
@@ -93,6 +91,7 @@ void RoomNavigator::onMessagesChanged()
         jumpOrSearch(id);
     }
 
+    const QString jumpTo = m_room ? m_room->jumpTo() : QString();
     if (!jumpTo.isEmpty() && !m_jumpToHandled) {
         m_jumpToHandled = true;
         if (loaded(jumpTo)) {
@@ -103,6 +102,16 @@ void RoomNavigator::onMessagesChanged()
             m_messages->jumpToMessage(jumpTo);
         }
     }
+}
+
+void RoomNavigator::settleAtNewest()
+{
+    if (m_bottomSettled || !m_room || m_room->reverseList() || !m_room->jumpTo().isEmpty())
+        return;
+    if (!m_messages || m_messages->isLoading() || m_messages->count() == 0)
+        return;
+    m_bottomSettled = true;
+    Q_EMIT toNewestRequested();
 }
 
 void RoomNavigator::jumpOrSearch(const QString &messageId)

@@ -71,6 +71,9 @@ Q_SIGNALS:
 private:
     void attachMessages();
     void onMessagesChanged();
+    // A forward list (a notification channel) opens at its newest post once, when its messages have
+    // loaded and the room is known to be one, whichever comes last.
+    void settleAtNewest();
     void jumpOrSearch(const QString &messageId);
     bool loaded(const QString &messageId) const;
 

@@ -1,12 +1,13 @@
 pragma Singleton
 import QtQuick
 
-// showTagNameDialog(context, initial, title, onDone): the tag name dialog over the window of `context`
-// (any item); onDone(name) runs once with the trimmed name, and only when one was given.
+// showTagNameDialog(context, initial, title, onDone, actions, tagId): the tag name dialog over the window
+// of `context` (any item); onDone(name) runs once with the trimmed name, and only when one was given.
+// With the tag actions it refuses a name another tag (not `tagId`) has.
 QtObject {
     property Component _nameComponent: null
 
-    function showTagNameDialog(context, initial, title, onDone) {
+    function showTagNameDialog(context, initial, title, onDone, actions, tagId) {
         let root = context
         while (root && root.parent)
             root = root.parent
@@ -14,7 +15,9 @@ QtObject {
             _nameComponent = Qt.createComponent("TagNameDialog.qml")
         const dialog = _nameComponent.createObject(root, {
             initial: initial || "",
-            title: title || "Tạo tag mới"
+            title: title || "Tạo tag mới",
+            actions: actions || null,
+            tagId: tagId || ""
         })
         if (!dialog)
             return null

@@ -3,18 +3,23 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The name of a new tag, or a tag's new name: one field of at most 40 characters with its count, "Huỷ"
-// and "Lưu" (enabled while the trimmed text is not empty). Closes with the trimmed name; anything else
-// (cancel, Escape, a tap outside) is no name.
+// and "Lưu" (enabled while the trimmed text is not empty and names no other tag of the user's). Closes
+// with the trimmed name; anything else (cancel, Escape, a tap outside) is no name.
 AppDialog {
     id: nameDialog
 
     property string initial
+    // The user's tags, for the name check; the tag being renamed is not another one.
+    property ChatTagActions actions: null
+    property string tagId: ""
     readonly property string trimmed: field.text.trim()
+    readonly property bool taken: actions !== null && actions.nameTaken(trimmed, tagId)
 
     function submit() {
-        if (trimmed !== "")
+        if (trimmed !== "" && !taken)
             closeWith(trimmed)
     }
 
@@ -47,6 +52,14 @@ AppDialog {
             }
         }
         AppText {
+            objectName: "tagNameTaken"
+            visible: nameDialog.taken
+            role: AppTheme.bodySmall
+            color: AppTheme.danger
+            text: "Đã có tag tên này"
+            textFormat: Text.PlainText
+        }
+        AppText {
             objectName: "tagNameCount"
             Layout.alignment: Qt.AlignRight
             role: AppTheme.bodySmall
@@ -64,7 +77,7 @@ AppDialog {
     AppDialogButton {
         objectName: "tagNameSave"
         kind: "primary"
-        enabled: nameDialog.trimmed !== ""
+        enabled: nameDialog.trimmed !== "" && !nameDialog.taken
         text: "Lưu"
         onClicked: nameDialog.submit()
     }

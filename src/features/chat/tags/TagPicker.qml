@@ -34,7 +34,7 @@ Item {
         TagDialogs.showTagNameDialog(picker, "", "Tạo tag mới", function (name) {
             if (picker.actions)
                 picker.pendingCreate = picker.actions.createTagFor(picker.groupId, name)
-        })
+        }, actions, "")
     }
 
     objectName: "tagPicker"

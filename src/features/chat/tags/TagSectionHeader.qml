@@ -43,7 +43,7 @@ Item {
             TagDialogs.showTagNameDialog(header, name, "Đổi tên tag", function (newName) {
                 if (header.actions)
                     header.actions.renameTag(header.tagId, newName)
-            })
+            }, actions, tagId)
         } else if (value === "up") {
             actions.moveTag(tagId, -1)
         } else if (value === "down") {

@@ -16,6 +16,11 @@ std::optional<QString> tagOrNone(const QString &id)
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
+QString nameKey(const QString &name)
+{
+    return name.simplified().toCaseFolded();
+}
+
 } // namespace
 
 ChatTagActions::ChatTagActions(Ref ref, QObject *parent) : QObject(parent), m_ref(std::move(ref)) {}
@@ -31,9 +36,21 @@ QCoro::Task<> ChatTagActions::choose(QString groupId, QString currentTagId, QStr
     co_await std::move(write); // a failure reloads the group list; the picker shows nothing
 }
 
+bool ChatTagActions::nameTaken(const QString &name, const QString &exceptTagId)
+{
+    const std::shared_ptr<ChatTagsNotifier> tags = m_ref.mounted() ? m_ref.read(chatTagsProvider) : nullptr;
+    const QString key = nameKey(name);
+    if (!tags || key.isEmpty())
+        return false;
+    for (const ChatTag &tag : tags->tags())
+        if (tag.id() != exceptTagId && nameKey(tag.name()) == key)
+            return true;
+    return false;
+}
+
 QCoro::Task<std::optional<ChatTag>> ChatTagActions::createAndTag(QString groupId, QString name)
 {
-    if (!m_ref.mounted())
+    if (!m_ref.mounted() || nameTaken(name))
         co_return std::nullopt;
     const std::shared_ptr<ChatTagsNotifier> tags = m_ref.read(chatTagsProvider);
     const std::shared_ptr<AllGroupsNotifier> groups = m_ref.read(allGroupsProvider);
@@ -57,7 +74,7 @@ QCoro::Task<> ChatTagActions::rename(QString tagId, QString name)
     const std::shared_ptr<ChatTagsNotifier> tags = m_ref.read(chatTagsProvider);
     const std::optional<ChatTag> tag = tags ? tags->tagById(tagId) : std::nullopt;
     const QString trimmed = name.trimmed();
-    if (!tag || trimmed.isEmpty() || trimmed == tag->name())
+    if (!tag || trimmed.isEmpty() || trimmed == tag->name() || nameTaken(trimmed, tagId))
         co_return;
     QCoro::Task<> write = tags->rename(tagId, trimmed);
     co_await std::move(write);

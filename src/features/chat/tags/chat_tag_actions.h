@@ -31,6 +31,10 @@ public:
     // A new name for the tag; the same name, spaces around it aside, writes nothing.
     QCoro::Task<> rename(QString tagId, QString name);
 
+    // Whether another of the user's tags (not `exceptTagId`) has this name: spaces around and between
+    // words and letter case aside. Such a name is neither created nor given by a rename.
+    Q_INVOKABLE bool nameTaken(const QString &name, const QString &exceptTagId = {});
+
     // For views. The create's outcome arrives as createFinished with the request's number.
     Q_INVOKABLE void pick(const QString &groupId, const QString &currentTagId, const QString &value)
     {

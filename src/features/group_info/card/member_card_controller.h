@@ -34,7 +34,7 @@ class MemberCardController : public QObject
 
     Q_PROPERTY(QString displayName READ displayName NOTIFY memberChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY memberChanged)
-    Q_PROPERTY(bool chipAdmin READ chipAdmin NOTIFY memberChanged)
+    Q_PROPERTY(bool chipAdmin READ chipAdmin NOTIFY stateChanged)
     Q_PROPERTY(bool showsQuickActions READ showsQuickActions NOTIFY stateChanged)
     Q_PROPERTY(bool openingDm READ openingDm NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -76,7 +76,8 @@ public:
 
     QString displayName() const { return m_member.displayName(); }
     QString avatarUrl() const { return m_member.avatarUrl().value_or(QString()); }
-    bool chipAdmin() const { return m_member.role() == Profile::kRoleAdmin; }
+    // The role as it stands: a promotion or demotion made in this card shows at once.
+    bool chipAdmin() const { return m_targetIsAdmin; }
     bool showsQuickActions() const { return !m_member.isBot() && m_member.id() != m_me; }
     bool openingDm() const { return m_openingDm; }
     bool loading() const { return m_loading; }

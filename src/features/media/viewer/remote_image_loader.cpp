@@ -2,6 +2,7 @@
 
 #include "features/media/actions/media_fetch.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace kv {
@@ -46,7 +47,13 @@ QCoro::Task<> runJob(QPointer<RemoteImageLoader> loader, QPointer<RemoteImageJob
 
 RemoteImageLoader &RemoteImageLoader::instance()
 {
-    static auto *loader = new RemoteImageLoader();
+    static auto *loader = [] {
+        auto *made = new RemoteImageLoader();
+        // Whoever asks first, it lives and works in the program's main thread.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return *loader;
 }
 

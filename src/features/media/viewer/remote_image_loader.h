@@ -23,7 +23,8 @@ Q_SIGNALS:
 
 // The media window's plain network image loader: fetches over the media fetch rules, keeps decoded
 // pictures in memory only (a cache charged by their bytes), reports chunks, completion and errors, and
-// forgets one URL on demand. A shared retry counter restarts every failed picture at once.
+// forgets one URL on demand. A shared retry counter restarts every failed picture at once. It is used
+// from the program's main thread only (its cache and jobs are not shared across threads).
 class RemoteImageLoader : public QObject
 {
     Q_OBJECT

@@ -15,6 +15,12 @@ void VideoSeekBarState::setPlayer(MediaPlayer *player)
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
+    // Another player is another video: nothing of the last one's drag or hold carries over.
+    m_dragging = false;
+    m_dragValue = 0;
+    m_pendingScrub.reset();
+    m_heldValue.reset();
+    m_holdUntilMs = 0;
     if (player) {
         connect(player, &MediaPlayer::positionChanged, this, &VideoSeekBarState::onPosition);
         connect(player, &MediaPlayer::durationChanged, this, &VideoSeekBarState::onPosition);

@@ -16,34 +16,62 @@ namespace kv {
 
 namespace {
 
-// A picture of the media window by its percent-encoded URL: from memory when loaded, else fetched.
+// The loader's side of one picture request: lives in the loader's thread, asks the loader there and
+// hands the answer over with `answered` (queued to the response, which lives in the image reader's
+// thread). Gone once it has answered.
+class MediaImageRequest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MediaImageRequest(QString url) : m_url(std::move(url)) {}
+
+    void start()
+    {
+        RemoteImageLoader &loader = RemoteImageLoader::instance();
+        const QImage image = loader.cached(m_url);
+        if (!image.isNull()) {
+            answer(image, {});
+            return;
+        }
+        RemoteImageJob *job = loader.load(m_url);
+        connect(job, &RemoteImageJob::finished, this, [this] { answer(RemoteImageLoader::instance().cached(m_url), {}); });
+        connect(job, &RemoteImageJob::failed, this, [this](const QString &error) { answer({}, error); });
+    }
+
+Q_SIGNALS:
+    void answered(const QImage &image, const QString &error);
+
+private:
+    void answer(const QImage &image, const QString &error)
+    {
+        Q_EMIT answered(image, error);
+        deleteLater();
+    }
+    QString m_url;
+};
+
+// A picture of the media window by its percent-encoded URL: from memory when loaded, else fetched. Made
+// in the image reader's thread, so it never touches the loader itself: the request does, in the
+// loader's thread.
 class MediaImageResponse : public QQuickImageResponse
 {
 public:
     MediaImageResponse(const QString &url, const QSize &requested) : m_requested(requested)
     {
         RemoteImageLoader &loader = RemoteImageLoader::instance();
-        m_image = loader.cached(url);
-        if (!m_image.isNull()) {
-            QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
-            return;
-        }
-        RemoteImageJob *job = loader.load(url);
-        connect(job, &RemoteImageJob::finished, this, [this, url] {
-            m_image = RemoteImageLoader::instance().cached(url);
-            finish();
-        });
-        connect(job, &RemoteImageJob::failed, this, [this](const QString &error) {
-            m_error = error;
-            Q_EMIT finished();
-        });
+        auto *request = new MediaImageRequest(url);
+        request->moveToThread(loader.thread());
+        connect(request, &MediaImageRequest::answered, this, &MediaImageResponse::finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(request, &MediaImageRequest::start, Qt::QueuedConnection);
     }
     QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
     QString errorString() const override { return m_error; }
 
 private:
-    void finish()
+    void finish(const QImage &image, const QString &error)
     {
+        m_image = image;
+        m_error = error;
         if (m_requested.isValid() && !m_image.isNull() && m_requested.width() > 0 && m_image.width() > m_requested.width())
             m_image = m_image.scaledToWidth(m_requested.width(), Qt::SmoothTransformation);
         Q_EMIT finished();
@@ -118,3 +146,5 @@ void installMediaWindowEngine(QQmlEngine *engine)
 }
 
 } // namespace kv
+
+#include "media_windows.moc"

@@ -187,6 +187,9 @@ private Q_SLOTS:
         QCOMPARE(imageFailureText(1, 4), u"Có 1 ảnh gửi không thành công"_s);
         QCOMPARE(imageFailureText(4, 4), u"Gửi ảnh thất bại"_s);
         QVERIFY(imageFailureText(0, 4).isEmpty());
+        QCOMPARE(imageFailureText(0, 1, true), u"Đã gửi ảnh nhưng không gửi được chú thích"_s);
+        QCOMPARE(imageFailureText(1, 4, true), u"Có 1 ảnh gửi không thành công; chú thích cũng không gửi được"_s);
+        QCOMPARE(imageFailureText(4, 4, true), u"Gửi ảnh thất bại; chú thích cũng không gửi được"_s);
         QCOMPARE(zipTooLargeText(kMaxFileBytes + 1), u"Nén xong vẫn 100.0 MB — vượt giới hạn 100 MB"_s);
         QCOMPARE(VoiceRecording::timeTextOf(7), u"00:07"_s);
         QCOMPARE(VoiceRecording::timeTextOf(65), u"01:05"_s);

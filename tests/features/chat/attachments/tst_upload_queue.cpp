@@ -5,6 +5,7 @@
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "memory_session_store.h"
+#include "recording_http_client.h"
 #include "test_env.h"
 
 #include "config/deployment.h"
@@ -103,6 +104,7 @@ class TestUploadQueue : public QObject
     test::DevBackendProcess m_backend;
     FakeClock m_fake{QDateTime::currentDateTimeUtc()};
     kv::test::MemorySessionStore m_store;
+    std::shared_ptr<test::RecordingHttpClient> m_http; // fails the requests a test names
     std::unique_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<ProviderContainer> m_container;
     std::vector<ProviderSubscription> m_keep;
@@ -195,8 +197,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
+        m_http = std::make_shared<test::RecordingHttpClient>();
         m_client = std::make_unique<supabase::SupabaseClient>(
-            supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, nullptr, false});
+            supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, m_http, false});
         QVERIFY(test::awaitTask(m_client->initialize()).value_or(Result<void>(Error::other({}))).ok());
         const auto r = test::awaitTask(m_client->auth()->signInWithPassword(u"an.nguyen@kestrovane.local"_s, u"kestrovane-demo"_s));
         QVERIFY(r && r->ok());
@@ -364,6 +367,25 @@ private Q_SLOTS:
             QCOMPARE(got[i].content(), u"anh%1.png"_s.arg(i - 1));
             QCOMPARE(got[i].replyToText(), threaded ? target : QString());
         }
+    }
+
+    // A caption sent as its own message and lost: the images went out, and the toast says what did not.
+    void aLostCaptionIsNamedApart()
+    {
+        auto r = open(kProject);
+        QVERIFY(r);
+        m_http->failIf = [](const supabase::HttpRequest &q) {
+            return q.url.path() == u"/rest/v1/messages" && q.body.contains("chú thích mất");
+        };
+        ChatUploadQueue::ImageBatch batch;
+        batch.images.append({pngOf(5, 5, false), u"anh.png"_s, u"image/png"_s});
+        batch.caption = u"chú thích mất"_s;
+        r->attachments->queue()->enqueue(batch);
+        QVERIFY(idle(*r));
+        QCOMPARE(r->toasts, QStringList{u"Đã gửi ảnh nhưng không gửi được chú thích"_s});
+        const QList<Message> got = arrivals(*r, 1);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].content(), u"anh.png"_s);
     }
 
     void namesAndReencoding()

@@ -70,21 +70,31 @@ private Q_SLOTS:
         QVERIFY(!resolver()->isBusy());
     }
 
-    // A new chat: one call, the answer at once, the list refreshed afterwards without being waited for;
-    // a second request while the first runs does nothing.
+    // A new chat: one call, the answer at once, the list refreshed afterwards without being waited for.
+    // Meanwhile a second tap for the same person is left to the first; one for another person (from
+    // another view) waits its turn and then opens that person's chat.
     void newDirectChatIsMadeOnce()
     {
         QVERIFY(open());
         const qint64 loadsBefore = m_fx.previewCalls();
-        std::optional<std::optional<DirectChatOutcome>> first, second;
+        std::optional<std::optional<DirectChatOutcome>> first, again, other;
+        QSignalSpy resolved(resolver(), &DirectChatResolver::resolved);
         resolveInto(resolver(), kDung, &first);
         QCOMPARE(resolver()->pendingUserId(), kDung);
-        resolveInto(resolver(), kBinh, &second);
-        QVERIFY(second && !*second); // ignored
+        resolveInto(resolver(), kDung, &again);
+        QVERIFY(again && !*again); // the running one answers
+        QVERIFY(!resolver()->start(kDung));
+        QVERIFY(resolver()->start(kBinh)); // waits behind the running one
+        resolveInto(resolver(), kBinh, &other);
+        QVERIFY(other && !*other); // already waiting: left to that request
+        QCOMPARE(resolver()->pendingUserId(), kDung);
         QTRY_VERIFY(first.has_value());
         QVERIFY(*first && (*first)->ok());
         const QString id = (*first)->groupId;
         QVERIFY(!id.isEmpty());
+        QTRY_COMPARE(resolved.count(), 1);
+        QCOMPARE(resolved.first().at(0).toString(), kBinh);
+        QCOMPARE(resolved.first().at(1).toString(), kDmWithBinh);
         QCOMPARE(http().count(kCreateDm), 1);
         QVERIFY(!resolver()->isBusy());
         QTRY_VERIFY(m_fx.previewCalls() > loadsBefore);

@@ -6,6 +6,7 @@
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "memory_session_store.h"
+#include "recording_http_client.h"
 #include "test_env.h"
 
 #include "features/chat/providers/all_groups_notifier.h"
@@ -27,6 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
+const QString kBot = u"b0000000-0000-4000-8000-000000000006"_s; // a notification channel
 const QString kDm = u"b0000000-0000-4000-8000-000000000003"_s; // An and Bình
 const QString kAn = u"a0000000-0000-4000-8000-000000000001"_s;
 const QString kBinh = u"a0000000-0000-4000-8000-000000000002"_s;
@@ -48,6 +50,7 @@ class TestRoomFlow : public QObject
 
     test::DevBackendProcess m_backend;
     kv::test::MemorySessionStore m_store;
+    std::shared_ptr<test::RecordingHttpClient> m_http; // holds the requests a test names
     std::unique_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<ProviderContainer> m_container;
     std::vector<ProviderSubscription> m_keep;
@@ -91,8 +94,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
+        m_http = std::make_shared<test::RecordingHttpClient>();
         m_client = std::make_unique<supabase::SupabaseClient>(
-            supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, nullptr, false});
+            supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &m_store, m_http, false});
         QVERIFY(test::awaitTask(m_client->initialize()).value_or(Result<void>(Error::other({}))).ok());
         const auto r = test::awaitTask(m_client->auth()->signInWithPassword(u"an.nguyen@kestrovane.local"_s, u"kestrovane-demo"_s));
         QVERIFY(r && r->ok());
@@ -142,6 +146,26 @@ private Q_SLOTS:
         QCOMPARE(into.size(), 1);
         QCOMPARE(into.at(0).at(0).toString(), olderId(3));
         QVERIFY(into.at(0).at(1).toBool());
+    }
+
+    // A notification channel opened before the group list has come: its posts load while the room is
+    // still taken for an ordinary chat; once it is known as a channel, the list goes to its newest post.
+    void aChannelKnownLateStillOpensAtItsNewestPost()
+    {
+        m_http->holdIf = [](const supabase::HttpRequest &r) { return r.url.path().endsWith(u"/rpc/get_groups_preview"); };
+        auto room = openRoom(kBot);
+        RoomNavigator nav;
+        QSignalSpy newest(&nav, &RoomNavigator::toNewestRequested);
+        nav.setRoom(room.get());
+        QVERIFY(loaded(*room));
+        QTest::qWait(200);
+        QVERIFY(room->reverseList()); // not known yet
+        QCOMPARE(newest.size(), 0);
+        m_http->holdIf = {};
+        m_http->release();
+        QVERIFY(QTest::qWaitFor([&] { return room->notificationChannel(); }, 10000));
+        QTRY_COMPARE(newest.size(), 1);
+        QVERIFY(!room->reverseList());
     }
 
     void routeJumpToAMissingMessageMovesNothing()

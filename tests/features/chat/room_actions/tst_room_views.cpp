@@ -17,6 +17,9 @@
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
+#include "warning_log.h"
+#include "widgets/toast_controller.h"
+#include "models/profile.h"
 
 #include <QPointer>
 #include <QClipboard>
@@ -49,6 +52,8 @@ namespace {
 
 const QString kProject = u"b0000000-0000-4000-8000-000000000008"_s;
 const QString kLink = u"https://docs.kestrovane.local"_s;
+const QString kDm = u"b0000000-0000-4000-8000-000000000003"_s; // An and Bình
+const QString kBot = u"b0000000-0000-4000-8000-000000000006"_s; // a notification channel
 
 QQuickItem *root(QQuickWindow *w)
 {
@@ -94,6 +99,19 @@ void toOldest(QQuickItem *list)
     list->setProperty("followNewest", false);
     list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
     QTest::qWait(200);
+}
+
+// Whether a message menu is open: any of its entries ("action_…") on screen.
+bool menuShown(QQuickWindow *w)
+{
+    bool shown = false;
+    const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        shown = shown || (item->objectName().startsWith(u"action_"_s) && test::isShown(item));
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(root(w));
+    return shown;
 }
 
 QPoint centre(QQuickItem *item)
@@ -384,6 +402,74 @@ private Q_SLOTS:
         QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
+    }
+
+    // A tapped mention opens the member's card however the name is cased or spaced, also when the tap
+    // comes before the member list has loaded.
+    void aTappedMentionOpensTheMembersCard()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        w->resize(1280, 720);
+        app.scope().container().read(selectedChatProvider)->select(kProject);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY(test::isShown(page = find(w, u"chatRoomPage"_s)));
+        QObject *rowActions = page->property("actions").value<QObject *>();
+        QVERIFY(rowActions);
+        QVERIFY(QMetaObject::invokeMethod(rowActions, "mentionTapped", Q_ARG(QString, u"  trần thị BÌNH "_s)));
+        QObject *card = nullptr;
+        QTRY_VERIFY((card = root(w)->findChild<QObject *>(u"memberInfoDialog"_s)) && card->property("opened").toBool());
+        QCOMPARE(card->property("member").value<Profile>().displayName(), u"Trần Thị Bình"_s);
+        grab(w, u"room_mention_card.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!card->property("opened").toBool());
+        shutdownSecondaryWindows();
+    }
+
+    // Rooms opened and left with their menus used, a channel's post with its hover bar, and toasts: not
+    // one QML warning in the log (the menus' items read their gone menu; the toast's width looped).
+    void roomsComeAndGoWithoutQmlWarnings()
+    {
+        test::WarningLog warnings;
+        {
+            MainWindowApp app;
+            QQuickWindow *w = test::startSignedIn(app);
+            QVERIFY(w);
+            w->resize(1280, 720);
+            ProviderContainer &container = app.scope().container();
+            for (const QString &id : {kProject, kDm, kBot, kProject}) {
+                container.read(selectedChatProvider)->select(id);
+                QTRY_VERIFY(test::isShown(find(w, u"chatRoomPage"_s)));
+                QTRY_VERIFY(all(w, u"messageRow"_s).size() >= 2);
+                QTest::qWait(200);
+                QQuickItem *list = find(w, u"messageList"_s);
+                const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+                QQuickItem *row = nullptr;
+                for (QQuickItem *r : all(w, u"messageRow"_s)) {
+                    const QRectF box = r->mapRectToScene(QRectF(0, 0, r->width(), r->height()));
+                    if (!row && !r->property("isSystem").toBool() && view.contains(box.center()) && box.height() > 30)
+                        row = r;
+                }
+                QVERIFY(row);
+                const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+                QTest::mouseMove(w, at);
+                QTRY_VERIFY(test::isShown(find(w, u"hoverBar"_s))); // a channel's post card too
+                QTest::mouseClick(w, Qt::RightButton, {}, at);
+                QTRY_VERIFY(menuShown(w));
+                QTest::keyClick(w, Qt::Key_Escape);
+                QTRY_VERIFY(!menuShown(w));
+                ToastController::instance()->showAppError(u"Không thể gửi tệp vì kết nối tới máy chủ bị gián đoạn, vui lòng thử lại sau ít phút"_s);
+                QTest::qWait(300);
+            }
+            ToastController::instance()->close();
+            QCoro::waitFor(container.read(authControllerProvider)->signOut());
+            QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
+            shutdownSecondaryWindows();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(100);
+        QVERIFY2(warnings.qml().isEmpty(), qPrintable(warnings.qml().join(u'\n')));
     }
 };
 
