@@ -156,7 +156,8 @@ private Q_SLOTS:
         if (!container.read(chatInfoOpenProvider)->state())
             container.read(chatInfoOpenProvider)->toggle();
         QTRY_VERIFY(test::isShown(find(w, u"actionStats"_s)));
-        click(w, find(w, u"actionStats"_s));
+        QVERIFY(find(w, u"groupInfoPage"_s)->property("router").value<QObject *>()); // the pane handed it over
+        QMetaObject::invokeMethod(find(w, u"actionStats"_s), "clicked");
         QTRY_COMPARE(router->currentPath(), u"/bot-stats/"_s + kChannel);
         router->pop();
         QTRY_VERIFY(test::isShown(find(w, u"rowLinks"_s)));

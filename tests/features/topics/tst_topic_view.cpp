@@ -246,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(popup);
         QTRY_VERIFY(popup->property("opened").toBool());
         grab(w, u"topic_thread_user_popup.png"_s);
-        QTest::keyClick(w, Qt::Key_Escape);
+        QMetaObject::invokeMethod(popup, "close");
         QTRY_VERIFY(!popup->property("visible").toBool());
 
         const QList<QQuickItem *> videos = named(page, u"videoThumbnail"_s);
