@@ -66,7 +66,10 @@ Column {
         url: visible ? body.item.fileUrl : ""
         fileName: body.item.fileName
         // In the media window, as a video of the chat opens.
-        onTapped: MediaBubbles.openVideo(body.item.message)
+        onTapped: {
+            const message = body.item.message
+            MediaBubbles.openVideo(message)
+        }
     }
     TopicFileCard {
         visible: body.item.bodyKind === TopicKinds.FileCard
