@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -14,6 +15,10 @@ Item {
     property real panelWidth: Frame.sidePanelWidth
 
     readonly property SelectedChatController selection: selectionWatch.value
+    // Handed to the pages shown here, so that their links (media, files, search, statistics) work as
+    // they do on the routes of narrow windows.
+    readonly property AppRouter router: routerWatch.value
+    RouterWatch { id: routerWatch }
 
     SelectedChatWatch { id: selectionWatch }
     readonly property TopicDetailController topic: topicWatch.value
@@ -48,6 +53,7 @@ Item {
         sourceComponent: RoutedPage {
             readonly property ChatDetailPane host: parent ? parent.parent as ChatDetailPane : null
             name: "ChatRoomPage"
+            router: host ? host.router : null
             routeArgs: ({ groupId: host ? host.groupId : "", embedded: true })
         }
         property string key: pane.groupId
@@ -92,6 +98,7 @@ Item {
             readonly property ChatDetailPane host: parent ? parent.parent as ChatDetailPane : null
             readonly property bool showsTopic: host !== null && host.sidePanel === ChatSidePanel.Topic
             name: showsTopic ? "TopicDetailPage" : "GroupInfoPage"
+            router: host ? host.router : null
             routeArgs: showsTopic ? ({ groupId: host.groupId, topic: host.topic.topic, embedded: true, showClose: true })
                                   : ({ groupId: host ? host.groupId : "", embedded: true })
         }

@@ -22,5 +22,5 @@ Window {
         title: "Cuộc gọi"
         subtitle: "Không có cuộc gọi nào đang diễn ra."
     }
-    KitOverlay { anchors.fill: parent }
+    KitOverlay { anchors.fill: parent; confirmDialogs: false }
 }

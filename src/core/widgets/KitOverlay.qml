@@ -9,6 +9,9 @@ Item {
     id: overlay
 
     property real topInset: 0
+    // Whether the app's confirm dialogs show here. They are asked for process-wide, so only the main
+    // window hosts them: a secondary window would keep a copy of each, answered or not.
+    property bool confirmDialogs: true
 
     ToastHost {
         objectName: "toastHost"
@@ -21,7 +24,9 @@ Item {
         objectName: "snackHost"
         anchors.fill: parent
     }
-    DialogHost {
+    Loader {
         anchors.fill: parent
+        active: overlay.confirmDialogs
+        sourceComponent: Component { DialogHost {} }
     }
 }

@@ -39,5 +39,5 @@ Window {
             session: window.session
         }
     }
-    KitOverlay { anchors.fill: parent }
+    KitOverlay { anchors.fill: parent; confirmDialogs: false }
 }

@@ -65,7 +65,11 @@ Column {
         visible: body.item.bodyKind === TopicKinds.Video
         url: visible ? body.item.fileUrl : ""
         fileName: body.item.fileName
-        onTapped: if (body.thread) body.thread.openFile(body.item.fileUrl)
+        // In the media window, as a video of the chat opens.
+        onTapped: {
+            const message = body.item.message
+            MediaBubbles.openVideo(message)
+        }
     }
     TopicFileCard {
         visible: body.item.bodyKind === TopicKinds.FileCard

@@ -32,6 +32,38 @@ Rectangle {
         onScrollToCommentRequested: (id) => list.toComment(id)
     }
     TopicDetailWatch { id: topicWatch }
+    SelectedChatWatch { id: selectedWatch }
+
+    // A tap on another member's avatar (the post's or a comment's) opens the user popup, as in the chat.
+    UserActionsState { id: users; groupId: threadState.groupId }
+    UserActionsPopup {
+        id: userPopup
+        property var message
+        users: users
+        onChosen: (id) => users.choose(id, message)
+    }
+    function openUser(message, scenePos) {
+        if (!users.opensFor(message))
+            return
+        userPopup.message = message
+        userPopup.show(scenePos)
+    }
+    Connections {
+        target: users
+        function onToast(message, error) {
+            if (error)
+                ToastController.showAppError(message)
+            else
+                ToastController.showAppInfo(message)
+        }
+        function onDirectChatReady(groupId) {
+            if (page.closable && selectedWatch.value)
+                selectedWatch.value.select(groupId)
+            else if (page.router)
+                page.router.push("/chat/" + groupId)
+        }
+    }
+
     // After the next frame, when the sent comment has its row.
     Timer { id: bottomTimer; interval: 0; onTriggered: list.toBottom() }
 
@@ -160,6 +192,7 @@ Rectangle {
                 thread: threadState
                 router: page.router
                 onMenuRequested: page.openSheet(threadState.root.id)
+                onAvatarTapped: (scenePos) => page.openUser(threadState.root.message, scenePos)
                 onImageOpened: (u) => { viewer.source = u; viewer.open() }
             }
             Row {
@@ -187,10 +220,12 @@ Rectangle {
                 id: comments
                 model: threadState.comments
                 delegate: TopicCommentItem {
+                    id: commentItem
                     width: content.width
                     thread: threadState
                     router: page.router
                     onDeleteRequested: (id) => page.confirmDelete(id)
+                    onAvatarTapped: (scenePos) => page.openUser(commentItem.item.message, scenePos)
                     onImageOpened: (u) => { viewer.source = u; viewer.open() }
                 }
             }

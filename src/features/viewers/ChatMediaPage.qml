@@ -6,7 +6,7 @@ import Kestrovane.Widgets
 import Kestrovane.Viewers
 
 // "/chat-media/<id>": the chat's pictures and videos, files and links in three tabs. A picture opens the
-// gallery over this page; videos, files and links open outside the program.
+// gallery over this page; videos and files open outside the program, links as they do in bubbles.
 Rectangle {
     id: page
 
@@ -23,6 +23,7 @@ Rectangle {
     ChatMediaContent {
         id: content
         groupId: page.groupId
+        onLinkRefused: (message) => ToastController.showAppError(message)
     }
 
     function openPicture(itemId) {
@@ -109,7 +110,7 @@ Rectangle {
             emptyTitle: "Chưa có liên kết nào"
             fixedIcon: "link"
             subtitleLines: 2
-            onOpened: url => content.openOutside(url)
+            onOpened: url => content.openLink(url)
         }
     }
 

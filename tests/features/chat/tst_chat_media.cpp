@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace kv;
@@ -67,6 +68,34 @@ private Q_SLOTS:
         QCOMPARE(urls, (QStringList{u"https://a.vn/x"_s, u"http://b.vn/y"_s, u"HTTPS://C.vn/z?q=1"_s}));
     }
 
+    // A formatted message gives the links its bubble shows: its links' targets and the addresses of
+    // its visible text, never a closing quote, a hidden picture's address or a script's text.
+    void formattedMessagesGiveTheLinksTheyShow_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("a link") << u"<p>Xem <a href=\"https://a.vn/ke-hoach\">kế hoạch</a></p>"_s
+                                << QStringList{u"https://a.vn/ke-hoach"_s};
+        QTest::newRow("a target with entities") << u"<a href='https://a.vn/?a=1&amp;b=2'>x</a>"_s
+                                                << QStringList{u"https://a.vn/?a=1&b=2"_s};
+        QTest::newRow("a picture's address") << u"<img src=\"https://x.vn/anh.png\"> ảnh"_s << QStringList{};
+        QTest::newRow("a script") << u"<script>fetch('https://evil.vn/x')</script>ok"_s << QStringList{};
+        QTest::newRow("an address in the text") << u"<b>đọc</b> https://b.vn/tai-lieu."_s
+                                                << QStringList{u"https://b.vn/tai-lieu"_s};
+        QTest::newRow("not a web target") << u"<a href=\"javascript:alert(1)\">x</a>"_s << QStringList{};
+    }
+    void formattedMessagesGiveTheLinksTheyShow()
+    {
+        QFETCH(QString, content);
+        QFETCH(QStringList, links);
+        QCOMPARE(messageLinks(content, u"html"_s), links);
+        QJsonObject row{{u"id"_s, u"h1"_s}, {u"content"_s, content}, {u"content_type"_s, u"html"_s}};
+        QStringList listed;
+        for (const ChatLinkItem &l : buildChatMediaBundle(QJsonArray(), QJsonArray{row}, u"me"_s, kNow).links)
+            listed << l.url;
+        QCOMPARE(listed, links);
+    }
+
     void trailingPunctuationIsNotPartOfALink_data()
     {
         QTest::addColumn<QString>("text");
@@ -74,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("full stop") << u"https://a.vn."_s << QStringList{u"https://a.vn"_s};
         QTest::newRow("run of marks") << u"https://a.vn/?!;:,"_s << QStringList{u"https://a.vn/"_s};
         QTest::newRow("inside angle brackets") << u"<https://a.vn>"_s << QStringList{u"https://a.vn"_s};
+        QTest::newRow("inside double quotes") << u"\"https://a.vn/ke-hoach\""_s << QStringList{u"https://a.vn/ke-hoach"_s};
         QTest::newRow("not a web link") << u"ftp://a.vn"_s << QStringList{};
     }
     void trailingPunctuationIsNotPartOfALink()

@@ -334,6 +334,52 @@ private Q_SLOTS:
         QCOMPARE(drafts().draftOf(kProject), u"half typed  "_s);
     }
 
+    // An edit under way before the composer exists (a topic group makes its composer when the edit
+    // starts): the new composer shows the message's text, sends only the edited wording, and brings
+    // the stored draft back untouched.
+    void editStartedBeforeTheComposer_data()
+    {
+        QTest::addColumn<bool>("roomFirst");
+        QTest::newRow("room, then providers (as the view makes it)") << true;
+        QTest::newRow("providers, then room") << false;
+    }
+    void editStartedBeforeTheComposer()
+    {
+        QFETCH(bool, roomFirst);
+        drafts().setDraft(kProject, u"nháp cũ"_s);
+        Room r{std::make_unique<ChatRoomController>(), nullptr};
+        r.room->setGroupId(kProject);
+        r.room->attach(m_container.get());
+        QVERIFY(loaded(r));
+        const Message own = *r.room->messages()->messageById(kNewest);
+        r.room->setEditing(own);
+
+        r.composer = std::make_unique<ComposerController>();
+        ComposerController &c = *r.composer;
+        QString field; // what the text field took over
+        connect(&c, &ComposerController::valueReplaced, this, [&] { field = c.text(); });
+        if (roomFirst) {
+            c.setRoom(r.room.get());
+            c.attach(m_container.get());
+        } else {
+            c.attach(m_container.get());
+            c.setRoom(r.room.get());
+        }
+        QTest::qWait(50); // the drafts' second look
+        QCOMPARE(c.text(), own.content());
+        QCOMPARE(field, own.content());
+        QCOMPARE(c.editPreview(), own.content());
+
+        const QString edited = own.content() + u" (đã sửa)"_s;
+        c.setValue(edited, int(edited.size()));
+        QCOMPARE(drafts().draftOf(kProject), u"nháp cũ"_s);
+        c.send();
+        QVERIFY(!r.room->hasEditing());
+        QCOMPARE(c.text(), u"nháp cũ"_s);
+        QVERIFY(arrived(r, [&](const Message &m) { return m.id() == kNewest && m.content() == edited; }));
+        QCOMPARE(drafts().draftOf(kProject), u"nháp cũ"_s);
+    }
+
     // An edit the server refuses says so and, in an empty field, comes back in edit mode on that
     // message with the wording typed.
     void failedEdit_data()

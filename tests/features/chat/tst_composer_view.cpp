@@ -2,11 +2,13 @@
 // window, dismissing the field's focus with a downward drag, and a glyph in the app's emoji font for
 // every emoji the pickers and the status stickers draw.
 #include "features/chat/composer/chat_composer_item.h"
+#include "features/chat/room/chat_room_controller.h"
 #include "features/chat/models/status_sticker.h"
 #include "quick_find.h"
 #include "test_env.h"
 #include "widgets/emoji.h"
 
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -117,6 +119,37 @@ private Q_SLOTS:
         QTRY_COMPARE(shown(item(u"moreActionsButton"_s)), false);
         QCOMPARE(shown(item(u"wideToolbar"_s)), wide);
         kv::test::saveArtifact(m_window->grabWindow(), u"composer_%1.png"_s.arg(width));
+    }
+
+    // A composer made while an edit is under way (a topic group's composer appears when the edit
+    // starts) shows the message's text in its field, with the focus there to go on typing.
+    void composerMadeDuringAnEditTakesIt()
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_s);
+        m_engine->loadData("import QtQuick\nimport QtQuick.Window\nimport Kestrovane.Chat\n"
+                           "Window { visible: true; width: 600; height: 500\n"
+                           " ChatRoom { id: room; objectName: \"room\" }\n"
+                           " ComposerSlot { objectName: \"slot\"; active: false; room: room; width: parent.width;"
+                           " anchors.bottom: parent.bottom; sourceComponent: Component { ChatComposer {} } } }",
+                           QUrl(u"qrc:/composer_edit_scene.qml"_s));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window && QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        auto *room = m_window->findChild<ChatRoomController *>(u"room"_s);
+        QVERIFY(room);
+        const std::optional<Message> own = Message::fromJson(QJsonObject{
+            {u"id"_s, u"m-1"_s}, {u"group_id"_s, u"g-1"_s}, {u"sender_id"_s, u"u-1"_s},
+            {u"content"_s, u"Họp lúc 9 giờ"_s}, {u"content_type"_s, u"text"_s},
+            {u"created_at"_s, u"2026-01-05T02:00:00Z"_s}});
+        QVERIFY(own);
+        room->setEditing(*own);
+        findItem(m_window, u"slot"_s)->setProperty("active", true);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item(u"composerField"_s)) != nullptr);
+        QCOMPARE(field->property("text").toString(), u"Họp lúc 9 giờ"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
     }
 
     // Tab without suggestions moves on to the emoji button instead of typing a tab; Shift+Tab comes back.

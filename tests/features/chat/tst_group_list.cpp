@@ -4,6 +4,7 @@
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/group_member_mutes.h"
 #include "features/chat/providers/group_read_states.h"
+#include "features/chat/providers/messages_notifier.h"
 #include "devbackend_process.h"
 #include "group_list_fixture.h"
 #include "test_env.h"
@@ -572,6 +573,29 @@ private Q_SLOTS:
         QCOMPARE(m_fx.previewCalls(), before);
         m_fx.advance(500);
         QTRY_COMPARE(m_fx.previewCalls(), before + 1);
+    }
+
+    // "Gỡ ở phía tôi" on the chat's last message: the list stops showing it and takes, from the backend,
+    // the message before it.
+    void hidingTheLastMessageForMe()
+    {
+        QVERIFY(open());
+        std::vector<ProviderSubscription> keep;
+        keep.push_back(m_fx.container->listen(messagesProvider(kBoard), {}));
+        MessagesNotifier *chat = m_fx.container->read(messagesProvider(kBoard)).get();
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->isLoading() && chat->count() > 1, 15000);
+        QList<Message> all = chat->messages();
+        std::stable_sort(all.begin(), all.end(), [](const Message &a, const Message &b) { return a.createdAt() < b.createdAt(); });
+        const Message newest = all.last();
+        const Message previous = all.at(all.size() - 2);
+        QCOMPARE(m_fx.entry(kBoard)->lastMessageContentText(), newest.content());
+        const qint64 before = m_fx.previewCalls();
+
+        const auto hidden = awaitTask(chat->hideForMe(newest.id()));
+        QVERIFY(hidden && hidden->ok());
+        m_fx.advance(2500);
+        QTRY_VERIFY(m_fx.previewCalls() > before);
+        QTRY_COMPARE(m_fx.entry(kBoard)->lastMessageContentText(), previous.content());
     }
 
     void aGroupOutsideTheListIsCheckedOnce()

@@ -198,10 +198,13 @@ private Q_SLOTS:
         QVERIFY(signIn(u"hoa.huynh"_s));
         const auto info = m_fx.container->read(chatInfoOpenProvider);
         info->toggle();
+        const auto selection = m_fx.container->read(selectedChatProvider);
+        selection->select(kMarketing);
         const auto c = page(kMarketing, embedded);
         QCOMPARE(c->membersState(), GroupInfoController::Ready);
         QSignalSpy go(c.get(), &GroupInfoController::goRequested);
         QCoro::waitFor(c->leave());
+        QVERIFY(!selection->state()); // no pane keeps the chat that was left
         QCOMPARE(m_questions.asked.size(), 1);
         QCOMPARE(m_questions.asked.first().message, u"Bạn sẽ không còn nhận tin nhắn từ nhóm này. Thao tác không thể hoàn tác."_s);
         QVERIFY(!m_fx.entry(kMarketing)); // the list was reloaded before the page moved on
@@ -245,11 +248,14 @@ private Q_SLOTS:
         QFETCH(bool, embedded);
         QFETCH(bool, deleted);
         QVERIFY(signIn(user));
+        const auto selection = m_fx.container->read(selectedChatProvider);
+        selection->select(kMarketing);
         const auto c = page(kMarketing, embedded);
         QCOMPARE(c->membersState(), GroupInfoController::Ready);
         QSignalSpy go(c.get(), &GroupInfoController::goRequested);
         QSignalSpy notices(c.get(), &GroupInfoController::notice);
         QCoro::waitFor(c->deleteGroup());
+        QCOMPARE(selection->selectedId(), deleted ? QString() : kMarketing);
         QCOMPARE(m_questions.asked.first().title, u"Xóa nhóm"_s);
         QVERIFY(m_questions.asked.first().destructive);
         QCOMPARE(http().count(u"POST /rest/v1/rpc/delete_group_by_member"_s), 1);

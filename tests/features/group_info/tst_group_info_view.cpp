@@ -142,6 +142,31 @@ private Q_SLOTS:
         test::saveArtifact(w->grabWindow(), u"group_info_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + u".png"_s);
     }
 
+    // The side pane beside the chat hands its page the router: its links lead where they lead on the
+    // route of a narrow window.
+    void sidePaneLinksLeadOn()
+    {
+        QVERIFY(start(u"an.nguyen"_s));
+        QQuickWindow *w = m_app->window();
+        w->resize(1500, 1300);
+        ProviderContainer &container = m_app->scope().container();
+        const std::shared_ptr<AppRouter> router = container.read(routerProvider);
+        router->go(u"/chat"_s);
+        container.read(selectedChatProvider)->select(kChannel);
+        if (!container.read(chatInfoOpenProvider)->state())
+            container.read(chatInfoOpenProvider)->toggle();
+        QTRY_VERIFY(test::isShown(find(w, u"actionStats"_s)));
+        QVERIFY(find(w, u"groupInfoPage"_s)->property("router").value<QObject *>()); // the pane handed it over
+        QMetaObject::invokeMethod(find(w, u"actionStats"_s), "clicked");
+        QTRY_COMPARE(router->currentPath(), u"/bot-stats/"_s + kChannel);
+        router->pop();
+        QTRY_VERIFY(test::isShown(find(w, u"rowLinks"_s)));
+        click(w, find(w, u"rowLinks"_s));
+        QTRY_VERIFY2(router->currentPath().startsWith(u"/chat-media/"_s + kChannel), qPrintable(router->currentPath()));
+        router->pop();
+        container.read(chatInfoOpenProvider)->close();
+    }
+
     void sidePaneOpensBesideTheChatAndCloses()
     {
         QVERIFY(start(u"dung.pham"_s));

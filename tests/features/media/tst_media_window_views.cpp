@@ -12,6 +12,7 @@
 #include "test_env.h"
 #include "utils/clock.h"
 #include "views/provider_watch.h"
+#include "widgets/dialog_controller.h"
 
 #include "../../core/media/media_test_util.h"
 #include "media_http_server.h"
@@ -105,6 +106,26 @@ private Q_SLOTS:
         QTRY_COMPARE(m_readies, 1);
         QVERIFY(!m_window->isVisible());
         QVERIFY(!session()->hasPayload());
+    }
+
+    // The app's confirm dialogs are the main window's: the media window shows none of them, neither
+    // one still waiting for its answer nor one answered earlier.
+    void confirmDialogsStayInTheMainWindow()
+    {
+        QTRY_COMPARE(m_readies, 1);
+        DialogController *dialogs = DialogController::instance();
+        dialogs->attachHost(); // the main window's host
+        std::optional<bool> answer;
+        const int asked = dialogs->showAppConfirm(u"Xóa"_s, u"Nhóm sẽ bị xóa với mọi người."_s, u"Xóa nhóm"_s, ConfirmOptions{},
+                                                  [&answer](bool yes) { answer = yes; });
+        QVERIFY(!answer);
+        QVERIFY(open(payload(u"Nhóm dự án"_s, 0)));
+        test::spin(100);
+        QVERIFY(!m_window->findChild<QObject *>(u"confirmDialog"_s));
+        dialogs->answerConfirm(asked, false);
+        QCOMPARE(answer, std::optional(false));
+        dialogs->detachHost();
+        QVERIFY(!m_window->findChild<QObject *>(u"confirmDialog"_s));
     }
 
     void openShowsTheItemAndCloseHidesAndClears()

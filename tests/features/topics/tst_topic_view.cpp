@@ -9,6 +9,7 @@
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/media_bubbles/chat_media_opener.h"
 #include "features/chat/providers/chat_pane.h"
 #include "providers/theme_settings.h"
 #include "router/router_provider.h"
@@ -20,12 +21,14 @@
 #include "quick_find.h"
 #include "test_env.h"
 
+#include <QJsonObject>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
@@ -40,6 +43,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kGroup = u"b2600000-0000-4000-8000-000000000001"_s;
+const QString kPost = u"c2600000-0000-4000-8000-000000000001"_s;   // Bình's, with six comments
+const QString kBinh = u"a0000000-0000-4000-8000-000000000002"_s;
 
 QStringList texts(QQuickItem *root)
 {
@@ -185,6 +190,73 @@ private Q_SLOTS:
         click(w, find(w, "topicBackButton"));
         QTRY_VERIFY(!container.read(topicDetailProvider)->isOpen());
 
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
+        shutdownSecondaryWindows();
+    }
+
+    // A comment from someone else arrives while the chat shows: the post's card counts it and shows the
+    // latest comments. In the thread, another member's avatar opens the user popup as in the chat, and
+    // the comment's video opens in the media window as a chat's video does.
+    void cardAndThreadFollowComments()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        QList<ChatMediaRequest> asked;
+        setChatMediaOpener([&asked](ProviderContainer &, const ChatMediaRequest &r) { asked.append(r); });
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(groupByIdProvider(kGroup))->has_value(), 15000);
+        w->resize(1280, 900);
+        container.read(selectedChatProvider)->select(kGroup);
+        QTRY_VERIFY_WITH_TIMEOUT(postCard(w), 10000);
+        const auto threadLine = [&](const char *name) {
+            QQuickItem *card = postCard(w);
+            QQuickItem *line = card ? test::findItem(card, QString::fromLatin1(name)) : nullptr;
+            return line ? line->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(threadLine("postThreadCount"), u"6 phản hồi"_s);
+
+        // Bình comments with a video.
+        const QString binh = m_backend.signIn(u"binh.tran"_s, u"kestrovane-demo"_s);
+        QVERIFY(!binh.isEmpty());
+        const QString videoId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject row{{u"id"_s, videoId}, {u"group_id"_s, kGroup}, {u"sender_id"_s, kBinh},
+                              {u"content"_s, u"clip.mp4"_s}, {u"content_type"_s, u"video"_s}, {u"reply_to"_s, kPost},
+                              {u"metadata"_s, QJsonObject{{u"url"_s, u"http://127.0.0.1:9/clip.mp4"_s},
+                                                          {u"file_name"_s, u"clip.mp4"_s}, {u"file_size"_s, 2048},
+                                                          {u"mime_type"_s, u"video/mp4"_s}}}};
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/messages"_s, binh, row) / 100, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(threadLine("postThreadCount"), u"7 phản hồi"_s, 10000);
+        QCOMPARE(threadLine("postThreadMore"), u"Xem thêm 4 phản hồi…"_s);
+
+        click(w, postCard(w));
+        QTRY_VERIFY(test::isShown(find(w, "topicDetailPage")));
+        QQuickItem *page = find(w, "topicDetailPage");
+        QTRY_COMPARE(named(page, u"topicComment"_s).size(), 7);
+        QTest::qWait(300); // the side pane settles its width
+
+        // The first comment is Cường's: his avatar offers the user popup.
+        QList<QQuickItem *> comments = named(page, u"topicComment"_s);
+        std::sort(comments.begin(), comments.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        QTest::mouseClick(w, Qt::LeftButton, {}, comments.first()->mapToScene(QPointF(15, 15)).toPoint());
+        QObject *popup = page->findChild<QObject *>(u"userActionsPopup"_s);
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        grab(w, u"topic_thread_user_popup.png"_s);
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_VERIFY(!popup->property("visible").toBool());
+
+        const QList<QQuickItem *> videos = named(page, u"videoThumbnail"_s);
+        QCOMPARE(videos.size(), 1);
+        QMetaObject::invokeMethod(videos.first(), "tapped");
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().groupId, kGroup);
+        QCOMPARE(asked.first().focusId, videoId);
+
+        setChatMediaOpener({});
         QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();

@@ -591,6 +591,31 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), opens ? 1 : 0);
     }
 
+    // A listed link opens as it does in a bubble: plain http too; anything else says why nothing opens.
+    void linksOpenAsInBubbles_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("http") << u"http://intranet.example.com/ke-hoach"_s << true;
+        QTest::newRow("https") << u"https://www.example.com/x"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("no host") << u"http:relative"_s << false;
+    }
+    void linksOpenAsInBubbles()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        ChatMediaPageState page;
+        QList<QUrl> opened;
+        page.setUrlOpener([&opened](const QUrl &u) { opened.append(u); });
+        QSignalSpy refused(&page, &ChatMediaPageState::linkRefused);
+        QCOMPARE(page.openLink(address), opens);
+        QCOMPARE(opened, opens ? QList<QUrl>{QUrl(address)} : QList<QUrl>());
+        QCOMPARE(refused.size(), opens ? 0 : 1);
+        if (!opens)
+            QCOMPARE(refused.first().first().toString(), u"Không mở được liên kết này"_s);
+    }
+
     void mediaPageShowsLoadingErrorAndContent()
     {
         ChatMediaPageState page;

@@ -1139,6 +1139,55 @@ QString TextFormatUtils::htmlToMarkdown(const QString &html)
     return collapseBlankLines(w.text);
 }
 
+QString TextFormatUtils::withoutCode(const QString &html)
+{
+    const QStringView view(html);
+    QString out;
+    out.reserve(html.size());
+    qsizetype from = 0; // the start of the text not yet copied
+    qsizetype i = view.indexOf(u'<');
+    while (i >= 0) {
+        qsizetype name = i + 1;
+        while (name < view.size() && view[name].isSpace())
+            ++name;
+        qsizetype resume = -1;
+        for (const QLatin1StringView code : {QLatin1StringView("script"), QLatin1StringView("style")}) {
+            const qsizetype after = name + code.size();
+            if (!view.mid(name, code.size()).startsWith(code, Qt::CaseInsensitive))
+                continue;
+            if (after < view.size() && !view[after].isSpace() && view[after] != u'>' && view[after] != u'/')
+                continue; // a longer name ("<scripts>")
+            const qsizetype close = view.indexOf(QString(QLatin1StringView("</") + code), after, Qt::CaseInsensitive);
+            const qsizetype end = close < 0 ? -1 : view.indexOf(u'>', close);
+            resume = end < 0 ? view.size() : end + 1;
+            break;
+        }
+        if (resume < 0) {
+            i = view.indexOf(u'<', i + 1);
+            continue;
+        }
+        out += view.sliced(from, i - from);
+        from = resume;
+        i = resume < view.size() ? view.indexOf(u'<', resume) : -1;
+    }
+    out += view.sliced(from);
+    return out;
+}
+
+QString TextFormatUtils::withoutZeroWidth(QString text)
+{
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200B || u == 0x200C || u == 0x2060 || u == 0xFEFF;
+    });
+    return text;
+}
+
+QString TextFormatUtils::htmlCopyText(const QString &html)
+{
+    return withoutZeroWidth(htmlToMarkdown(withoutCode(html)));
+}
+
 QList<TextFormatUtils::MarkerPair> TextFormatUtils::markerPairs(const QString &text)
 {
     // The conversion looks for markers with every span tag set aside behind one placeholder, so that

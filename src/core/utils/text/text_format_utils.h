@@ -26,6 +26,18 @@ public:
     // fragment) -> rich text.
     static QString htmlToMarkdown(const QString &html);
 
+    // The HTML without its script and style elements: their text is code, not words. Each goes with
+    // everything up to its closing tag, or to the end when it has none. Linear in the text.
+    static QString withoutCode(const QString &html);
+
+    // The text without zero-width spaces, non-joiners, word joiners and byte-order marks (the
+    // composer ends every mention with U+200B). The zero-width joiner stays: emoji sequences need it.
+    static QString withoutZeroWidth(QString text);
+
+    // A formatted ("html") message's text as it is copied: its rich text without the text of scripts
+    // and styles and without zero-width characters.
+    static QString htmlCopyText(const QString &html);
+
     // Whether the text carries any formatting, so that the composer sends it as HTML.
     static bool hasMarkdown(const QString &text);
 

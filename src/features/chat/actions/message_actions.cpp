@@ -9,6 +9,8 @@
 #include "utils/clock.h"
 #include "utils/log.h"
 
+#include <QJsonArray>
+
 namespace kv {
 
 using namespace messages_detail;
@@ -318,12 +320,23 @@ QCoro::Task<Result<void>> MessageActions::hideForMe(QString messageId)
         co_return noClient();
     QPointer<MessageActions> self(this);
     const std::optional<Message> before = m_list.messageById(messageId);
+    const std::shared_ptr<GroupListLink> link = m_list.groupListLink(); // reached even if the chat closes
     if (before && m_list.mounted())
         m_list.removeMessage(messageId);
     PostgrestQuery q = client->rpc(kHideProcedure, hideParams(messageId, me));
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (r)
+    if (r) {
+        // The group list must not keep showing it as the chat's last message.
+        if (link && before) {
+            QJsonObject row;
+            row.insert(kId, before->id());
+            row.insert(kGroupId, before->groupId());
+            row.insert(kCreatedAt, wireTimeText(before->createdAt()));
+            row.insert(QStringLiteral("hidden_for"), QJsonArray{me});
+            link->handOverEdit(row);
+        }
         co_return Result<void>();
+    }
     if (self)
         self->rollback(before, true);
     co_return r.error();

@@ -50,6 +50,19 @@ QString missedCallLine(const GroupWithPreview &group, const MessagePreview &p, c
     return QStringLiteral("Cuộc gọi nhỡ");
 }
 
+// A notice of the chat that already says who did it ("Trần Thị Bình đã bình chọn …", or "1 người dùng
+// …" in an anonymous poll, where naming the sender would give the vote away): shown without the
+// sender before it.
+bool namesItsActor(const MessagePreview &p)
+{
+    if (p.contentTypeText() != u"system")
+        return false;
+    if (p.metadata() && p.metadata()->contains(QStringLiteral("poll_message_id")))
+        return true;
+    const QString name = p.senderNameText().trimmed();
+    return !name.isEmpty() && p.contentText().startsWith(name);
+}
+
 } // namespace
 
 bool isMissedCallMessage(const MessagePreview &preview)
@@ -82,7 +95,7 @@ ChatPreviewLine chatPreviewLine(const GroupWithPreview &group, const QString &me
         text = sender.isEmpty() ? QString(QStringLiteral("Đã gửi ") + count) : QString(sender + QStringLiteral(" đã gửi ") + count);
     } else {
         text = Formatters::messagePreview(p.contentText(), p.contentTypeText());
-        if (!text.isEmpty() && !sender.isEmpty())
+        if (!text.isEmpty() && !sender.isEmpty() && !namesItsActor(p))
             text = sender + QStringLiteral(": ") + text;
     }
     if (text.isEmpty())

@@ -230,6 +230,9 @@ Rectangle {
                     Component.onCompleted: {
                         composer.attachDocument(textDocument)
                         takeValue()
+                        // Made for an edit already under way: the message's text is typed into here.
+                        if (view.room && view.room.hasEditing)
+                            forceActiveFocus()
                     }
                     TapHandler { onTapped: composer.toolbarCollapsed = true }
                 }

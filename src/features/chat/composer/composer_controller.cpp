@@ -45,6 +45,9 @@ void ComposerController::setRoom(ChatRoomController *room)
     }
     Q_EMIT roomChanged();
     watch();
+    // An edit started before this composer existed (the composer of a topic group is made on demand)
+    // is taken over as if it had started now.
+    onRoomTargets();
 }
 
 void ComposerController::watch()
@@ -87,14 +90,7 @@ void ComposerController::restoreDraft()
     }
     if (!m_drafts)
         return;
-    // The field takes the draft over; it would otherwise report its own empty text back and remove it.
-    auto fill = [this](const QString &draft) {
-        if (!draft.isEmpty()) {
-            setValue(draft, int(draft.size()));
-            Q_EMIT valueReplaced();
-        }
-    };
-    fill(m_drafts->draftOf(m_groupId));
+    fillFromDraft(m_drafts->draftOf(m_groupId));
     m_listening = true;
     QPointer<ComposerController> self(this);
     const QString groupId = m_groupId;
@@ -102,14 +98,26 @@ void ComposerController::restoreDraft()
         if (!drafts)
             co_return;
         co_await drafts->ensureLoaded();
-        if (!self || !drafts || self->m_groupId != groupId || !self->m_text.isEmpty())
+        if (!self || !drafts || self->m_groupId != groupId)
             co_return;
-        const QString draft = drafts->draftOf(groupId);
-        if (!draft.isEmpty()) {
-            self->setValue(draft, int(draft.size()));
-            Q_EMIT self->valueReplaced();
-        }
+        const QString &shown = self->m_editingId ? self->m_beforeEdit.text : self->m_text;
+        if (shown.isEmpty())
+            self->fillFromDraft(drafts->draftOf(groupId));
     }(self, m_drafts, groupId);
+}
+
+void ComposerController::fillFromDraft(const QString &draft)
+{
+    if (draft.isEmpty())
+        return;
+    if (m_editingId) {
+        // The field holds the message being edited: the draft waits for the edit to end.
+        m_beforeEdit = Stash{draft, int(draft.size()), int(draft.size()), int(draft.size()), {}};
+        return;
+    }
+    // The field takes the draft over; it would otherwise report its own empty text back and remove it.
+    setValue(draft, int(draft.size()));
+    Q_EMIT valueReplaced();
 }
 
 bool ComposerController::sendShown() const

@@ -152,6 +152,8 @@ private:
     void watch();
     void onRoomTargets();
     void restoreDraft();
+    // The stored draft into the field, or, during an edit, as the text the edit's end brings back.
+    void fillFromDraft(const QString &draft);
     void detectMention();
     void rebuildCandidates();
     void setSending(bool v);

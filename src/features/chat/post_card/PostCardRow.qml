@@ -26,7 +26,10 @@ Item {
         topicPost: slot.row !== null && slot.row.room.topicGroup
         showThread: slot.rootPost
         commentShown: slot.rootPost && slot.row !== null && !slot.row.room.locked
-        thread: slot.row && slot.rootPost && slot.row.room.rows.count >= 0 ? PostCards.thread(slot.row.room.messages, slot.message.id) : ({})
+        // Worked out again at every change of the chat's messages: a comment (sent here, in the
+        // thread or by someone else) is not a row of the list.
+        thread: slot.row && slot.rootPost && slot.row.room.messages && slot.row.room.messages.revision >= 0
+                ? PostCards.thread(slot.row.room.messages, slot.message.id) : ({})
         onTapped: if (slot.rootPost) slot.row.actions.threadOpened(slot.message)
         onLongPressed: (scenePos) => slot.row.actions.longPressed(slot.message, scenePos)
         onReactionTapped: (key) => slot.row.actions.reactionChipTapped(slot.message, key)

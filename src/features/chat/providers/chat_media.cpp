@@ -1,10 +1,13 @@
 #include "features/chat/providers/chat_media.h"
 
+#include "features/chat/bubbles/html_sanitizer.h"
+
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
+#include "utils/text/text_format_utils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,7 +38,7 @@ PostgrestQuery attachmentsQuery(const supabase::SupabaseClient &c, const QString
 PostgrestQuery textsQuery(const supabase::SupabaseClient &c, const QString &groupId)
 {
     PostgrestQuery q = c.from(QStringLiteral("messages"));
-    q.select(QStringLiteral("id, content, created_at, hidden_for"))
+    q.select(QStringLiteral("id, content, content_type, created_at, hidden_for"))
         .eq(QStringLiteral("group_id"), groupId)
         .eq(QStringLiteral("recalled"), false)
         .in(QStringLiteral("content_type"), {QStringLiteral("text"), QStringLiteral("html")})
@@ -56,7 +59,7 @@ bool hiddenFor(const QJsonObject &row, const QString &userId)
 
 QStringList extractLinks(const QString &text)
 {
-    static const QRegularExpression link(QStringLiteral("https?://[^\\s<>()]+"),
+    static const QRegularExpression link(QStringLiteral("https?://[^\\s<>()\"]+"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression trailing(QStringLiteral("[.,;:!?]+$"));
     QStringList out;
@@ -66,6 +69,28 @@ QStringList extractLinks(const QString &text)
         if (!url.isEmpty())
             out.append(url);
     }
+    return out;
+}
+
+QStringList messageLinks(const QString &content, const QString &contentType)
+{
+    if (contentType != u"html")
+        return extractLinks(content);
+    // What the bubble shows: the display filter drops scripts, styles and pictures with their
+    // addresses, and keeps only web links' targets.
+    const QString shown = sanitizeMessageHtml(content);
+    static const QRegularExpression target(QStringLiteral("<a href=\"([^\"]*)\""));
+    QStringList out;
+    for (auto it = target.globalMatch(shown); it.hasNext();) {
+        QString url = it.next().captured(1);
+        url.replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        if (!url.isEmpty())
+            out.append(url);
+    }
+    out.append(extractLinks(TextFormatUtils::htmlToMarkdown(shown)));
     return out;
 }
 
@@ -119,7 +144,8 @@ ChatMediaBundle buildChatMediaBundle(const QJsonValue &attachmentRows, const QJs
         const QJsonObject row = v.toObject();
         if (hiddenFor(row, userId))
             continue;
-        const QStringList links = extractLinks(json::text(row.value(QLatin1String("content"))));
+        const QStringList links = messageLinks(json::text(row.value(QLatin1String("content"))),
+                                               json::text(row.value(QLatin1String("content_type"))));
         for (const QString &url : links) {
             if (seen.contains(url))
                 continue; // the newest message's copy is already listed

@@ -45,9 +45,12 @@ struct ChatMediaBundle
 ChatMediaBundle buildChatMediaBundle(const QJsonValue &attachmentRows, const QJsonValue &textRows,
                                      const QString &userId, const QDateTime &now);
 
-// The links of one text, in order: "https?://" up to a blank, "<", ">", "(" or ")", without trailing
-// ".,;:!?".
+// The links of one text, in order: "https?://" up to a blank, "<", ">", "(", ")" or a double quote,
+// without trailing ".,;:!?".
 QStringList extractLinks(const QString &text);
+// The links one message shows, in order: those of a text message's text; for a formatted ("html") one,
+// the targets of its links, then the links of its visible text, as its bubble's filter leaves them.
+QStringList messageLinks(const QString &content, const QString &contentType);
 
 // The gallery of one chat, queried when first watched; not updated live. Auto-disposed.
 extern const ProviderFamily<AsyncValue<ChatMediaBundle>, QString> chatMediaProvider;

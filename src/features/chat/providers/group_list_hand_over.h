@@ -18,7 +18,8 @@ public:
     // A `messages` row this client has just inserted, as the insert returned it.
     virtual void applyLocalInsert(const QJsonObject &row) = 0;
     // Part of a `messages` row this client has just edited: id, group_id, created_at (UTC ISO-8601 text),
-    // content and, when the edit changed it, content_type.
+    // content and, when the edit changed it, content_type; or, for a message hidden from the user,
+    // hidden_for with the user's id instead of the content.
     virtual void applyLocalEdit(const QJsonObject &row) = 0;
     // The type of a listed group ("bot" for a notification channel), or none when it is not listed.
     virtual std::optional<QString> groupType(const QString &groupId) const = 0;

@@ -16,6 +16,8 @@ MessagesNotifier::MessagesNotifier(Ref ref, QString groupId, QObject *parent)
     m_sync = std::make_unique<MessageSync>(*this);
     m_actions = std::make_unique<MessageActions>(*this);
     m_polls = std::make_unique<PollActions>(*this);
+    // Connected first, so that whoever the signal reaches reads the new revision.
+    connect(this, &MessagesNotifier::messagesChanged, this, [this] { ++m_revision; });
 }
 
 MessagesNotifier::~MessagesNotifier()

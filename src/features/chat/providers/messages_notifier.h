@@ -57,6 +57,9 @@ class MessagesNotifier : public QAbstractListModel
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
     Q_PROPERTY(bool loadingMore READ isLoadingMore NOTIFY pagingChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Grows with every change of the list (a message added, replaced or removed): views that work
+    // something out from the list, such as a post's thread preview, bind to it.
+    Q_PROPERTY(int revision READ revision NOTIFY messagesChanged)
 
 public:
     static constexpr int kPageSize = 50;
@@ -104,6 +107,7 @@ public:
     bool hasMore() const { return m_hasMore; }
     bool isLoadingMore() const { return m_loadingMore; }
     int count() const { return m_store.count(); }
+    int revision() const { return m_revision; }
 
     // The list, newest first.
     QList<Message> messages() const { return m_store.newestFirst(); }
@@ -223,6 +227,7 @@ private:
     bool m_fetchQueued = false; // fetchMore's page waits for the next event-loop turn
     bool m_disposed = false;
     bool m_started = false;
+    int m_revision = 0;
     MessageStore m_store;
     mutable std::shared_ptr<GroupListLink> m_link;
     std::unique_ptr<MessageSync> m_sync;

@@ -45,7 +45,8 @@ QList<ActionItem> messageActionItems(const Message &m, ActionSurface surface, co
 
 QString messagePlainText(const Message &m)
 {
-    return m.contentType() == Message::kTypeHtml ? TextFormatUtils::htmlToMarkdown(m.content()) : m.content();
+    return m.contentType() == Message::kTypeHtml ? TextFormatUtils::htmlCopyText(m.content())
+                                                 : TextFormatUtils::withoutZeroWidth(m.content());
 }
 
 QString selectionTranscript(QList<Message> messages)

@@ -29,8 +29,9 @@ struct ActionItem
 // The actions a message offers on one surface, in display order.
 QList<ActionItem> messageActionItems(const Message &m, ActionSurface surface, const ActionContext &ctx);
 
-// The text a copy, an edit or the text page uses: a "text" message exactly as stored, an "html" one
-// turned into Markdown.
+// The text a copy or the text page uses: a "text" message as stored, an "html" one turned into
+// Markdown without the text of its scripts and styles; neither with zero-width characters (the
+// composer ends every mention with one).
 QString messagePlainText(const Message &m);
 
 // The transcript of selected messages, oldest first: "[<time>] <name>: <text>" per line, a recalled one

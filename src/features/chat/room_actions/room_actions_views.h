@@ -7,6 +7,11 @@
 #include "features/chat/room_actions/seen_by.h"
 #include "features/chat/room_actions/user_actions.h"
 
+#include "state/provider_scope.h"
+#include "views/provider_watch.h"
+
+#include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QtQml/qqml.h>
 
 namespace kv {
@@ -38,14 +43,24 @@ struct RoomActionsForeign
     QML_UNCREATABLE("Declared as MessageActionsState")
 };
 
-// The user popup's work for the page: `UserActionsState { room: roomState }`.
-class UserActionsItem : public kv::UserActions
+// The user popup's work for the page: `UserActionsState { room: roomState }`, or, on a page without a
+// room, `UserActionsState { groupId: … }` with the window's providers.
+class UserActionsItem : public kv::UserActions, public QQmlParserStatus
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(UserActionsState)
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(kv::ChatRoomController *room READ room WRITE setRoomItem NOTIFY roomChanged)
+    Q_PROPERTY(QString groupId READ groupId WRITE setGroupIdItem NOTIFY roomChanged)
 public:
     explicit UserActionsItem(QObject *parent = nullptr) : UserActions(parent) {}
+    void classBegin() override {}
+    void componentComplete() override
+    {
+        if (ProviderScope *scope = ProviderWatch::scopeOf(qmlEngine(this)))
+            m_scopeContainer = &scope->container();
+        setGroup(m_scopeContainer, groupId());
+    }
     void setRoomItem(kv::ChatRoomController *room)
     {
         if (room == UserActions::room())
@@ -53,8 +68,17 @@ public:
         setRoom(room);
         Q_EMIT roomChanged();
     }
+    void setGroupIdItem(const QString &id)
+    {
+        if (id == groupId())
+            return;
+        setGroup(m_scopeContainer, id);
+        Q_EMIT roomChanged();
+    }
 Q_SIGNALS:
     void roomChanged();
+private:
+    ProviderContainer *m_scopeContainer = nullptr;
 };
 
 struct UserActionsForeign

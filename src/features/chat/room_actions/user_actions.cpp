@@ -3,6 +3,7 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "features/chat/room/chat_room_controller.h"
+#include "providers/current_user.h"
 #include "providers/profiles_providers.h"
 #include "state/provider.h"
 #include "supabase/supabase_client.h"
@@ -42,16 +43,48 @@ void UserActions::setRoom(ChatRoomController *room)
     m_room = room;
 }
 
+void UserActions::setGroup(ProviderContainer *container, const QString &groupId)
+{
+    m_container = container;
+    m_groupId = groupId;
+}
+
+ProviderContainer *UserActions::container() const
+{
+    return m_room ? m_room->container() : m_container;
+}
+
+QString UserActions::chatId() const
+{
+    return m_room ? m_room->groupId() : m_groupId;
+}
+
+QString UserActions::userId() const
+{
+    if (m_room)
+        return m_room->messages() ? m_room->messages()->userId() : QString();
+    const std::shared_ptr<QString> me = m_container ? m_container->read(currentUserIdProvider) : nullptr;
+    return me ? *me : QString();
+}
+
+bool UserActions::dmChat() const
+{
+    if (m_room)
+        return m_room->groupType() == u"dm";
+    const std::shared_ptr<AllGroupsNotifier> groups = m_container ? m_container->read(allGroupsProvider) : nullptr;
+    return groups && groups->groupType(m_groupId).value_or(QString()) == u"dm";
+}
+
 bool UserActions::opensFor(const Message &message) const
 {
-    const QString me = m_room && m_room->messages() ? m_room->messages()->userId() : QString();
+    const QString me = userId();
     return !message.senderId().isEmpty() && message.senderId() != me;
 }
 
 QVariantList UserActions::entries() const
 {
     QVariantList out;
-    if (!m_room || m_room->groupType() != u"dm")
+    if (!dmChat())
         out << QVariantMap{{QStringLiteral("id"), QStringLiteral("dm")}, {QStringLiteral("icon"), QStringLiteral("chat")},
                            {QStringLiteral("label"), QStringLiteral("Nhắn tin")}};
     out << QVariantMap{{QStringLiteral("id"), QStringLiteral("voice")}, {QStringLiteral("icon"), QStringLiteral("phone")},
@@ -80,7 +113,7 @@ void UserActions::choose(const QString &entryId, const Message &message)
 QCoro::Task<Result<QString>> UserActions::directChatWith(QString userId)
 {
     QPointer<UserActions> self(this);
-    ProviderContainer *container = m_room ? m_room->container() : nullptr;
+    ProviderContainer *container = this->container();
     std::shared_ptr<AllGroupsNotifier> groups;
     if (container)
         groups = container->read(allGroupsProvider);
@@ -140,8 +173,8 @@ QCoro::Task<> UserActions::openDirectChat(QString userId)
 QCoro::Task<> UserActions::findMentioned(QString name)
 {
     QPointer<UserActions> self(this);
-    ProviderContainer *container = m_room ? m_room->container() : nullptr;
-    const QString groupId = m_room ? m_room->groupId() : QString();
+    ProviderContainer *container = this->container();
+    const QString groupId = chatId();
     QList<Profile> members;
     if (container && !groupId.isEmpty()) {
         // Waits for the member list while it loads; a failure counts as an empty list.

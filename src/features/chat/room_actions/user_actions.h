@@ -50,6 +50,9 @@ public:
 
     void setRoom(ChatRoomController *room);
     ChatRoomController *room() const { return m_room; }
+    // Pages without a room (a post's thread) name the chat and their window's providers instead.
+    void setGroup(ProviderContainer *container, const QString &groupId);
+    const QString &groupId() const { return m_groupId; }
 
     // Whether a tap on the sender's avatar opens the popup: another member with an id.
     Q_INVOKABLE bool opensFor(const kv::Message &message) const;
@@ -74,8 +77,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> openDirectChat(QString userId);
+    // The room's, or else the ones named by setGroup().
+    ProviderContainer *container() const;
+    QString chatId() const;
+    QString userId() const;
+    bool dmChat() const;
 
     QPointer<ChatRoomController> m_room;
+    ProviderContainer *m_container = nullptr;
+    QString m_groupId;
 };
 
 } // namespace kv

@@ -390,7 +390,7 @@ void GroupListSync::applyMessageUpdate(const QJsonObject &row)
     const AllGroupsNotifier::Slot *slot = m_list.slotOf(*groupId);
     if (!slot)
         return;
-    group_patches::UpdatePatch patch = group_patches::afterUpdate(slot->entry, row);
+    group_patches::UpdatePatch patch = group_patches::afterUpdate(slot->entry, row, m_userId);
     if (!(patch.data == slot->entry.data()))
         m_list.replaceEntry(slot, GroupWithPreview(std::move(patch.data)), false);
     if (patch.reconcile)

@@ -3,6 +3,8 @@
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 
+#include <QJsonArray>
+
 namespace kv::group_patches {
 
 namespace {
@@ -51,7 +53,7 @@ GroupWithPreview::Data afterInsert(const GroupWithPreview &entry, const QJsonObj
     return d;
 }
 
-UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row)
+UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row, const QString &userId)
 {
     const bool recalled = json::flag(row.value(QLatin1String("recalled")));
     const std::optional<QString> id = text(row, "id");
@@ -70,6 +72,10 @@ UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row)
 
     UpdatePatch out{entry.data(), recalled && entry.unreadCount() > 0};
     GroupWithPreview::Data &d = out.data;
+    if (!userId.isEmpty() && row.value(QLatin1String("hidden_for")).toArray().contains(userId)) {
+        out.reconcile = isLast || isTopic;
+        return out;
+    }
     if (recalled) {
         if (isLast && !d.lastMessageRecalled)
             d.lastMessageRecalled = true;

@@ -27,15 +27,17 @@ GroupWithPreview::Data afterInsert(const GroupWithPreview &entry, const QJsonObj
 struct UpdatePatch
 {
     GroupWithPreview::Data data;
-    // A recall while the entry counts unread messages: how many are left only the backend knows.
+    // A recall while the entry counts unread messages (how many are left only the backend knows), or
+    // the shown message hidden from the user.
     bool reconcile = false;
 };
 
 // A changed message (a `messages` UPDATE row, or the user's own edit). A recall marks the last message
 // or the topic post recalled; another change of either takes the row's content, type and metadata. The
 // last message is known by its id, or, after a full load (which does not carry it), by a creation time
-// at or after the entry's.
-UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row);
+// at or after the entry's. When the row is hidden from `userId` ("Gỡ ở phía tôi") and is either of
+// them, nothing changes but the backend is asked again: only it knows what shows in its place.
+UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row, const QString &userId = {});
 
 struct OwnRowPatch
 {

@@ -364,6 +364,11 @@ QCoro::Task<bool> GroupInfoController::settleExit(QString error, QString failure
     }
     if (m_embedded)
         closePane();
+    // The chat is gone from this user's list: the wide pane stops showing it, on every branch.
+    if (m_container)
+        if (const std::shared_ptr<SelectedChatController> selection = m_container->read(selectedChatProvider);
+            selection && selection->selectedId() == m_groupId)
+            selection->select(std::nullopt);
     co_return true;
 }
 

@@ -172,8 +172,8 @@ private:
     void report(NoticeKind kind, const QString &message) { Q_EMIT notice(kind, message); }
     void closePane();
     // After leaving or deleting the group (`error` empty when the backend agreed): the group list
-    // reloaded, else `failure` reported; the side pane closed. True when the group is gone and this
-    // controller still stands.
+    // reloaded, else `failure` reported; the side pane closed and the group no longer the selected
+    // chat. True when the group is gone and this controller still stands.
     QCoro::Task<bool> settleExit(QString error, QString failure);
     // Reports how a write to the group list went: `success`, or the failure's text.
     QCoro::Task<> reportWrite(QCoro::Task<Result<void>> write, QString success);

@@ -2,6 +2,7 @@
 
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/messages_notifier.h"
+#include "features/chat/room_actions/message_action_items.h"
 #include "features/topics/content/topic_content.h"
 #include "features/topics/thread/topic_thread.h"
 #include "providers/current_user.h"
@@ -228,7 +229,7 @@ void TopicThreadState::copyText(const QString &messageId)
     if (!m)
         return;
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        app->clipboard()->setText(TextFormatUtils::htmlToMarkdown(m->content()));
+        app->clipboard()->setText(messagePlainText(*m));
 }
 
 QStringList TopicThreadState::menuEntries(const QString &messageId) const

@@ -1,5 +1,6 @@
 #include "features/viewers/media_page/chat_media_page_state.h"
 
+#include "features/chat/bubbles/linkable_text.h"
 #include "features/media/actions/media_fetch.h"
 #include "features/viewers/gallery/gallery_items.h"
 #include "features/viewers/gallery/image_viewer_state.h"
@@ -111,6 +112,18 @@ bool ChatMediaPageState::openOutside(const QString &address)
         return false;
     if (m_opener)
         m_opener(url);
+    return true;
+}
+
+bool ChatMediaPageState::openLink(const QString &address)
+{
+    const QString link = address.trimmed();
+    if (!isOpenableLink(link)) {
+        Q_EMIT linkRefused(QStringLiteral("Không mở được liên kết này"));
+        return false;
+    }
+    if (m_opener)
+        m_opener(QUrl(link));
     return true;
 }
 

@@ -46,8 +46,11 @@ public:
     void show(const AsyncValue<ChatMediaBundle> &value);
 
     Q_INVOKABLE void retry();
-    // Opens a video, file or link outside the program; anything but an allowed web address does nothing.
+    // Opens a video or file outside the program; anything but an allowed web address does nothing.
     Q_INVOKABLE bool openOutside(const QString &address);
+    // Opens a listed link as a link in a bubble opens (an http or https address, outside the
+    // program); any other address is refused with linkRefused.
+    Q_INVOKABLE bool openLink(const QString &address);
     // The gallery over the chat's pictures, opened on `itemId`.
     Q_INVOKABLE void openViewer(kv::ImageViewerState *viewer, const QString &itemId) const;
 
@@ -60,6 +63,7 @@ public:
 Q_SIGNALS:
     void groupIdChanged();
     void contentChanged();
+    void linkRefused(const QString &message);
 
 private:
     void subscribe();

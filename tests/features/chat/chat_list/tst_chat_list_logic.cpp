@@ -157,6 +157,15 @@ private Q_SLOTS:
         const GroupWithPreview text = chat(u"g"_s, u"normal"_s, u"Nhóm"_s);
         const GroupWithPreview html = chat(u"g"_s, u"normal"_s, u"Nhóm"_s, 0, u"html"_s, u"<b>Họp</b> lúc 9h"_s, kMe);
         const GroupWithPreview nothing = chat(u"g"_s, u"normal"_s, u"Nhóm"_s, 0, QString());
+        const auto pollNotice = [](const QString &content, const QString &senderId) {
+            return with(chat(u"g"_s, u"normal"_s, u"Nhóm"_s, 0, u"system"_s, content, senderId, u"Trần Thị Bình"_s),
+                        [](auto &d) { d.lastMessageMetadata = QJsonObject{{u"poll_message_id"_s, u"p1"_s}}; });
+        };
+        const GroupWithPreview vote = pollNotice(u"Trần Thị Bình đã bình chọn \"Thứ Năm\""_s, u"u1"_s);
+        const GroupWithPreview anonymousVote = pollNotice(u"1 người dùng đã bình chọn \"Thứ Năm\""_s, u"u1"_s);
+        const GroupWithPreview myVote = pollNotice(u"An Nguyễn đã đổi lựa chọn sang \"Thứ Sáu\""_s, kMe);
+        const GroupWithPreview namedNotice = chat(u"g"_s, u"normal"_s, u"Nhóm"_s, 0, u"system"_s,
+                                                  u"Lan đã đổi tên nhóm"_s);
 
         QTest::newRow("draft over a recalled message") << recalled << u"  a   b "_s << u""_s << u"Bản nháp: a b"_s << true;
         QTest::newRow("blank draft, attachments only") << missedFromPeer << u"  \n "_s << u"📷 2 hình ảnh · 📎 3 tệp"_s
@@ -176,6 +185,11 @@ private Q_SLOTS:
         QTest::newRow("text") << text << u""_s << u""_s << u"Lan: xin chào"_s << false;
         QTest::newRow("html of mine") << html << u""_s << u""_s << u"Bạn: Họp lúc 9h"_s << false;
         QTest::newRow("nothing") << nothing << u""_s << u""_s << u"Chưa có tin nhắn"_s << false;
+        QTest::newRow("a vote names the voter once") << vote << u""_s << u""_s << u"Trần Thị Bình đã bình chọn \"Thứ Năm\""_s << false;
+        QTest::newRow("an anonymous vote names nobody") << anonymousVote << u""_s << u""_s
+                                                       << u"1 người dùng đã bình chọn \"Thứ Năm\""_s << false;
+        QTest::newRow("my vote") << myVote << u""_s << u""_s << u"An Nguyễn đã đổi lựa chọn sang \"Thứ Sáu\""_s << false;
+        QTest::newRow("a notice that starts with the sender") << namedNotice << u""_s << u""_s << u"Lan đã đổi tên nhóm"_s << false;
     }
 
     void previewLine()

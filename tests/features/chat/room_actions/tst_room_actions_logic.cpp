@@ -118,6 +118,14 @@ private Q_SLOTS:
         QTest::newRow("text like markup") << u"text"_s << u"x<y and z>w"_s << u"x<y and z>w"_s;
         QTest::newRow("text with entities") << u"text"_s << u"1 &lt; 2 &amp;"_s << u"1 &lt; 2 &amp;"_s;
         QTest::newRow("html bold") << u"html"_s << u"<b>x</b>"_s << u"**x**"_s;
+        QTest::newRow("html without its script and style")
+            << u"html"_s << u"<p>xem <b>kế hoạch</b><SCRIPT type=\"x\">alert(2)</script ><style>p{color:red}</style></p>"_s
+            << u"xem **kế hoạch**"_s;
+        QTest::newRow("html with an unclosed script") << u"html"_s << u"a<script>alert(1)"_s << u"a"_s;
+        QTest::newRow("html tag that only starts like one") << u"html"_s << u"<scripts>x</scripts>"_s << u"x"_s;
+        QTest::newRow("html mention") << u"html"_s << u"<b>hi</b> @Bình\u200B  ok"_s << u"**hi** @Bình  ok"_s;
+        QTest::newRow("text mention") << u"text"_s << u"@Bình\u200B chào\uFEFF"_s << u"@Bình chào"_s;
+        QTest::newRow("emoji joiner kept") << u"text"_s << u"👨\u200D👩"_s << u"👨\u200D👩"_s;
     }
 
     void copiedAndEditedTexts()
