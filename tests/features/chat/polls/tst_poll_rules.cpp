@@ -40,8 +40,10 @@ QList<PollVote> votesAt(const QList<int> &indexes)
 {
     QList<PollVote> out;
     int n = 0;
-    for (int i : indexes)
-        out.append(PollVote(u"u"_s + QString::number(n++), i, u"Người "_s + QString::number(n)));
+    for (int i : indexes) {
+        const QString k = QString::number(n++);
+        out.append(PollVote(u"u"_s + k, i, u"Người "_s + k));
+    }
     return out;
 }
 
