@@ -1,0 +1,241 @@
+#include "features/tasks/providers/task_list_loader.h"
+
+#include "models/json_fields.h"
+#include "supabase/supabase_client.h"
+#include "utils/log.h"
+
+#include <QJsonObject>
+#include <QSet>
+#include <QUuid>
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+using supabase::Condition;
+using supabase::FilterValue;
+using supabase::PostgrestResponse;
+
+const QString kLog = QStringLiteral("[tasks] ");
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    return json::text(o.value(QLatin1String(key)));
+}
+
+// Every value of `values`, in lists of at most kMaxInListValues.
+QList<QList<FilterValue>> chunks(const QStringList &values)
+{
+    QList<QList<FilterValue>> out;
+    for (qsizetype i = 0; i < values.size(); i += kMaxInListValues)
+        out.append(supabase::filterValues(values.mid(i, kMaxInListValues)));
+    return out;
+}
+
+// Runs every query (all started at once) and joins their rows; the first failure fails the whole.
+QCoro::Task<Result<QJsonArray>> rowsOfAll(QList<supabase::PostgrestQuery> queries)
+{
+    std::vector<QCoro::Task<Result<PostgrestResponse>>> running;
+    running.reserve(queries.size());
+    for (const supabase::PostgrestQuery &q : queries)
+        running.push_back(q.execute());
+    QJsonArray rows;
+    std::optional<Error> failure;
+    for (auto &task : running) {
+        const Result<PostgrestResponse> r = co_await std::move(task);
+        if (!r.ok()) {
+            if (!failure)
+                failure = r.error();
+            continue;
+        }
+        for (const QJsonValue &row : r.value().data.toArray())
+            rows.append(row);
+    }
+    if (failure)
+        co_return *failure;
+    co_return rows;
+}
+
+} // namespace
+
+std::optional<supabase::PostgrestQuery> myTasksQuery(const supabase::SupabaseClient &client, const QString &me)
+{
+    const QUuid id = QUuid::fromString(me);
+    if (id.isNull() || me.size() != 36)
+        return std::nullopt;
+    const FilterValue mine(me);
+    supabase::PostgrestQuery q = client.from(QStringLiteral("tasks"));
+    q.select()
+        .or_({Condition::eq(QStringLiteral("created_by"), mine), Condition::eq(QStringLiteral("assigned_to"), mine),
+              Condition::eq(QStringLiteral("assigned_by"), mine),
+              Condition::contains(QStringLiteral("assigned_to_ids"), {mine}),
+              Condition::contains(QStringLiteral("assigned_by_ids"), {mine})})
+        .order(QStringLiteral("created_at"), supabase::Order::Descending);
+    return q;
+}
+
+QCoro::Task<Result<TaskListAnswers>> fetchTaskListAnswers(QString me)
+{
+    supabase::SupabaseClient *client = supabase::supabaseClient();
+    if (!client)
+        co_return Error::other(QStringLiteral("Chưa kết nối máy chủ"));
+    const std::optional<supabase::PostgrestQuery> tasksQuery = myTasksQuery(*client, me);
+    if (!tasksQuery)
+        co_return Error::other(QStringLiteral("Mã người dùng không hợp lệ"));
+    const Result<PostgrestResponse> tasks = co_await tasksQuery->execute();
+    if (!tasks.ok())
+        co_return tasks.error();
+    TaskListAnswers answers;
+    answers.taskRows = tasks.value().data.toArray();
+    if (answers.taskRows.isEmpty())
+        co_return answers;
+
+    QStringList people;
+    QSet<QString> seen;
+    QStringList taskIds;
+    auto addPerson = [&](const QJsonValue &v) {
+        if (v.isString() && !seen.contains(v.toString())) {
+            seen.insert(v.toString());
+            people.append(v.toString());
+        }
+    };
+    for (const QJsonValue &v : std::as_const(answers.taskRows)) {
+        const QJsonObject row = v.toObject();
+        addPerson(row.value(QStringLiteral("created_by")));
+        addPerson(row.value(QStringLiteral("assigned_to")));
+        addPerson(row.value(QStringLiteral("assigned_by")));
+        for (const QJsonValue &e : row.value(QStringLiteral("assigned_to_ids")).toArray())
+            addPerson(e);
+        for (const QJsonValue &e : row.value(QStringLiteral("assigned_by_ids")).toArray())
+            addPerson(e);
+        if (row.value(QStringLiteral("id")).isString())
+            taskIds.append(row.value(QStringLiteral("id")).toString());
+    }
+
+    QList<supabase::PostgrestQuery> profileQueries;
+    for (const QList<FilterValue> &chunk : chunks(people)) {
+        supabase::PostgrestQuery q = client->from(QStringLiteral("profiles"));
+        q.select(QStringLiteral("id, display_name, avatar_url")).in(QStringLiteral("id"), chunk);
+        profileQueries.append(q);
+    }
+    QList<supabase::PostgrestQuery> subtaskQueries;
+    for (const QList<FilterValue> &chunk : chunks(taskIds)) {
+        supabase::PostgrestQuery q = client->from(QStringLiteral("task_checklist"));
+        q.select(QStringLiteral("id, task_id, done")).in(QStringLiteral("task_id"), chunk);
+        subtaskQueries.append(q);
+    }
+    // All three start before any is awaited.
+    QCoro::Task<Result<QJsonArray>> profiles = rowsOfAll(profileQueries);
+    QCoro::Task<Result<QJsonArray>> subtasks = rowsOfAll(subtaskQueries);
+    QCoro::Task<Result<QJsonArray>> meta = rowsOfAll({client->rpc(QStringLiteral("get_task_comment_meta"))});
+    const Result<QJsonArray> profileRows = co_await std::move(profiles);
+    const Result<QJsonArray> subtaskRows = co_await std::move(subtasks);
+    const Result<QJsonArray> metaRows = co_await std::move(meta);
+    if (!profileRows.ok())
+        co_return profileRows.error();
+    answers.profileRows = profileRows.value();
+    if (subtaskRows.ok())
+        answers.subtaskRows = subtaskRows.value();
+    else
+        logLine(kLog, QStringLiteral("đọc việc con lỗi (bỏ qua): ") + subtaskRows.error().toString());
+    if (metaRows.ok())
+        answers.commentMetaRows = metaRows.value();
+    else
+        logLine(kLog, QStringLiteral("get_task_comment_meta lỗi (bỏ qua): ") + metaRows.error().toString());
+    co_return answers;
+}
+
+TaskListLoad buildTaskList(const TaskListAnswers &answers, const QString &activeTaskId)
+{
+    TaskListLoad load;
+    if (answers.taskRows.isEmpty()) {
+        load.noRows = true;
+        return load;
+    }
+    QHash<QString, QJsonObject> profiles;
+    profiles.reserve(answers.profileRows.size());
+    for (const QJsonValue &v : answers.profileRows) {
+        const QJsonObject p = v.toObject();
+        const QJsonValue id = p.value(QStringLiteral("id"));
+        if (!id.isString())
+            continue;
+        profiles.insert(id.toString(), p);
+        load.names.insert(id.toString(), textOf(p, "display_name"));
+    }
+    for (const QJsonValue &v : answers.subtaskRows) {
+        const QJsonObject s = v.toObject();
+        const QString taskId = textOf(s, "task_id");
+        const QString id = textOf(s, "id");
+        if (taskId.isEmpty() || id.isEmpty())
+            continue;
+        load.subtasks[taskId].insert(id, s.value(QStringLiteral("done")).toBool(false));
+    }
+    QHash<QString, QJsonObject> meta;
+    for (const QJsonValue &v : answers.commentMetaRows) {
+        const QJsonObject m = v.toObject();
+        const QString taskId = textOf(m, "task_id");
+        if (!taskId.isEmpty())
+            meta.insert(taskId, m);
+    }
+    auto profileValue = [&profiles](const QJsonValue &id) -> QJsonValue {
+        if (!id.isString())
+            return QJsonValue::Null;
+        const auto it = profiles.constFind(id.toString());
+        return it == profiles.cend() ? QJsonValue(QJsonValue::Null) : QJsonValue(*it);
+    };
+    auto profileArray = [&profiles](const QJsonValue &ids) -> QJsonValue {
+        if (!ids.isArray())
+            return QJsonValue::Null;
+        QJsonArray out;
+        for (const QJsonValue &id : ids.toArray()) {
+            if (!id.isString())
+                continue;
+            const auto it = profiles.constFind(id.toString());
+            if (it != profiles.cend())
+                out.append(*it);
+        }
+        return out;
+    };
+
+    load.tasks.reserve(answers.taskRows.size());
+    QSet<QString> listed;
+    for (const QJsonValue &v : answers.taskRows) {
+        QJsonObject row = v.toObject();
+        const QString id = textOf(row, "id");
+        const auto m = meta.constFind(id);
+        const bool hasMeta = m != meta.cend();
+        row.insert(QStringLiteral("last_comment_content"), hasMeta ? m->value(QStringLiteral("last_content")) : QJsonValue());
+        row.insert(QStringLiteral("last_comment_author"), hasMeta ? m->value(QStringLiteral("last_author")) : QJsonValue());
+        row.insert(QStringLiteral("last_comment_at"), hasMeta ? m->value(QStringLiteral("last_at")) : QJsonValue());
+        row.insert(QStringLiteral("comment_unread"), id == activeTaskId || !hasMeta
+                                                         ? QJsonValue(0)
+                                                         : m->value(QStringLiteral("unread_count")));
+        row.insert(QStringLiteral("creator"), profileValue(row.value(QStringLiteral("created_by"))));
+        if (row.value(QStringLiteral("assigned_to")).isString())
+            row.insert(QStringLiteral("assignee"), profileValue(row.value(QStringLiteral("assigned_to"))));
+        row.insert(QStringLiteral("assignees"), profileArray(row.value(QStringLiteral("assigned_to_ids"))));
+        if (row.value(QStringLiteral("assigned_by")).isString())
+            row.insert(QStringLiteral("assigner"), profileValue(row.value(QStringLiteral("assigned_by"))));
+        row.insert(QStringLiteral("assigners"), profileArray(row.value(QStringLiteral("assigned_by_ids"))));
+        const QHash<QString, bool> subs = load.subtasks.value(id);
+        int done = 0;
+        for (bool d : subs)
+            done += d ? 1 : 0;
+        row.insert(QStringLiteral("checklist_total"), int(subs.size()));
+        row.insert(QStringLiteral("checklist_done"), done);
+        std::optional<Task> task = Task::fromJson(row);
+        if (!task || listed.contains(task->id())) {
+            ++load.skippedRows;
+            logLine(kLog, QStringLiteral("bỏ qua một dòng nhiệm vụ không đọc được (id: ") + id + QLatin1Char(')'));
+            continue;
+        }
+        listed.insert(task->id());
+        load.tasks.append(std::move(*task));
+    }
+    std::sort(load.tasks.begin(), load.tasks.end(), &Task::sortsBefore);
+    return load;
+}
+
+} // namespace kv
