@@ -192,7 +192,8 @@ private Q_SLOTS:
         QCOMPARE(m_fx.tasks()->rowCount(), 256);
         QCOMPARE(m_fx.http->count(u"GET /rest/v1/task_checklist"_s), 3); // 256 ids, at most 100 a request
         QCOMPARE(m_fx.http->count(u"GET /rest/v1/profiles"_s), 1);
-        QCOMPARE(m_fx.http->count(u"GET /rest/v1/profiles"_s, u"\"x,y)\\\"(z\""_s), 1); // one quoted member
+        QCOMPARE(m_fx.http->count(u"GET /rest/v1/profiles"_s, u"x,y"_s), 0); // no user id: not asked for
+        QCOMPARE(m_fx.tasks()->find(m_fx.tasks()->tasks().at(0).id())->createdBy(), seed::kAdminId);
         QCOMPARE(m_fx.tasks()->state(), TasksNotifier::LoadState::Data);
     }
 

@@ -52,12 +52,12 @@ struct PendingAction
 // What Task::copyWith may change; a field left empty keeps the task's value.
 struct TaskChanges
 {
-    std::optional<int> checklistTotal;
-    std::optional<int> checklistDone;
-    std::optional<QString> lastCommentContent;
-    std::optional<QString> lastCommentAuthor;
-    std::optional<QDateTime> lastCommentAt;
-    std::optional<int> commentUnread;
+    std::optional<int> checklistTotal = std::nullopt;
+    std::optional<int> checklistDone = std::nullopt;
+    std::optional<QString> lastCommentContent = std::nullopt;
+    std::optional<QString> lastCommentAuthor = std::nullopt;
+    std::optional<QDateTime> lastCommentAt = std::nullopt;
+    std::optional<int> commentUnread = std::nullopt;
 };
 
 // One row of `tasks` with what the task list joins to it (people, subtask counts, the latest comment and

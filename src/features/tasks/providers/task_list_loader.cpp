@@ -58,12 +58,16 @@ QCoro::Task<Result<QJsonArray>> rowsOfAll(QList<supabase::PostgrestQuery> querie
     co_return rows;
 }
 
+bool isUuidText(const QString &text)
+{
+    return text.size() == 36 && !QUuid::fromString(text).isNull();
+}
+
 } // namespace
 
 std::optional<supabase::PostgrestQuery> myTasksQuery(const supabase::SupabaseClient &client, const QString &me)
 {
-    const QUuid id = QUuid::fromString(me);
-    if (id.isNull() || me.size() != 36)
+    if (!isUuidText(me))
         return std::nullopt;
     const FilterValue mine(me);
     supabase::PostgrestQuery q = client.from(QStringLiteral("tasks"));
@@ -95,8 +99,9 @@ QCoro::Task<Result<TaskListAnswers>> fetchTaskListAnswers(QString me)
     QStringList people;
     QSet<QString> seen;
     QStringList taskIds;
+    // Only ids shaped as user ids can have a profile; anything else would fail the whole people read.
     auto addPerson = [&](const QJsonValue &v) {
-        if (v.isString() && !seen.contains(v.toString())) {
+        if (v.isString() && isUuidText(v.toString()) && !seen.contains(v.toString())) {
             seen.insert(v.toString());
             people.append(v.toString());
         }
