@@ -10,6 +10,7 @@
 #include "features/tasks/providers/active_task.h"
 #include "features/tasks/providers/task_providers.h"
 #include "providers/app_visibility.h"
+#include "providers/current_user.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
 
@@ -29,7 +30,7 @@ class TasksFixture
 public:
     FakeClock clock{QDateTime::currentDateTimeUtc()};
     AppVisibilitySource visibility;
-    MemorySessionStore store;
+    std::unique_ptr<MemorySessionStore> store;
     std::shared_ptr<RecordingHttpClient> http;
     std::unique_ptr<supabase::SupabaseClient> client;
     std::unique_ptr<ProviderContainer> container;
@@ -40,8 +41,9 @@ public:
         setClock(&clock);
         setAppVisibilitySource(&visibility);
         visibility.reportLifecycleState(AppLifecycleState::resumed);
+        store = std::make_unique<MemorySessionStore>(); // no session left from an earlier test
         http = std::make_shared<RecordingHttpClient>();
-        client = std::make_unique<supabase::SupabaseClient>(supabase::SupabaseOptions{url, anonKey, &store, http, false});
+        client = std::make_unique<supabase::SupabaseClient>(supabase::SupabaseOptions{url, anonKey, store.get(), http, false});
         const auto init = awaitTask(client->initialize());
         if (!init || !init->ok())
             return false;
@@ -70,13 +72,17 @@ public:
 
     TasksNotifier *tasks() { return container->read(tasksProvider).get(); }
 
-    // Waits for a finished load and the joined channel.
-    bool waitReady(int timeoutMs = 15000)
+    // Waits for a finished load with no reload after it, the joined channel and (unless told otherwise) the
+    // user's profile, whose arrival reloads the list once.
+    bool waitReady(bool needProfile = true, int timeoutMs = 15000)
     {
         QDeadlineTimer deadline(timeoutMs);
-        TasksNotifier *n = tasks();
         while (!deadline.hasExpired()) {
-            if (n->state() != TasksNotifier::LoadState::Loading && joined())
+            TasksNotifier *n = tasks();
+            const bool signedIn = !n->me().isEmpty();
+            const auto profile = container->read(currentProfileProvider);
+            if (n->state() != TasksNotifier::LoadState::Loading && !n->isReloading()
+                && (!signedIn || (joined() && (!needProfile || (profile && *profile)))))
                 return true;
             QTest::qWait(10);
         }

@@ -42,7 +42,6 @@ const Provider<TasksNotifier> tasksProvider{
     QStringLiteral("tasksProvider"),
     [](Ref &ref) {
         const QString me = *ref.watch(currentUserIdProvider);
-        ref.watch(currentProfileProvider);
         auto notifier = std::make_shared<TasksNotifier>(ref, me);
         std::weak_ptr<TasksNotifier> weak = notifier;
         ref.onDispose([weak] {
@@ -50,6 +49,12 @@ const Provider<TasksNotifier> tasksProvider{
                 n->dispose();
         });
         if (!me.isEmpty()) {
+            // A change of the user's own profile reloads the list in place (a diff), so that views keep
+            // their rows; only a change of user makes a new list.
+            ref.listen<std::optional<Profile>>(currentProfileProvider, [weak](const std::shared_ptr<std::optional<Profile>> &) {
+                if (auto n = weak.lock(); n && n->hasList())
+                    n->refresh();
+            });
             auto previous = std::make_shared<std::optional<AppVisibilityState>>();
             if (const auto now = ref.read(appVisibilityProvider))
                 *previous = *now;

@@ -61,6 +61,8 @@ public:
     LoadState state() const { return m_state; }
     QString errorText() const { return m_error; }
     bool hasList() const { return m_hasList; }
+    // A reload is running (or waiting to repeat).
+    bool isReloading() const { return m_running != nullptr; }
     const QString &me() const { return m_me; }
     int unreadCommentCount() const;
     const QHash<QString, QString> &nameCache() const { return m_names; }
