@@ -7,6 +7,7 @@
 #include "seed_ids.h"
 #include "test_env.h"
 
+#include "features/tasks/tasks_feature.h"
 #include "supabase/realtime/realtime_client.h"
 
 #include <QAbstractItemModelTester>
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.tasks()->rowCount(), 256);
         const int loads = m_fx.taskReads();
         QCOMPARE(m_fx.http->count(u"GET /rest/v1/task_checklist"_s), 3 * loads); // 256 ids, at most 100 a request
-        QCOMPARE(m_fx.http->count(u"GET /rest/v1/profiles"_s, u"display_name, avatar_url"_s), loads);
+        QCOMPARE(m_fx.http->count(u"GET /rest/v1/profiles"_s, u"avatar_url"_s), loads);
         QCOMPARE(m_fx.http->count(u"GET /rest/v1/profiles"_s, u"x,y"_s), 0); // no user id: not asked for
         QCOMPARE(m_fx.tasks()->find(m_fx.tasks()->tasks().at(0).id())->createdBy(), seed::kAdminId);
         QCOMPARE(m_fx.tasks()->state(), TasksNotifier::LoadState::Data);
@@ -429,6 +430,41 @@ private Q_SLOTS:
         QCOMPARE(listed(2)->lastCommentAuthor(), std::optional<QString>(u"Trần Thị Bình"_s));
         QCOMPARE(*m_fx.container->read(myTaskCountProvider), 5);
         QCOMPARE(m_fx.tasks()->rowOf(taskId(2)), 0);
+    }
+
+    void theTasksBadgeAndTheFilterFollowTheList()
+    {
+        static QList<int> delivered;
+        delivered.clear();
+        static const Provider<int> badgeProbe{u"tasksBadgeProbe"_s, [](Ref &ref) {
+                                                  tasksFeature().badges.value(kBadgeTaskCount)(
+                                                      ref, [](int count) { delivered << count; });
+                                                  return std::make_shared<int>(0);
+                                              }};
+        QVERIFY(open());
+        const ProviderSubscription keep = m_fx.container->listen<int>(badgeProbe, {});
+        QTRY_COMPARE(delivered.isEmpty() ? -1 : delivered.last(), 4);
+
+        FilteredTasks &filtered = *m_fx.container->read(filteredTasksProvider);
+        QAbstractItemModelTester tester(&filtered, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(m_fx.container->read(taskFilterProvider)->status(), u"doing"_s);
+        QCOMPARE(filtered.rowCount(), 4);
+        m_fx.container->read(taskFilterProvider)->setStatus(u"done"_s);
+        QCOMPARE(filtered.rowCount(), 2);
+        QCOMPARE(filtered.index(0, 0).data(TaskListModel::IdRole).toString(), taskId(4));
+
+        // A comment of someone else counts on the badge; a closed task leaves the open filter.
+        const QString binh = m_backend.signIn(u"binh.tran"_s, seed::kPassword);
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/task_comments"_s, binh,
+                                QJsonObject{{u"task_id"_s, taskId(5)}, {u"content"_s, u"Đã xem"_s}}),
+                 201);
+        QTRY_COMPARE(delivered.last(), 5);
+        QJsonObject closed = storedTask(5);
+        closed.insert(u"status"_s, u"done"_s);
+        m_fx.tasks()->onTasksEvent(change(u"UPDATE"_s, u"tasks"_s, closed));
+        QCOMPARE(filtered.rowCount(), 3);
+        m_fx.container->read(taskFilterProvider)->setStatus(u"doing"_s);
+        QCOMPARE(filtered.rowCount(), 3);
     }
 };
 

@@ -33,6 +33,25 @@ int countOf(const QJsonValue &v)
     return int(json::optInt(v).value_or(0));
 }
 
+} // namespace
+
+std::optional<QDateTime> Task::wireInstant(const QJsonValue &v)
+{
+    if (!v.isString())
+        return std::nullopt;
+    if (const std::optional<qint64> ms = wireTimeEpochMs(v.toString()))
+        return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    const std::optional<QDateTime> local = parseWireTime(v.toString());
+    return local ? std::optional<QDateTime>(local->toUTC()) : std::nullopt;
+}
+
+namespace {
+
+std::optional<QDateTime> instant(const QJsonValue &v)
+{
+    return Task::wireInstant(v);
+}
+
 std::optional<PendingAction> pendingOf(const QJsonValue &v)
 {
     if (!v.isObject())
@@ -89,11 +108,11 @@ std::optional<Task> Task::fromJson(const QJsonObject &row)
     t.m_assignedBy = json::optText(row.value(QStringLiteral("assigned_by")));
     t.m_assignedByIds = json::textElements(row.value(QStringLiteral("assigned_by_ids")));
     t.m_assignedTo = json::optText(row.value(QStringLiteral("assigned_to")));
-    t.m_dueDate = parseWireTime(row.value(QStringLiteral("due_date")));
-    t.m_completedAt = parseWireTime(row.value(QStringLiteral("completed_at")));
+    t.m_dueDate = instant(row.value(QStringLiteral("due_date")));
+    t.m_completedAt = instant(row.value(QStringLiteral("completed_at")));
     t.m_pendingAction = pendingOf(row.value(QStringLiteral("pending_action")));
-    t.m_createdAt = parseWireTime(row.value(QStringLiteral("created_at")));
-    t.m_updatedAt = parseWireTime(row.value(QStringLiteral("updated_at")));
+    t.m_createdAt = instant(row.value(QStringLiteral("created_at")));
+    t.m_updatedAt = instant(row.value(QStringLiteral("updated_at")));
     t.m_code = json::optText(row.value(QStringLiteral("code")));
     t.m_category = json::optText(row.value(QStringLiteral("category")));
     t.m_creator = profileOf(row.value(QStringLiteral("creator")));
@@ -105,7 +124,7 @@ std::optional<Task> Task::fromJson(const QJsonObject &row)
     t.m_checklistDone = countOf(row.value(QStringLiteral("checklist_done")));
     t.m_lastCommentContent = json::optText(row.value(QStringLiteral("last_comment_content")));
     t.m_lastCommentAuthor = json::optText(row.value(QStringLiteral("last_comment_author")));
-    t.m_lastCommentAt = parseWireTime(row.value(QStringLiteral("last_comment_at")));
+    t.m_lastCommentAt = instant(row.value(QStringLiteral("last_comment_at")));
     t.m_commentUnread = countOf(row.value(QStringLiteral("comment_unread")));
     t.updateActivity();
     return t;
@@ -123,7 +142,7 @@ Task Task::copyWith(const TaskChanges &c) const
     if (c.lastCommentAuthor)
         t.m_lastCommentAuthor = c.lastCommentAuthor;
     if (c.lastCommentAt)
-        t.m_lastCommentAt = c.lastCommentAt;
+        t.m_lastCommentAt = c.lastCommentAt->toUTC();
     if (c.commentUnread)
         t.m_commentUnread = *c.commentUnread;
     t.updateActivity();
@@ -156,11 +175,11 @@ Task Task::mergedWith(const QJsonObject &r) const
     if (has("assigned_by_ids"))
         t.m_assignedByIds = json::textElements(value("assigned_by_ids"));
     if (has("due_date"))
-        t.m_dueDate = parseWireTime(value("due_date"));
+        t.m_dueDate = instant(value("due_date"));
     if (has("completed_at"))
-        t.m_completedAt = parseWireTime(value("completed_at"));
+        t.m_completedAt = instant(value("completed_at"));
     if (has("updated_at"))
-        t.m_updatedAt = parseWireTime(value("updated_at"));
+        t.m_updatedAt = instant(value("updated_at"));
     if (has("pending_action"))
         t.m_pendingAction = pendingOf(value("pending_action"));
     return t;

@@ -61,7 +61,7 @@ struct TaskChanges
 };
 
 // One row of `tasks` with what the task list joins to it (people, subtask counts, the latest comment and
-// the unread comment count). Immutable; all times are local.
+// the unread comment count). Immutable; every time it gives out is local.
 class Task
 {
     Q_GADGET
@@ -82,6 +82,9 @@ public:
     static std::optional<Task> fromJson(const QJsonObject &row);
 
     Task copyWith(const TaskChanges &changes) const;
+    // A wire time ("2025-03-09T00:05:00+00:00") as an instant in UTC, read without a time-zone lookup when
+    // the text carries its offset; none when it does not parse.
+    static std::optional<QDateTime> wireInstant(const QJsonValue &value);
     // The columns a change record carries laid over this task; joined fields and `createdAt` unchanged.
     Task mergedWith(const QJsonObject &record) const;
 
@@ -94,11 +97,11 @@ public:
     const std::optional<QString> &assignedBy() const { return m_assignedBy; }
     const QStringList &assignedByIds() const { return m_assignedByIds; }
     const std::optional<QString> &assignedTo() const { return m_assignedTo; }
-    const std::optional<QDateTime> &dueDate() const { return m_dueDate; }
-    const std::optional<QDateTime> &completedAt() const { return m_completedAt; }
+    std::optional<QDateTime> dueDate() const { return localTime(m_dueDate); }
+    std::optional<QDateTime> completedAt() const { return localTime(m_completedAt); }
     const std::optional<PendingAction> &pendingAction() const { return m_pendingAction; }
-    const std::optional<QDateTime> &createdAt() const { return m_createdAt; }
-    const std::optional<QDateTime> &updatedAt() const { return m_updatedAt; }
+    std::optional<QDateTime> createdAt() const { return localTime(m_createdAt); }
+    std::optional<QDateTime> updatedAt() const { return localTime(m_updatedAt); }
     const std::optional<QString> &code() const { return m_code; }
     const std::optional<QString> &category() const { return m_category; }
     const std::optional<MiniProfile> &creator() const { return m_creator; }
@@ -110,7 +113,7 @@ public:
     int checklistDone() const { return m_checklistDone; }
     const std::optional<QString> &lastCommentContent() const { return m_lastCommentContent; }
     const std::optional<QString> &lastCommentAuthor() const { return m_lastCommentAuthor; }
-    const std::optional<QDateTime> &lastCommentAt() const { return m_lastCommentAt; }
+    std::optional<QDateTime> lastCommentAt() const { return localTime(m_lastCommentAt); }
     int commentUnread() const { return m_commentUnread; }
 
     // `assignedBy` when not empty, else `createdBy`.
@@ -134,6 +137,11 @@ public:
 
 private:
     void updateActivity();
+    // Times are held as instants in UTC (reading them needs no time zone) and given out in local time.
+    static std::optional<QDateTime> localTime(const std::optional<QDateTime> &utc)
+    {
+        return utc ? std::optional<QDateTime>(utc->toLocalTime()) : std::nullopt;
+    }
 
     QString m_id;
     QString m_title;

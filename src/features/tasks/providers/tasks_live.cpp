@@ -286,7 +286,7 @@ void TasksNotifier::onCommentInsert(const QJsonObject &record)
     if (!task)
         return;
     const QString content = textOf(record, "content");
-    const std::optional<QDateTime> at = parseWireTime(record.value(QStringLiteral("created_at")));
+    const std::optional<QDateTime> at = Task::wireInstant(record.value(QStringLiteral("created_at")));
     const bool mine = !userId.isEmpty() && userId == m_me;
     const bool onScreen = activeTaskId() == taskId;
     TaskChanges changes;
