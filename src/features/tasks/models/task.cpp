@@ -92,7 +92,7 @@ PendingAction PendingAction::fromJson(const QJsonObject &json)
     return a;
 }
 
-std::optional<Task> Task::fromJson(const QJsonObject &row)
+std::optional<Task> Task::columnsOf(const QJsonObject &row)
 {
     const QJsonValue id = row.value(QStringLiteral("id"));
     const QJsonValue createdBy = row.value(QStringLiteral("created_by"));
@@ -115,18 +115,43 @@ std::optional<Task> Task::fromJson(const QJsonObject &row)
     t.m_updatedAt = instant(row.value(QStringLiteral("updated_at")));
     t.m_code = json::optText(row.value(QStringLiteral("code")));
     t.m_category = json::optText(row.value(QStringLiteral("category")));
-    t.m_creator = profileOf(row.value(QStringLiteral("creator")));
-    t.m_assignee = profileOf(row.value(QStringLiteral("assignee")));
-    t.m_assignees = profilesOf(row.value(QStringLiteral("assignees")));
-    t.m_assigner = profileOf(row.value(QStringLiteral("assigner")));
-    t.m_assigners = profilesOf(row.value(QStringLiteral("assigners")));
-    t.m_checklistTotal = countOf(row.value(QStringLiteral("checklist_total")));
-    t.m_checklistDone = countOf(row.value(QStringLiteral("checklist_done")));
-    t.m_lastCommentContent = json::optText(row.value(QStringLiteral("last_comment_content")));
-    t.m_lastCommentAuthor = json::optText(row.value(QStringLiteral("last_comment_author")));
-    t.m_lastCommentAt = instant(row.value(QStringLiteral("last_comment_at")));
-    t.m_commentUnread = countOf(row.value(QStringLiteral("comment_unread")));
-    t.updateActivity();
+    return t;
+}
+
+std::optional<Task> Task::fromJson(const QJsonObject &row)
+{
+    TaskJoin j;
+    j.creator = profileOf(row.value(QStringLiteral("creator")));
+    j.assignee = profileOf(row.value(QStringLiteral("assignee")));
+    j.assignees = profilesOf(row.value(QStringLiteral("assignees")));
+    j.assigner = profileOf(row.value(QStringLiteral("assigner")));
+    j.assigners = profilesOf(row.value(QStringLiteral("assigners")));
+    j.checklistTotal = countOf(row.value(QStringLiteral("checklist_total")));
+    j.checklistDone = countOf(row.value(QStringLiteral("checklist_done")));
+    j.lastCommentContent = json::optText(row.value(QStringLiteral("last_comment_content")));
+    j.lastCommentAuthor = json::optText(row.value(QStringLiteral("last_comment_author")));
+    j.lastCommentAt = instant(row.value(QStringLiteral("last_comment_at")));
+    j.commentUnread = countOf(row.value(QStringLiteral("comment_unread")));
+    return fromRow(row, std::move(j));
+}
+
+std::optional<Task> Task::fromRow(const QJsonObject &row, TaskJoin j)
+{
+    std::optional<Task> t = columnsOf(row);
+    if (!t)
+        return std::nullopt;
+    t->m_creator = std::move(j.creator);
+    t->m_assignee = std::move(j.assignee);
+    t->m_assignees = std::move(j.assignees);
+    t->m_assigner = std::move(j.assigner);
+    t->m_assigners = std::move(j.assigners);
+    t->m_checklistTotal = j.checklistTotal;
+    t->m_checklistDone = j.checklistDone;
+    t->m_lastCommentContent = std::move(j.lastCommentContent);
+    t->m_lastCommentAuthor = std::move(j.lastCommentAuthor);
+    t->m_lastCommentAt = j.lastCommentAt ? std::optional<QDateTime>(j.lastCommentAt->toUTC()) : std::nullopt;
+    t->m_commentUnread = j.commentUnread;
+    t->updateActivity();
     return t;
 }
 

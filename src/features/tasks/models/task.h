@@ -60,6 +60,22 @@ struct TaskChanges
     std::optional<int> commentUnread = std::nullopt;
 };
 
+// What the task list joins to a row: people, subtask counts, the latest comment and the unread count.
+struct TaskJoin
+{
+    std::optional<MiniProfile> creator;
+    std::optional<MiniProfile> assignee;
+    QList<MiniProfile> assignees;
+    std::optional<MiniProfile> assigner;
+    QList<MiniProfile> assigners;
+    int checklistTotal = 0;
+    int checklistDone = 0;
+    std::optional<QString> lastCommentContent;
+    std::optional<QString> lastCommentAuthor;
+    std::optional<QDateTime> lastCommentAt; // an instant (see Task::wireInstant)
+    int commentUnread = 0;
+};
+
 // One row of `tasks` with what the task list joins to it (people, subtask counts, the latest comment and
 // the unread comment count). Immutable; every time it gives out is local.
 class Task
@@ -80,6 +96,8 @@ public:
     // The row as the list reads it, or none when it has no text `id` or `created_by`. Any other value of
     // the wrong kind reads as missing.
     static std::optional<Task> fromJson(const QJsonObject &row);
+    // The row's own columns (as fromJson) with the joined fields given apart, without a map round trip.
+    static std::optional<Task> fromRow(const QJsonObject &row, TaskJoin join);
 
     Task copyWith(const TaskChanges &changes) const;
     // A wire time ("2025-03-09T00:05:00+00:00") as an instant in UTC, read without a time-zone lookup when
@@ -136,6 +154,7 @@ public:
     bool operator!=(const Task &other) const { return !(*this == other); }
 
 private:
+    static std::optional<Task> columnsOf(const QJsonObject &row);
     void updateActivity();
     // Times are held as instants in UTC (reading them needs no time zone) and given out in local time.
     static std::optional<QDateTime> localTime(const std::optional<QDateTime> &utc)
@@ -175,4 +194,7 @@ private:
 
 } // namespace kv
 
+// Every member moves by its bytes (Qt's implicitly shared types and optionals of them): a list of tasks
+// moves rows with one memmove.
+Q_DECLARE_TYPEINFO(kv::Task, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(kv::Task)

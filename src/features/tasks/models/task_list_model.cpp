@@ -64,7 +64,7 @@ const Task *TaskListModel::find(const QString &id) const
 void TaskListModel::reindex(int from, int to)
 {
     for (int i = from; i <= to; ++i)
-        m_rowOf.insert(m_rows.at(i).id(), i);
+        m_rowOfSlot[m_slotAtRow.at(i)] = i;
 }
 
 void TaskListModel::moveRow(int from, int to)
@@ -73,8 +73,39 @@ void TaskListModel::moveRow(int from, int to)
         return;
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     m_rows.move(from, to);
+    m_slotAtRow.move(from, to);
     endMoveRows();
     reindex(std::min(from, to), std::max(from, to));
+}
+
+void TaskListModel::insertRow(int row, const Task &task)
+{
+    int slot;
+    if (!m_freeSlots.isEmpty()) {
+        slot = m_freeSlots.takeLast();
+    } else {
+        slot = int(m_rowOfSlot.size());
+        m_rowOfSlot.append(-1);
+    }
+    beginInsertRows({}, row, row);
+    m_rows.insert(row, task);
+    m_slotAtRow.insert(row, slot);
+    m_slotOf.insert(task.id(), slot);
+    endInsertRows();
+    reindex(row, int(m_rows.size()) - 1);
+}
+
+void TaskListModel::removeRow(int row)
+{
+    const int slot = m_slotAtRow.at(row);
+    beginRemoveRows({}, row, row);
+    m_slotOf.remove(m_rows.at(row).id());
+    m_rows.removeAt(row);
+    m_slotAtRow.removeAt(row);
+    endRemoveRows();
+    m_rowOfSlot[slot] = -1;
+    m_freeSlots.append(slot);
+    reindex(row, int(m_rows.size()) - 1);
 }
 
 void TaskListModel::applyList(const QList<Task> &sorted)
@@ -82,11 +113,19 @@ void TaskListModel::applyList(const QList<Task> &sorted)
     if (m_rows.isEmpty()) {
         if (sorted.isEmpty())
             return;
-        beginInsertRows({}, 0, int(sorted.size()) - 1);
+        const int n = int(sorted.size());
+        beginInsertRows({}, 0, n - 1);
         m_rows = sorted;
-        m_rowOf.clear();
-        m_rowOf.reserve(m_rows.size());
-        reindex(0, int(m_rows.size()) - 1);
+        m_slotOf.clear();
+        m_slotOf.reserve(n);
+        m_rowOfSlot.resize(n);
+        m_slotAtRow.resize(n);
+        m_freeSlots.clear();
+        for (int i = 0; i < n; ++i) {
+            m_slotOf.insert(m_rows.at(i).id(), i);
+            m_rowOfSlot[i] = i;
+            m_slotAtRow[i] = i;
+        }
         endInsertRows();
         Q_EMIT tasksChanged();
         return;
@@ -96,32 +135,19 @@ void TaskListModel::applyList(const QList<Task> &sorted)
     for (const Task &t : sorted)
         wanted.insert(t.id());
     bool changed = false;
-    // Removals, contiguous runs at a time, from the end.
-    for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (wanted.contains(m_rows.at(i).id())) {
-            --i;
+    // Removals from the end, so that the rows before stay where they are.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        if (wanted.contains(m_rows.at(i).id()))
             continue;
-        }
-        int first = i;
-        while (first > 0 && !wanted.contains(m_rows.at(first - 1).id()))
-            --first;
-        beginRemoveRows({}, first, i);
-        m_rows.remove(first, i - first + 1);
-        endRemoveRows();
+        removeRow(i);
         changed = true;
-        i = first - 1;
     }
-    m_rowOf.clear();
-    reindex(0, int(m_rows.size()) - 1);
     // Rows before i are final; each wanted task is moved up, inserted or changed at i.
     for (int i = 0; i < sorted.size(); ++i) {
         const Task &t = sorted.at(i);
         const int from = rowOf(t.id());
         if (from < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, t);
-            endInsertRows();
-            reindex(i, int(m_rows.size()) - 1);
+            insertRow(i, t);
             changed = true;
             continue;
         }
@@ -178,11 +204,7 @@ bool TaskListModel::removeTask(const QString &id)
     const int row = rowOf(id);
     if (row < 0)
         return false;
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    m_rowOf.remove(id);
-    endRemoveRows();
-    reindex(row, int(m_rows.size()) - 1);
+    removeRow(row);
     Q_EMIT tasksChanged();
     return true;
 }

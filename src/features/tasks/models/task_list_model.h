@@ -40,7 +40,11 @@ public:
 
     const QList<Task> &tasks() const { return m_rows; }
     // The row of the task with that id, or -1.
-    int rowOf(const QString &id) const { return m_rowOf.value(id, -1); }
+    int rowOf(const QString &id) const
+    {
+        const auto it = m_slotOf.constFind(id);
+        return it == m_slotOf.cend() ? -1 : m_rowOfSlot.at(*it);
+    }
     const Task *find(const QString &id) const;
 
     // Makes the list `sorted` (already in sort order, ids unique).
@@ -57,10 +61,17 @@ Q_SIGNALS:
 
 private:
     void moveRow(int from, int to);
-    void reindex(int from, int to); // hash entries of rows from..to (inclusive)
+    void insertRow(int row, const Task &task);
+    void removeRow(int row);
+    void reindex(int from, int to); // the rows of the slots at rows from..to (inclusive)
 
+    // Each listed id has a slot for as long as it is listed; moving rows renumbers slots' rows without
+    // hashing any id again.
     QList<Task> m_rows;
-    QHash<QString, int> m_rowOf;
+    QHash<QString, int> m_slotOf;
+    QList<int> m_rowOfSlot;
+    QList<int> m_slotAtRow;
+    QList<int> m_freeSlots;
 };
 
 } // namespace kv

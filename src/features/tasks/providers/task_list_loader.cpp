@@ -159,14 +159,15 @@ TaskListLoad buildTaskList(const TaskListAnswers &answers, const QString &active
         load.noRows = true;
         return load;
     }
-    QHash<QString, QJsonObject> profiles;
+    QHash<QString, MiniProfile> profiles;
     profiles.reserve(answers.profileRows.size());
     for (const QJsonValue &v : answers.profileRows) {
         const QJsonObject p = v.toObject();
         const QJsonValue id = p.value(QStringLiteral("id"));
         if (!id.isString())
             continue;
-        profiles.insert(id.toString(), p);
+        const Result<MiniProfile> profile = MiniProfile::fromJson(p);
+        profiles.insert(id.toString(), profile.ok() ? profile.value() : MiniProfile(id.toString(), Profile::kDefaultDisplayName));
         load.names.insert(id.toString(), textOf(p, "display_name"));
     }
     for (const QJsonValue &v : answers.subtaskRows) {
@@ -178,22 +179,21 @@ TaskListLoad buildTaskList(const TaskListAnswers &answers, const QString &active
         load.subtasks[taskId].insert(id, s.value(QStringLiteral("done")).toBool(false));
     }
     QHash<QString, QJsonObject> meta;
+    meta.reserve(answers.commentMetaRows.size());
     for (const QJsonValue &v : answers.commentMetaRows) {
         const QJsonObject m = v.toObject();
         const QString taskId = textOf(m, "task_id");
         if (!taskId.isEmpty())
             meta.insert(taskId, m);
     }
-    auto profileValue = [&profiles](const QJsonValue &id) -> QJsonValue {
+    auto profileOf = [&profiles](const QJsonValue &id) -> std::optional<MiniProfile> {
         if (!id.isString())
-            return QJsonValue::Null;
+            return std::nullopt;
         const auto it = profiles.constFind(id.toString());
-        return it == profiles.cend() ? QJsonValue(QJsonValue::Null) : QJsonValue(*it);
+        return it == profiles.cend() ? std::nullopt : std::optional<MiniProfile>(*it);
     };
-    auto profileArray = [&profiles](const QJsonValue &ids) -> QJsonValue {
-        if (!ids.isArray())
-            return QJsonValue::Null;
-        QJsonArray out;
+    auto profilesOf = [&profiles](const QJsonValue &ids) {
+        QList<MiniProfile> out;
         for (const QJsonValue &id : ids.toArray()) {
             if (!id.isString())
                 continue;
@@ -206,31 +206,28 @@ TaskListLoad buildTaskList(const TaskListAnswers &answers, const QString &active
 
     load.tasks.reserve(answers.taskRows.size());
     QSet<QString> listed;
+    listed.reserve(answers.taskRows.size());
     for (const QJsonValue &v : answers.taskRows) {
-        QJsonObject row = v.toObject();
+        const QJsonObject row = v.toObject();
         const QString id = textOf(row, "id");
-        const auto m = meta.constFind(id);
-        const bool hasMeta = m != meta.cend();
-        row.insert(QStringLiteral("last_comment_content"), hasMeta ? m->value(QStringLiteral("last_content")) : QJsonValue());
-        row.insert(QStringLiteral("last_comment_author"), hasMeta ? m->value(QStringLiteral("last_author")) : QJsonValue());
-        row.insert(QStringLiteral("last_comment_at"), hasMeta ? m->value(QStringLiteral("last_at")) : QJsonValue());
-        row.insert(QStringLiteral("comment_unread"), id == activeTaskId || !hasMeta
-                                                         ? QJsonValue(0)
-                                                         : m->value(QStringLiteral("unread_count")));
-        row.insert(QStringLiteral("creator"), profileValue(row.value(QStringLiteral("created_by"))));
-        if (row.value(QStringLiteral("assigned_to")).isString())
-            row.insert(QStringLiteral("assignee"), profileValue(row.value(QStringLiteral("assigned_to"))));
-        row.insert(QStringLiteral("assignees"), profileArray(row.value(QStringLiteral("assigned_to_ids"))));
-        if (row.value(QStringLiteral("assigned_by")).isString())
-            row.insert(QStringLiteral("assigner"), profileValue(row.value(QStringLiteral("assigned_by"))));
-        row.insert(QStringLiteral("assigners"), profileArray(row.value(QStringLiteral("assigned_by_ids"))));
-        const QHash<QString, bool> subs = load.subtasks.value(id);
-        int done = 0;
-        for (bool d : subs)
-            done += d ? 1 : 0;
-        row.insert(QStringLiteral("checklist_total"), int(subs.size()));
-        row.insert(QStringLiteral("checklist_done"), done);
-        std::optional<Task> task = Task::fromJson(row);
+        TaskJoin join;
+        if (const auto m = meta.constFind(id); m != meta.cend()) {
+            join.lastCommentContent = json::optText(m->value(QStringLiteral("last_content")));
+            join.lastCommentAuthor = json::optText(m->value(QStringLiteral("last_author")));
+            join.lastCommentAt = Task::wireInstant(m->value(QStringLiteral("last_at")));
+            join.commentUnread = id == activeTaskId ? 0 : int(json::optInt(m->value(QStringLiteral("unread_count"))).value_or(0));
+        }
+        join.creator = profileOf(row.value(QStringLiteral("created_by")));
+        join.assignee = profileOf(row.value(QStringLiteral("assigned_to")));
+        join.assignees = profilesOf(row.value(QStringLiteral("assigned_to_ids")));
+        join.assigner = profileOf(row.value(QStringLiteral("assigned_by")));
+        join.assigners = profilesOf(row.value(QStringLiteral("assigned_by_ids")));
+        if (const auto subs = load.subtasks.constFind(id); subs != load.subtasks.cend()) {
+            join.checklistTotal = int(subs->size());
+            for (bool d : *subs)
+                join.checklistDone += d ? 1 : 0;
+        }
+        std::optional<Task> task = Task::fromRow(row, std::move(join));
         if (!task || listed.contains(task->id())) {
             ++load.skippedRows;
             logLine(kLog, QStringLiteral("bỏ qua một dòng nhiệm vụ không đọc được (id: ") + id + QLatin1Char(')'));
