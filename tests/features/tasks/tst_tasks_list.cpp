@@ -380,9 +380,10 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         TasksNotifier &n = *m_fx.tasks();
+        const int before = m_fx.taskReads();
         m_fx.http->holdIf = [](const supabase::HttpRequest &r) { return r.url.path() == u"/rest/v1/tasks"_s; };
         n.refresh();
-        QVERIFY(m_fx.settleUntil([&] { return m_fx.http->count(u"GET /rest/v1/tasks"_s) == 2; }));
+        QVERIFY(m_fx.settleUntil([&] { return m_fx.taskReads() == before + 1; }));
         // Written while the load waits: the load's answer was read before it.
         QCOMPARE(m_backend.call("PATCH", u"/rest/v1/tasks?id=eq."_s + taskId(2), m_backend.serviceRoleToken(),
                                 QJsonObject{{u"title"_s, u"Đổi trong lúc tải"_s}}),
@@ -392,7 +393,8 @@ private Q_SLOTS:
         n.onTasksEvent(change(u"UPDATE"_s, u"tasks"_s, renamed));
         m_fx.http->release();
         m_fx.advance(2100);
-        QVERIFY(m_fx.settleUntil([&] { return m_fx.taskReads() == 3; }));
+        // The event during the load asked for one more load after it.
+        QVERIFY(m_fx.settleUntil([&] { return m_fx.taskReads() == before + 2; }));
         QVERIFY(m_fx.settleUntil([&] { return listed(2)->title() == u"Đổi trong lúc tải"_s; }));
     }
 

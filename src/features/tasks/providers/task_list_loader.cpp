@@ -5,6 +5,7 @@
 #include "utils/log.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
@@ -82,7 +83,8 @@ std::optional<supabase::PostgrestQuery> myTasksQuery(const supabase::SupabaseCli
 
 QCoro::Task<Result<TaskListAnswers>> fetchTaskListAnswers(QString me)
 {
-    supabase::SupabaseClient *client = supabase::supabaseClient();
+    // The client may go (sign-out, shutdown) while the task read waits: checked again after it.
+    const QPointer<supabase::SupabaseClient> client = supabase::supabaseClient();
     if (!client)
         co_return Error::other(QStringLiteral("Chưa kết nối máy chủ"));
     const std::optional<supabase::PostgrestQuery> tasksQuery = myTasksQuery(*client, me);
@@ -91,6 +93,8 @@ QCoro::Task<Result<TaskListAnswers>> fetchTaskListAnswers(QString me)
     const Result<PostgrestResponse> tasks = co_await tasksQuery->execute();
     if (!tasks.ok())
         co_return tasks.error();
+    if (!client)
+        co_return Error::cancelled();
     TaskListAnswers answers;
     answers.taskRows = tasks.value().data.toArray();
     if (answers.taskRows.isEmpty())
