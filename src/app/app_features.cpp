@@ -9,6 +9,7 @@
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
+#include "features/tasks/tasks_feature.h"
 #include "features/topics/topics_feature.h"
 #include "features/viewers/viewers_feature.h"
 
@@ -27,6 +28,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         searchFeature(),
         groupInfoFeature(),
         topicsFeature(),
+        tasksFeature(),
         viewersFeature(),
     };
     return features;

@@ -6,20 +6,6 @@ namespace kv {
 
 namespace {
 
-// "task:<id>": on a wide window the task is selected in the tasks branch's detail panel; on a narrow
-// one its page is pushed above the tasks branch.
-void openTask(const PushService::TapTarget &target, const QString &taskId)
-{
-    const auto &select = PushService::taskSelector();
-    if (target.container && select && target.wideWindow) {
-        select(*target.container, taskId);
-        target.navigator.go(QStringLiteral("/tasks"));
-        return;
-    }
-    target.navigator.go(QStringLiteral("/tasks"));
-    target.navigator.push(QStringLiteral("/tasks/") + taskId);
-}
-
 // "update:…": the what's-new page above the settings branch.
 void openUpdate(const PushService::TapTarget &target, const QString &)
 {
@@ -40,7 +26,6 @@ FeatureDescriptor frameFeature()
         {QStringLiteral("BuzzScreen"), QUrl(QStringLiteral("qrc:/Kestrovane/App/alerts/BuzzScreen.qml")),
          QStringLiteral("Rung chuông")},
     };
-    d.tapHandlers.insert(QStringLiteral("task:"), &openTask);
     d.tapHandlers.insert(QStringLiteral("update:"), &openUpdate);
     return d;
 }

@@ -1,5 +1,6 @@
 #include "backend_app.h"
 #include "channel_posts_seed.h"
+#include "task_seed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,7 +67,8 @@ bool BackendApp::reset(QString *error, bool channelPosts)
         m_seedWithPosts = m_settings.seed.value(QStringLiteral("tables")).toObject();
         addChannelPosts(m_seedWithPosts, QDateTime::currentDateTimeUtc());
     }
-    const QJsonObject tables = channelPosts ? m_seedWithPosts : m_settings.seed.value(QStringLiteral("tables")).toObject();
+    QJsonObject tables = channelPosts ? m_seedWithPosts : m_settings.seed.value(QStringLiteral("tables")).toObject();
+    addTaskSeed(tables, QDateTime::currentDateTimeUtc());
     if (!m_store.load(m_settings.schema, tables, error))
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());

@@ -312,8 +312,6 @@ RpcProcedures::RpcProcedures()
         {QStringLiteral("mark_group_read"), {{QStringLiteral("p_group_id")}, {}, false, markGroupRead}},
         {QStringLiteral("hide_message_for_user"), {{QStringLiteral("p_message_id"), QStringLiteral("p_user_id")}, {}, false, hideMessageForUser}},
         {QStringLiteral("poll_add_option"), {{QStringLiteral("p_poll_id"), QStringLiteral("p_text")}, {}, false, pollAddOption}},
-        // The task's read mark is the tasks' own; until they live here the call is only answered.
-        {QStringLiteral("mark_task_read"), {{QStringLiteral("p_task_id")}, {}, false, noOp}},
         {QStringLiteral("search_messages"),
          {{QStringLiteral("q"), QStringLiteral("in_group"), QStringLiteral("limit_n")},
           {QStringLiteral("in_group"), QStringLiteral("limit_n")}, false, searchMessages}},
@@ -321,6 +319,7 @@ RpcProcedures::RpcProcedures()
     addGroupProcedures(m_procedures);
     addGroupInfoProcedures(m_procedures);
     addWorkflowCardProcedures(m_procedures);
+    addTaskProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const

@@ -71,6 +71,9 @@ void addGroupInfoProcedures(QHash<QString, Procedure> &procedures);
 // The task, leave and duty answers that chat cards send (workflow_card_procedures.cpp).
 void addWorkflowCardProcedures(QHash<QString, Procedure> &procedures);
 
+// The task list's comment meta and read marks (task_procedures.cpp).
+void addTaskProcedures(QHash<QString, Procedure> &procedures);
+
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);

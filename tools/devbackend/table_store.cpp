@@ -472,6 +472,16 @@ QJsonValue TableStore::follow(const TableDef &table, const QJsonObject &row, con
     return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
 }
 
+namespace {
+
+// An id column holding the caller's id, or an id array containing it.
+bool holdsCaller(const QJsonValue &value, const QString &uid)
+{
+    return value.isArray() ? value.toArray().contains(QJsonValue(uid)) : value.toString() == uid;
+}
+
+} // namespace
+
 bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QString &operation,
                         const QJsonObject &row, const QStringList &changed) const
 {
@@ -492,7 +502,7 @@ bool TableStore::allows(const AuthContext &auth, const TableDef &table, const QS
             else if (kind == QLatin1String("admin"))
                 ok = auth.isUser() && isAdmin(auth.uid);
             else if (kind == QLatin1String("owner"))
-                ok = auth.isUser() && follow(table, row, col).toString() == auth.uid;
+                ok = auth.isUser() && holdsCaller(follow(table, row, col), auth.uid);
             else if (kind == QLatin1String("member"))
                 ok = auth.isUser() && isMember(follow(table, row, col), auth.uid);
             else if (kind == QLatin1String("group_admin"))

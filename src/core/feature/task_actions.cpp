@@ -3,8 +3,6 @@
 #include "feature/rpc_code.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QTimeZone>
 
 namespace kv {
@@ -78,31 +76,6 @@ ExtensionRequestSheet *extensionRequestSheet()
 void setExtensionRequestSheet(ExtensionRequestSheet *sheet)
 {
     installedSheet() = sheet;
-}
-
-QString taskDescriptionPreview(const QString &description)
-{
-    static const QRegularExpression image(QStringLiteral(R"(!\[[^\]]*\]\(\s*([^)\s]*)\s*\))"));
-    QStringList urls;
-    QString text = description;
-    for (auto it = image.globalMatch(description); it.hasNext();) {
-        const QString url = it.next().captured(1);
-        if (!urls.contains(url))
-            urls << url;
-    }
-    text.remove(image);
-    if (!text.trimmed().isEmpty()) {
-        QStringList lines = text.split(QLatin1Char('\n'));
-        for (QString &l : lines) {
-            while (!l.isEmpty() && l.back().isSpace())
-                l.chop(1);
-        }
-        static const QRegularExpression blankRuns(QStringLiteral("\n{3,}"));
-        return lines.join(QLatin1Char('\n')).replace(blankRuns, QStringLiteral("\n\n")).trimmed();
-    }
-    if (urls.isEmpty())
-        return {};
-    return QStringLiteral("🖼 ") + QString::number(urls.size()) + QStringLiteral(" hình ảnh");
 }
 
 } // namespace kv

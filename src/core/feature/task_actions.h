@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "utils/text/task_description.h"
+
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -61,9 +63,5 @@ public:
 
 ExtensionRequestSheet *extensionRequestSheet();
 void setExtensionRequestSheet(ExtensionRequestSheet *sheet);
-
-// One-line preview of a stored task description (text, then "![](url)" image lines): its text part
-// when not empty, else "🖼 1 hình ảnh" / "🖼 N hình ảnh", else "".
-QString taskDescriptionPreview(const QString &description);
 
 } // namespace kv

@@ -1,0 +1,177 @@
+// The local backend's task tables and procedures, tried as their members and as outsiders: who reads and
+// writes tasks, subtasks, comments and read marks, the array "contains" filter, and the comment meta.
+#include "devbackend_process.h"
+#include "seed_ids.h"
+#include "test_env.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace kv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString taskId(int n)
+{
+    return u"d2000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestTaskTables : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevBackendProcess m_backend;
+    QHash<QString, QString> m_tokens;
+
+    QString token(const QString &user)
+    {
+        if (!m_tokens.contains(user))
+            m_tokens.insert(user, m_backend.signIn(user, seed::kPassword));
+        return m_tokens.value(user);
+    }
+
+    QJsonValue asService(const QString &path)
+    {
+        QJsonValue answer;
+        m_backend.call("GET", path, m_backend.serviceRoleToken(), QJsonValue::Undefined, &answer);
+        return answer;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::test::initTestEnvironment();
+        QVERIFY(m_backend.start());
+    }
+
+    void init() { QVERIFY(m_backend.resetData()); }
+
+    void readsReachOnlyTheTasksMembers_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("rows");
+        // lan.vo works only on the banner task; the report's people are An, Bình and Cường.
+        QTest::newRow("outsider, task") << u"lan.vo"_s << u"/rest/v1/tasks?id=eq."_s + taskId(2) << 0;
+        QTest::newRow("outsider, subtasks") << u"lan.vo"_s << u"/rest/v1/task_checklist?task_id=eq."_s + taskId(3) << 0;
+        QTest::newRow("outsider, comments") << u"lan.vo"_s << u"/rest/v1/task_comments?task_id=eq."_s + taskId(2) << 0;
+        QTest::newRow("outsider, all tasks") << u"lan.vo"_s << u"/rest/v1/tasks?select=id"_s << 1;
+        QTest::newRow("assignee through the list") << u"cuong.le"_s << u"/rest/v1/tasks?id=eq."_s + taskId(2) << 1;
+        QTest::newRow("owner through the list") << u"an.nguyen"_s << u"/rest/v1/task_checklist?task_id=eq."_s + taskId(3) << 3;
+        QTest::newRow("others' read marks") << u"an.nguyen"_s << u"/rest/v1/task_comment_reads?select=user_id"_s << 1;
+        QTest::newRow("contains filter")
+            << u"an.nguyen"_s << u"/rest/v1/tasks?select=id&assigned_to_ids=cs.%7B"_s + seed::kAdminId + u"%7D"_s << 3;
+    }
+    void readsReachOnlyTheTasksMembers()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, path);
+        QFETCH(int, rows);
+        QJsonValue answer;
+        QCOMPARE(m_backend.call("GET", path, token(user), QJsonValue::Undefined, &answer), 200);
+        QCOMPARE(answer.toArray().size(), rows);
+    }
+
+    void writesFollowTheRules_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("check"); // a service read whose first row must (not) show the write
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QJsonValue>("written");
+        const QString report = taskId(2);
+        const QString reportRow = u"/rest/v1/tasks?id=eq."_s + report;
+        QTest::newRow("outsider renames") << u"lan.vo"_s << QByteArray("PATCH") << reportRow
+                                          << QJsonObject{{u"title"_s, u"X"_s}} << false << reportRow << u"title"_s
+                                          << QJsonValue(u"X"_s);
+        QTest::newRow("assignee renames") << u"binh.tran"_s << QByteArray("PATCH") << reportRow
+                                           << QJsonObject{{u"title"_s, u"X"_s}} << false << reportRow << u"title"_s
+                                           << QJsonValue(u"X"_s);
+        QTest::newRow("assignee finishes") << u"binh.tran"_s << QByteArray("PATCH") << reportRow
+                                            << QJsonObject{{u"status"_s, u"done"_s}} << true << reportRow << u"status"_s
+                                            << QJsonValue(u"done"_s);
+        QTest::newRow("owner renames") << u"an.nguyen"_s << QByteArray("PATCH") << reportRow
+                                        << QJsonObject{{u"title"_s, u"X"_s}} << true << reportRow << u"title"_s
+                                        << QJsonValue(u"X"_s);
+        QTest::newRow("outsider deletes") << u"lan.vo"_s << QByteArray("DELETE") << reportRow << QJsonObject{} << false
+                                          << reportRow << u"id"_s << QJsonValue();
+        QTest::newRow("outsider comments")
+            << u"lan.vo"_s << QByteArray("POST") << u"/rest/v1/task_comments"_s
+            << QJsonObject{{u"task_id"_s, report}, {u"content"_s, u"chen"_s}} << false
+            << u"/rest/v1/task_comments?content=eq.chen"_s << u"content"_s << QJsonValue(u"chen"_s);
+        QTest::newRow("member comments as another")
+            << u"binh.tran"_s << QByteArray("POST") << u"/rest/v1/task_comments"_s
+            << QJsonObject{{u"task_id"_s, report}, {u"user_id"_s, seed::kCuongId}, {u"content"_s, u"giả"_s}} << false
+            << u"/rest/v1/task_comments?content=eq.gi%E1%BA%A3"_s << u"user_id"_s << QJsonValue(seed::kCuongId);
+        QTest::newRow("outsider adds a subtask")
+            << u"lan.vo"_s << QByteArray("POST") << u"/rest/v1/task_checklist"_s
+            << QJsonObject{{u"task_id"_s, report}, {u"title"_s, u"lạ"_s}} << false
+            << u"/rest/v1/task_checklist?title=eq.l%E1%BA%A1"_s << u"title"_s << QJsonValue(u"lạ"_s);
+        QTest::newRow("a read mark written directly")
+            << u"lan.vo"_s << QByteArray("POST") << u"/rest/v1/task_comment_reads"_s
+            << QJsonObject{{u"task_id"_s, taskId(6)}, {u"user_id"_s, u"a0000000-0000-4000-8000-000000000008"_s}} << false
+            << u"/rest/v1/task_comment_reads?task_id=eq."_s + taskId(6) << u"task_id"_s << QJsonValue(taskId(6));
+    }
+    void writesFollowTheRules()
+    {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(bool, allowed);
+        QFETCH(QString, check);
+        QFETCH(QString, column);
+        QFETCH(QJsonValue, written);
+        m_backend.call(method, path, token(user), body.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(body));
+        const QJsonArray rows = asService(check).toArray();
+        if (method == "DELETE") {
+            QCOMPARE(rows.size(), allowed ? 0 : 1);
+            return;
+        }
+        const bool shows = !rows.isEmpty() && rows.first().toObject().value(column) == written;
+        QCOMPARE(shows, allowed);
+    }
+
+    void commentMetaAndReadMarksAreTheCallers()
+    {
+        QJsonValue meta;
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/rpc/get_task_comment_meta"_s, token(u"an.nguyen"_s), QJsonObject{}, &meta),
+                 200);
+        QHash<QString, int> unread;
+        for (const QJsonValue &v : meta.toArray())
+            unread.insert(v.toObject().value(u"task_id"_s).toString(), v.toObject().value(u"unread_count"_s).toInt());
+        QCOMPARE(unread.value(taskId(2)), 3);
+        QCOMPARE(unread.value(taskId(5)), 1);
+        QCOMPARE(unread.value(taskId(1)), 0);
+        QVERIFY(!unread.contains(taskId(6))); // not An's
+
+        // An outsider's mark is refused and changes nothing; the member's clears only their own count.
+        QVERIFY(m_backend.call("POST", u"/rest/v1/rpc/mark_task_read"_s, token(u"lan.vo"_s),
+                               QJsonObject{{u"p_task_id"_s, taskId(2)}})
+                >= 400);
+        const int marked = m_backend.call("POST", u"/rest/v1/rpc/mark_task_read"_s, token(u"an.nguyen"_s),
+                                          QJsonObject{{u"p_task_id"_s, taskId(2)}});
+        QVERIFY(marked >= 200 && marked < 300);
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/rpc/get_task_comment_meta"_s, token(u"an.nguyen"_s), QJsonObject{}, &meta),
+                 200);
+        for (const QJsonValue &v : meta.toArray())
+            if (v.toObject().value(u"task_id"_s).toString() == taskId(2))
+                QCOMPARE(v.toObject().value(u"unread_count"_s).toInt(), 0);
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/rpc/get_task_comment_meta"_s, token(u"cuong.le"_s), QJsonObject{}, &meta),
+                 200);
+        for (const QJsonValue &v : meta.toArray())
+            if (v.toObject().value(u"task_id"_s).toString() == taskId(2))
+                QCOMPARE(v.toObject().value(u"unread_count"_s).toInt(), 3); // Bình ×2 and An
+    }
+};
+
+QTEST_MAIN(TestTaskTables)
+#include "tst_task_tables.moc"
