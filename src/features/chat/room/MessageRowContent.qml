@@ -27,6 +27,7 @@ Item {
         onHaptic: content.row.room.hapticTap()
 
         MessageBubble {
+            id: bubble
             width: swipe.width
             row: content.row
         }
@@ -47,10 +48,12 @@ Item {
         onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
     }
 
+    // The hover bar: beside a framed bubble, on the side away from the sender, level with a short
+    // bubble and at the top of a tall one; over the top right corner of cards.
     Loader {
-        anchors.right: parent.right
-        anchors.rightMargin: 18
-        y: -8
+        readonly property Item beside: bubble.body
+        x: beside ? (content.row.isMine ? beside.x - width - 6 : beside.x + beside.width + 6) : parent.width - 18 - width
+        y: beside ? beside.y + (beside.height <= 72 ? Math.round((beside.height - height) / 2) : 4) : -8
         z: 2
         active: content.row !== null && content.row.wide && !content.isSystem && !content.row.room.locked
                 && ((content.row.actions.hoveredId === content.row.rowKey && !content.row.actions.listMoving)

@@ -23,7 +23,15 @@ Menu {
     padding: 4
     modal: false
     onAboutToShow: picked = ""
-    onClosed: if (picked !== "") chosen(picked)
+    // The focus goes back to what had it (the list, for a menu opened from the keyboard) before the
+    // choice runs, which may move it on (a reply focuses the composer).
+    onClosed: {
+        focusBack.restore()
+        if (picked !== "")
+            chosen(picked)
+    }
+
+    readonly property FocusReturn focusBack: FocusReturn { popup: menu; onClose: false }
 
     background: Rectangle {
         implicitWidth: 200

@@ -1,0 +1,28 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Gives the keyboard focus back to the item that had it when `popup` opened, once the popup has
+// closed: Qt hands it to the window's content instead (the top bar). Held in a property of the popup
+// or its owner (a menu would take a child object for an entry). With `onClose` false the popup's
+// owner calls restore() itself, before acting on a choice that moves the focus on.
+QtObject {
+    id: back
+
+    required property Popup popup
+    property bool onClose: true
+    property Item opener: null
+
+    function restore() {
+        const item = back.opener
+        back.opener = null
+        if (item && item.visible && item.enabled)
+            item.forceActiveFocus(Qt.PopupFocusReason)
+    }
+
+    readonly property Connections watch: Connections {
+        target: back.popup
+        function onAboutToShow() { back.opener = Kit.activeFocusItem(back.popup.parent) }
+        function onClosed() { if (back.onClose) back.restore() }
+    }
+}
