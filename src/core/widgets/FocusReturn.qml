@@ -1,6 +1,7 @@
 import QtQml
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Kestrovane.Widgets
 
 // Gives the keyboard focus back to the item that had it when `popup` opened, once the popup has
 // closed: Qt hands it to the window's content instead (the top bar). Held in a property of the popup
@@ -9,7 +10,7 @@ import QtQuick.Controls.Basic
 QtObject {
     id: back
 
-    required property Popup popup
+    required property T.Popup popup
     property bool onClose: true
     property Item opener: null
 

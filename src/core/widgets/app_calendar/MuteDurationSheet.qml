@@ -78,6 +78,8 @@ Item {
                 implicitHeight: 56
                 leftPadding: 20
                 onClicked: root.choose(index)
+                // A delegate takes no Tab focus by default: each choice does here.
+                focusPolicy: Qt.StrongFocus
                 Keys.onReturnPressed: root.choose(index)
                 Keys.onEnterPressed: root.choose(index)
                 background: Rectangle {
@@ -140,6 +142,8 @@ Item {
                 implicitHeight: 52
                 leftPadding: 20
                 onClicked: root.choose(index)
+                // A delegate takes no Tab focus by default: each choice does here.
+                focusPolicy: Qt.StrongFocus
                 Keys.onReturnPressed: root.choose(index)
                 Keys.onEnterPressed: root.choose(index)
                 background: Rectangle {

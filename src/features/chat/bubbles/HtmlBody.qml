@@ -34,6 +34,8 @@ Item {
         onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
         HoverHandler {
             cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            // The row around the text does not hear of the pointer over it by itself.
+            onHoveredChanged: if (body.host && body.host.row) body.host.row.textHovered = hovered
         }
         // Links open on a left tap only: a right-click reaches the row's menus.
         TapHandler {

@@ -28,7 +28,11 @@ TextEdit {
     font.pixelSize: fontSize
     onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
 
+    // The pointer is over the text (the row around it does not hear of it by itself).
+    readonly property bool pointerOver: hover.hovered
+
     HoverHandler {
+        id: hover
         cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
     }
 

@@ -23,5 +23,7 @@ TextEdit {
     activeFocusOnPress: false
     // A selection takes the keyboard (for Ctrl+C); a click leaves it where it is.
     onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
-    HoverHandler { cursorShape: Qt.IBeamCursor }
+    // The pointer is over the caption (the row around it does not hear of it by itself).
+    readonly property bool pointerOver: hover.hovered
+    HoverHandler { id: hover; cursorShape: Qt.IBeamCursor }
 }

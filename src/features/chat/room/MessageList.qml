@@ -49,7 +49,8 @@ ListView {
     signal leaveRequested()
     activeFocusOnTab: true
     keyNavigationEnabled: false
-    readonly property bool keyFocused: activeFocus && Window.activeFocusItem === view
+    // The list hands its focus on to its current row.
+    readonly property bool keyFocused: activeFocus && (Window.activeFocusItem === view || Window.activeFocusItem === currentItem)
     readonly property int upStep: room.reverseList ? 1 : -1
 
     Binding {

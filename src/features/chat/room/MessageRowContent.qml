@@ -62,15 +62,17 @@ Item {
         source: "../room_actions/HoverBar.qml"
     }
 
-    HoverHandler {
-        onHoveredChanged: {
-            if (!content.row)
-                return
-            if (hovered)
-                content.row.actions.hoveredId = content.row.rowKey
-            else if (content.row.actions.hoveredId === content.row.rowKey)
-                content.row.actions.hoveredId = ""
-        }
+    // The row is hovered while the pointer is over it or over its text (a selectable text takes the
+    // hover events from the handlers of the items around it).
+    HoverHandler { id: rowHover }
+    readonly property bool pointerOn: rowHover.hovered || (row !== null && row.textHovered)
+    onPointerOnChanged: {
+        if (!content.row)
+            return
+        if (pointerOn)
+            content.row.actions.hoveredId = content.row.rowKey
+        else if (content.row.actions.hoveredId === content.row.rowKey)
+            content.row.actions.hoveredId = ""
     }
 
     TapHandler {

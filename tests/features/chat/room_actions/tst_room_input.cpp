@@ -74,6 +74,19 @@ QQuickItem *rowOf(QQuickWindow *w, const QString &messageId)
     return nullptr;
 }
 
+// Scrolls the list so that the message's row lies in the middle of its view; its row, settled.
+QQuickItem *inView(QQuickWindow *w, const QString &messageId)
+{
+    QQuickItem *list = test::findItem(root(w), u"messageList"_s);
+    QObject *rows = list->property("room").value<QObject *>()->property("rows").value<QObject *>();
+    int index = -1;
+    QMetaObject::invokeMethod(rows, "rowOfMessage", Q_RETURN_ARG(int, index), Q_ARG(QString, messageId));
+    list->setProperty("followNewest", false);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* ListView.Center */));
+    QTest::qWait(150);
+    return rowOf(w, messageId);
+}
+
 // Whether the item or one of its children draws a focus ring now.
 bool showsRing(QQuickItem *item)
 {
@@ -213,7 +226,7 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Up);
         QVERIFY(field->hasActiveFocus());
         QTest::keyClick(w, Qt::Key_Up);
-        QTRY_COMPARE(w->activeFocusItem(), list);
+        QTRY_VERIFY(list->hasActiveFocus()); // the list, or the row it hands its focus to
         QTRY_VERIFY(ringOn(kOwnNewest));
         test::saveArtifact(w->grabWindow(), u"room_keyboard_row.png"_s);
 
@@ -231,7 +244,7 @@ private Q_SLOTS:
             QVERIFY(!shown(w, u"action_copy"_s)); // a recalled message's menu
             QTest::keyClick(w, Qt::Key_Escape);
             QTRY_VERIFY(!shown(w, u"action_pin"_s));
-            QTRY_COMPARE(w->activeFocusItem(), list);
+            QTRY_VERIFY(list->hasActiveFocus()); // the list, or the row it hands its focus to
         }
 
         // Down to the newest, its menu's reply: the composer has the focus and the reply bar; Escape
@@ -252,11 +265,11 @@ private Q_SLOTS:
         // Escape in the list, and Down past the newest, go back to the composer.
         QTest::keyClick(w, Qt::Key_Up); // the field holds "a\nb": the caret goes up first
         QTest::keyClick(w, Qt::Key_Up);
-        QTRY_COMPARE(w->activeFocusItem(), list);
+        QTRY_VERIFY(list->hasActiveFocus()); // the list, or the row it hands its focus to
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(w, Qt::Key_Up);
-        QTRY_COMPARE(w->activeFocusItem(), list);
+        QTRY_VERIFY(list->hasActiveFocus()); // the list, or the row it hands its focus to
         QTest::keyClick(w, Qt::Key_Down);
         QTRY_VERIFY(field->hasActiveFocus());
     }
@@ -277,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(w);
         const QRectF list = sceneRect(find(w, u"messageList"_s));
         for (const QString &id : {kHoa, kDuc, kHtml, kOwnNewest}) {
-            QQuickItem *row = rowOf(w, id);
+            QQuickItem *row = inView(w, id);
             QVERIFY(row);
             QQuickItem *box = test::findItem(row, u"bubbleBox"_s);
             QTest::mouseMove(w, centre(box));
@@ -298,6 +311,8 @@ private Q_SLOTS:
 
         // The pointer on the newest row's foot at the right, where the jump button lies while hidden:
         // the row keeps its bar.
+        QMetaObject::invokeMethod(find(w, u"messageList"_s), "positionViewAtBeginning");
+        QTest::qWait(150);
         QQuickItem *jump = find(w, u"jumpToLatest"_s);
         QQuickItem *box = test::findItem(rowOf(w, kOwnNewest), u"bubbleBox"_s);
         const QPoint foot = box->mapToScene(QPointF(box->width() - 10, box->height() - 6)).toPoint();
@@ -313,7 +328,7 @@ private Q_SLOTS:
     {
         QQuickWindow *w = openProject(1280, 640);
         QVERIFY(w);
-        QQuickItem *hoa = rowOf(w, kHoa);
+        QQuickItem *hoa = inView(w, kHoa);
         QQuickItem *duc = rowOf(w, kDuc);
         const qreal ducY = sceneRect(duc).top();
         QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, hoa->mapToScene(QPointF(4, hoa->height() / 2)).toPoint());
@@ -354,10 +369,12 @@ private Q_SLOTS:
         QVERIFY(w);
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = shown(w, u"groupTile"_s)));
+        QObject *menu = tile->findChild<QObject *>(u"groupMenu"_s);
+        QVERIFY(menu);
         QTest::mouseClick(w, Qt::RightButton, {}, centre(tile));
-        QTRY_VERIFY(shown(w, u"groupMenu"_s) || find(w, u"groupMenu"_s)->property("opened").toBool());
+        QTRY_VERIFY(menu->property("opened").toBool());
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!find(w, u"groupMenu"_s)->property("visible").toBool());
+        QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
     // The account menu, the bell's dropdown and the emoji picker take the keyboard: Tab reaches the
