@@ -83,7 +83,7 @@ Popup {
         }
     }
 
-    readonly property FocusReturn focusBack: FocusReturn { popup: sheet; onClose: false }
+    readonly property FocusReturn focusBack: FocusReturn { popup: sheet; restoresOnClose: false }
 
     // The popup's content item holds the flickable, which fills it.
     Flickable {

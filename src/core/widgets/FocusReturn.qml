@@ -5,13 +5,13 @@ import Kestrovane.Widgets
 
 // Gives the keyboard focus back to the item that had it when `popup` opened, once the popup has
 // closed: Qt hands it to the window's content instead (the top bar). Held in a property of the popup
-// or its owner (a menu would take a child object for an entry). With `onClose` false the popup's
+// or its owner (a menu would take a child object for an entry). With `restoresOnClose` false the popup's
 // owner calls restore() itself, before acting on a choice that moves the focus on.
 QtObject {
     id: back
 
     required property T.Popup popup
-    property bool onClose: true
+    property bool restoresOnClose: true
     property Item opener: null
 
     function restore() {
@@ -24,6 +24,6 @@ QtObject {
     readonly property Connections watch: Connections {
         target: back.popup
         function onAboutToShow() { back.opener = Kit.activeFocusItem(back.popup.parent) }
-        function onClosed() { if (back.onClose) back.restore() }
+        function onClosed() { if (back.restoresOnClose) back.restore() }
     }
 }

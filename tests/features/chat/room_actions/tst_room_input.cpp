@@ -247,14 +247,16 @@ private Q_SLOTS:
             QTRY_VERIFY(list->hasActiveFocus()); // the list, or the row it hands its focus to
         }
 
-        // Down to the newest, its menu's reply: the composer has the focus and the reply bar; Escape
+        // Down to the newest, its menu's reply from the keyboard: the composer has the focus and the reply bar; Escape
         // there cancels the reply.
         QTest::keyClick(w, Qt::Key_Down);
         QTest::keyClick(w, Qt::Key_Down);
         QTRY_VERIFY(ringOn(kOwnNewest));
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_VERIFY(shown(w, u"action_reply"_s));
-        QTest::mouseClick(w, Qt::LeftButton, {}, centre(shown(w, u"action_reply"_s)));
+        QTest::keyClick(w, Qt::Key_Down); // onto its first entry, "Trả lời"
+        QTRY_VERIFY(shown(w, u"action_reply"_s)->property("highlighted").toBool());
+        QTest::keyClick(w, Qt::Key_Return);
         QTRY_VERIFY(test::isShown(find(w, u"replyBar"_s)));
         QTRY_VERIFY(field->hasActiveFocus());
         QVERIFY(!ringOn(kOwnNewest));
