@@ -95,6 +95,9 @@ Item {
         }
     }
 
+    // The menu takes the keyboard (Tab walks its entries, Escape closes it) and gives it back.
+    readonly property FocusReturn menuFocusBack: FocusReturn { popup: menu }
+
     Popup {
         id: menu
         objectName: "accountMenu"
@@ -102,6 +105,7 @@ Item {
         y: account.height + 8
         width: 240
         padding: 0
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Rectangle {
             radius: 14
@@ -210,6 +214,12 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: menuRow.chosen(menuRow.value)
+        }
+        FocusableArea {
+            anchors.fill: parent
+            radius: 6
+            name: menuRow.label
+            onActivated: menuRow.chosen(menuRow.value)
         }
     }
 }

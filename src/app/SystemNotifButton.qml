@@ -39,6 +39,9 @@ Item {
         cap: 5
     }
 
+    // The dropdown takes the keyboard (Tab walks its entries, Escape closes it) and gives it back.
+    readonly property FocusReturn dropdownFocusBack: FocusReturn { popup: dropdown }
+
     Popup {
         id: dropdown
         objectName: "notifDropdown"
@@ -46,6 +49,7 @@ Item {
         y: bell.height + 8
         width: 380
         padding: 0
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Item {}
 
@@ -137,6 +141,13 @@ Item {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: if (bell.shellState) bell.shellState.markAllSystemNotificationsRead()
                         }
+                        FocusableArea {
+                            objectName: "markAllReadKey"
+                            anchors.fill: parent
+                            radius: 8
+                            name: "Đánh dấu đã đọc"
+                            onActivated: if (bell.shellState) bell.shellState.markAllSystemNotificationsRead()
+                        }
                     }
                 }
                 Rectangle { width: parent.width; height: 0.5; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
@@ -223,7 +234,14 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: {
+                        onClicked: historyKey.activated()
+                    }
+                    FocusableArea {
+                        id: historyKey
+                        anchors.fill: parent
+                        radius: 8
+                        name: "Xem tất cả lịch sử hoạt động"
+                        onActivated: {
                             dropdown.close()
                             if (bell.router)
                                 bell.router.go("/inbox")

@@ -45,15 +45,29 @@ inline bool isShown(QQuickItem *item)
     return item && item->width() > 0 && item->height() > 0;
 }
 
-// Every non-empty `text` of the visible items under `root`, in tree order.
+// The text an item shows: its `text`, or for a rich TextEdit (whose `text` is its document's HTML)
+// the plain text a person reads.
+inline QString shownText(QQuickItem *item)
+{
+    if (item && item->inherits("QQuickTextEdit")) {
+        QString plain;
+        const int length = item->property("length").toInt();
+        QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0), Q_ARG(int, length));
+        return plain;
+    }
+    const QVariant t = item ? item->property("text") : QVariant();
+    return t.isValid() && t.typeId() == QMetaType::QString ? t.toString() : QString();
+}
+
+// Every non-empty shown text of the visible items under `root`, in tree order.
 inline QStringList shownTexts(QQuickItem *root)
 {
     QStringList out;
     if (!root || !root->isVisible())
         return out;
-    const QVariant t = root->property("text");
-    if (t.isValid() && t.typeId() == QMetaType::QString && !t.toString().isEmpty())
-        out << t.toString();
+    const QString t = shownText(root);
+    if (!t.isEmpty())
+        out << t;
     const QList<QQuickItem *> children = root->childItems();
     for (QQuickItem *child : children)
         out << shownTexts(child);

@@ -49,7 +49,11 @@ Popup {
     x: wide ? Math.round((windowWidth - width) / 2) : 0
     y: wide ? Math.round((windowHeight - height) / 2) : windowHeight - height
 
-    onClosed: finished(result)
+    // Focus goes back to what had it before the result is acted on (which may move it on).
+    onClosed: {
+        focusBack.restore()
+        finished(result)
+    }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
@@ -78,6 +82,8 @@ Popup {
             color: AppTheme.alpha(AppTheme.textSecondary, 0.4)
         }
     }
+
+    readonly property FocusReturn focusBack: FocusReturn { popup: sheet; restoresOnClose: false }
 
     // The popup's content item holds the flickable, which fills it.
     Flickable {

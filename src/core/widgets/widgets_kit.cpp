@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJSEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace kv {
 
@@ -175,6 +177,11 @@ qreal WidgetsKit::wideLayoutMinWidth() const
 bool WidgetsKit::allowHttpImages() const
 {
     return g_allowHttp;
+}
+
+QQuickItem *WidgetsKit::activeFocusItem(QQuickItem *within) const
+{
+    return within && within->window() ? within->window()->activeFocusItem() : nullptr;
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QQuickItem;
 
 namespace kv {
 
@@ -58,6 +59,9 @@ public:
     Q_INVOKABLE QUrl emojiAssetUrl(const QString &cluster) const;
 
     Q_INVOKABLE bool looksLikeError(const QString &text) const;
+
+    // The item with the keyboard focus in the window showing `within`, or null.
+    Q_INVOKABLE QQuickItem *activeFocusItem(QQuickItem *within) const;
 
     bool iconFontAvailable() const;
     QString iconFontFamily() const;

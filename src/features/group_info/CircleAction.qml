@@ -16,6 +16,9 @@ AbstractButton {
     implicitHeight: circle.height + 6 + label.implicitHeight
     Accessible.name: text
     opacity: enabled ? 1 : 0.45
+    // Enter presses it as Space does.
+    Keys.onReturnPressed: action.clicked()
+    Keys.onEnterPressed: action.clicked()
 
     Rectangle {
         id: circle

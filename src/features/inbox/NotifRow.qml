@@ -140,4 +140,12 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: row.tapped()
     }
+    FocusableArea {
+        objectName: "notifRowKey"
+        anchors.fill: parent
+        anchors.margins: row.margin + 2
+        radius: row.card ? 14 : 6
+        name: row.notification.title
+        onActivated: row.tapped()
+    }
 }

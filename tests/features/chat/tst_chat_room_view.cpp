@@ -48,9 +48,9 @@ void collectTexts(QQuickItem *item, QStringList &out)
 {
     if (!item->isVisible())
         return;
-    const QVariant t = item->property("text");
-    if (t.isValid() && t.typeId() == QMetaType::QString && !t.toString().isEmpty())
-        out << t.toString();
+    const QString t = test::shownText(item);
+    if (!t.isEmpty())
+        out << t;
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
         collectTexts(child, out);

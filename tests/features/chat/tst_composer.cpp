@@ -304,6 +304,27 @@ private Q_SLOTS:
         QCOMPARE(c.mentionRanges(), (QList<MentionRange>{{3, 3 + int(token.size())}}));
     }
 
+    // Escape in the field, with no suggestions open and no messages selected: the edit goes first,
+    // then the reply; with neither, the key is left to the field.
+    void escapeCancelsEditThenReply()
+    {
+        Room r = open(kProject);
+        QVERIFY(loaded(r));
+        ComposerController &c = *r.composer;
+        c.setValue(u"typed before"_s, 5);
+        r.room->setReplyTo(*r.room->messages()->messageById(kHoaReply));
+        r.room->setEditing(*r.room->messages()->messageById(kNewest));
+        QVERIFY(r.room->hasReplyTo() && r.room->hasEditing());
+        QVERIFY(c.handleKey(Qt::Key_Escape, Qt::NoModifier));
+        QVERIFY(!r.room->hasEditing());
+        QVERIFY(r.room->hasReplyTo());
+        QCOMPARE(c.text(), u"typed before"_s);
+        QVERIFY(c.handleKey(Qt::Key_Escape, Qt::NoModifier));
+        QVERIFY(!r.room->hasReplyTo());
+        QVERIFY(!c.handleKey(Qt::Key_Escape, Qt::NoModifier));
+        QCOMPARE(c.text(), u"typed before"_s);
+    }
+
     void editKeepsTheTextTypedBefore()
     {
         Room r = open(kProject);

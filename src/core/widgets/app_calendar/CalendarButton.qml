@@ -27,6 +27,9 @@ Button {
         font.weight: Font.Bold
     }
 
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
     background: Rectangle {
         radius: 10
         color: button.kind === "filled" ? CalendarKit.accent
@@ -38,5 +41,6 @@ Button {
             visible: button.kind === "filled" && (button.down || button.hovered)
             color: button.down ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.08)
         }
+        FocusRing { anchors.fill: parent; radius: parent.radius; shown: button.visualFocus }
     }
 }

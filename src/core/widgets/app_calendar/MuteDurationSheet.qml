@@ -78,7 +78,14 @@ Item {
                 implicitHeight: 56
                 leftPadding: 20
                 onClicked: root.choose(index)
-                background: Rectangle { color: wideRow.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent" }
+                // A delegate takes no Tab focus by default: each choice does here.
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: root.choose(index)
+                Keys.onEnterPressed: root.choose(index)
+                background: Rectangle {
+                    color: wideRow.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent"
+                    FocusRing { anchors.fill: parent; anchors.margins: 2; radius: 8; shown: wideRow.visualFocus }
+                }
                 contentItem: RowLayout {
                     spacing: 14
                     Rectangle {
@@ -135,7 +142,14 @@ Item {
                 implicitHeight: 52
                 leftPadding: 20
                 onClicked: root.choose(index)
-                background: Rectangle { color: narrowRow.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent" }
+                // A delegate takes no Tab focus by default: each choice does here.
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: root.choose(index)
+                Keys.onEnterPressed: root.choose(index)
+                background: Rectangle {
+                    color: narrowRow.down ? AppTheme.alpha(CalendarKit.accent, 0.08) : "transparent"
+                    FocusRing { anchors.fill: parent; anchors.margins: 2; radius: 8; shown: narrowRow.visualFocus }
+                }
                 contentItem: RowLayout {
                     spacing: 16
                     CalendarIcon { name: narrowRow.modelData.icon; size: 22; color: CalendarKit.secondary }

@@ -14,7 +14,12 @@ Item {
     readonly property bool thumbs: row !== null && row.bubbleLayout === BubbleDispatch.ThumbsUp
     readonly property bool outsideName: row !== null && row.firstInRun && !row.isMine && row.room.senderNamesShown
                                        && (row.bubbleLayout === BubbleDispatch.Sticker || (bubble !== null && bubble.media))
-    readonly property real maxWidth: bubble ? Math.min(bubble.maxWidth, width - 22 - (isMine ? 0 : 32)) : 0
+    // On wide layouts the hover bar sits beside the bubble, on the side away from the sender: the
+    // bubble leaves it room rather than have it cover the end of the text in a narrow pane.
+    readonly property real trailingRoom: bubble !== null && bubble.wideWindow ? 104 : 0
+    readonly property real maxWidth: bubble ? Math.max(0, Math.min(bubble.maxWidth, width - 22 - (isMine ? 0 : 32) - trailingRoom)) : 0
+    // The body (the box, sticker, buzz or thumbs-up) the hover bar goes beside.
+    readonly property Item bodyItem: body
     readonly property real topInset: row !== null && (row.firstInRun || thumbs) ? 8 : 2
 
     objectName: "framedBubble"

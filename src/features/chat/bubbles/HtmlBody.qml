@@ -2,7 +2,8 @@ import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Chat
 
-// An "html" body, through the allowlist filter; its links open like text links.
+// An "html" body, through the allowlist filter; its links open like text links, and its text is
+// selectable like a text body's.
 Item {
     id: body
     readonly property BubbleBodyLoader host: parent as BubbleBodyLoader
@@ -12,18 +13,30 @@ Item {
     implicitHeight: label.height + 6
     height: implicitHeight
 
-    Text {
+    // Selectable like a text body (LinkableText).
+    TextEdit {
         id: label
         objectName: "messageHtml"
         x: 10
         y: 4
         width: Math.min(implicitWidth, body.host ? body.host.maxWidth - 20 : 0)
         text: body.host && body.host.row ? ChatText.htmlBody(body.host.row.message.content, ChatColors.link) : ""
-        textFormat: Text.RichText
-        wrapMode: Text.Wrap
+        textFormat: TextEdit.RichText
+        wrapMode: TextEdit.Wrap
+        readOnly: true
+        selectByMouse: true
+        activeFocusOnPress: false
         color: body.host ? body.host.textColor : AppTheme.textPrimary
+        selectionColor: AppTheme.alpha(AppTheme.brand, 0.35)
+        selectedTextColor: color
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
+        onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
+        HoverHandler {
+            cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            // The row around the text does not hear of the pointer over it by itself.
+            onHoveredChanged: if (body.host && body.host.row) body.host.row.textHovered = hovered
+        }
         // Links open on a left tap only: a right-click reaches the row's menus.
         TapHandler {
             acceptedButtons: Qt.LeftButton

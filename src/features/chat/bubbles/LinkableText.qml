@@ -4,7 +4,10 @@ import Kestrovane.Chat
 
 // A message text with its links and mentions: links open outside (http and https only), mentions
 // report their name, "@all" is bold and never tappable. Parsed once per content (ChatText).
-Text {
+// Read-only but selectable with the mouse: a drag that starts on the text selects it (and keeps the
+// press, so the row's swipe does not start); a touch drag is left to the swipe. A click does not take
+// the keyboard from the composer; a selection does, so that Ctrl+C copies it.
+TextEdit {
     id: text
 
     property string content
@@ -13,14 +16,23 @@ Text {
     property real fontSize: 15
 
     text: ChatText.messageHtml(content, AppTheme.dark, fontSize)
-    textFormat: Text.RichText
-    wrapMode: Text.Wrap
+    textFormat: TextEdit.RichText
+    wrapMode: TextEdit.Wrap
+    readOnly: true
+    selectByMouse: true
+    activeFocusOnPress: false
     color: textColor
-    linkColor: ChatColors.link
+    selectionColor: AppTheme.alpha(AppTheme.brand, 0.35)
+    selectedTextColor: textColor
     font.family: AppTheme.fontFamily
     font.pixelSize: fontSize
+    onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
+
+    // The pointer is over the text (the row around it does not hear of it by itself).
+    readonly property bool pointerOver: hover.hovered
 
     HoverHandler {
+        id: hover
         cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
     }
 

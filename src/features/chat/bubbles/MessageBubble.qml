@@ -17,6 +17,10 @@ Item {
     readonly property real maxWidth: media ? MediaBubbles.maxWidth(windowWidth, row.bubbleBody === BubbleDispatch.ImageGrid) + 2
                                            : Math.max(0, Math.min(440, windowWidth * 0.68))
 
+    // The framed layout's body, in this bubble's coordinates (the frame lies at its origin); null
+    // for cards, the call log and system lines.
+    readonly property Item body: layout.item && (layout.item as FramedBubble) ? (layout.item as FramedBubble).bodyItem : null
+
     implicitHeight: layout.item ? (layout.item as Item).height : 0
     height: implicitHeight
 

@@ -20,5 +20,6 @@ Item {
         content: body.host && body.host.row ? body.host.row.message.content : ""
         textColor: body.host ? body.host.textColor : ChatColors.otherText
         actions: body.host && body.host.row ? body.host.row.actions : null
+        onPointerOverChanged: if (body.host && body.host.row) body.host.row.textHovered = pointerOver
     }
 }

@@ -58,6 +58,12 @@ FocusScope {
     Keys.onReturnPressed: tile.tapped()
     Keys.onEnterPressed: tile.tapped()
     Keys.onMenuPressed: tile.showActions()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            tile.showActions()
+            event.accepted = true
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -67,14 +73,26 @@ FocusScope {
         border.color: AppTheme.brand
     }
 
+    // A right-click opens the row's menu at the pointer (the more button's, on wide windows; the
+    // long press's sheet on narrow ones), once the button is up: the release never picks an entry.
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onEntered: tile.hovered = true
         onExited: tile.hovered = false
-        onClicked: tile.tapped()
-        onPressAndHold: tile.showActions()
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton) {
+                if (tile.wide)
+                    menu.popup(tile, mouse.x, mouse.y)
+                else
+                    tile.showActions()
+            } else {
+                tile.tapped()
+            }
+        }
+        onPressAndHold: (mouse) => { if (mouse.button === Qt.LeftButton) tile.showActions() }
     }
 
     Rectangle {

@@ -63,7 +63,12 @@ Rectangle {
         }
     }
 
-    function openPicker(picker) {
+    // A picker's button closes it when it was open as the button went down.
+    function openPicker(picker, wasOpen) {
+        if (wasOpen || picker.opened) {
+            picker.close()
+            return
+        }
         if (!Kit.isWideLayout(picker.windowWidth))
             field.focus = false
         picker.open()
@@ -216,8 +221,18 @@ Rectangle {
                         composer.focused = activeFocus
                         report()
                     }
+                    // Up on the first line (or in an empty field), where the caret cannot go further up,
+                    // moves the keyboard onto the newest message of the list.
+                    function caretOnFirstLine() {
+                        return cursorRectangle.y <= positionToRectangle(0).y + 1
+                    }
                     Keys.onPressed: event => {
                         event.accepted = composer.handleKey(event.key, event.modifiers, event.isAutoRepeat)
+                        if (!event.accepted && event.key === Qt.Key_Up && event.modifiers === Qt.NoModifier
+                                && field.selectedText === "" && field.caretOnFirstLine() && view.slot && view.slot.actions) {
+                            view.slot.actions.listFocusRequested()
+                            event.accepted = true
+                        }
                         // Tab not taken by the suggestions moves on instead of typing a tab.
                         if (!event.accepted && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
                             const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
@@ -246,7 +261,9 @@ Rectangle {
                 anchors.bottomMargin: 7
                 icon: "emoticon-outline"
                 tip: "Biểu tượng cảm xúc"
-                action: () => view.openPicker(emojiPicker)
+                property bool pickerWasOpen: false
+                onPressed: pickerWasOpen = emojiPicker.opened
+                action: () => { view.openPicker(emojiPicker, emojiButton.pickerWasOpen); emojiButton.pickerWasOpen = false }
             }
             Item {
                 id: trailing
@@ -263,12 +280,15 @@ Rectangle {
                     onSendRequested: composer.send()
                 }
                 ComposerIconButton {
+                    id: stickerButton
                     objectName: "stickerButton"
                     anchors.centerIn: parent
                     visible: !composer.sendShown
                     icon: "chat"
                     tip: "Gửi nhãn dán trạng thái"
-                    action: () => view.openPicker(stickerPicker)
+                    property bool pickerWasOpen: false
+                    onPressed: pickerWasOpen = stickerPicker.opened
+                    action: () => { view.openPicker(stickerPicker, stickerButton.pickerWasOpen); stickerButton.pickerWasOpen = false }
                 }
             }
         }

@@ -24,7 +24,11 @@ Popup {
     modal: !wide
     dim: false
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // It takes the keyboard while open (Escape closes it; the field has it back afterwards). A click
+    // outside closes it on its release, so that the button that opened it can tell it was open.
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnReleaseOutside
+    readonly property FocusReturn focusBack: FocusReturn { popup: picker }
     width: wide ? 360 : Math.min(480, windowWidth)
     height: composer.pickerHeight(sticker, wide, windowHeight)
     x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)

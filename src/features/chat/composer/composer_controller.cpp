@@ -322,6 +322,14 @@ bool ComposerController::handleKey(int key, int modifiers, bool autoRepeat)
         Q_EMIT clearSelectionRequested();
         return true;
     }
+    // With nothing else open, Escape leaves edit mode, then the reply.
+    if (key == Qt::Key_Escape && m_room && (m_room->hasEditing() || m_room->hasReplyTo())) {
+        if (m_room->hasEditing())
+            cancelEdit();
+        else
+            cancelReply();
+        return true;
+    }
     if (m_messagesSelected && control && key == Qt::Key_C) {
         Q_EMIT copySelectedRequested();
         return true;

@@ -104,5 +104,6 @@ Item {
         width: body.width
         text: body.caption
         textColor: body.host ? body.host.textColor : ChatColors.otherText
+        onPointerOverChanged: if (body.host && body.host.row) body.host.row.textHovered = pointerOver
     }
 }

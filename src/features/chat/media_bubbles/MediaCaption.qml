@@ -8,7 +8,9 @@ TextEdit {
 
     objectName: "mediaCaption"
     readOnly: true
-    selectByMouse: false
+    selectByMouse: true
+    selectionColor: AppTheme.alpha(AppTheme.brand, 0.35)
+    selectedTextColor: textColor
     textFormat: TextEdit.PlainText
     wrapMode: TextEdit.Wrap
     leftPadding: 10
@@ -19,4 +21,9 @@ TextEdit {
     font.pixelSize: 16
     color: textColor
     activeFocusOnPress: false
+    // A selection takes the keyboard (for Ctrl+C); a click leaves it where it is.
+    onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
+    // The pointer is over the caption (the row around it does not hear of it by itself).
+    readonly property bool pointerOver: hover.hovered
+    HoverHandler { id: hover; cursorShape: Qt.IBeamCursor }
 }

@@ -169,14 +169,18 @@ Rectangle {
 
         MessageList {
             id: messageList
-            // Ends above the selection bar: the newest row stays whole and in view while the bar shows.
+            // The selection bar lies over the list's foot rather than shortening it: rows do not move
+            // under the pointer as it opens (the next Ctrl+click lands where aimed), and the list can
+            // scroll that much further to show its newest row above the bar.
             anchors.top: parent.top
-            anchors.bottom: selectionBar.top
+            anchors.bottom: parent.bottom
+            coveredBottom: actionsLayer.actions.selectedCount > 0 ? 44 : 0
             width: parent.width
             visible: roomState.messages !== null && !roomState.messages.loading && !roomState.messages.hasError
             room: roomState
             actions: rowActions
             wide: page.wide
+            onLeaveRequested: if (composerSlot.item) (composerSlot.item as ChatComposer).field.forceActiveFocus()
         }
 
         ListNavigation {

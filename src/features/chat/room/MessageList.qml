@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls.Basic
 import Kestrovane.Widgets
 import Kestrovane.Chat
@@ -22,7 +23,9 @@ ListView {
     // header and footer: Qt 6.4's ListView creates those in a context of its own, which a bound
     // component of this file refuses, so they never appeared and each layout pass warned again.
     topMargin: 8
-    bottomMargin: 2
+    bottomMargin: 2 + coveredBottom
+    // What lies over the list's foot (the selection bar).
+    property real coveredBottom: 0
 
     // Kept at the newest row while the reader is there: rows that load or grow below keep it in view.
     property bool followNewest: true
@@ -31,12 +34,98 @@ ListView {
     onMovingChanged: actions.listMoving = moving
     onContentHeightChanged: if (followNewest && room.reverseList) settle.restart()
     onCountChanged: if (followNewest && room.reverseList) settle.restart()
-    // A bar taking or giving back height (the pinned banner, the selection bar) keeps the newest row whole.
+    // A bar taking or giving back height (the pinned banner) keeps the newest row whole.
     onHeightChanged: if (followNewest && room.reverseList) settle.restart()
     Timer {
         id: settle
         interval: 0
         onTriggered: if (view.followNewest) view.positionViewAtBeginning()
+    }
+
+    // The keyboard: Tab or Up from the composer comes onto the newest message; Up and Down move over
+    // the messages (dividers and system lines are passed over), with a ring on the row; Enter, the
+    // menu key or Shift+F10 open the row's menu; Escape, or Down past the newest, go back to the
+    // composer (`leaveRequested`). The list's own key navigation is off: it would stop on dividers.
+    signal leaveRequested()
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    // The list hands its focus on to its current row.
+    readonly property bool keyFocused: activeFocus && (Window.activeFocusItem === view || Window.activeFocusItem === currentItem)
+    readonly property int upStep: room.reverseList ? 1 : -1
+
+    Binding {
+        target: view.actions
+        property: "focusedKey"
+        value: view.keyFocused && view.currentItem ? (view.currentItem as MessageRow).rowKey : ""
+    }
+
+    // A row the keyboard stops on: a message with a menu.
+    function stopsOn(index) {
+        const item = itemAtIndex(index) as MessageRow
+        return item !== null && !item.isDivider && item.message.contentType !== "system"
+    }
+    // The next stop from `from` (exclusive) in steps of `step`, or -1; rows are made as they are passed.
+    function nextStop(from, step) {
+        for (let i = from + step; i >= 0 && i < count; i += step) {
+            positionViewAtIndex(i, ListView.Contain)
+            if (stopsOn(i))
+                return i
+        }
+        return -1
+    }
+    function focusRow(index) {
+        currentIndex = index
+        positionViewAtIndex(index, ListView.Contain)
+        followNewest = atNewest
+    }
+    // Onto the newest message (or, read from the top, the first one in view).
+    function enterFromKeyboard() {
+        forceActiveFocus(Qt.OtherFocusReason)
+        const start = room.reverseList ? -1 : Math.max(-1, indexAt(width / 2, contentY + 1) - 1)
+        const first = nextStop(start, 1)
+        if (first >= 0)
+            focusRow(first)
+    }
+    function rowInView(index) {
+        const item = itemAtIndex(index)
+        return item !== null && item.y + item.height > contentY && item.y < contentY + height
+    }
+    onKeyFocusedChanged: {
+        if (keyFocused && !(currentIndex >= 0 && stopsOn(currentIndex) && rowInView(currentIndex)))
+            enterFromKeyboard()
+    }
+    Connections {
+        target: view.actions
+        function onListFocusRequested() { view.enterFromKeyboard() }
+    }
+
+    Keys.onPressed: (event) => {
+        const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
+        if (!plain)
+            return
+        if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+            const step = event.key === Qt.Key_Up ? view.upStep : -view.upStep
+            const next = view.nextStop(view.currentIndex, step)
+            if (next >= 0)
+                view.focusRow(next)
+            else if (event.key === Qt.Key_Down && view.room.reverseList)
+                view.leaveRequested()
+            else
+                view.positionViewAtIndex(view.currentIndex, ListView.Contain)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Escape) {
+            view.leaveRequested()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Menu
+                   || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            const row = view.currentItem as MessageRow
+            if (row && view.stopsOn(view.currentIndex)) {
+                // At the bubble: the start of others' messages, the end of one's own.
+                const at = row.mapToItem(null, row.isMine ? Math.max(0, row.width - 240) : 48, Math.min(row.height / 2, 24))
+                view.actions.keyMenuRequested(row.message, at)
+            }
+            event.accepted = true
+        }
     }
 
     delegate: MessageRow {

@@ -37,6 +37,8 @@ Item {
     required property var sticker
 
     readonly property bool isDivider: rowKind === 0
+    // The pointer is over the row's selectable text, which keeps the hover from the row's own handler.
+    property bool textHovered: false
 
     implicitHeight: part.item ? (part.item as Item).height : 0
     height: implicitHeight

@@ -27,6 +27,7 @@ Item {
         onHaptic: content.row.room.hapticTap()
 
         MessageBubble {
+            id: bubble
             width: swipe.width
             row: content.row
         }
@@ -47,14 +48,17 @@ Item {
         onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
     }
 
-    // Over a post card of a notification channel too: reacting and replying there is what the channel
-    // allows, though its composer is locked. A card's bar sits at the card's edge (the card is centred
-    // with 14 px on each side and 6 px above).
+    // The hover bar: beside a framed bubble, on the side away from the sender, level with a short
+    // bubble and at the top of a tall one. Over a post card of a notification channel too (reacting and
+    // replying there is what the channel allows, though its composer is locked): at the card's top right
+    // edge (the card is centred with 14 px on each side and 6 px above).
     Loader {
         readonly property bool card: content.row !== null && content.row.isCard
-        anchors.right: parent.right
-        anchors.rightMargin: card ? 14 + 18 : 18
-        y: card ? 6 - 8 : -8
+        readonly property Item beside: bubble.body
+        x: beside ? (content.row.isMine ? beside.x - width - 6 : beside.x + beside.width + 6)
+                  : parent.width - (card ? 14 + 18 : 18) - width
+        y: beside ? beside.y + (beside.height <= 72 ? Math.round((beside.height - height) / 2) : 4)
+                  : (card ? 6 - 8 : -8)
         z: 2
         active: content.row !== null && content.row.wide && !content.isSystem && (card || !content.row.room.locked)
                 && ((content.row.actions.hoveredId === content.row.rowKey && !content.row.actions.listMoving)
@@ -63,15 +67,17 @@ Item {
         source: "../room_actions/HoverBar.qml"
     }
 
-    HoverHandler {
-        onHoveredChanged: {
-            if (!content.row)
-                return
-            if (hovered)
-                content.row.actions.hoveredId = content.row.rowKey
-            else if (content.row.actions.hoveredId === content.row.rowKey)
-                content.row.actions.hoveredId = ""
-        }
+    // The row is hovered while the pointer is over it or over its text (a selectable text takes the
+    // hover events from the handlers of the items around it).
+    HoverHandler { id: rowHover }
+    readonly property bool pointerOn: rowHover.hovered || (row !== null && row.textHovered)
+    onPointerOnChanged: {
+        if (!content.row)
+            return
+        if (pointerOn)
+            content.row.actions.hoveredId = content.row.rowKey
+        else if (content.row.actions.hoveredId === content.row.rowKey)
+            content.row.actions.hoveredId = ""
     }
 
     TapHandler {

@@ -14,6 +14,9 @@ QtObject {
     // under a still pointer, only over the one it rests on.
     property bool listMoving: false
 
+    // The row the keyboard is on while the list has the focus (its key), "" otherwise.
+    property string focusedKey: ""
+
     // Lets go of a held row once the popup's own closing is over (its bar may go with it).
     function release(key) {
         releasing = key
@@ -33,6 +36,10 @@ QtObject {
     signal longPressed(var message, point scenePos)
     signal doubleTapped(var message)
     signal contextMenuRequested(var message, point scenePos)
+    // The menu key (or Enter, Shift+F10) on the row the keyboard is on: its menu, never a link's.
+    signal keyMenuRequested(var message, point scenePos)
+    // Up from the composer with nowhere further to go: the keyboard moves into the list.
+    signal listFocusRequested()
     signal linkContextMenuRequested(string url, point scenePos)
     signal replyQuoteTapped(string messageId)
     signal avatarTapped(var message, point scenePos)

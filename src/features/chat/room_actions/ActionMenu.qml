@@ -22,8 +22,22 @@ Menu {
     objectName: "actionMenu"
     padding: 4
     modal: false
-    onAboutToShow: picked = ""
-    onClosed: if (picked !== "") chosen(picked)
+    // Only an entry pressed (by the mouse or a key) since the menu opened is picked: the release of
+    // the click that opened the menu, landing on the entry under the pointer, is no choice.
+    property bool pressedInside: false
+    onAboutToShow: {
+        picked = ""
+        pressedInside = false
+    }
+    // The focus goes back to what had it (the list, for a menu opened from the keyboard) before the
+    // choice runs, which may move it on (a reply focuses the composer).
+    onClosed: {
+        focusBack.restore()
+        if (picked !== "")
+            chosen(picked)
+    }
+
+    readonly property FocusReturn focusBack: FocusReturn { popup: menu; restoresOnClose: false }
 
     background: Rectangle {
         implicitWidth: 200
@@ -45,7 +59,8 @@ Menu {
             text: modelData.label
             height: icons ? 44 : 40
             Accessible.name: modelData.label
-            onTriggered: menu.picked = modelData.id
+            onPressedChanged: if (pressed) menu.pressedInside = true
+            onTriggered: if (menu.pressedInside) menu.picked = modelData.id
             contentItem: Row {
                 spacing: 12
                 leftPadding: 4

@@ -86,6 +86,8 @@ Rectangle {
                     width: 36
                     height: 40
                     Accessible.name: modelData.key
+                    Keys.onReturnPressed: glyph.clicked()
+                    Keys.onEnterPressed: glyph.clicked()
                     background: Rectangle {
                         radius: 8
                         color: glyph.hovered || glyph.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"

@@ -17,6 +17,8 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.name: tip
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     AppToolTip {
         visible: button.hovered && button.tipShown
         text: button.tip

@@ -34,8 +34,9 @@ Item {
         while (item) {
             const p = item.mapFromItem(null, scenePos.x, scenePos.y)
             const text = item as Text
-            if (text) {
-                const link = text.linkAt(p.x, p.y)
+            const edit = item as TextEdit
+            if (text || edit) {
+                const link = text ? text.linkAt(p.x, p.y) : edit.linkAt(p.x, p.y)
                 return link !== "" && ChatText.mentionName(link) === "" ? link : ""
             }
             item = item.childAt(p.x, p.y)
@@ -65,6 +66,12 @@ Item {
             openLinkMenu(link, scenePos)
             return
         }
+        openRowMenu(message, scenePos)
+    }
+
+    function openRowMenu(message, scenePos) {
+        if (message.contentType === "system")
+            return
         messageMenu.message = message
         messageMenu.entries = actionsState.items(message, RoomActions.ContextMenu)
         actionsState.contextMenuId = message.id
@@ -129,6 +136,7 @@ Item {
     Connections {
         target: layer.rowActions
         function onContextMenuRequested(message, scenePos) { layer.openMessageMenu(message, scenePos) }
+        function onKeyMenuRequested(message, scenePos) { layer.openRowMenu(message, scenePos) }
         function onLongPressed(message, scenePos) { layer.openSheet(message) }
         function onDoubleTapped(message) { layer.openSheet(message) }
         function onAvatarTapped(message, scenePos) {

@@ -13,6 +13,8 @@ Rectangle {
 
     objectName: "selectionBar"
     height: actions.selectedCount > 0 ? 44 : 0
+    // Gone once closed: its buttons are no Tab stops then.
+    visible: height > 0
     clip: true
     // Opaque: the wallpaper's pattern does not show through.
     color: Qt.tint(AppTheme.surface, AppTheme.alpha(ChatColors.accent, AppTheme.dark ? 0.18 : 0.08))
@@ -49,6 +51,8 @@ Rectangle {
             height: 32
             implicitWidth: copyRow.implicitWidth + 16
             Accessible.name: "Copy"
+            Keys.onReturnPressed: copy.clicked()
+            Keys.onEnterPressed: copy.clicked()
             onClicked: bar.actions.copySelected()
             background: Rectangle {
                 radius: 8
@@ -79,6 +83,8 @@ Rectangle {
             width: 32
             height: 32
             Accessible.name: "Bỏ chọn (Esc)"
+            Keys.onReturnPressed: clear.clicked()
+            Keys.onEnterPressed: clear.clicked()
             AppToolTip {
                 visible: clear.hovered
                 text: "Bỏ chọn (Esc)"

@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
 
-// The round button back to the newest message: shown beyond 320 px from it, scaled down and
-// transparent (letting the pointer through) otherwise.
+// The round button back to the newest message: shown beyond 320 px from it, scaled down and gone
+// otherwise. Hidden once faded out: a transparent button would still take the pointer (and its hover)
+// from the rows under it.
 AbstractButton {
     id: button
 
@@ -14,10 +15,13 @@ AbstractButton {
     width: 40
     height: 40
     enabled: shown
+    visible: opacity > 0
     opacity: shown ? 1 : 0
     scale: shown ? 1 : 0.6
     activeFocusOnTab: shown
     Accessible.name: "Xuống tin nhắn mới nhất"
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     Behavior on opacity { NumberAnimation { duration: 160 } }
     Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutBack } }
 

@@ -6,6 +6,7 @@ import Kestrovane.Chat
 // tints (the current result stronger than the other loaded hits), the selection and the open menu.
 Rectangle {
     id: tint
+    objectName: "rowTint"
 
     property MessageRow row
     readonly property RoomNavigator nav: row ? row.actions.nav : null
@@ -14,12 +15,17 @@ Rectangle {
     readonly property RoomActions actions: row ? row.actions.messageActions : null
     readonly property bool selected: actions !== null && actions.selectedCount > 0 && actions.isSelected(messageId)
     readonly property bool menuOpen: actions !== null && actions.contextMenuId !== "" && actions.contextMenuId === messageId
+    // The row the keyboard is on (the list has the focus): a ring in the brand colour.
+    readonly property bool keyFocused: row !== null && row.actions.focusedKey !== "" && row.actions.focusedKey === row.rowKey
     readonly property int searchTint: nav !== null && nav.search.tintRevision >= 0 ? nav.search.tintOf(messageId) : InChatSearch.NoTint
 
     radius: 14
+    // A selected row stands out from the green wallpaper: a strong tint inside an accent outline.
+    border.width: keyFocused ? 2 : selected ? 1.5 : 0
+    border.color: keyFocused ? AppTheme.brand : ChatColors.accent
     color: {
         if (selected)
-            return AppTheme.alpha(ChatColors.accent, 0.08)
+            return AppTheme.alpha(ChatColors.accent, AppTheme.dark ? 0.32 : 0.24)
         if (menuOpen)
             return ChatColors.menuOpenRow
         if (highlighted)

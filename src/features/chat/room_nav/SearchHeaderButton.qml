@@ -15,6 +15,8 @@ AbstractButton {
     hoverEnabled: true
     activeFocusOnTab: true
     Accessible.name: tip
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     AppToolTip {
         visible: button.hovered && button.tip !== ""
         text: button.tip

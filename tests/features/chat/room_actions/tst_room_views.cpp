@@ -87,7 +87,8 @@ QList<QQuickItem *> all(QQuickWindow *w, const QString &name)
 // The rich texts of the bubbles, to find the one holding a link.
 void texts(QQuickItem *item, QList<QQuickItem *> &out)
 {
-    if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<a "_s) && test::isShown(item))
+    if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) && item->property("text").toString().contains(u"<a "_s)
+        && test::isShown(item))
         out << item;
     for (QQuickItem *child : item->childItems())
         texts(child, out);
