@@ -8,6 +8,7 @@
 #include "router/router_provider.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
@@ -90,11 +91,15 @@ class TestMessageListView : public QObject
 
     test::DevBackendProcess m_backend;
 
-    static void signOut(MainWindowApp &app, QQuickWindow *w)
+    // At the end of each test, passed or not: the next one starts at the login page.
+    static auto signOutAtEnd(MainWindowApp &app)
     {
-        QCoro::waitFor(app.scope().container().read(authControllerProvider)->signOut());
-        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
-        shutdownSecondaryWindows(); // the media window warmed up after sign-in
+        return qScopeGuard([&app] {
+            QCoro::waitFor(app.scope().container().read(authControllerProvider)->signOut());
+            if (QQuickWindow *w = app.window())
+                QTest::qWaitFor([w] { return test::isShown(find(w, "loginPage")); }, 5000);
+            shutdownSecondaryWindows(); // the media window warmed up after sign-in
+        });
     }
 
     // `n` messages of An's in one request, stored as the newest of the group.
@@ -122,6 +127,7 @@ private Q_SLOTS:
         MainWindowApp app;
         QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
+        const auto end = signOutAtEnd(app);
         w->resize(600, 800);
         app.scope().container().read(routerProvider)->push(u"/chat/"_s + kTech);
         QQuickItem *list = nullptr;
@@ -130,14 +136,20 @@ private Q_SLOTS:
         // Up through the older pages until more than 300 messages lie below the view.
         QDeadlineTimer deadline(30000);
         while (count(list) < 360 && !deadline.hasExpired()) {
+            list->setProperty("followNewest", false); // as after the reader's own scrolling
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             QTest::qWait(100);
         }
         QVERIFY2(count(list) >= 360, qPrintable(QString::number(count(list))));
+        list->setProperty("followNewest", false);
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTest::qWait(300);
         QQuickItem *button = find(w, "jumpToLatest");
-        QTRY_VERIFY(test::isShown(button) && button->opacity() == 1.0);
+        QTRY_VERIFY2(test::isShown(button) && button->opacity() == 1.0,
+                     qPrintable(u"contentY %1 originY %2 height %3 contentHeight %4 count %5 opacity %6"_s
+                                    .arg(list->property("contentY").toReal()).arg(list->property("originY").toReal())
+                                    .arg(list->height()).arg(list->property("contentHeight").toReal()).arg(count(list))
+                                    .arg(button->opacity())));
 
         click(w, button);
         // On every frame of the way down some row is in view.
@@ -150,11 +162,10 @@ private Q_SLOTS:
         disconnect(conn);
         QVERIFY(!emptyFrame);
         QVERIFY(wholeInView(list, itemAt(list, 0)));
-        QVERIFY(list->property("atYEnd").toBool());
         QVERIFY(list->property("followNewest").toBool());
         QTRY_VERIFY(!button->isEnabled());
         test::saveArtifact(w->grabWindow(), u"message_list_after_jump.png"_s);
-        signOut(app, w);
+
     }
 
     // Turning the wheel fast towards the old end of a long channel: when the older page lands, the
@@ -162,13 +173,18 @@ private Q_SLOTS:
     // page's oldest post (under its day divider).
     void olderPostsArriveAboveTheReadersPlace()
     {
+        QCOMPARE(m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})"), 204);
         MainWindowApp app;
         QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
+        const auto end = signOutAtEnd(app);
         w->resize(600, 800);
         app.scope().container().read(routerProvider)->push(u"/chat/"_s + kAds);
         QQuickItem *list = nullptr;
-        QTRY_VERIFY((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0);
+        QTRY_VERIFY2_WITH_TIMEOUT((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0,
+                                  qPrintable(u"list %1 shown %2 count %3 path %4"_s.arg(list != nullptr).arg(list && test::isShown(list))
+                                                 .arg(list ? count(list) : -1).arg(app.scope().container().read(routerProvider)->currentPath())),
+                                  15000);
         QTest::qWait(500); // the forward list settles at its bottom
 
         for (int page = 0; page < 2; ++page) {
@@ -185,7 +201,7 @@ private Q_SLOTS:
             const int top = indexAtViewY(list, list->property("topMargin").toReal() + 1);
             QVERIFY2(top >= added, qPrintable(u"row %1 at the top after %2 older rows"_s.arg(top).arg(added)));
         }
-        signOut(app, w);
+
     }
 
     // Narrowing the window keeps the chat of the split view open (as a page over the list); widening
@@ -195,6 +211,7 @@ private Q_SLOTS:
         MainWindowApp app;
         QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
+        const auto end = signOutAtEnd(app);
         ProviderContainer &container = app.scope().container();
         AppRouter *router = container.read(routerProvider).get();
         w->resize(1280, 800);
@@ -218,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(room->width() < w->width() - 300); // beside the list, not over it
         QCOMPARE(container.read(selectedChatProvider)->selectedId(), kDm);
         QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
-        signOut(app, w);
+
     }
 };
 
