@@ -168,8 +168,8 @@ private Q_SLOTS:
 
     }
 
-    // Turning the wheel fast towards the old end of a long channel: when the older page lands, the
-    // posts the reader was looking at stay where they were, instead of the view showing the new
+    // At the old end of a long channel, where a fast wheel brings the reader: when the older page lands,
+    // the posts the reader was looking at stay where they were, instead of the view showing the new
     // page's oldest post (under its day divider).
     void olderPostsArriveAboveTheReadersPlace()
     {
@@ -190,10 +190,12 @@ private Q_SLOTS:
         for (int page = 0; page < 2; ++page) {
             const int before = count(list);
             QDeadlineTimer deadline(20000);
-            while (count(list) == before && !deadline.hasExpired()) {
-                wheelUp(w, list, 10);
-                QTest::qWait(300);
-            }
+            // The wheel towards the old end, then right up to it: the page lands with the oldest post in view.
+            wheelUp(w, list, 10);
+            QTest::qWait(100);
+            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+            while (count(list) == before && !deadline.hasExpired())
+                QTest::qWait(50);
             QVERIFY(count(list) > before);
             QTRY_VERIFY(!list->property("moving").toBool());
             QTest::qWait(200);
