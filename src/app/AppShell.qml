@@ -5,6 +5,7 @@ import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Chat
 
 // The page of the seven-branch shell. It keeps the signed-in user's services alive and the launcher
 // badge up to date, keeps every visited branch's page (and its state) while another branch shows, and
@@ -52,6 +53,22 @@ Item {
         const v = visited.slice()
         v[branch] = true
         visited = v
+    }
+
+    // The open chat survives a change of layout: narrowing pushes the chat of the split view as a page
+    // over the list, widening puts a chat page over the list back into the split view.
+    SelectedChatWatch { id: selectedChatWatch }
+    onWideChanged: {
+        const selection = selectedChatWatch.value
+        if (router === null || selection === null || (branch !== 0 && branch !== 1))
+            return
+        if (!wide && !router.canPop) {
+            const route = selection.routeForNarrowWindow()
+            if (route !== "")
+                router.push(route)
+        } else if (wide && router.pages.length === 2 && selection.takeBackFromPage(router.currentPath)) {
+            router.pop()
+        }
     }
 
     // The list/detail split: widths live only while the split view is shown (the detail pane, which

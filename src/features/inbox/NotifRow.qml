@@ -121,7 +121,7 @@ Item {
                     objectName: "notifTime"
                     font.pixelSize: AppTheme.scaled(11)
                     color: InboxKit.green
-                    text: InboxKit.timeAgo(row.notification.createdAt)
+                    text: InboxKit.timeAgo(row.notification.createdAt, InboxKit.now)
                 }
             }
         }

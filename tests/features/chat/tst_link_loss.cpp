@@ -185,6 +185,31 @@ private Q_SLOTS:
         QCOMPARE(chronological(*chat), shown + missed + QStringList{live});
     }
 
+    // A chat opened while the backend does not answer shows its error, and its messages without a tap
+    // on "Thử lại" once the backend answers again: the first page is tried again like a catch-up.
+    void aChatThatFailedToLoadLoadsOnceTheBackendAnswers()
+    {
+        QVERIFY(m_fx.start(m_backend.baseUrl(), m_backend.anonKey(), u"an.nguyen"_s));
+        QVERIFY(m_fx.waitReady());
+        const QString pages = u"GET /rest/v1/messages"_s;
+        m_fx.me.http->failKeys.insert(pages);
+        m_keep.push_back(m_fx.container->listen(messagesProvider(kTech), {}));
+        MessagesNotifier *chat = m_fx.container->read(messagesProvider(kTech)).get();
+        QTRY_VERIFY(chat->hasError());
+        const int before = m_fx.me.http->count(pages);
+        m_fx.advance(60000, 500); // a minute of outage: tried again, with growing delays ...
+        QVERIFY2(m_fx.me.http->count(pages) - before >= 4, qPrintable(QString::number(m_fx.me.http->count(pages) - before)));
+        QVERIFY(chat->hasError());
+
+        m_fx.me.http->failKeys.clear(); // ... and shown once the backend answers
+        m_fx.advance(31000, 500);
+        QTRY_VERIFY(!chat->hasError() && !chat->isLoading() && chat->count() > 0);
+        QCOMPARE(m_fx.container->read(messagesProvider(kTech)).get(), chat); // the same list, not a new one
+        const int done = m_fx.me.http->count(pages);
+        m_fx.advance(65000, 1000);
+        QCOMPARE(m_fx.me.http->count(pages), done); // and nothing more
+    }
+
     // What changed while the channels were down reaches the lists whose catch-up failed for a minute.
     void failedCatchUpsAreTriedAgain_data()
     {

@@ -205,6 +205,9 @@ private Q_SLOTS:
         QTest::newRow("119 s") << qint64(119) << u"1 phút trước"_s;
         QTest::newRow("61 min") << qint64(61 * 60) << u"1 giờ trước"_s;
         QTest::newRow("25 h") << qint64(25 * 3600) << u"1 ngày trước"_s;
+        QTest::newRow("6 days") << qint64(6 * 86400 + 3600) << u"6 ngày trước"_s;
+        QTest::newRow("a week: the date") << qint64(7 * 86400) << u"26/02"_s;
+        QTest::newRow("seeded rows of an earlier year") << qint64(651 * 86400) << u"24/05/2023"_s;
         QTest::newRow("in the future") << qint64(-3600) << u"Vừa xong"_s;
     }
 

@@ -4,6 +4,7 @@
 #include "views/provider_watch.h"
 #include "quick_find.h"
 #include "test_env.h"
+#include "utils/clock.h"
 
 #include "app_theme.h"
 #include "state/provider_scope.h"
@@ -158,6 +159,20 @@ private Q_SLOTS:
         QCOMPARE(badge(), QString());
         QCOMPARE(visibleTexts(m_window->contentItem(), u"notifSecondLine"_s).first(), u"Bình: bình luận 3"_s);
         kv::test::saveArtifact(m_window->grabWindow(), u"inbox_read.png"_s);
+    }
+
+    // A row's "12 phút trước" reads "14 phút trước" two minutes later, without any change of the list.
+    void relativeTimesFollowTheClock()
+    {
+        FakeClock clock(QDateTime(QDate(2025, 3, 4), QTime(3, 52), Qt::UTC)); // the row is from 03:40
+        setClock(&clock);
+        QVERIFY(load());
+        SystemNotifsProbe::insert(store(), row(u"c1"_s, u"comment"_s, u"A"_s, u"Bình: bình luận"_s, false));
+        QTRY_COMPARE(visibleTexts(m_window->contentItem(), u"notifTime"_s), QStringList{u"12 phút trước"_s});
+        clock.advance(2 * 60 * 1000);
+        QTRY_COMPARE(visibleTexts(m_window->contentItem(), u"notifTime"_s), QStringList{u"14 phút trước"_s});
+        m_engine.reset();
+        setClock(nullptr);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "providers/current_user.h"
 #include "providers/presence.h"
 #include "providers/profiles_providers.h"
+#include "utils/minute_tick.h"
 #include "utils/text/formatters.h"
 
 #include <QVariantMap>
@@ -35,7 +36,10 @@ QList<ChatRowReader> chatRowReaders(const GroupWithPreview &group, const QString
     return out;
 }
 
-ChatRowState::ChatRowState(QObject *parent) : QObject(parent) {}
+ChatRowState::ChatRowState(QObject *parent) : QObject(parent)
+{
+    connect(&MinuteTick::instance(), &MinuteTick::ticked, this, &ChatRowState::updateTime);
+}
 
 ChatRowState::~ChatRowState() = default;
 
@@ -139,6 +143,7 @@ void ChatRowState::setGroup(const GroupWithPreview &group)
     watchPeer();
     updatePreview();
     updateReaders();
+    updateTime();
 }
 
 void ChatRowState::updatePreview()
@@ -185,9 +190,13 @@ QString ChatRowState::kindLabel() const
     return groupKindLabel(m_group.type());
 }
 
-QString ChatRowState::timeText() const
+void ChatRowState::updateTime()
 {
-    return m_group.lastMessageAt() ? Formatters::chatListTime(*m_group.lastMessageAt()) : QString();
+    const QString text = m_group.lastMessageAt() ? Formatters::chatListTime(*m_group.lastMessageAt()) : QString();
+    if (text == m_timeText)
+        return;
+    m_timeText = text;
+    Q_EMIT timeTextChanged();
 }
 
 } // namespace kv

@@ -50,7 +50,8 @@ class ChatRowState : public QObject
     Q_PROPERTY(bool muteDisabled READ muteDisabled NOTIFY groupChanged)
     Q_PROPERTY(bool muted READ isMuted NOTIFY groupChanged)
     Q_PROPERTY(QString kindLabel READ kindLabel NOTIFY groupChanged)
-    Q_PROPERTY(QString timeText READ timeText NOTIFY groupChanged)
+    // The last message's time as the list shows it ("5 phút"), worked out again every minute.
+    Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
     Q_PROPERTY(bool unread READ unread NOTIFY groupChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY groupChanged)
 
@@ -77,7 +78,7 @@ public:
     bool muteDisabled() const { return m_group.type() == u"topic"; }
     bool isMuted() const { return m_group.isMuted(); }
     QString kindLabel() const;
-    QString timeText() const;
+    const QString &timeText() const { return m_timeText; }
     bool unread() const { return m_group.unreadCount() > 0; }
     // Capped for views: the badge shows at most "5+".
     int unreadCount() const { return int(std::min<qint64>(m_group.unreadCount(), 999)); }
@@ -87,6 +88,7 @@ Q_SIGNALS:
     void previewChanged();
     void readersChanged();
     void peerOnlineChanged();
+    void timeTextChanged();
 
 private:
     void watchDrafts(const std::shared_ptr<ChatDraftsController> &drafts);
@@ -95,6 +97,7 @@ private:
     void readDraft();
     void updatePreview();
     void updateReaders();
+    void updateTime();
 
     ProviderContainer *m_container = nullptr;
     GroupWithPreview m_group;
@@ -110,6 +113,7 @@ private:
         bool draft = false;
     } m_preview;
     QList<ChatRowReader> m_readers;
+    QString m_timeText;
     QPointer<ChatDraftsController> m_drafts;
     QPointer<ChatDraftAttachmentsController> m_attachments;
     std::vector<ProviderSubscription> m_subs;

@@ -14,7 +14,8 @@ Item {
     readonly property string url: file.url !== undefined ? file.url : ""
     readonly property string caption: file.caption !== undefined ? file.caption : ""
     readonly property bool hasSize: file.hasSize === true
-    readonly property real mediaWidth: MediaBubbles.maxWidth(Window.width, false)
+    // The media width of the window, within the width the bubble gives (a narrow pane, the side panel open).
+    readonly property real mediaWidth: Math.min(MediaBubbles.maxWidth(Window.width, false), host ? Math.max(0, host.maxWidth) : Infinity)
     readonly property size box: message ? MediaBubbles.imageSize(message, mediaWidth) : Qt.size(0, 0)
     readonly property bool empty: url === ""
 

@@ -15,7 +15,8 @@ Item {
     readonly property int count: message ? MediaBubbles.gridCount(message) : 0
     readonly property int overflow: MediaBubbles.gridOverflow(count)
     readonly property string caption: message ? MediaBubbles.gridCaption(message) : ""
-    readonly property real gridWidth: MediaBubbles.maxWidth(Window.width, true)
+    // The media width of the window, within the width the bubble gives (a narrow pane, the side panel open).
+    readonly property real gridWidth: Math.min(MediaBubbles.maxWidth(Window.width, true), host ? Math.max(0, host.maxWidth) : Infinity)
     readonly property int decode: MediaBubbles.decodeWidth(gridWidth, Screen.devicePixelRatio)
     readonly property bool empty: urls.length === 0
 

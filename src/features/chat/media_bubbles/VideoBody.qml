@@ -10,7 +10,8 @@ Item {
     readonly property var message: host && host.row ? host.row.message : null
     readonly property var file: message ? MediaBubbles.file(message) : ({})
     readonly property bool empty: file.url === undefined
-    readonly property real mediaWidth: MediaBubbles.maxWidth(Window.width, false)
+    // The media width of the window, within the width the bubble gives (a narrow pane, the side panel open).
+    readonly property real mediaWidth: Math.min(MediaBubbles.maxWidth(Window.width, false), host ? Math.max(0, host.maxWidth) : Infinity)
 
     objectName: "videoBody"
     implicitWidth: empty ? 0 : mediaWidth

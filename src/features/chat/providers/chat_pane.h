@@ -56,6 +56,14 @@ public:
     Q_INVOKABLE void select(const QString &id);
     void select(std::optional<QString> id);
 
+    // The open chat through a change of layout. The window narrows while the split view shows the
+    // selected chat: the route of its page ("/chat/<id>", "" when none is selected), pushed over the
+    // list so that the chat stays open.
+    Q_INVOKABLE QString routeForNarrowWindow() const;
+    // The window widens while `path`, the top page, is a chat pushed over the list: that chat becomes
+    // the selected one, which the split view shows, and the page is to be popped (true).
+    Q_INVOKABLE bool takeBackFromPage(const QString &path);
+
 Q_SIGNALS:
     void stateChanged();
 

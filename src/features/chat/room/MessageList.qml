@@ -128,6 +128,49 @@ ListView {
         }
     }
 
+    // Older rows arriving above the shown ones (a forward list's older page, index 0 on) keep the row at
+    // the top edge where it is. ListView keeps its own top edge instead when the oldest row is in view,
+    // which showed the new page's first row (a day divider) and lost the reader's place at every page.
+    property string keptKey: ""
+    property real keptOffset: 0
+    Connections {
+        target: view.room.reverseList ? null : view.room.rows
+        function onRowsAboutToBeInserted(parent, first, last) {
+            view.keptKey = ""
+            if (first !== 0 || view.count === 0)
+                return
+            // The first message at the top edge: a divider there may go (its day gets older rows).
+            const top = view.indexAt(view.width / 2, view.contentY + view.topMargin + 1)
+            let item = null
+            for (let i = Math.max(0, top); top >= 0 && i < top + 4 && !item; ++i) {
+                const row = view.itemAtIndex(i) as MessageRow
+                if (row && !row.isDivider)
+                    item = row
+            }
+            if (item) {
+                view.keptKey = item.rowKey
+                view.keptOffset = item.y - view.contentY
+            }
+        }
+        function onRowsInserted(parent, first, last) {
+            const key = view.keptKey
+            view.keptKey = ""
+            if (first !== 0 || key === "")
+                return
+            const index = view.room.rows.rowOfKey(key)
+            if (index < 0)
+                return
+            view.forceLayout()
+            let item = view.itemAtIndex(index)
+            if (!item) {
+                view.positionViewAtIndex(index, ListView.Beginning)
+                item = view.itemAtIndex(index)
+            }
+            if (item)
+                view.contentY = item.y - view.keptOffset
+        }
+    }
+
     delegate: MessageRow {
         width: view.width
         room: view.room

@@ -196,6 +196,15 @@ int ChatRowModel::rowOfMessage(const QString &messageId) const
     return -1;
 }
 
+int ChatRowModel::rowOfKey(const QString &key) const
+{
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (m_rows[size_t(i)].row.key == key)
+            return i;
+    }
+    return -1;
+}
+
 int ChatRowModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -74,6 +74,8 @@ public:
 
     // The row of a message, or -1.
     Q_INVOKABLE int rowOfMessage(const QString &messageId) const;
+    // The row with that key (a message's or a divider's), or -1.
+    Q_INVOKABLE int rowOfKey(const QString &key) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

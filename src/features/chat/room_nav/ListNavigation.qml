@@ -24,31 +24,32 @@ Item {
 
     function toNewest(animated) {
         move.stop()
-        list.followNewest = true
-        if (list.room.reverseList) {
-            if (!animated) {
+        glide.stop()
+        if (!animated) {
+            list.followNewest = true
+            if (list.room.reverseList) {
                 list.positionViewAtBeginning()
-                return
+            } else {
+                settleFrames = 6
+                list.contentY = endY
             }
-            const from = list.contentY
-            list.positionViewAtBeginning()
-            const to = list.contentY
-            list.contentY = from
-            move.duration = 280
-            move.easing.type = Easing.OutCubic
-            move.to = to
-            move.from = from
-            move.start()
-        } else if (animated) {
-            move.duration = 280
-            move.easing.type = Easing.OutCubic
-            move.from = list.contentY
-            move.to = endY
-            move.start()
-        } else {
-            settleFrames = 6
-            list.contentY = endY
+            return
         }
+        // From far up the list first jumps to a screen and a half above the newest end, building only
+        // the rows there, then glides the rest of the way. The glide aims at the newest end as it is
+        // on each frame: rows built on the way change the list's extent, so a target worked out once
+        // would leave the list short of its newest row, or past its content.
+        list.followNewest = false
+        const lead = list.height * 1.5
+        if (endY - list.contentY > lead) {
+            if (list.room.reverseList)
+                list.positionViewAtBeginning()
+            else
+                list.positionViewAtEnd()
+            list.contentY = Math.max(startY, endY - lead)
+        }
+        glide.fromY = list.contentY
+        glide.start()
     }
 
     function bringIntoView(messageId, highlighted) {
@@ -76,6 +77,23 @@ Item {
         }
     }
 
+    // The way down to the newest end: `t` eases from 0 to 1 over 280 ms; each step places the list
+    // that part of the way from where it started to where the newest end lies now, and the end lands
+    // on the newest row exactly.
+    property real glideT: 0
+    onGlideTChanged: if (glide.running) list.contentY = glide.fromY + (endY - glide.fromY) * glideT
+    NumberAnimation {
+        id: glide
+        property real fromY: 0
+        target: binding
+        property: "glideT"
+        from: 0
+        to: 1
+        duration: 280
+        easing.type: Easing.OutCubic
+        onFinished: binding.toNewest(false)
+    }
+
     NumberAnimation {
         id: move
         property bool arrive: false
@@ -95,6 +113,8 @@ Item {
         function onContentYChanged() { binding.report() }
         function onContentHeightChanged() { binding.report() }
         function onHeightChanged() { binding.report() }
+        // The reader's own scrolling takes over from the glide.
+        function onMovementStarted() { glide.stop() }
     }
 
     Connections {

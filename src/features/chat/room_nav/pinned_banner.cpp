@@ -23,14 +23,19 @@ void PinnedBanner::update(const QList<Message> &newestFirst)
     QString id;
     QString preview;
     int count = 0;
+    // Every loaded pinned message counts, a recalled one too (the pinned-messages dialog lists it); the
+    // banner describes the newest one that is not recalled, and shows only when there is one.
     for (const Message &m : newestFirst) {
-        if (!m.pinned() || m.recalled())
+        if (!m.pinned())
             continue;
-        if (count++ == 0) {
+        ++count;
+        if (id.isEmpty() && !m.recalled()) {
             id = m.id();
             preview = previewOf(m);
         }
     }
+    if (id.isEmpty())
+        count = 0;
     if (id == m_id && preview == m_preview && count == m_count)
         return;
     m_id = id;

@@ -9,8 +9,8 @@
 namespace kv {
 
 // The pinned banner above the list: the newest loaded pinned message that is not recalled, its
-// preview and how many loaded pinned messages there are. Pinned messages older than the loaded part
-// are neither counted nor shown.
+// preview and how many loaded pinned messages there are (recalled ones included, as the pinned-messages
+// dialog lists them). Pinned messages older than the loaded part are neither counted nor shown.
 class PinnedBanner : public QObject
 {
     Q_OBJECT

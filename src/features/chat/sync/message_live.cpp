@@ -60,7 +60,7 @@ void MessageSync::subscribe()
         name, [self](const QString &topic) { return self ? self->buildChannel(topic) : nullptr; },
         [self] {
             if (self && self->mounted())
-                self->catchUpAfterRejoin();
+                self->keepCatchingUp();
         },
         true, this);
     m_guard->start();

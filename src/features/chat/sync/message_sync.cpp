@@ -164,39 +164,65 @@ QCoro::Task<> MessageSync::loadInitial()
         m_firstPage.set(false);
         co_return;
     }
+    Result<QList<Message>> page = co_await newestPage();
+    if (!self || !self->mounted())
+        co_return;
+    if (!page) {
+        self->replaceList({});
+        self->m_list.fail(page.error());
+        self->m_firstPage.set(false);
+        // The page is fetched again, with growing delays, until the backend answers: an open chat
+        // comes back by itself when the connection does.
+        self->keepCatchingUp();
+        co_return;
+    }
+    self->showNewestPage(std::move(page).value());
+    self->m_firstPage.set(true);
+}
+
+QCoro::Task<Result<QList<Message>>> MessageSync::newestPage()
+{
+    QPointer<MessageSync> self(this);
     PostgrestQuery q = pageQuery();
     newestFirst(q);
     q.limit(MessagesNotifier::kPageSize);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!self || !self->mounted())
-        co_return;
-    Result<QList<Message>> page = Error::other(QString());
-    if (r) {
-        const QJsonArray rows = rowsOf(r.value().data);
-        self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
-        page = co_await self->enrichReplies(parseMessages(rows));
-        if (!self || !self->mounted())
-            co_return;
-    } else {
-        page = r.error();
-    }
-    MessagesNotifier &list = self->m_list;
-    if (!page) {
-        self->replaceList({});
-        list.fail(page.error());
-        self->m_firstPage.set(false);
-        co_return;
-    }
-    QList<Message> merged = list.filterHidden(std::move(page).value());
+        co_return Error::cancelled();
+    if (!r)
+        co_return r.error();
+    const QJsonArray rows = rowsOf(r.value().data);
+    self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
+    Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
+    if (!self || !self->mounted())
+        co_return Error::cancelled();
+    co_return page;
+}
+
+void MessageSync::showNewestPage(QList<Message> page)
+{
+    QList<Message> merged = m_list.filterHidden(std::move(page));
     QSet<QString> ids;
     for (const Message &m : merged)
         ids.insert(m.id());
     // Messages that arrived live while the page was loading stay.
-    for (const Message &m : list.messages())
+    for (const Message &m : m_list.messages())
         if (!ids.contains(m.id()))
             merged.append(m);
-    self->replaceList(list.sorted(std::move(merged)));
-    self->m_firstPage.set(true);
+    replaceList(m_list.sorted(std::move(merged)));
+}
+
+// A list whose first page failed: the page again, shown once it arrives.
+QCoro::Task<Result<void>> MessageSync::reloadFailedList()
+{
+    QPointer<MessageSync> self(this);
+    Result<QList<Message>> page = co_await newestPage();
+    if (!self || !self->mounted())
+        co_return Error::cancelled();
+    if (!page)
+        co_return page.error();
+    self->showNewestPage(std::move(page).value());
+    co_return Result<void>();
 }
 
 void MessageSync::replaceList(QList<Message> next)
@@ -266,9 +292,10 @@ QCoro::Task<> MessageSync::catchUp()
     Q_UNUSED(r); // failures leave the list as it was
 }
 
-// After the channel was subscribed again, what was missed must arrive: catch-up is tried again, with
-// growing delays, until it gets through (or the chat closes, or the user signs out).
-void MessageSync::catchUpAfterRejoin()
+// After the channel was subscribed again, what was missed must arrive, and a first page that failed
+// must be fetched: catch-up is tried again, with growing delays, until it gets through (or the chat
+// closes, or the user signs out).
+void MessageSync::keepCatchingUp()
 {
     QPointer<MessageSync> self(this);
     m_catchUp.start(QStringLiteral("tin nhắn của nhóm ") + m_list.groupId(), m_list.ref().liveness(),
@@ -283,6 +310,11 @@ QCoro::Task<Result<void>> MessageSync::catchUpOnce()
 {
     if (!mounted())
         co_return Error::cancelled();
+    if (m_list.status() == MessagesNotifier::Status::Error && supabaseClient()) {
+        QCoro::Task<Result<void>> reload = reloadFailedList();
+        const Result<void> reloaded = co_await std::move(reload);
+        co_return reloaded;
+    }
     if (m_list.status() != MessagesNotifier::Status::Data || !supabaseClient())
         co_return Result<void>(); // nothing shown to catch up on; the first load brings everything
     QPointer<MessageSync> self(this);

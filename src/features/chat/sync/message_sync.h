@@ -52,9 +52,14 @@ public:
 private:
     // ---- pages
     QCoro::Task<> loadInitial();
+    // The newest page with its replies (sets hasMore); cancelled once the list is gone.
+    QCoro::Task<Result<QList<Message>>> newestPage();
+    // The newest page as the list, keeping what arrived live meanwhile.
+    void showNewestPage(QList<Message> page);
+    QCoro::Task<Result<void>> reloadFailedList();
     QCoro::Task<Result<void>> resetToNewestPage();
     QCoro::Task<Result<void>> catchUpOnce();
-    void catchUpAfterRejoin();
+    void keepCatchingUp();
     QCoro::Task<Result<void>> jumpOnce(QString messageId, bool *replaced);
     // The list as a whole replaced: answers to requests made before are dropped.
     void replaceList(QList<Message> next);

@@ -89,7 +89,11 @@ QString timeAgo(const QDateTime &created, const QDateTime &now)
         return QString::number(seconds / 60) + QStringLiteral(" phút trước");
     if (seconds < 86400)
         return QString::number(seconds / 3600) + QStringLiteral(" giờ trước");
-    return QString::number(seconds / 86400) + QStringLiteral(" ngày trước");
+    // Beyond a week a count of days says little ("651 ngày trước"): the date, as the chat list shows it.
+    if (seconds < 7 * 86400)
+        return QString::number(seconds / 86400) + QStringLiteral(" ngày trước");
+    const QDateTime local = created.toLocalTime();
+    return local.toString(local.date().year() == now.toLocalTime().date().year() ? u"dd/MM" : u"dd/MM/yyyy");
 }
 
 } // namespace notifrow

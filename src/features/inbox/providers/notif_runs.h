@@ -44,7 +44,8 @@ Accent accent(const AppNotification &n);
 // else the body.
 QString secondLine(const AppNotification &n, int groupedCount, bool unread);
 
-// "Vừa xong" under a minute (a time ahead included), else whole minutes, hours or days ago.
+// "Vừa xong" under a minute (a time ahead included), else whole minutes, hours or days (under a week)
+// ago; from a week on the local date, "dd/MM" this year and "dd/MM/yyyy" before.
 QString timeAgo(const QDateTime &created, const QDateTime &now);
 
 } // namespace notifrow

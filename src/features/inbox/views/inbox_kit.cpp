@@ -2,12 +2,16 @@
 
 #include "features/inbox/providers/notif_runs.h"
 #include "utils/clock.h"
+#include "utils/minute_tick.h"
 
 namespace kv {
 
 using notifrow::Accent;
 
-InboxKit::InboxKit(QObject *parent) : QObject(parent) {}
+InboxKit::InboxKit(QObject *parent) : QObject(parent)
+{
+    connect(&MinuteTick::instance(), &MinuteTick::ticked, this, &InboxKit::nowChanged);
+}
 
 InboxKit *InboxKit::create(QQmlEngine *, QJSEngine *)
 {
@@ -53,9 +57,14 @@ QString InboxKit::secondLine(const AppNotification &n, int groupedCount, bool un
     return notifrow::secondLine(n, groupedCount, unread);
 }
 
-QString InboxKit::timeAgo(const QDateTime &createdAt) const
+QDateTime InboxKit::now() const
 {
-    return notifrow::timeAgo(createdAt, clock().now());
+    return clock().now();
+}
+
+QString InboxKit::timeAgo(const QDateTime &createdAt, const QDateTime &now) const
+{
+    return notifrow::timeAgo(createdAt, now);
 }
 
 } // namespace kv

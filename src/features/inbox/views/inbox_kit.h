@@ -3,6 +3,7 @@
 #include "models/app_notification.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,8 @@ class InboxKit : public QObject
     QML_SINGLETON
     Q_PROPERTY(QColor green READ green CONSTANT)
     Q_PROPERTY(QColor unreadTint READ unreadTint CONSTANT)
+    // The program's clock, told again every minute: bindings of relative times read it to refresh.
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
 
 public:
     static InboxKit *create(QQmlEngine *, QJSEngine *);
@@ -33,8 +36,12 @@ public:
     // An icon name of the shared kit.
     Q_INVOKABLE QString accentIcon(const kv::AppNotification &n) const;
     Q_INVOKABLE QString secondLine(const kv::AppNotification &n, int groupedCount, bool unread) const;
-    // Relative to the program's clock.
-    Q_INVOKABLE QString timeAgo(const QDateTime &createdAt) const;
+    QDateTime now() const;
+    // Relative to `now` (bind it to the `now` property, so that the text follows the clock).
+    Q_INVOKABLE QString timeAgo(const QDateTime &createdAt, const QDateTime &now) const;
+
+Q_SIGNALS:
+    void nowChanged();
 
 private:
     explicit InboxKit(QObject *parent = nullptr);

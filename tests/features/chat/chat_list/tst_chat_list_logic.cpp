@@ -7,6 +7,7 @@
 #include "features/chat/chat_list/chat_row_actions.h"
 #include "features/chat/chat_list/chat_row_state.h"
 #include "features/chat/chat_list/chat_row_text.h"
+#include "utils/clock.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -336,6 +337,28 @@ private Q_SLOTS:
         row.setGroup(chat(u"b"_s, u"bot"_s, u"Kênh"_s));
         QVERIFY(row.canTag());
         QVERIFY(!row.muteDisabled());
+    }
+
+    // The row's time follows the program's clock, not only changes of its entry: "12 phút" becomes "14
+    // phút" two minutes on, "Vừa xong" becomes "1 phút".
+    void timeFollowsTheClock()
+    {
+        FakeClock clock(kAt.addSecs(12 * 60));
+        setClock(&clock);
+        {
+            ChatRowState row;
+            row.setGroup(chat(u"g"_s, u"normal"_s, u"Nhóm"_s));
+            ChatRowState fresh;
+            fresh.setGroup(with(chat(u"f"_s, u"normal"_s, u"Mới"_s), [](auto &d) { d.lastMessageAt = kAt.addSecs(12 * 60); }));
+            QCOMPARE(row.timeText(), u"12 phút"_s);
+            QCOMPARE(fresh.timeText(), u"Vừa xong"_s);
+            QSignalSpy changed(&row, &ChatRowState::timeTextChanged);
+            clock.advance(2 * 60 * 1000);
+            QCOMPARE(row.timeText(), u"14 phút"_s);
+            QCOMPARE(fresh.timeText(), u"2 phút"_s);
+            QCOMPARE(changed.size(), 2);
+        }
+        setClock(nullptr);
     }
 
     void kindLabels_data()

@@ -114,6 +114,36 @@ private Q_SLOTS:
         QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }
+
+    // With the group info open beside the chat, the chat is narrower than a picture's width on a wide
+    // window: the album and the video take the width their bubble gives and stay inside the list.
+    void mediaFitANarrowChat()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        w->resize(1000, 1700);
+        container.read(selectedChatProvider)->select(kBoard);
+        QTRY_VERIFY(test::isShown(find(w, u"imageGridBody"_s)));
+        container.read(chatInfoOpenProvider)->toggle();
+        QQuickItem *list = find(w, u"messageList"_s);
+        QTRY_VERIFY(list && list->width() < 400);
+        QTest::qWait(300);
+        const QRectF inside = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (const QString &name : {u"imageGridBody"_s, u"videoThumbnail"_s}) {
+            QQuickItem *media = find(w, name);
+            QVERIFY2(test::isShown(media), qPrintable(name));
+            const QRectF r = media->mapRectToScene(QRectF(0, 0, media->width(), media->height()));
+            QVERIFY2(r.left() >= inside.left() && r.right() <= inside.right(),
+                     qPrintable(u"%1: %2–%3 in %4–%5"_s.arg(name).arg(r.left()).arg(r.right()).arg(inside.left()).arg(inside.right())));
+        }
+        test::saveArtifact(w->grabWindow(), u"media_bubbles_narrow_chat.png"_s);
+        container.read(chatInfoOpenProvider)->close();
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
+        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
+        shutdownSecondaryWindows();
+    }
 };
 
 QTEST_MAIN(TestMediaBubblesView)

@@ -256,10 +256,12 @@ private Q_SLOTS:
                                << u"Hình ảnh"_s << 1 << u"a"_s;
         QTest::newRow("empty text") << QList<Message>{msg(u"a"_s, QString(), u"text"_s, false, true)}
                                     << u"(Tin nhắn trống)"_s << 1 << u"a"_s;
-        QTest::newRow("recalled not counted")
+        QTest::newRow("recalled counted, not shown")
             << QList<Message>{msg(u"a"_s, u"gone"_s, u"text"_s, true, true), msg(u"b"_s, u"plain"_s),
                               msg(u"c"_s, u"kept"_s, u"text"_s, false, true), msg(u"d"_s, QString(), u"poll"_s, false, true)}
-            << u"kept"_s << 2 << u"c"_s;
+            << u"kept"_s << 3 << u"c"_s;
+        QTest::newRow("only recalled") << QList<Message>{msg(u"a"_s, u"gone"_s, u"text"_s, true, true)}
+                                       << QString() << 0 << QString();
         QTest::newRow("none") << QList<Message>{msg(u"a"_s, u"plain"_s)} << QString() << 0 << QString();
     }
 

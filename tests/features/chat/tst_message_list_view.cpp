@@ -1,0 +1,245 @@
+// The message list as a reader moves through it, offscreen against the local backend: the way down to
+// the newest message from far up, the place kept while older posts of a long channel arrive, and the
+// open chat through a change of layout. Synthetic clicks and wheel turns drive the real page.
+#include "app_view_fixture.h"
+#include "app/secondary_windows.h"
+#include "features/chat/providers/chat_pane.h"
+#include "router/app_router.h"
+#include "router/router_provider.h"
+
+#include <QJsonArray>
+#include <QScopeGuard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlExtensionPlugin>
+#include <QWheelEvent>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kTech = u"b0000000-0000-4000-8000-000000000001"_s; // "Phòng Kỹ thuật"
+const QString kAds = u"b0000000-0000-4000-8000-0000000000d1"_s;  // a channel of 6,000 posts
+const QString kDm = u"b0000000-0000-4000-8000-000000000003"_s;   // An and Bình
+const QString kAn = u"a0000000-0000-4000-8000-000000000001"_s;
+
+QQuickItem *find(QQuickWindow *w, const char *name)
+{
+    return test::findItem(w->contentItem(), QString::fromLatin1(name));
+}
+
+int count(QQuickItem *list)
+{
+    return list->property("count").toInt();
+}
+
+QQuickItem *itemAt(QQuickItem *list, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+// The index of the row at a height of the list's view (0 its top edge), or -1.
+int indexAtViewY(QQuickItem *list, qreal y)
+{
+    int index = -1;
+    const qreal contentY = list->property("contentY").toReal();
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, list->width() / 2),
+                              Q_ARG(qreal, contentY + y));
+    return index;
+}
+
+// Whether a row lies wholly within the list's view.
+bool wholeInView(QQuickItem *list, QQuickItem *row)
+{
+    if (!row || !row->isVisible())
+        return false;
+    const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+    return r.top() >= -1 && r.bottom() <= list->height() + 1;
+}
+
+void click(QQuickWindow *w, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// `notches` turns of the wheel over the list at once, towards the older messages.
+void wheelUp(QQuickWindow *w, QQuickItem *list, int notches)
+{
+    const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int i = 0; i < notches; ++i) {
+        QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &event);
+    }
+}
+
+} // namespace
+
+class TestMessageListView : public QObject
+{
+    Q_OBJECT
+
+    test::DevBackendProcess m_backend;
+
+    // At the end of each test, passed or not: the next one starts at the login page.
+    static auto signOutAtEnd(MainWindowApp &app)
+    {
+        return qScopeGuard([&app] {
+            QCoro::waitFor(app.scope().container().read(authControllerProvider)->signOut());
+            if (QQuickWindow *w = app.window())
+                QTest::qWaitFor([w] { return test::isShown(find(w, "loginPage")); }, 5000);
+            shutdownSecondaryWindows(); // the media window warmed up after sign-in
+        });
+    }
+
+    // `n` messages of An's in one request, stored as the newest of the group.
+    bool postMany(const QString &groupId, int n)
+    {
+        QJsonArray rows;
+        for (int i = 0; i < n; ++i)
+            rows.append(QJsonObject{{u"group_id"_s, groupId}, {u"sender_id"_s, kAn},
+                                    {u"content"_s, u"Tin thứ %1 của một cuộc trao đổi dài"_s.arg(i)}});
+        const QString token = m_backend.signIn(u"an.nguyen"_s, u"kestrovane-demo"_s);
+        return m_backend.request("POST", u"/rest/v1/messages"_s, QJsonDocument(rows).toJson(),
+                                 {{"Authorization", "Bearer " + token.toUtf8()}}) == 201;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
+
+    void init() { QVERIFY(m_backend.resetData()); }
+
+    // From 300 and more messages up, one click on the button lands on the newest message within the
+    // glide's time, rows shown all the way, and the button goes.
+    void jumpToNewestFromFarUpLandsAtOnce()
+    {
+        QVERIFY(postMany(kTech, 400));
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        w->resize(600, 800);
+        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kTech);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0);
+
+        // Up through the older pages until more than 300 messages lie below the view.
+        QDeadlineTimer deadline(30000);
+        while (count(list) < 360 && !deadline.hasExpired()) {
+            list->setProperty("followNewest", false); // as after the reader's own scrolling
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            QTest::qWait(100);
+        }
+        QVERIFY2(count(list) >= 360, qPrintable(QString::number(count(list))));
+        list->setProperty("followNewest", false);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(300);
+        QQuickItem *button = find(w, "jumpToLatest");
+        QTRY_VERIFY2(test::isShown(button) && button->opacity() == 1.0,
+                     qPrintable(u"contentY %1 originY %2 height %3 contentHeight %4 count %5 opacity %6"_s
+                                    .arg(list->property("contentY").toReal()).arg(list->property("originY").toReal())
+                                    .arg(list->height()).arg(list->property("contentHeight").toReal()).arg(count(list))
+                                    .arg(button->opacity())));
+
+        click(w, button);
+        // On every frame of the way down some row is in view.
+        bool emptyFrame = false;
+        const auto conn = connect(w, &QQuickWindow::afterAnimating, this, [&] {
+            if (indexAtViewY(list, list->height() / 2) < 0 && indexAtViewY(list, list->height() - 20) < 0)
+                emptyFrame = true;
+        });
+        QTest::qWait(600); // the glide takes 280 ms
+        disconnect(conn);
+        QVERIFY(!emptyFrame);
+        QVERIFY(wholeInView(list, itemAt(list, 0)));
+        QVERIFY(list->property("followNewest").toBool());
+        QTRY_VERIFY(!button->isEnabled());
+        test::saveArtifact(w->grabWindow(), u"message_list_after_jump.png"_s);
+
+    }
+
+    // At the old end of a long channel, where a fast wheel brings the reader: when the older page lands,
+    // the posts the reader was looking at stay where they were, instead of the view showing the new
+    // page's oldest post (under its day divider).
+    void olderPostsArriveAboveTheReadersPlace()
+    {
+        QCOMPARE(m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})"), 204);
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        w->resize(600, 800);
+        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kAds);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0,
+                                  qPrintable(u"list %1 shown %2 count %3 path %4"_s.arg(list != nullptr).arg(list && test::isShown(list))
+                                                 .arg(list ? count(list) : -1).arg(app.scope().container().read(routerProvider)->currentPath())),
+                                  15000);
+        QTest::qWait(500); // the forward list settles at its bottom
+
+        for (int page = 0; page < 2; ++page) {
+            const int before = count(list);
+            QDeadlineTimer deadline(20000);
+            // The wheel towards the old end, then right up to it: the page lands with the oldest post in view.
+            wheelUp(w, list, 10);
+            QTest::qWait(100);
+            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+            while (count(list) == before && !deadline.hasExpired())
+                QTest::qWait(50);
+            QVERIFY(count(list) > before);
+            QTRY_VERIFY(!list->property("moving").toBool());
+            QTest::qWait(200);
+            const int added = count(list) - before;
+            const int top = indexAtViewY(list, list->property("topMargin").toReal() + 1);
+            QVERIFY2(top >= added, qPrintable(u"row %1 at the top after %2 older rows"_s.arg(top).arg(added)));
+        }
+
+    }
+
+    // Narrowing the window keeps the chat of the split view open (as a page over the list); widening
+    // again shows it in the split view beside the list.
+    void openChatSurvivesChangesOfLayout()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        ProviderContainer &container = app.scope().container();
+        AppRouter *router = container.read(routerProvider).get();
+        w->resize(1280, 800);
+        router->go(u"/chat"_s);
+        container.read(selectedChatProvider)->select(kDm);
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
+
+        w->resize(800, 800);
+        QTRY_COMPARE(router->currentPath(), u"/chat/"_s + kDm);
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
+        QVERIFY(test::isShown(find(w, "backButton")));
+
+        w->resize(1280, 800);
+        QTRY_COMPARE(router->currentPath(), u"/chat"_s);
+        QTRY_VERIFY(test::isShown(find(w, "chatDetailPane")));
+        QTRY_VERIFY(test::isShown(find(w, "chatListPage")));
+        QQuickItem *room = find(w, "chatRoomPage");
+        QTRY_VERIFY(test::isShown(room));
+        QVERIFY(room->width() < w->width() - 300); // beside the list, not over it
+        QCOMPARE(container.read(selectedChatProvider)->selectedId(), kDm);
+        QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
+
+    }
+};
+
+QTEST_MAIN(TestMessageListView)
+#include "tst_message_list_view.moc"
