@@ -374,13 +374,17 @@ private Q_SLOTS:
         // Enter opens the focused one.
         w->resize(1280, 800);
         QTRY_VERIFY(shown(find(w, "navigationRail")));
+        // The tasks item's name carries its unread count ("Nhiệm vụ, 1 chưa đọc") when there is one.
         QStringList reached;
-        for (int i = 0; i < 30 && !reached.contains(QStringLiteral("Nhiệm vụ")); ++i) {
+        const auto onTasks = [](const QString &name) {
+            return name == QStringLiteral("Nhiệm vụ") || name.startsWith(QStringLiteral("Nhiệm vụ, "));
+        };
+        for (int i = 0; i < 30 && (reached.isEmpty() || !onTasks(reached.last())); ++i) {
             QTest::keyClick(w, Qt::Key_Tab);
             if (QQuickItem *focused = w->activeFocusItem())
                 reached << focused->property("name").toString();
         }
-        QVERIFY2(reached.contains(QStringLiteral("Nhiệm vụ")), qPrintable(reached.join(u'|')));
+        QVERIFY2(!reached.isEmpty() && onTasks(reached.last()), qPrintable(reached.join(u'|')));
         QVERIFY(reached.contains(QStringLiteral("Thông báo hệ thống"))); // the bell, in reading order
         QQuickItem *ring = nullptr;
         for (QQuickItem *child : w->activeFocusItem()->childItems())

@@ -73,7 +73,7 @@ QQuickItem *withText(QQuickItem *root, const QString &text)
 {
     if (!root || !root->isVisible())
         return nullptr;
-    if (root->property("text").toString() == text)
+    if (test::shownText(root) == text)
         return root;
     for (QQuickItem *child : root->childItems())
         if (QQuickItem *hit = withText(child, text))

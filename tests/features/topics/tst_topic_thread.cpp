@@ -134,7 +134,8 @@ private Q_SLOTS:
         QCOMPARE(g[0].key, u"heart"_s);
         QCOMPARE(g[0].count(), 2);
         QVERIFY(!g[0].mine);
-        QCOMPARE(g[1].glyph, u"party_parrot"_s); // an unknown key shows its own text
+        QCOMPARE(g[1].key, u"party_parrot"_s);
+        QCOMPARE(g[1].glyph, u"\u2754"_s); // an unknown key shows the placeholder, never its own text
         QCOMPARE(g[2].key, u"thumbs_up"_s);
         QVERIFY(g[2].mine);
     }
