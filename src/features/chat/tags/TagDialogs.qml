@@ -16,7 +16,7 @@ QtObject {
         const dialog = _nameComponent.createObject(root, {
             initial: initial || "",
             title: title || "Tạo tag mới",
-            actions: actions || null,
+            tagActions: actions || null,
             tagId: tagId || ""
         })
         if (!dialog)

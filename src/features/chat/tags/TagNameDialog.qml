@@ -13,10 +13,10 @@ AppDialog {
 
     property string initial
     // The user's tags, for the name check; the tag being renamed is not another one.
-    property ChatTagActions actions: null
+    property ChatTagActions tagActions: null
     property string tagId: ""
     readonly property string trimmed: field.text.trim()
-    readonly property bool taken: actions !== null && actions.nameTaken(trimmed, tagId)
+    readonly property bool taken: tagActions !== null && tagActions.nameTaken(trimmed, tagId)
 
     function submit() {
         if (trimmed !== "" && !taken)
