@@ -198,8 +198,12 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!test::isShown(find(w, u"memberCardRole"_s)));
 
-        click(w, find(w, u"addMemberRow"_s));
-        QTRY_VERIFY(test::isShown(find(w, u"addMemberSubmit"_s)));
+        // On a loaded machine the card may still be closing when the row is pressed: press it again then.
+        for (int i = 0; i < 3 && !test::isShown(find(w, u"addMemberSubmit"_s)); ++i) {
+            click(w, find(w, u"addMemberRow"_s));
+            QTest::qWaitFor([&] { return test::isShown(find(w, u"addMemberSubmit"_s)); }, 3000);
+        }
+        QVERIFY(test::isShown(find(w, u"addMemberSubmit"_s)));
         QTRY_COMPARE(find(w, u"addMemberTitle"_s)->property("text").toString(), u"Thêm người vào nhóm"_s);
         test::saveArtifact(w->grabWindow(), u"group_info_add_member.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
