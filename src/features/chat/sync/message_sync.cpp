@@ -192,10 +192,11 @@ QCoro::Task<Result<QList<Message>>> MessageSync::newestPage()
     if (!r)
         co_return r.error();
     const QJsonArray rows = rowsOf(r.value().data);
-    self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
     Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
     if (!self || !self->mounted())
         co_return Error::cancelled();
+    if (page)
+        self->m_list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
     co_return page;
 }
 
@@ -393,16 +394,7 @@ QCoro::Task<Result<void>> MessageSync::catchUpOnce()
 QCoro::Task<Result<void>> MessageSync::resetToNewestPage()
 {
     QPointer<MessageSync> self(this);
-    PostgrestQuery q = pageQuery();
-    newestFirst(q);
-    q.limit(MessagesNotifier::kPageSize);
-    const Result<supabase::PostgrestResponse> r = co_await q.execute();
-    if (!self || !self->mounted())
-        co_return Error::cancelled();
-    if (!r)
-        co_return r.error();
-    const QJsonArray rows = rowsOf(r.value().data);
-    Result<QList<Message>> page = co_await self->enrichReplies(parseMessages(rows));
+    Result<QList<Message>> page = co_await newestPage();
     if (!self || !self->mounted())
         co_return Error::cancelled();
     if (!page)
@@ -412,7 +404,6 @@ QCoro::Task<Result<void>> MessageSync::resetToNewestPage()
     for (const Message &m : list.messages())
         if (m.isPending())
             next.append(m);
-    list.setHasMore(rows.size() == MessagesNotifier::kPageSize);
     self->replaceList(list.sorted(std::move(next)));
     co_return Result<void>();
 }
