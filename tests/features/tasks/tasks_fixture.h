@@ -108,6 +108,25 @@ public:
         }
     }
 
+    // Moves the fake clock forward (at most `maxMs`) while letting answers arrive, until `done` holds or the real
+    // time is up: for waits whose timer a late change-feed event may push back within its debounce.
+    template<typename F>
+    bool advanceUntil(F done, qint64 maxMs, int timeoutMs = 15000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        qint64 moved = 0;
+        while (!deadline.hasExpired()) {
+            if (done())
+                return true;
+            if (moved < maxMs) {
+                clock.advance(250);
+                moved += 250;
+            }
+            QTest::qWait(5);
+        }
+        return done();
+    }
+
     // Lets answers arrive until `done` holds (or the time is up), without moving the fake clock.
     template<typename F>
     bool settleUntil(F done, int timeoutMs = 10000)

@@ -378,7 +378,6 @@ private Q_SLOTS:
 
     void aPatchDuringALoadIsNotLost()
     {
-        QSKIP("known fault, open: on a loaded machine the reload asked for during the load is sometimes not made");
         QVERIFY(open());
         TasksNotifier &n = *m_fx.tasks();
         const int before = m_fx.taskReads();
@@ -393,10 +392,10 @@ private Q_SLOTS:
         m_fx.http->holdIf = nullptr;
         n.onTasksEvent(change(u"UPDATE"_s, u"tasks"_s, renamed));
         m_fx.http->release();
-        m_fx.advance(2100);
-        // The event during the load asked for one more load after it (the backend's own change feed may
-        // bring the same change once more and ask for another).
-        QVERIFY(m_fx.settleUntil([&] { return m_fx.taskReads() >= before + 2; }));
+        // The event during the load asked for one more load after it. The backend's own change feed brings the
+        // same change once more, and if that copy lands while the load still runs it pushes the debounced
+        // reload back (never past the longest wait), so the clock moves on until the reload is made.
+        QVERIFY(m_fx.advanceUntil([&] { return m_fx.taskReads() >= before + 2; }, TasksNotifier::kReconcileMaxWaitMs + 250));
         QVERIFY(m_fx.settleUntil([&] { return listed(2)->title() == u"Đổi trong lúc tải"_s; }));
     }
 

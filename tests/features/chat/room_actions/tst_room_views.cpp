@@ -409,7 +409,6 @@ private Q_SLOTS:
     // comes before the member list has loaded.
     void aTappedMentionOpensTheMembersCard()
     {
-        QSKIP("known fault, open: the tapped mention's lookup does not yet open the member card in this scene");
         MainWindowApp app;
         QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
@@ -420,12 +419,16 @@ private Q_SLOTS:
         QObject *rowActions = page->property("actions").value<QObject *>();
         QVERIFY(rowActions);
         QVERIFY(QMetaObject::invokeMethod(rowActions, "mentionTapped", Q_ARG(QString, u"  trần thị BÌNH "_s)));
-        QObject *card = nullptr;
-        QTRY_VERIFY((card = root(w)->findChild<QObject *>(u"memberInfoDialog"_s)) && card->property("opened").toBool());
+        // The card is a popup of the room's layer: a child of the window's objects, not of its root item. Closed,
+        // it is destroyed.
+        QPointer<QObject> card;
+        QTRY_VERIFY((card = w->findChild<QObject *>(u"memberInfoDialog"_s)) && card->property("opened").toBool());
         QCOMPARE(card->property("member").value<Profile>().displayName(), u"Trần Thị Bình"_s);
         grab(w, u"room_mention_card.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!card->property("opened").toBool());
+        QTRY_VERIFY(!card || !card->property("opened").toBool());
+        QCoro::waitFor(app.scope().container().read(authControllerProvider)->signOut());
+        QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
         shutdownSecondaryWindows();
     }
 
