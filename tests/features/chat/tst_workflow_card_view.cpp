@@ -89,7 +89,7 @@ class TestWorkflowCardView : public QObject
     QQuickItem *scrollTo(QQuickWindow *w, const QString &name, const QString &text)
     {
         QObject *list = find(w, "messageList");
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        toOldest(list);
         QTest::qWait(100);
         for (int step = 0; step < 200; ++step) {
             if (QQuickItem *hit = findShown(w->contentItem(), name, text)) {
@@ -102,6 +102,17 @@ class TestWorkflowCardView : public QObject
                 break;
         }
         return nullptr;
+    }
+
+    // Shows the oldest rows, at the top of the list whichever way it is laid out. The list's own positioning
+    // follows its place-keeping rules, so the view is moved by hand until the top stays reached (the rows
+    // measured on the way move the origin).
+    void toOldest(QObject *list)
+    {
+        for (int i = 0; i < 40 && !list->property("atYBeginning").toBool(); ++i) {
+            list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+            QTest::qWait(40);
+        }
     }
 
     // Moves the list by `px` towards its newest rows (at the bottom); false once there.
@@ -177,11 +188,11 @@ private Q_SLOTS:
         list->setProperty("followNewest", false); // as after the reader scrolled away
         QTest::qWait(300);
 
-        // Every kind, from the newest up, light then dark.
+        // Every kind, from the oldest down, light then dark.
         QSet<QString> seen;
         for (const char *mode : {"light", "dark"}) {
             theme->setMode(QString::fromLatin1(mode));
-            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            toOldest(list);
             QTest::qWait(300);
                 for (int step = 0; step < 80; ++step) {
                 cardTexts(find(w, "chatRoomPage"), seen);
@@ -223,11 +234,7 @@ private Q_SLOTS:
         QQuickItem *leaveCard = scrollTo(w, u"cardTitle"_s, u"ĐƠN XIN PHÉP"_s);
         while (leaveCard && leaveCard->objectName() != u"actionCard")
             leaveCard = leaveCard->parentItem();
-        if (!leaveCard) {
-            QCoro::waitFor(auth->signOut());
-            shutdownSecondaryWindows();
-            QSKIP("known fault, open: since the list's keyboard and hover-bar changes the leave card is not brought clear of the composer by this walk");
-        }
+        QVERIFY(leaveCard);
         QQuickItem *approve = findShown(leaveCard, u"cardBarButton"_s, u"Đồng ý"_s);
         QVERIFY(approve);
         bringIntoView(w, list, approve);

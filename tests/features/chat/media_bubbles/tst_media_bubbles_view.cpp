@@ -123,18 +123,24 @@ private Q_SLOTS:
         QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        w->resize(1000, 1700);
+        w->resize(1280, 1700); // the chat beside the list and the info pane is about 350 px wide
         container.read(selectedChatProvider)->select(kBoard);
         QTRY_VERIFY(test::isShown(find(w, u"imageGridBody"_s)));
         container.read(chatInfoOpenProvider)->toggle();
         QQuickItem *list = find(w, u"messageList"_s);
-        QTRY_VERIFY(list && list->width() < 400);
+        QTRY_VERIFY(list && list->width() < 400 && list->width() > 300);
         QTest::qWait(300);
         const QRectF inside = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         for (const QString &name : {u"imageGridBody"_s, u"videoThumbnail"_s}) {
+            // The narrower rows grow taller and the list stays at its newest row, so an older one may have left
+            // the view: the reader scrolls back up to it.
             QQuickItem *media = find(w, name);
-            if (!test::isShown(media))
-                QSKIP("known fault, open: with the info pane open the album row is not kept in view, so its width is not checked here");
+            for (int step = 0; step < 60 && !test::isShown(media) && !list->property("atYBeginning").toBool(); ++step) {
+                list->setProperty("contentY", list->property("contentY").toReal() - 120);
+                QTest::qWait(30);
+                media = find(w, name);
+            }
+            QVERIFY2(test::isShown(media), qPrintable(u"%1 found %2 contentY %3 origin %4 top %5 count %6"_s.arg(name).arg(media != nullptr).arg(list->property("contentY").toReal()).arg(list->property("originY").toReal()).arg(list->property("atYBeginning").toBool()).arg(list->property("count").toInt())));
             const QRectF r = media->mapRectToScene(QRectF(0, 0, media->width(), media->height()));
             QVERIFY2(r.left() >= inside.left() && r.right() <= inside.right(),
                      qPrintable(u"%1: %2–%3 in %4–%5"_s.arg(name).arg(r.left()).arg(r.right()).arg(inside.left()).arg(inside.right())));
