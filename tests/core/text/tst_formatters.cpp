@@ -170,6 +170,11 @@ private Q_SLOTS:
                                                      << QStringLiteral("a c <d");
         QTest::newRow("html a megabyte of \"<\" without \">\"") << QStringLiteral("< ").repeated(1 << 19) << QStringLiteral("html")
                                                                << QStringLiteral("< ").repeated(1 << 19).trimmed();
+        QTest::newRow("html typed markup reads as typed")
+            << QStringLiteral("<p>Thử &lt;b&gt;đậm&lt;/b&gt; &amp; &quot;nháy&quot; l&#39;a&nbsp;b</p>") << QStringLiteral("html")
+            << QStringLiteral("Thử <b>đậm</b> & \"nháy\" l'a b");
+        QTest::newRow("html reference decoded once") << QStringLiteral("&amp;lt; &copy;") << QStringLiteral("html")
+                                                     << QStringLiteral("&lt; &copy;");
         QTest::newRow("text unchanged") << QStringLiteral(" <b>x</b> ") << QStringLiteral("text")
                                         << QStringLiteral(" <b>x</b> ");
         QTest::newRow("absent") << QString() << QString() << QString();

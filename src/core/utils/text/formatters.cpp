@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "utils/text/relative_time.h"
+#include "utils/text/html_entities.h"
 
 #include <QDate>
 
@@ -68,7 +69,8 @@ QString stripHtml(const QString &html)
         out += html[i];
         ++i;
     }
-    return std::move(out).simplified();
+    // What is left is text: its character references ("&lt;" of a typed "<") read as the characters.
+    return decodeHtmlEntities(out).simplified();
 }
 
 std::once_flag g_installed;

@@ -1,4 +1,5 @@
 #include "utils/text/text_format_utils.h"
+#include "utils/text/html_entities.h"
 
 #include <QHash>
 #include <QList>
@@ -937,41 +938,6 @@ bool removeTags(QStringView view, QString &out)
         QStringView());
 }
 
-bool decodeEntities(QStringView view, QString &out)
-{
-    struct Ref
-    {
-        QLatin1StringView name;
-        QChar value;
-    };
-    static const std::array<Ref, 7> refs{{
-        {QLatin1StringView("&amp;"), u'&'},
-        {QLatin1StringView("&lt;"), u'<'},
-        {QLatin1StringView("&gt;"), u'>'},
-        {QLatin1StringView("&nbsp;"), u' '},
-        {QLatin1StringView("&#39;"), u'\''},
-        {QLatin1StringView("&quot;"), u'"'},
-        {QLatin1StringView("&apos;"), u'\''},
-    }};
-    if (!view.contains(u'&'))
-        return false;
-    out.reserve(view.size());
-    qsizetype copied = 0;
-    for (qsizetype p = view.indexOf(u'&'); p >= 0; p = view.indexOf(u'&', p + 1)) {
-        for (const Ref &r : refs) {
-            if (startsAt(view, p, r.name, Qt::CaseSensitive)) {
-                out.append(view.sliced(copied, p - copied));
-                out += r.value;
-                copied = p + r.name.size();
-                p = copied - 1;
-                break;
-            }
-        }
-    }
-    out.append(view.sliced(copied));
-    return true;
-}
-
 // "\n{3,}" -> "\n\n", then trim.
 QString collapseBlankLines(const QString &text)
 {
@@ -1131,7 +1097,7 @@ QString TextFormatUtils::htmlToMarkdown(const QString &html)
 
     // Character references are decoded before the spans come back, so that a kept style value
     // (which may hold "&quot;" around a font name) stays valid inside its attribute.
-    w.run(decodeEntities);
+    w.run([](QStringView in, QString &out) { return decodeHtmlEntities(in, out); });
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (!w.run([&](QStringView in, QString &out) { return restoreSpansPass(in, out, styles); }))
             break;

@@ -1,6 +1,7 @@
 #include "features/chat/bubbles/html_sanitizer.h"
 
 #include "features/chat/bubbles/html_style_policy.h"
+#include "utils/text/html_entities.h"
 
 #include <QSet>
 #include <QStringList>
@@ -101,20 +102,10 @@ void forEachAttribute(QStringView s, F &&f)
     }
 }
 
-QString decodeEntities(QString s)
-{
-    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return s;
-}
-
 // The decoded value of an attribute.
 QString attributeValue(const Attribute &a)
 {
-    return decodeEntities(a.value.toString()).trimmed();
+    return decodeHtmlEntities(a.value).trimmed();
 }
 
 QString openTag(const QString &name, QStringView attrs)
