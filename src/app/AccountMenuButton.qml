@@ -119,63 +119,69 @@ Item {
             }
         }
 
-        // The popup's content item holds the column, which fills it.
-        Column {
+        // Built at the first open, not with the top bar: a loader fills the popup's content item, and
+        // the column the loader.
+        property bool built: false
+        onAboutToShow: built = true
+        Loader {
             anchors.fill: parent
-            Item {
-                width: parent.width
-                height: Math.max(48, header.implicitHeight + 28)
-                Row {
-                    id: header
-                    x: 16
-                    y: 16
-                    spacing: 12
-                    UserAvatar {
-                        radius: 20
-                        imageUrl: account.avatarUrl
-                        displayName: account.displayName
-                    }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 240 - 32 - 40 - 12
-                        AppText {
-                            objectName: "menuDisplayName"
-                            width: parent.width
-                            font.pixelSize: AppTheme.scaled(15)
-                            font.weight: Font.Bold
-                            elide: Text.ElideRight
-                            text: account.displayName
+            active: menu.built
+            sourceComponent: Column {
+                Item {
+                    width: parent.width
+                    height: Math.max(48, header.implicitHeight + 28)
+                    Row {
+                        id: header
+                        x: 16
+                        y: 16
+                        spacing: 12
+                        UserAvatar {
+                            radius: 20
+                            imageUrl: account.avatarUrl
+                            displayName: account.displayName
                         }
-                        Item { width: 1; height: 2; visible: account.email !== "" }
-                        AppText {
-                            objectName: "menuEmail"
-                            visible: account.email !== ""
-                            width: parent.width
-                            font.pixelSize: AppTheme.scaled(12)
-                            color: AppTheme.onSurfaceVariant
-                            elide: Text.ElideRight
-                            text: account.email
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 240 - 32 - 40 - 12
+                            AppText {
+                                objectName: "menuDisplayName"
+                                width: parent.width
+                                font.pixelSize: AppTheme.scaled(15)
+                                font.weight: Font.Bold
+                                elide: Text.ElideRight
+                                text: account.displayName
+                            }
+                            Item { width: 1; height: 2; visible: account.email !== "" }
+                            AppText {
+                                objectName: "menuEmail"
+                                visible: account.email !== ""
+                                width: parent.width
+                                font.pixelSize: AppTheme.scaled(12)
+                                color: AppTheme.onSurfaceVariant
+                                elide: Text.ElideRight
+                                text: account.email
+                            }
                         }
                     }
                 }
-            }
-            Rectangle { width: parent.width; height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
-            MenuRow {
-                width: parent.width
-                value: "profile"; icon: "account-outline"; label: "Hồ sơ"
-                onChosen: (value) => account.choose(value)
-            }
-            MenuRow {
-                width: parent.width
-                value: "settings"; icon: "cog-outline"; label: "Cài đặt"
-                onChosen: (value) => account.choose(value)
-            }
-            Rectangle { width: parent.width; height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
-            MenuRow {
-                width: parent.width
-                value: "logout"; icon: "logout"; label: "Đăng xuất"
-                tint: AppTheme.error
-                onChosen: (value) => account.choose(value)
+                Rectangle { width: parent.width; height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
+                MenuRow {
+                    width: parent.width
+                    value: "profile"; icon: "account-outline"; label: "Hồ sơ"
+                    onChosen: (value) => account.choose(value)
+                }
+                MenuRow {
+                    width: parent.width
+                    value: "settings"; icon: "cog-outline"; label: "Cài đặt"
+                    onChosen: (value) => account.choose(value)
+                }
+                Rectangle { width: parent.width; height: 1; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
+                MenuRow {
+                    width: parent.width
+                    value: "logout"; icon: "logout"; label: "Đăng xuất"
+                    tint: AppTheme.error
+                    onChosen: (value) => account.choose(value)
+                }
             }
         }
     }

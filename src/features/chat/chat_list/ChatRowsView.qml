@@ -50,22 +50,27 @@ ListView {
             padding: 16
             text: "CUỘC TRÒ CHUYỆN"
         }
-        EmptyState {
-            objectName: "chatListFilterEmpty"
-            visible: head.view !== null && head.view.listState.shown === ChatListShown.FilterEmpty
+        // The empty states are built only while they show.
+        Loader {
+            active: head.view !== null && head.view.listState.shown === ChatListShown.FilterEmpty
             width: parent.width
-            height: visible ? head.view.emptyHeight : 0
-            icon: head.view ? head.view.listState.filterEmptyIcon : ""
-            title: head.view ? head.view.listState.filterEmptyText : ""
+            height: active ? head.view.emptyHeight : 0
+            sourceComponent: EmptyState {
+                objectName: "chatListFilterEmpty"
+                icon: head.view ? head.view.listState.filterEmptyIcon : ""
+                title: head.view ? head.view.listState.filterEmptyText : ""
+            }
         }
-        EmptyState {
-            objectName: "chatListNoMatch"
-            visible: head.view !== null && head.view.listState.shown === ChatListShown.NoMatch
+        Loader {
+            active: head.view !== null && head.view.listState.shown === ChatListShown.NoMatch
             width: parent.width
-            height: visible ? head.view.emptyHeight : 0
-            icon: "search"
-            title: "Không tìm thấy kết quả"
-            subtitle: "Thử từ khoá khác xem sao."
+            height: active ? head.view.emptyHeight : 0
+            sourceComponent: EmptyState {
+                objectName: "chatListNoMatch"
+                icon: "search"
+                title: "Không tìm thấy kết quả"
+                subtitle: "Thử từ khoá khác xem sao."
+            }
         }
     }
 
