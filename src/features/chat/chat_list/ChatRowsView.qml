@@ -52,14 +52,25 @@ ListView {
         }
         // The empty states are built only while they show.
         Loader {
+            id: filterEmpty
             active: head.view !== null && head.view.listState.shown === ChatListShown.FilterEmpty
             width: parent.width
             height: active ? head.view.emptyHeight : 0
             sourceComponent: EmptyState {
                 objectName: "chatListFilterEmpty"
-                icon: head.view ? head.view.listState.filterEmptyIcon : ""
-                title: head.view ? head.view.listState.filterEmptyText : ""
             }
+        }
+        Binding {
+            target: filterEmpty.item
+            when: filterEmpty.item !== null
+            property: "icon"
+            value: head.view ? head.view.listState.filterEmptyIcon : ""
+        }
+        Binding {
+            target: filterEmpty.item
+            when: filterEmpty.item !== null
+            property: "title"
+            value: head.view ? head.view.listState.filterEmptyText : ""
         }
         Loader {
             active: head.view !== null && head.view.listState.shown === ChatListShown.NoMatch

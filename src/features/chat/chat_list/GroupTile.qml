@@ -27,6 +27,7 @@ FocusScope {
     Accessible.name: group.displayName
 
     ChatRowInfo { id: info; group: tile.group }
+    readonly property ChatRowInfo rowInfo: info
     ChatRowCommands { id: commands }
 
     function act(key) {
@@ -254,29 +255,31 @@ FocusScope {
     property Menu menu: null
     function rowMenu() {
         if (menu === null)
-            menu = menuComponent.createObject(tile)
+            menu = menuComponent.createObject(tile, { host: tile })
         return menu
     }
     Component {
         id: menuComponent
         Menu {
+            id: rowMenu
+            required property GroupTile host
             objectName: "groupMenu"
             width: 200
             MenuItem {
-                text: tile.group.pinned ? "Bỏ ghim" : "Ghim lên đầu"
-                onTriggered: tile.act("pin")
+                text: rowMenu.host.group.pinned ? "Bỏ ghim" : "Ghim lên đầu"
+                onTriggered: rowMenu.host.act("pin")
             }
             MenuItem {
-                visible: !info.muteDisabled
+                visible: !rowMenu.host.rowInfo.muteDisabled
                 height: visible ? implicitHeight : 0
-                text: info.muted ? "Bật thông báo" : "Tắt thông báo"
-                onTriggered: tile.act("mute")
+                text: rowMenu.host.rowInfo.muted ? "Bật thông báo" : "Tắt thông báo"
+                onTriggered: rowMenu.host.act("mute")
             }
             MenuItem {
-                visible: info.canTag
+                visible: rowMenu.host.rowInfo.canTag
                 height: visible ? implicitHeight : 0
                 text: "Gắn tag"
-                onTriggered: tile.act("tag")
+                onTriggered: rowMenu.host.act("tag")
             }
         }
     }
@@ -288,9 +291,11 @@ FocusScope {
             active = true
             return item
         }
+        // Its loader's parent is the row.
         sourceComponent: TagPicker {
-            groupId: tile.group.id
-            currentTagId: tile.group.tagId
+            readonly property GroupTile host: parent ? parent.parent as GroupTile : null
+            groupId: host ? host.group.id : ""
+            currentTagId: host ? host.group.tagId : ""
         }
     }
 
