@@ -6,6 +6,11 @@
 //
 //   build/bench/startup_bench [--benchmark_repetitions=N]
 //
+// Each first frame also reports the QML built by then: `qml_components`, the QML documents (files)
+// with objects alive, and `qml_objects`, those objects. With KV_STARTUP_BASELINE naming another build
+// of the program, every case runs for it too ("…/baseline"), so that a change is measured before and
+// after in one run.
+//
 // Runs offscreen unless QT_QPA_PLATFORM is set; for figures comparable with other desktop programs
 // run it on a real display or under Xvfb:
 //   xvfb-run -a dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/startup_bench
@@ -31,11 +36,19 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
-constexpr const char *kLoginShown = "main: trang đăng nhập hiện sau";
-constexpr const char *kShellShown = "main: ứng dụng hiện sau";
+// The line of the first frame, and the QML census the program logs right after it.
+struct Screen
+{
+    const char *shown;
+    const char *census;
+};
+constexpr Screen kLogin{"main: trang đăng nhập hiện sau", "main: trang đăng nhập: "};
+constexpr Screen kShell{"main: ứng dụng hiện sau", "main: ứng dụng: "};
 const QString kBackend = QStringLiteral("http://127.0.0.1:54321");
 
 // One field of /proc/<pid>/<file> in KiB ("VmHWM:" of status, "Pss:" of smaps_rollup).
@@ -116,14 +129,31 @@ QByteArray signIn(QString *error)
     return answer;
 }
 
-// One whole-process run to `marker`; false (with a reason) when it never came.
-bool runOnce(benchmark::State &state, const char *marker, const QByteArray &session)
+// "<n> tệp QML, <m> đối tượng QML" after `prefix` in `log`: {n, m}, or {-1, -1} when absent.
+std::pair<int, int> censusIn(const QByteArray &log, const char *prefix)
+{
+    const qsizetype at = log.indexOf(prefix);
+    const qsizetype end = at < 0 ? -1 : log.indexOf('\n', at);
+    if (end < 0)
+        return {-1, -1};
+    const QList<QByteArray> words = log.mid(at + qstrlen(prefix), end - at - qstrlen(prefix)).split(' ');
+    bool okDocs = false;
+    bool okObjects = false;
+    const int docs = words.value(0).toInt(&okDocs);
+    const int objects = words.value(3).toInt(&okObjects);
+    return okDocs && okObjects ? std::pair{docs, objects} : std::pair{-1, -1};
+}
+
+// One whole-process run of `app` to the first frame of `screen`; false (with a reason) when it never
+// came.
+bool runOnce(benchmark::State &state, const QString &appPath, const Screen &screen, const QByteArray &session)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KESTROVANE_QML_CENSUS"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
@@ -144,7 +174,7 @@ bool runOnce(benchmark::State &state, const char *marker, const QByteArray &sess
     app.setReadChannel(QProcess::StandardError);
     QElapsedTimer t;
     t.start();
-    app.start(QStringLiteral(KV_APP_PATH), {});
+    app.start(appPath, {});
     if (!app.waitForStarted(10000)) {
         state.SkipWithError("the application did not start");
         return false;
@@ -153,9 +183,16 @@ bool runOnce(benchmark::State &state, const char *marker, const QByteArray &sess
     bool framed = false;
     while (!framed && t.elapsed() < 20000 && app.waitForReadyRead(20000 - int(t.elapsed()))) {
         err += app.readAllStandardError();
-        framed = err.contains(marker);
+        framed = err.contains(screen.shown);
     }
     const double elapsedS = double(t.nsecsElapsed()) / 1e9;
+    // The census follows the frame's line at once (a build without it never writes one).
+    QElapsedTimer censusWait;
+    censusWait.start();
+    while (framed && censusIn(err, screen.census).first < 0 && censusWait.elapsed() < 2000) {
+        app.waitForReadyRead(100);
+        err += app.readAllStandardError();
+    }
     const double pssNow = procKiB(app.processId(), "smaps_rollup", "Pss:");
     // What the page costs once it has settled (work deferred past the first frame included).
     QThread::msleep(1500);
@@ -164,25 +201,30 @@ bool runOnce(benchmark::State &state, const char *marker, const QByteArray &sess
     app.kill();
     app.waitForFinished(5000);
     if (!framed) {
-        skip(state, QStringLiteral("no \"%1\" within 20 s").arg(QString::fromUtf8(marker)));
+        skip(state, QStringLiteral("no \"%1\" within 20 s").arg(QString::fromUtf8(screen.shown)));
         return false;
     }
     state.SetIterationTime(elapsedS);
     state.counters["pss_MiB"] = pssNow / 1024.0;
     state.counters["pss_settled_MiB"] = pssSettled / 1024.0;
     state.counters["peak_rss_MiB"] = peak / 1024.0;
+    const auto [documents, objects] = censusIn(err, screen.census);
+    if (documents >= 0) {
+        state.counters["qml_components"] = documents;
+        state.counters["qml_objects"] = objects;
+    }
     return true;
 }
 
-void BM_LoginPageFirstFrame(benchmark::State &state)
+void BM_LoginPageFirstFrame(benchmark::State &state, const QString &appPath)
 {
     for (auto _ : state) {
-        if (!runOnce(state, kLoginShown, {}))
+        if (!runOnce(state, appPath, kLogin, {}))
             return;
     }
 }
 
-void BM_SignedInShellFirstFrame(benchmark::State &state)
+void BM_SignedInShellFirstFrame(benchmark::State &state, const QString &appPath)
 {
     static Backend backend;
     if (!backend.ok) {
@@ -196,29 +238,31 @@ void BM_SignedInShellFirstFrame(benchmark::State &state)
             skip(state, QStringLiteral("sign-in failed: ") + error);
             return;
         }
-        if (!runOnce(state, kShellShown, session))
+        if (!runOnce(state, appPath, kShell, session))
             return;
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_LoginPageFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SignedInShellFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+void registerCases(const char *suffix, const QString &appPath)
+{
+    const auto setUp = [](benchmark::internal::Benchmark *b) {
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+    };
+    setUp(benchmark::RegisterBenchmark((std::string("BM_LoginPageFirstFrame") + suffix).c_str(),
+                                       BM_LoginPageFirstFrame, appPath));
+    setUp(benchmark::RegisterBenchmark((std::string("BM_SignedInShellFirstFrame") + suffix).c_str(),
+                                       BM_SignedInShellFirstFrame, appPath));
+}
 
 int main(int argc, char **argv)
 {
     QCoreApplication qapp(argc, argv);
+    const QString baseline = qEnvironmentVariable("KV_STARTUP_BASELINE");
+    if (!baseline.isEmpty())
+        registerCases("/baseline", baseline);
+    registerCases("", QStringLiteral(KV_APP_PATH));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

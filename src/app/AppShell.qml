@@ -189,18 +189,23 @@ Item {
         }
     }
 
-    BottomNavBar {
+    // Built only while the window is narrow; by URL: a component of this file could not be loaded.
+    Loader {
         id: bottomBar
-        visible: !shell.wide
+        active: !shell.wide
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: visible ? implicitHeight : 0
-        branch: shell.branch
-        notifUnread: shell.badge("notifUnread")
-        chatUnread: shell.badge("chatUnread")
-        taskCount: shell.badge("taskCount")
-        onTabTapped: (tab) => {
+        height: active ? implicitHeight : 0
+        source: "BottomNavBar.qml"
+    }
+    Binding { target: bottomBar.item; property: "branch"; value: shell.branch; when: bottomBar.item !== null }
+    Binding { target: bottomBar.item; property: "notifUnread"; value: shell.badge("notifUnread"); when: bottomBar.item !== null }
+    Binding { target: bottomBar.item; property: "chatUnread"; value: shell.badge("chatUnread"); when: bottomBar.item !== null }
+    Binding { target: bottomBar.item; property: "taskCount"; value: shell.badge("taskCount"); when: bottomBar.item !== null }
+    Connections {
+        target: bottomBar.item as BottomNavBar
+        function onTabTapped(tab) {
             const target = Frame.branchForNarrowTab(tab)
             if (shell.router !== null && target >= 0)
                 shell.router.goBranch(target, target === shell.router.currentBranch)

@@ -6,7 +6,6 @@ import Kestrovane.Views
 import Kestrovane.App
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Inbox
 
 // The system-notification bell: the unread count on a red badge, and a dropdown of the latest ten
 // notifications with "mark all read" and a link to the full history.
@@ -41,6 +40,9 @@ Item {
 
     // The dropdown takes the keyboard (Tab walks its entries, Escape closes it) and gives it back.
     readonly property FocusReturn dropdownFocusBack: FocusReturn { popup: dropdown }
+    function closeDropdown() {
+        dropdown.close()
+    }
 
     Popup {
         id: dropdown
@@ -59,196 +61,18 @@ Item {
         }
         transformOrigin: Item.TopRight
 
-        // The popup's content item holds the panel, which fills it.
-        Rectangle {
+        // The panel is built at the first open, not with the top bar: a loader fills the popup's content
+        // item, and the panel the loader.
+        property bool built: false
+        onAboutToShow: {
+            if (built)
+                return
+            built = true
+            panelLoader.setSource("SystemNotifPanel.qml", { bell: bell })
+        }
+        Loader {
+            id: panelLoader
             anchors.fill: parent
-            implicitHeight: panel.implicitHeight
-            radius: 14
-            color: AppTheme.surface
-            border.width: AppTheme.dark ? 1 : 0
-            border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.4)
-            PopupShadow {
-                z: -1
-                anchors.fill: parent
-                radius: 14
-            }
-
-            Column {
-                id: panel
-                width: parent.width
-
-                Item {
-                    width: parent.width
-                    height: 16 + Math.max(title.implicitHeight, markAll.height) + 12 - 4
-                    AppText {
-                        id: title
-                        anchors.left: parent.left
-                        anchors.leftMargin: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - 200)
-                        role: AppTheme.titleMedium
-                        font.pixelSize: AppTheme.scaled(16)
-                        font.weight: Font.Bold
-                        elide: Text.ElideRight
-                        text: "Thông báo hệ thống"
-                    }
-                    Rectangle {
-                        objectName: "newPill"
-                        visible: bell.unread > 0
-                        anchors.left: title.right
-                        anchors.leftMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: pillText.implicitWidth + 16
-                        height: pillText.implicitHeight + 4
-                        radius: height / 2
-                        color: AppTheme.alpha(AppTheme.brand, 0.12)
-                        AppText {
-                            id: pillText
-                            anchors.centerIn: parent
-                            font.pixelSize: AppTheme.scaled(11)
-                            font.weight: Font.Bold
-                            color: AppTheme.brand
-                            text: bell.unread + " mới"
-                        }
-                    }
-                    Rectangle {
-                        id: markAll
-                        objectName: "markAllRead"
-                        visible: bell.rows.length > 0
-                        anchors.right: parent.right
-                        anchors.rightMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: markRow.implicitWidth + 16
-                        height: 32
-                        radius: 8
-                        color: markMouse.containsMouse ? AppTheme.alpha(AppTheme.brand, 0.08) : "transparent"
-                        Row {
-                            id: markRow
-                            anchors.centerIn: parent
-                            spacing: 4
-                            FrameIcon { name: "check-circle-outline"; size: 16; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
-                            AppText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.pixelSize: AppTheme.scaled(12)
-                                color: AppTheme.brand
-                                text: "Đánh dấu đã đọc"
-                            }
-                        }
-                        MouseArea {
-                            id: markMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: if (bell.shellState) bell.shellState.markAllSystemNotificationsRead()
-                        }
-                        FocusableArea {
-                            objectName: "markAllReadKey"
-                            anchors.fill: parent
-                            radius: 8
-                            name: "Đánh dấu đã đọc"
-                            onActivated: if (bell.shellState) bell.shellState.markAllSystemNotificationsRead()
-                        }
-                    }
-                }
-                Rectangle { width: parent.width; height: 0.5; color: AppTheme.alpha(AppTheme.outlineVariant, 0.5) }
-
-                // Nothing yet.
-                Column {
-                    visible: bell.rows.length === 0
-                    width: parent.width
-                    topPadding: 32
-                    bottomPadding: 32
-                    spacing: 10
-                    FrameIcon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "bell-outline"
-                        size: 40
-                        color: AppTheme.alpha(AppTheme.onSurfaceVariant, 0.4)
-                    }
-                    AppText {
-                        objectName: "noNotifications"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        font.pixelSize: AppTheme.scaled(14)
-                        color: AppTheme.onSurfaceVariant
-                        text: "Chưa có thông báo"
-                    }
-                }
-
-                Flickable {
-                    visible: bell.rows.length > 0
-                    width: parent.width
-                    height: Math.min(460, list.implicitHeight)
-                    contentHeight: list.implicitHeight
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    Column {
-                        id: list
-                        width: parent.width
-                        Repeater {
-                            model: bell.rows
-                            delegate: Column {
-                                id: notifRow
-                                required property var modelData
-                                required property int index
-                                width: list.width
-                                Rectangle {
-                                    visible: notifRow.index > 0
-                                    x: 72
-                                    width: parent.width - 72 - 12
-                                    height: 0.5
-                                    color: AppTheme.alpha(AppTheme.outlineVariant, 0.4)
-                                }
-                                NotifRow {
-                                    width: parent.width
-                                    notification: notifRow.modelData.notification
-                                    card: false
-                                    onTapped: {
-                                        dropdown.close()
-                                        if (bell.shellState)
-                                            bell.shellState.tapSystemNotification(notifRow.modelData.id, bell.wide)
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-
-                Rectangle {
-                    visible: bell.rows.length > 0
-                    width: parent.width; height: 0.5
-                    color: AppTheme.alpha(AppTheme.outlineVariant, 0.5)
-                }
-                Item {
-                    objectName: "historyLink"
-                    visible: bell.rows.length > 0
-                    width: parent.width
-                    height: visible ? linkText.implicitHeight + 24 : 0
-                    AppText {
-                        id: linkText
-                        anchors.centerIn: parent
-                        font.pixelSize: AppTheme.scaled(13)
-                        font.weight: Font.DemiBold
-                        color: AppTheme.brand
-                        text: "Xem tất cả lịch sử hoạt động"
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: historyKey.activated()
-                    }
-                    FocusableArea {
-                        id: historyKey
-                        anchors.fill: parent
-                        radius: 8
-                        name: "Xem tất cả lịch sử hoạt động"
-                        onActivated: {
-                            dropdown.close()
-                            if (bell.router)
-                                bell.router.go("/inbox")
-                        }
-                    }
-                }
-            }
         }
     }
 }

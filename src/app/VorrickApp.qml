@@ -84,12 +84,15 @@ Window {
             active: app.mode === RootView.Login
             source: active ? "qrc:/Kestrovane/Auth/LoginPage.qml" : ""
         }
-        EmptyState {
+        // Built only when the login page failed to load.
+        Loader {
             anchors.fill: parent
-            visible: loginLoader.active && loginLoader.status === Loader.Error
-            icon: "account"
-            title: "Không mở được trang đăng nhập"
-            subtitle: "Hãy khởi động lại ứng dụng."
+            active: loginLoader.active && loginLoader.status === Loader.Error
+            sourceComponent: EmptyState {
+                icon: "account"
+                title: "Không mở được trang đăng nhập"
+                subtitle: "Hãy khởi động lại ứng dụng."
+            }
         }
 
         Loader {

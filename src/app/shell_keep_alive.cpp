@@ -11,6 +11,9 @@
 #include "views/provider_watch.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
 
 namespace kv {
 
@@ -42,11 +45,31 @@ void ShellKeepAlive::componentComplete()
     m_complete = true;
     if (!m_scope)
         m_scope = ProviderWatch::scopeOf(qmlEngine(this)); // the window's own scope
-    subscribe();
+    // The services do not draw anything: in a shown window they start once the frame that brings the
+    // shell up is on screen, so that their set-up (and their first requests) never delay it.
+    const auto *item = qobject_cast<QQuickItem *>(parent());
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window || !window->isVisible()) {
+        subscribe();
+        return;
+    }
+    m_waitingForFrame = true;
+    const auto start = [this] {
+        if (!m_waitingForFrame)
+            return;
+        m_waitingForFrame = false;
+        disconnect(m_frameConnection);
+        subscribe();
+    };
+    m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this, start, Qt::QueuedConnection);
+    // A window that draws nothing (covered, on another desktop) does not hold them back for long.
+    QTimer::singleShot(kFrameWaitMs, this, start);
 }
 
 void ShellKeepAlive::subscribe()
 {
+    if (m_waitingForFrame)
+        return; // the frame's wait subscribes, to the scope set by then
     m_subscriptions.clear();
     if (ProviderScope *scope = m_scope) {
         ProviderContainer &c = scope->container();

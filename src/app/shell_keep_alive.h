@@ -15,7 +15,8 @@ namespace kv {
 
 // What the branch shell (and, with `rail` set, the navigation rail) keeps alive while it exists: the
 // per-user services it watches, and the launcher badge, which it sets on every change and clears to 0
-// when it goes. It works in its window's provider scope unless `scope` names another.
+// when it goes. It works in its window's provider scope unless `scope` names another. In a shown window
+// the services start after the next frame (at the latest after kFrameWaitMs).
 class ShellKeepAlive : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -46,11 +47,15 @@ Q_SIGNALS:
 private:
     void subscribe();
 
+    static constexpr int kFrameWaitMs = 500;
+
     QPointer<ProviderScope> m_scope;
     bool m_complete = false;
     bool m_rail = false;
     int m_badge = -1;
     bool m_badgeSet = false;
+    bool m_waitingForFrame = false;
+    QMetaObject::Connection m_frameConnection;
     std::vector<ProviderSubscription> m_subscriptions;
 };
 

@@ -3,6 +3,7 @@
 #include "app/app_features.h"
 #include "app/desktop_integration.h"
 #include "app/image_cache_setup.h"
+#include "app/qml_census.h"
 #include "app/secondary_windows.h"
 #include "app/shell_state.h"
 #include "providers/app_visibility.h"
@@ -281,6 +282,17 @@ void MainWindowApp::viewShown(RootView::Screen screen)
     *conn = connect(w, &QQuickWindow::frameSwapped, this, [this, conn, label] {
         QObject::disconnect(*conn);
         logLine(kMain, QStringLiteral("%1 hiện sau %2 ms").arg(label).arg(m_sinceStart.elapsed()));
+        if (qEnvironmentVariableIsSet("KESTROVANE_QML_CENSUS")) {
+            const QmlCensus census = takeQmlCensus(window());
+            logLine(kMain, QStringLiteral("%1: %2 tệp QML, %3 đối tượng QML")
+                               .arg(label)
+                               .arg(census.documents)
+                               .arg(census.objects));
+            if (qEnvironmentVariable("KESTROVANE_QML_CENSUS") == u"list") {
+                for (auto it = census.objectsByDocument.cbegin(); it != census.objectsByDocument.cend(); ++it)
+                    logLine(kMain, QStringLiteral("  %1 %2").arg(it.value(), 5).arg(it.key()));
+            }
+        }
     });
     w->update();
 }

@@ -285,7 +285,10 @@ private Q_SLOTS:
         QVERIFY2(texts(find(w, "navigationRail")).indexOf(count) >= 0, "the seeded unread messages show as a rail badge");
         grab(w, QStringLiteral("shell_wide_light.png"));
 
-        // The account menu and the system-notification dropdown of the top bar.
+        // The account menu and the system-notification dropdown of the top bar, built at their first
+        // opening.
+        QVERIFY(!find(w, "menuDisplayName"));
+        QVERIFY(!find(w, "noNotifications") && !find(w, "historyLink"));
         click(w, find(w, "accountShortName"));
         QTRY_VERIFY(shown(find(w, "menuDisplayName")));
         grab(w, QStringLiteral("account_pill_menu_light.png"));

@@ -2,7 +2,9 @@
 #include "app/frame.h"
 #include "router/route_table.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -42,6 +44,37 @@ private Q_SLOTS:
                 QVERIFY(!page.title.isEmpty());
             }
         }
+    }
+
+    // The frame's QML (root view, shell, chrome) imports only the shared modules and those the
+    // features name as needed by the first frame; any other feature's module loads with its pages.
+    void frameImportsOnlyTheModulesOfTheFirstFrame()
+    {
+        QSet<QString> allowed{QStringLiteral("Kestrovane.App"), QStringLiteral("Kestrovane.Views"),
+                              QStringLiteral("Kestrovane.Theme"), QStringLiteral("Kestrovane.Widgets")};
+        for (const FeatureDescriptor &f : appFeatures()) {
+            if (!f.firstFrameModule.isEmpty())
+                allowed.insert(f.firstFrameModule);
+        }
+        static const QRegularExpression import(QStringLiteral("^import\\s+(Kestrovane\\.[\\w.]+)"),
+                                               QRegularExpression::MultilineOption);
+        int files = 0;
+        QStringList wrong;
+        QDirIterator it(QStringLiteral(":/Kestrovane/App"), {QStringLiteral("*.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++files;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto m = import.globalMatch(text); m.hasNext();) {
+                const QString module = m.next().captured(1);
+                if (!allowed.contains(module))
+                    wrong << file.fileName() + QStringLiteral(" imports ") + module;
+            }
+        }
+        QVERIFY(files > 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     }
 
     void pagesStillToBuildAreNamedByARoute()

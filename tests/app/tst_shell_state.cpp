@@ -9,6 +9,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -185,6 +187,28 @@ private Q_SLOTS:
             QVERIFY(scope.container().exists(appVisibilityProvider));
         }
         QTest::qWait(1); // unwatched auto-dispose providers go on the next turn
+        QCoreApplication::processEvents();
+    }
+
+    // In a shown window the services wait for the frame that shows the shell.
+    void keepAliveStartsTheServicesAfterTheFrame()
+    {
+        ProviderScope scope;
+        QQuickWindow window;
+        window.resize(200, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
+            QQuickItem shell;
+            shell.setParentItem(window.contentItem());
+            ShellKeepAlive keepAlive(&shell);
+            keepAlive.setScope(&scope);
+            keepAlive.componentComplete();
+            QVERIFY(!scope.container().exists(appVisibilityProvider));
+            window.update();
+            QTRY_VERIFY(scope.container().exists(appVisibilityProvider));
+        }
+        QTest::qWait(1);
         QCoreApplication::processEvents();
     }
 };

@@ -26,6 +26,10 @@ struct FeaturePage
 struct FeatureDescriptor
 {
     QString name;
+    // The QML module of this feature that the first frame shows ("Kestrovane.Auth": the login page),
+    // or none. The frame's QML imports only these (tst_feature_list checks it); every other module is
+    // loaded, and its files compiled, when one of the feature's `pages` first opens, from its URL.
+    QString firstFrameModule;
     // Its routed pages (the route table stays the one map of routes to page names).
     QList<FeaturePage> pages;
     // Its badge counts, by the keys of shell_sources.h.

@@ -8,6 +8,7 @@ FeatureDescriptor authFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("auth");
+    d.firstFrameModule = QStringLiteral("Kestrovane.Auth"); // the login page, the account menu
     d.install = [](ShellSources &) { useAuthAsCurrentUser(); };
     return d;
 }

@@ -33,6 +33,7 @@ FeatureDescriptor chatFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("chat");
+    d.firstFrameModule = QStringLiteral("Kestrovane.Chat"); // the chat branch the shell opens on
     d.badges.insert(kBadgeChatUnread, countOf(chatUnreadCountProvider));
     d.badges.insert(kBadgeNotifUnread, countOf(notifUnreadCountProvider));
     d.tapHandlers.insert(QString(), &openChat);

@@ -37,6 +37,7 @@ FeatureDescriptor inboxFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("inbox");
+    d.firstFrameModule = QStringLiteral("Kestrovane.Inbox"); // the chat list's bell on narrow windows
     d.pages.append(FeaturePage{QStringLiteral("SystemNotificationsPage"),
                                QUrl(QStringLiteral("qrc:/Kestrovane/Inbox/SystemNotificationsPage.qml")),
                                QStringLiteral("Thông báo hệ thống")});

@@ -92,10 +92,18 @@ Rectangle {
             message: "Không tải được danh sách nhóm"
             onRetry: chats.retry()
         }
-        ChatListNoChats {
-            visible: chats.shown === ChatListShown.NoChats
+        // Built only while there is no chat; by URL: a component of this file could not be loaded.
+        Loader {
+            id: noChats
+            active: chats.shown === ChatListShown.NoChats
             anchors.fill: parent
-            onCreateGroup: page.push("/create-group")
+            source: "ChatListNoChats.qml"
+        }
+        Connections {
+            target: noChats.item as ChatListNoChats
+            function onCreateGroup() {
+                page.push("/create-group")
+            }
         }
 
         ChatRowsView {

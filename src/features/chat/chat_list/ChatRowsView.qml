@@ -50,22 +50,38 @@ ListView {
             padding: 16
             text: "CUỘC TRÒ CHUYỆN"
         }
-        EmptyState {
-            objectName: "chatListFilterEmpty"
-            visible: head.view !== null && head.view.listState.shown === ChatListShown.FilterEmpty
+        // The empty states are built only while they show.
+        Loader {
+            id: filterEmpty
+            active: head.view !== null && head.view.listState.shown === ChatListShown.FilterEmpty
             width: parent.width
-            height: visible ? head.view.emptyHeight : 0
-            icon: head.view ? head.view.listState.filterEmptyIcon : ""
-            title: head.view ? head.view.listState.filterEmptyText : ""
+            height: active ? head.view.emptyHeight : 0
+            sourceComponent: EmptyState {
+                objectName: "chatListFilterEmpty"
+            }
         }
-        EmptyState {
-            objectName: "chatListNoMatch"
-            visible: head.view !== null && head.view.listState.shown === ChatListShown.NoMatch
+        Binding {
+            target: filterEmpty.item
+            when: filterEmpty.item !== null
+            property: "icon"
+            value: head.view ? head.view.listState.filterEmptyIcon : ""
+        }
+        Binding {
+            target: filterEmpty.item
+            when: filterEmpty.item !== null
+            property: "title"
+            value: head.view ? head.view.listState.filterEmptyText : ""
+        }
+        Loader {
+            active: head.view !== null && head.view.listState.shown === ChatListShown.NoMatch
             width: parent.width
-            height: visible ? head.view.emptyHeight : 0
-            icon: "search"
-            title: "Không tìm thấy kết quả"
-            subtitle: "Thử từ khoá khác xem sao."
+            height: active ? head.view.emptyHeight : 0
+            sourceComponent: EmptyState {
+                objectName: "chatListNoMatch"
+                icon: "search"
+                title: "Không tìm thấy kết quả"
+                subtitle: "Thử từ khoá khác xem sao."
+            }
         }
     }
 

@@ -27,6 +27,7 @@ FocusScope {
     Accessible.name: group.displayName
 
     ChatRowInfo { id: info; group: tile.group }
+    readonly property ChatRowInfo rowInfo: info
     ChatRowCommands { id: commands }
 
     function act(key) {
@@ -35,7 +36,7 @@ FocusScope {
         else if (key === "mute")
             commands.toggleMute(tile, group.id, info.muted)
         else if (key === "tag")
-            tagPicker.open()
+            tagPicker.picker().open()
     }
 
     function showActions() {
@@ -85,7 +86,7 @@ FocusScope {
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
                 if (tile.wide)
-                    menu.popup(tile, mouse.x, mouse.y)
+                    tile.rowMenu().popup(tile, mouse.x, mouse.y)
                 else
                     tile.showActions()
             } else {
@@ -183,7 +184,7 @@ FocusScope {
             Rectangle {
                 id: moreButton
                 objectName: "moreButton"
-                visible: tile.wide && (tile.hovered || moreMouse.containsMouse || menu.visible)
+                visible: tile.wide && (tile.hovered || moreMouse.containsMouse || (tile.menu !== null && tile.menu.visible))
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
@@ -198,7 +199,7 @@ FocusScope {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: menu.popup(moreButton, 0, moreButton.height)
+                    onClicked: tile.rowMenu().popup(moreButton, 0, moreButton.height)
                 }
             }
         }
@@ -250,32 +251,52 @@ FocusScope {
         color: AppTheme.alpha(AppTheme.divider, 0.6)
     }
 
-    Menu {
-        id: menu
-        objectName: "groupMenu"
-        width: 200
-        MenuItem {
-            text: tile.group.pinned ? "Bỏ ghim" : "Ghim lên đầu"
-            onTriggered: tile.act("pin")
-        }
-        MenuItem {
-            visible: !info.muteDisabled
-            height: visible ? implicitHeight : 0
-            text: info.muted ? "Bật thông báo" : "Tắt thông báo"
-            onTriggered: tile.act("mute")
-        }
-        MenuItem {
-            visible: info.canTag
-            height: visible ? implicitHeight : 0
-            text: "Gắn tag"
-            onTriggered: tile.act("tag")
+    // The row's menu and tag picker are built when first asked for, not with every row of the list.
+    property Menu menu: null
+    function rowMenu() {
+        if (menu === null)
+            menu = menuComponent.createObject(tile, { host: tile })
+        return menu
+    }
+    Component {
+        id: menuComponent
+        Menu {
+            id: rowMenu
+            required property GroupTile host
+            objectName: "groupMenu"
+            width: 200
+            MenuItem {
+                text: rowMenu.host.group.pinned ? "Bỏ ghim" : "Ghim lên đầu"
+                onTriggered: rowMenu.host.act("pin")
+            }
+            MenuItem {
+                visible: !rowMenu.host.rowInfo.muteDisabled
+                height: visible ? implicitHeight : 0
+                text: rowMenu.host.rowInfo.muted ? "Bật thông báo" : "Tắt thông báo"
+                onTriggered: rowMenu.host.act("mute")
+            }
+            MenuItem {
+                visible: rowMenu.host.rowInfo.canTag
+                height: visible ? implicitHeight : 0
+                text: "Gắn tag"
+                onTriggered: rowMenu.host.act("tag")
+            }
         }
     }
 
-    TagPicker {
+    Loader {
         id: tagPicker
-        groupId: tile.group.id
-        currentTagId: tile.group.tagId
+        active: false
+        function picker() {
+            active = true
+            return item
+        }
+        // Its loader's parent is the row.
+        sourceComponent: TagPicker {
+            readonly property GroupTile host: parent ? parent.parent as GroupTile : null
+            groupId: host ? host.group.id : ""
+            currentTagId: host ? host.group.tagId : ""
+        }
     }
 
     Component {

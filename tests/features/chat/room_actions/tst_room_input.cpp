@@ -371,10 +371,10 @@ private Q_SLOTS:
         QVERIFY(w);
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = shown(w, u"groupTile"_s)));
-        QObject *menu = tile->findChild<QObject *>(u"groupMenu"_s);
-        QVERIFY(menu);
+        QVERIFY(!tile->findChild<QObject *>(u"groupMenu"_s)); // built when first asked for
         QTest::mouseClick(w, Qt::RightButton, {}, centre(tile));
-        QTRY_VERIFY(menu->property("opened").toBool());
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = tile->findChild<QObject *>(u"groupMenu"_s)) && menu->property("opened").toBool());
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
