@@ -4,6 +4,9 @@
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "features/calendar/actions/calendar_actions.h"
+#include "features/calendar/calendar_feature.h"
+#include "features/calendar/providers/calendar_views_state.h"
+#include "utils/clock.h"
 #include "features/calendar/models/recurrence.h"
 #include "features/calendar/providers/calendar_queries.h"
 #include "memory_session_store.h"
@@ -265,6 +268,44 @@ private Q_SLOTS:
         m_backend.call(method, path, token(user), body.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(body));
         QCOMPARE(asService(u"/rest/v1/calendar_events?order=id"_s), eventsBefore);
         QCOMPARE(asService(u"/rest/v1/calendar_event_exceptions?order=id"_s), skipsBefore);
+    }
+
+    // The rail's "Lịch" badge, through the feature's badge source, counts the seeded events of today that
+    // have not ended, and one fewer once today's meeting is skipped.
+    void badgeCountsTodaysSeededEvents()
+    {
+        FakeClock fake(todayAt(0, 8).toUTC());
+        setClock(&fake);
+        MemorySessionStore store;
+        supabase::SupabaseClient client(supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &store,
+                                                                  std::make_shared<supabase::PlainHttpClient>(), false});
+        QVERIFY(awaitTask(client.initialize()).value_or(Result<void>(Error::other(u"no"_s))).ok());
+        const auto signedIn = awaitTask(client.auth()->signInWithPassword(u"an.nguyen@kestrovane.local"_s, seed::kPassword));
+        QVERIFY(signedIn && signedIn->ok());
+        supabase::setSupabaseClient(&client);
+        auto cleanup = qScopeGuard([] {
+            supabase::setSupabaseClient(nullptr);
+            setClock(nullptr);
+        });
+
+        const FeatureDescriptor feature = calendarFeature();
+        QVERIFY(feature.badges.contains(kBadgeTodayEvents));
+        const ShellSources::CountSource source = feature.badges.value(kBadgeTodayEvents);
+        auto shown = std::make_shared<int>(-1);
+        const Provider<int> badge{u"testCalendarBadge"_s, [source, shown](Ref &ref) {
+                                      source(ref, [shown](int n) { *shown = n; });
+                                      return std::make_shared<int>(0);
+                                  }};
+        ProviderContainer container;
+        auto keep = container.listen<int>(badge, {});
+        // The meeting at 08:30, the trip begun yesterday and the all-day training at least; the party is
+        // cancelled.
+        QTRY_VERIFY_WITH_TIMEOUT(*shown >= 3, 10000);
+        QTest::qWait(100);
+        const int before = *shown;
+        CalendarActions *actions = container.read(calendarActionsProvider).get();
+        QCOMPARE(awaitTask(actions->skipOccurrences(eventId(1), {todayAt(0, 8, 30)})).value_or(QString()), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, before - 1, 10000);
     }
 
     // The app's own calls: create, list with the creator, skip, restore and cancel, each followed by the
