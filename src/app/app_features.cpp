@@ -2,6 +2,7 @@
 
 #include "app/frame.h"
 #include "features/auth/auth_feature.h"
+#include "features/calendar/calendar_feature.h"
 #include "features/calls/calls_feature.h"
 #include "features/channel_stats/channel_stats_feature.h"
 #include "features/chat/chat_feature.h"
@@ -30,6 +31,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         topicsFeature(),
         tasksFeature(),
         viewersFeature(),
+        calendarFeature(),
     };
     return features;
 }

@@ -320,6 +320,7 @@ RpcProcedures::RpcProcedures()
     addGroupInfoProcedures(m_procedures);
     addWorkflowCardProcedures(m_procedures);
     addTaskProcedures(m_procedures);
+    addCalendarProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const

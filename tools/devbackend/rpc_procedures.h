@@ -74,6 +74,9 @@ void addWorkflowCardProcedures(QHash<QString, Procedure> &procedures);
 // The task list's comment meta and read marks (task_procedures.cpp).
 void addTaskProcedures(QHash<QString, Procedure> &procedures);
 
+// The calendar's event writes and occurrence skips (calendar_procedures.cpp).
+void addCalendarProcedures(QHash<QString, Procedure> &procedures);
+
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);
