@@ -137,6 +137,20 @@ int DevBackendProcess::call(const QByteArray &method, const QString &pathAndQuer
     return status;
 }
 
+QString DevBackendProcess::tokenOf(const QString &user)
+{
+    if (!m_tokens.contains(user))
+        m_tokens.insert(user, signIn(user, QStringLiteral("kestrovane-demo")));
+    return m_tokens.value(user);
+}
+
+QJsonValue DevBackendProcess::getAsService(const QString &pathAndQuery) const
+{
+    QJsonValue answer;
+    call("GET", pathAndQuery, serviceRoleToken(), QJsonValue::Undefined, &answer);
+    return answer;
+}
+
 QString DevBackendProcess::signIn(const QString &emailOrUser, const QString &password) const
 {
     QString email = emailOrUser;

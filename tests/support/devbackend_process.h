@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -31,6 +33,10 @@ public:
     // Password sign-in through GoTrue; a user name is first turned into its e-mail address. The access token,
     // or an empty text on failure.
     QString signIn(const QString &emailOrUser, const QString &password) const;
+    // The access token of a seeded user (demo password), signed in once and then kept.
+    QString tokenOf(const QString &user);
+    // A GET as the service role: the answer read as JSON (undefined when none).
+    QJsonValue getAsService(const QString &pathAndQuery) const;
     // Reloads the seed data (POST /__test/reset).
     bool resetData() const;
 
@@ -56,6 +62,7 @@ public:
 private:
     QProcess m_process;
     int m_port = 0;
+    QHash<QString, QString> m_tokens;
 };
 
 } // namespace kv::test
