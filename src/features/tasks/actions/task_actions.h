@@ -65,12 +65,16 @@ public:
     QCoro::Task<QString> cancelExtension(QString taskId);
     QCoro::Task<QString> remindMember(QString taskId, QString memberId);
 
-    // Shows the signed-in user a notification about another member's action on a task they belong to;
-    // `texts` builds title and body from the task title and the actor's name. Failures end it silently.
-    static QCoro::Task<> notifyMembers(Ref ref, QString actorId, QString taskId,
-                                       std::function<std::pair<QString, QString>(QString, QString)> texts);
+    // Show the signed-in user a notification about another member's comment or attachment on a task they
+    // belong to: "[<task>] <actor> bình luận" with the comment cut to 80 code points ("📷 Ảnh" when empty),
+    // "[<task>] <actor> đính kèm file" with the file name. Nothing for the user's own action; failures end
+    // them silently. addComment and addAttachment start them for the acting user.
+    QCoro::Task<> notifyTaskMembers(QString taskId, QString actorId, QString content);
+    QCoro::Task<> notifyAttachmentAdded(QString taskId, QString actorId, QString fileName);
 
 private:
+    static QCoro::Task<> notifyMembers(Ref ref, QString actorId, QString taskId,
+                                       std::function<std::pair<QString, QString>(QString, QString)> texts);
     Ref m_ref;
     std::shared_ptr<QSet<QString>> m_running = std::make_shared<QSet<QString>>();
 };

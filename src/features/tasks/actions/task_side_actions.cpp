@@ -58,6 +58,22 @@ QJsonValue messageIdOrNull(const QString &messageId)
     return messageId.isEmpty() ? QJsonValue() : QJsonValue(messageId);
 }
 
+using Texts = std::function<std::pair<QString, QString>(QString, QString)>;
+
+Texts commentTexts(const QString &content)
+{
+    return [content](const QString &title, const QString &actor) {
+        return std::pair{u"["_s + title + u"] "_s + actor + u" bình luận"_s, commentNotificationBody(content)};
+    };
+}
+
+Texts attachmentTexts(const QString &fileName)
+{
+    return [fileName](const QString &title, const QString &actor) {
+        return std::pair{u"["_s + title + u"] "_s + actor + u" đính kèm file"_s, fileName};
+    };
+}
+
 } // namespace
 
 QCoro::Task<Result<void>> TaskActions::addAttachment(QString taskId, QString userId, QString fileName, qint64 fileSize,
@@ -74,9 +90,7 @@ QCoro::Task<Result<void>> TaskActions::addAttachment(QString taskId, QString use
     if (!w.ok())
         co_return w;
     invalidate(ref, taskId, int(Detail::Attachments));
-    notifyMembers(ref, userId, taskId, [fileName](const QString &title, const QString &actor) {
-        return std::pair{u"["_s + title + u"] "_s + actor + u" đính kèm file"_s, fileName};
-    });
+    notifyMembers(ref, userId, taskId, attachmentTexts(fileName));
     co_return Result<void>();
 }
 
@@ -121,9 +135,7 @@ QCoro::Task<Result<void>> TaskActions::addComment(QString taskId, QString userId
     const Result<void> w = outcome(co_await run(*q));
     if (!w.ok())
         co_return w;
-    notifyMembers(ref, userId, taskId, [content](const QString &title, const QString &actor) {
-        return std::pair{u"["_s + title + u"] "_s + actor + u" bình luận"_s, commentNotificationBody(content)};
-    });
+    notifyMembers(ref, userId, taskId, commentTexts(content));
     co_return Result<void>();
 }
 
@@ -179,6 +191,16 @@ QCoro::Task<QString> TaskActions::remindMember(QString taskId, QString memberId)
     const QString name = u"remind_task_member"_s;
     const QJsonObject params{{u"p_task_id"_s, taskId}, {u"p_member_id"_s, memberId}};
     co_return co_await callProcedure(name, params);
+}
+
+QCoro::Task<> TaskActions::notifyTaskMembers(QString taskId, QString actorId, QString content)
+{
+    return notifyMembers(m_ref, actorId, taskId, commentTexts(content));
+}
+
+QCoro::Task<> TaskActions::notifyAttachmentAdded(QString taskId, QString actorId, QString fileName)
+{
+    return notifyMembers(m_ref, actorId, taskId, attachmentTexts(fileName));
 }
 
 QCoro::Task<> TaskActions::notifyMembers(Ref ref, QString actorId, QString taskId,
