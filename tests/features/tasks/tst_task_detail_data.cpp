@@ -53,23 +53,6 @@ private:
         });
         return v;
     }
-    // Moves the fake clock on (at most `maxMs`) while answers arrive, until `done` holds.
-    template<typename F>
-    bool advanceUntil(F done, qint64 maxMs)
-    {
-        QDeadlineTimer deadline(20000);
-        qint64 moved = 0;
-        while (!deadline.hasExpired()) {
-            if (done())
-                return true;
-            if (moved < maxMs) {
-                m.fx.clock.advance(250);
-                moved += 250;
-            }
-            QTest::qWait(5);
-        }
-        return done();
-    }
     int invitesFrom(const QString &sender) const
     {
         int n = 0;
@@ -181,7 +164,7 @@ private Q_SLOTS:
         // After a drop, the rejoin reloads each list once.
         const int activityReads = reads(u"task_activity_log"_s, t);
         QVERIFY(m.backend.request("POST", u"/__test/realtime/drop"_s) < 300);
-        QVERIFY(advanceUntil([&] { return reads(u"task_activity_log"_s, t) == activityReads + 1 && channelJoined(t); }, 60000));
+        QVERIFY(m.fx.advanceUntil([&] { return reads(u"task_activity_log"_s, t) == activityReads + 1 && channelJoined(t); }, 60000));
         QTest::qWait(200);
         QCOMPARE(reads(u"task_checklist"_s, t), checklistReads + 2);
         QCOMPARE(reads(u"task_attachments"_s, t), fileReads + 1);
@@ -243,7 +226,7 @@ private Q_SLOTS:
         std::optional<int> count;
         auto done = [&count](QCoro::Task<int> t) -> QCoro::Task<> { count = co_await std::move(t); };
         done(std::move(send));
-        QVERIFY(advanceUntil([&] { return count.has_value(); }, 60000));
+        QVERIFY(m.fx.advanceUntil([&] { return count.has_value(); }, 60000));
         QCOMPARE(*count, reached);
         QCOMPARE(m.sent(u"POST /rest/v1/messages"_s) - before, directMessages);
         QCOMPARE(invitesFrom(seed::kAdminId), reached);
