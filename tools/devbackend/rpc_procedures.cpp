@@ -321,6 +321,7 @@ RpcProcedures::RpcProcedures()
     addWorkflowCardProcedures(m_procedures);
     addTaskProcedures(m_procedures);
     addCalendarProcedures(m_procedures);
+    addTaskDeadlineProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const

@@ -77,6 +77,10 @@ void addTaskProcedures(QHash<QString, Procedure> &procedures);
 // The calendar's event writes and occurrence skips (calendar_procedures.cpp).
 void addCalendarProcedures(QHash<QString, Procedure> &procedures);
 
+// The tasks' deadline procedures and the task invitation (task_deadline_procedures.cpp); registered after the
+// card answers and the group procedures, which they build on.
+void addTaskDeadlineProcedures(QHash<QString, Procedure> &procedures);
+
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);

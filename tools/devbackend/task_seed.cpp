@@ -107,6 +107,7 @@ void addTaskSeed(QJsonObject &tables, const QDateTime &now)
                            {QStringLiteral("task_id"), task(s.task)},
                            {QStringLiteral("title"), QString::fromUtf8(s.title)},
                            {QStringLiteral("done"), s.done},
+                           {QStringLiteral("status"), s.done ? QStringLiteral("done") : QStringLiteral("in_progress")},
                            {QStringLiteral("assignee_id"), s.assignee ? QJsonValue(user(s.assignee)) : QJsonValue()},
                            {QStringLiteral("sort_order"), s.n},
                            {QStringLiteral("created_at"), at(now.addDays(-2).addSecs(s.n * 60))}});

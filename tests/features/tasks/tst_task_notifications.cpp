@@ -8,6 +8,7 @@
 #include "seed_ids.h"
 #include "test_env.h"
 
+#include "features/tasks/actions/task_actions.h"
 #include "services/push/push_service.h"
 #include "supabase/realtime/realtime_client.h"
 
@@ -167,6 +168,43 @@ private Q_SLOTS:
         const NotifyCall shown = m_daemon->notifies.first();
         QCOMPARE(shown.summary, title);
         QCOMPARE(shown.body, body);
+    }
+
+    void membersHearOfOtherMembersCommentsAndFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("comment") << u"comment"_s << u"[Báo cáo quý I] Nguyễn Văn An bình luận"_s << u"Xem lại nhé"_s;
+        QTest::newRow("file") << u"file"_s << u"[Báo cáo quý I] Nguyễn Văn An đính kèm file"_s << u"so-lieu.xlsx"_s;
+        QTest::newRow("my own comment") << u"own comment"_s << QString() << QString();
+        QTest::newRow("my own file") << u"own file"_s << QString() << QString();
+    }
+    void membersHearOfOtherMembersCommentsAndFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QVERIFY(m_fx.start(m_backend.baseUrl(), m_backend.anonKey(), u"binh.tran"_s));
+        QVERIFY(m_fx.waitReady());
+        tasks::TaskActions &actions = *m_fx.container->read(taskActionsProvider);
+        const QString task = taskId(2);
+        if (kind == u"comment")
+            QVERIFY(awaitTask(finished(actions.notifyTaskMembers(task, seed::kAdminId, u"Xem lại nhé"_s))));
+        else if (kind == u"file")
+            QVERIFY(awaitTask(finished(actions.notifyAttachmentAdded(task, seed::kAdminId, u"so-lieu.xlsx"_s))));
+        else if (kind == u"own comment")
+            QVERIFY(awaitTask(actions.addComment(task, seed::kBinhId, u"Đã xong phần 1"_s, std::nullopt, std::nullopt))->ok());
+        else
+            QVERIFY(awaitTask(actions.addAttachment(task, seed::kBinhId, u"a.pdf"_s, 10, std::nullopt, u"https://x/a.pdf"_s))->ok());
+        if (title.isEmpty()) {
+            QTest::qWait(300);
+            QCOMPARE(m_daemon->notifies.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(m_daemon->notifies.size(), 1);
+        QCOMPARE(m_daemon->notifies.first().summary, title);
+        QCOMPARE(m_daemon->notifies.first().body, body);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "features/tasks/providers/feature_task_seams.h"
 
+#include "features/tasks/actions/task_actions.h"
 #include "features/tasks/providers/task_providers.h"
 #include "services/push/push_service.h"
 #include "supabase/supabase_client.h"
@@ -20,14 +21,11 @@ QCoro::Task<> markTaskRead(QString taskId)
         logLine(u"[tasks] ", QStringLiteral("mark_task_read lỗi (bỏ qua): ") + r.error().toString());
 }
 
-// The routed app's task list reloads, when it exists.
-QCoro::Task<> refreshRoutedList()
+// The routed app's task actions, when its container exists.
+std::shared_ptr<tasks::TaskActions> appActions()
 {
     ProviderContainer *container = PushService::container();
-    if (!container || !container->exists(tasksProvider))
-        co_return;
-    if (const std::shared_ptr<TasksNotifier> tasks = container->read(tasksProvider))
-        co_await tasks->refresh();
+    return container ? container->read(taskActionsProvider) : nullptr;
 }
 
 } // namespace
@@ -56,24 +54,24 @@ void FeatureTaskHooks::selectTask(Ref &ref, const QString &taskId)
 
 QCoro::Task<QString> FeatureTaskActions::confirmDeadline(QString taskId, QString messageId, bool reportDone)
 {
-    const QString code = co_await m_backend.confirmDeadline(taskId, messageId, reportDone);
-    co_await refreshRoutedList();
-    co_return code;
+    if (const std::shared_ptr<tasks::TaskActions> actions = appActions())
+        co_return co_await actions->confirmDeadline(taskId, messageId, reportDone);
+    co_return co_await m_backend.confirmDeadline(taskId, messageId, reportDone);
 }
 
 QCoro::Task<QString> FeatureTaskActions::requestExtension(QString taskId, QDateTime newDue, QString reason,
                                                           QString messageId)
 {
-    const QString code = co_await m_backend.requestExtension(taskId, newDue, reason, messageId);
-    co_await refreshRoutedList();
-    co_return code;
+    if (const std::shared_ptr<tasks::TaskActions> actions = appActions())
+        co_return co_await actions->requestExtension(taskId, newDue, reason, messageId);
+    co_return co_await m_backend.requestExtension(taskId, newDue, reason, messageId);
 }
 
 QCoro::Task<QString> FeatureTaskActions::decideExtension(QString taskId, bool approve, QString messageId)
 {
-    const QString code = co_await m_backend.decideExtension(taskId, approve, messageId);
-    co_await refreshRoutedList();
-    co_return code;
+    if (const std::shared_ptr<tasks::TaskActions> actions = appActions())
+        co_return co_await actions->decideExtension(taskId, approve, messageId);
+    co_return co_await m_backend.decideExtension(taskId, approve, messageId);
 }
 
 } // namespace kv

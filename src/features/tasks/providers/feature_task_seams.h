@@ -14,7 +14,8 @@ public:
     void selectTask(Ref &ref, const QString &taskId) override;
 };
 
-// The chat cards' task writes: the procedures, then a reload of the routed app's task list.
+// The chat cards' task writes, handed to the routed app's TaskActions (which refresh its lists); the bare
+// procedures while there is no app container.
 class FeatureTaskActions : public TaskActions
 {
 public:
