@@ -63,6 +63,8 @@ public:
     // Answers for the next requests, in order; without one a request gets 200 "{}".
     void queue(Answer a) { m_answers.append(std::move(a)); }
     void queue(int status, QByteArray body) { queue(Answer{status, std::move(body), {}}); }
+    // Standing answers by path ending, taken before the queue.
+    QHash<QByteArray, Answer> byPath;
     // While holding, answers wait until release(i) (the i-th request held, from 0).
     bool hold = false;
     void release(int i)
@@ -102,7 +104,15 @@ private:
         r.body = buf.mid(end + 4, length);
         buf.remove(0, end + 4 + length);
         seen.append(r);
-        const Answer a = m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
+        Answer a;
+        bool standing = false;
+        for (auto it = byPath.cbegin(); it != byPath.cend() && !standing; ++it)
+            if (r.path.endsWith(it.key())) {
+                a = it.value();
+                standing = true;
+            }
+        if (!standing && !m_answers.isEmpty())
+            a = m_answers.takeFirst();
         if (hold)
             m_held.append({QPointer<QTcpSocket>(s), a});
         else

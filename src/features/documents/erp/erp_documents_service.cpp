@@ -217,7 +217,7 @@ QCoro::Task<Result<ErpAnswer>> ErpDocumentsService::call(QByteArray method, QStr
     }
     const supabase::HttpResponse &response = sent.value();
     if (!response.isSuccess()) {
-        logLine(QStringLiteral("erp"),
+        logLine(u"[erp] ",
                 QStringLiteral("%1 %2 answered %3").arg(QString::fromLatin1(method), url.path()).arg(response.status));
         co_return mapFailure(response.status, response.body);
     }
