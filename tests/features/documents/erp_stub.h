@@ -63,7 +63,7 @@ public:
     // Answers for the next requests, in order; without one a request gets 200 "{}".
     void queue(Answer a) { m_answers.append(std::move(a)); }
     void queue(int status, QByteArray body) { queue(Answer{status, std::move(body), {}}); }
-    // Standing answers by path ending, taken before the queue.
+    // Standing answers by path ending, taken before the queue; the longest matching ending wins.
     QHash<QByteArray, Answer> byPath;
     // While holding, answers wait until release(i) (the i-th request held, from 0).
     bool hold = false;
@@ -79,11 +79,17 @@ public:
 private:
     void read(QTcpSocket *s)
     {
+        m_buffers[s] += s->readAll();
+        while (takeRequest(s)) {
+        }
+    }
+    // Handles one whole request from the socket's buffer; false when none is complete.
+    bool takeRequest(QTcpSocket *s)
+    {
         QByteArray &buf = m_buffers[s];
-        buf += s->readAll();
         const qsizetype end = buf.indexOf("\r\n\r\n");
         if (end < 0)
-            return;
+            return false;
         Seen r;
         const QList<QByteArray> lines = buf.left(end).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -95,7 +101,7 @@ private:
         }
         length = r.headers.value("content-length").toLongLong();
         if (buf.size() < end + 4 + length)
-            return;
+            return false;
         r.method = first.value(0);
         const QByteArray target = first.value(1);
         const qsizetype q = target.indexOf('?');
@@ -104,10 +110,13 @@ private:
         r.body = buf.mid(end + 4, length);
         buf.remove(0, end + 4 + length);
         seen.append(r);
+        // The longest path ending that matches ("/me/documents" before "/documents").
         Answer a;
         bool standing = false;
-        for (auto it = byPath.cbegin(); it != byPath.cend() && !standing; ++it)
-            if (r.path.endsWith(it.key())) {
+        qsizetype best = -1;
+        for (auto it = byPath.cbegin(); it != byPath.cend(); ++it)
+            if (r.path.endsWith(it.key()) && it.key().size() > best) {
+                best = it.key().size();
                 a = it.value();
                 standing = true;
             }
@@ -117,6 +126,7 @@ private:
             m_held.append({QPointer<QTcpSocket>(s), a});
         else
             send(s, a);
+        return true;
     }
     static void send(QTcpSocket *s, const Answer &a)
     {

@@ -11,9 +11,9 @@
 namespace kv {
 
 // The kinds of row the documents lists show.
-class DocumentRowKind
+class DocumentRowKind : public QObject
 {
-    Q_GADGET
+    Q_OBJECT
 public:
     enum Value { Section, Document, Shared, LoadMore, Person };
     Q_ENUM(Value)

@@ -28,6 +28,7 @@ class DocumentsPageState : public QObject
     Q_PROPERTY(kv::DocumentsPageState::Access access READ access NOTIFY accessChanged)
     Q_PROPERTY(QString accessError READ accessError NOTIFY accessChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY accessChanged)
+    Q_PROPERTY(QList<int> tabKinds READ tabKinds NOTIFY accessChanged)
     Q_PROPERTY(int docsTabIndex READ docsTabIndex NOTIFY accessChanged)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     Q_PROPERTY(kv::DocumentsPageState::TabKind currentKind READ currentKind NOTIFY currentTabChanged)
@@ -70,6 +71,13 @@ public:
     Access access() const { return m_access; }
     const QString &accessError() const { return m_accessError; }
     QStringList tabTitles() const;
+    QList<int> tabKinds() const
+    {
+        QList<int> out;
+        for (TabKind k : m_tabs)
+            out.append(int(k));
+        return out;
+    }
     int docsTabIndex() const { return m_docsTabIndex; }
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int index);
