@@ -48,7 +48,7 @@ AppDialog {
                 AppText { role: AppTheme.bodySmall; color: AppTheme.textSecondary; text: "Chọn loại và đặt tên tài liệu" }
             }
             DocumentsButton {
-                icon: "close"
+                iconName: "close"
                 label: ""
                 accessibleName: "Đóng"
                 enabled: !sheet.model.creating

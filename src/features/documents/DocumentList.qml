@@ -49,7 +49,7 @@ Item {
         id: createAction
         DocumentsButton {
             objectName: "documentEmptyCreate"
-            icon: "plus"
+            iconName: "plus"
             label: "Tạo tài liệu"
             onClicked: list.createRequested()
         }
@@ -262,7 +262,7 @@ Item {
                 DocumentsButton {
                     objectName: "documentRowMenu"
                     visible: row.isDoc && !list.selecting
-                    icon: "dots-vertical"
+                    iconName: "dots-vertical"
                     label: ""
                     accessibleName: "Thao tác"
                     onClicked: row.openMenu()

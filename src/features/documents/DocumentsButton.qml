@@ -8,7 +8,7 @@ import Kestrovane.Widgets
 AbstractButton {
     id: button
 
-    property string icon
+    property string iconName
     property string label
     property string accessibleName: label
     property bool danger: false
@@ -27,7 +27,7 @@ AbstractButton {
 
     contentItem: RowLayout {
         spacing: 6
-        AppIcon { visible: button.icon.length > 0; name: button.icon; size: 20; color: button.ink }
+        AppIcon { visible: button.iconName.length > 0; name: button.iconName; size: 20; color: button.ink }
         AppText {
             visible: button.label.length > 0
             font.weight: Font.Bold

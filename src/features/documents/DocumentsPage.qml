@@ -23,6 +23,13 @@ Rectangle {
 
     DocumentsPageModel { id: pageModel }
 
+    // The desktop's pull to refresh: F5 (or Ctrl+R) reloads the tab on screen.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible && pageModel.access === DocumentsPageState.Granted
+        onActivated: pageModel.refresh(pageModel.currentKind)
+    }
+
     Rectangle {
         id: appBar
         visible: !page.wide
@@ -130,7 +137,7 @@ Rectangle {
                     spacing: 8
                     DocumentsButton {
                         objectName: "documentsExitSelect"
-                        icon: "close"
+                        iconName: "close"
                         label: ""
                         accessibleName: "Thoát chọn"
                         enabled: !pageModel.busy
@@ -145,13 +152,13 @@ Rectangle {
                     DocumentsButton {
                         objectName: "documentsBulkShare"
                         visible: pageModel.canShare
-                        icon: "account-plus"
+                        iconName: "account-plus"
                         label: "Chia sẻ"
                         enabled: pageModel.selectedCount > 0 && !pageModel.busy
                     }
                     DocumentsButton {
                         objectName: "documentsBulkDelete"
-                        icon: "delete"
+                        iconName: "delete"
                         label: "Xoá"
                         danger: true
                         enabled: pageModel.selectedCount > 0 && !pageModel.busy
@@ -226,7 +233,7 @@ Rectangle {
             anchors.margins: 20
             visible: pageModel.canCreate
             filled: true
-            icon: "plus"
+            iconName: "plus"
             label: "Tạo"
             onClicked: createSheet.open()
         }

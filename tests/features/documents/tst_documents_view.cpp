@@ -2,6 +2,7 @@
 // tabs, search, paging and selection driven by keyboard and mouse, names shown as typed, and the no-access
 // view of an account without ERP rights. The grabs are kept as artefacts.
 #include "app_view_fixture.h"
+#include "app/secondary_windows.h"
 #include "erp_stub.h"
 #include "features/documents/erp/erp_documents_service.h"
 #include "features/documents/page/documents_page_state.h"
@@ -9,6 +10,7 @@
 #include "router/router_provider.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kv;
@@ -33,6 +35,17 @@ class TestDocumentsView : public QObject
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
     }
+    // Types text into the focused field, one key event per letter (accented letters included).
+    static void typeText(QQuickWindow *w, const QString &text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(w, &release);
+            QTest::qWait(20);
+        }
+    }
     DocumentsPageState *openPage(MainWindowApp &app, QQuickWindow *w)
     {
         AppRouter *router = app.scope().container().read(routerProvider).get();
@@ -42,17 +55,38 @@ class TestDocumentsView : public QObject
         return qobject_cast<DocumentsPageState *>(find(w, u"documentsPage"_s)->property("model").value<QObject *>());
     }
 
+    std::unique_ptr<MainWindowApp> m_app;
+
+    QQuickWindow *start(const QString &user)
+    {
+        m_app = std::make_unique<MainWindowApp>();
+        return test::startSignedIn(*m_app, user);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
-    void init() { QVERIFY(m_backend.resetData()); }
+    void init()
+    {
+        QVERIFY(m_backend.resetData());
+        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+    }
+    void cleanup()
+    {
+        if (!m_app)
+            return;
+        if (AuthController *auth = m_app->scope().container().read(authControllerProvider).get())
+            QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(test::isShown(find(m_app->window(), u"loginPage"_s)));
+        shutdownSecondaryWindows();
+        m_app.reset();
+    }
 
     void theManagerBrowsesSearchesAndSelects()
     {
-        MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app, u"an.nguyen"_s);
+        QQuickWindow *w = start(u"an.nguyen"_s);
         QVERIFY(w);
         w->resize(1200, 800);
-        DocumentsPageState *page = openPage(app, w);
+        DocumentsPageState *page = openPage(*m_app, w);
         QVERIFY(page);
         QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
         QCOMPARE(page->tabTitles(), (QStringList{u"Tất cả"_s, u"Tài liệu"_s, u"Được chia sẻ"_s, u"Phân quyền"_s}));
@@ -83,7 +117,7 @@ private Q_SLOTS:
         // Search: typed into the field, applied once typing stops.
         QQuickItem *search = find(w, u"documentsSearch"_s);
         search->forceActiveFocus();
-        QTest::keyClicks(w, u"tuần 1"_s);
+        typeText(w, u"tuần 1"_s);
         QTRY_COMPARE(page->appliedSearch(), u"tuần 1"_s);
         QTRY_COMPARE(rows->property("count").toInt(), 11); // weeks 1 and 10 to 19
         grab(w, u"documents_search.png"_s);
@@ -114,10 +148,9 @@ private Q_SLOTS:
 
     void anAccountWithoutErpRightsSeesWhy()
     {
-        MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app, u"khanh.dang"_s);
+        QQuickWindow *w = start(u"khanh.dang"_s);
         QVERIFY(w);
-        DocumentsPageState *page = openPage(app, w);
+        DocumentsPageState *page = openPage(*m_app, w);
         QVERIFY(page);
         QTRY_COMPARE(page->access(), DocumentsPageState::NoAccess);
         QVERIFY(test::isShown(find(w, u"documentsNoAccess"_s)));
