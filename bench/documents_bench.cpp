@@ -24,7 +24,7 @@ QByteArray answer()
     for (int i = 0; i < kPeople; ++i)
         people.append(QJsonObject{{QStringLiteral("key"), QStringLiteral("e-%1").arg(i)},
                                   {QStringLiteral("employee_id"), QStringLiteral("e-%1").arg(i)},
-                                  {QStringLiteral("name"), family[i % family.size()] + QLatin1Char(' ') + given[i % given.size()]},
+                                  {QStringLiteral("name"), QString(family[i % family.size()] + QLatin1Char(' ') + given[i % given.size()])},
                                   {QStringLiteral("employee_code"), QStringLiteral("NV%1").arg(i, 5, 10, QLatin1Char('0'))},
                                   {QStringLiteral("department"), departments[i % departments.size()]},
                                   {QStringLiteral("work_email"), QStringLiteral("nv%1@kestrovane.local").arg(i)},

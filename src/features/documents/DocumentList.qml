@@ -218,6 +218,7 @@ Item {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.weight: Font.DemiBold
+                            color: AppTheme.textPrimary
                             textFormat: Text.PlainText
                             text: row.name
                         }
