@@ -96,8 +96,10 @@ Item {
             readonly property color typeColor: isSheet ? AppTheme.brand : AppTokens.info
 
             function activate() {
-                if (row.kind === DocumentRowKind.Person)
+                if (row.kind === DocumentRowKind.Person) {
+                    list.page.openPerson(row.rowId)
                     return
+                }
                 if (list.selecting && row.isDoc)
                     list.page.toggleDoc(row.rowId)
                 else
@@ -294,7 +296,12 @@ Item {
             Menu {
                 id: menu
                 MenuItem { text: "Mở"; onTriggered: list.page.openLink(row.webLink) }
-                MenuItem { text: "Chia sẻ"; visible: list.page.canShare; height: visible ? implicitHeight : 0 }
+                MenuItem {
+                    text: "Chia sẻ"
+                    visible: list.page.canShare
+                    height: visible ? implicitHeight : 0
+                    onTriggered: list.page.share(row.rowId)
+                }
                 MenuItem { text: "Đổi tên"; onTriggered: list.renameRequested(row.rowId, row.name) }
                 MenuItem { text: "Xoá"; onTriggered: list.page.deleteDocument(row.rowId) }
             }

@@ -155,6 +155,7 @@ Rectangle {
                         iconName: "account-plus"
                         label: "Chia sẻ"
                         enabled: pageModel.selectedCount > 0 && !pageModel.busy
+                        onClicked: pageModel.bulkShare()
                     }
                     DocumentsButton {
                         objectName: "documentsBulkDelete"

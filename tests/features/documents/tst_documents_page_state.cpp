@@ -3,6 +3,7 @@
 #include "config/deployment.h"
 #include "erp_stub.h"
 #include "features/documents/erp/erp_documents_service.h"
+#include "features/documents/page/document_sharing.h"
 #include "features/documents/page/documents_page_state.h"
 #include "test_env.h"
 #include "utils/clock.h"
@@ -331,6 +332,36 @@ private Q_SLOTS:
         QCOMPARE(rows.at(33).subtitle, u"Từ không rõ · quyền Xem"_s);
         // Not a manager: no creator's e-mail.
         QCOMPARE(rows.at(1).subtitle, u"Tài liệu · 2 người"_s);
+    }
+
+    void bulkShareGoesThroughTheInstalledSheets_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("something shared: selection ends") << true;
+        QTest::newRow("nothing shared: selection stays") << false;
+    }
+
+    void bulkShareGoesThroughTheInstalledSheets()
+    {
+        QFETCH(bool, shared);
+        open(R"({})");
+        QVERIFY(!m_page->canShare());
+        QStringList handed;
+        documentSharing().shareDocument = [](QObject *, ErpDocument) -> QCoro::Task<> { co_return; };
+        documentSharing().personAccess = [](QObject *, PersonAccess) -> QCoro::Task<bool> { co_return false; };
+        documentSharing().shareDocuments = [&](QObject *, QList<ErpDocument> documents) -> QCoro::Task<bool> {
+            for (const ErpDocument &d : documents)
+                handed.append(d.id);
+            co_return shared;
+        };
+        QVERIFY(m_page->canShare());
+        m_page->enterSelect(u"d2"_s);
+        m_page->toggleDoc(u"gone"_s);
+        m_page->toggleDoc(u"d0"_s);
+        test::awaited([&]() -> QCoro::Task<bool> { co_await m_page->bulkShareTask(); co_return true; }());
+        documentSharing() = DocumentSharing{};
+        QCOMPARE(handed, (QStringList{u"d0"_s, u"d2"_s})); // in the list's order; ids no longer loaded left out
+        QCOMPARE(m_page->selecting(), !shared);
     }
 
     void aManagerSeesTheCreator()

@@ -1,6 +1,7 @@
 #include "features/documents/page/documents_page_state.h"
 
 #include "features/documents/erp/erp_documents_service.h"
+#include "features/documents/page/document_sharing.h"
 #include "features/documents/share_utils.h"
 
 namespace kv {
@@ -503,6 +504,86 @@ QCoro::Task<bool> DocumentsPageState::createTask(QString name, QString docType)
     if (createdToast)
         createdToast(QStringLiteral("Đã tạo tài liệu"), r.value().webViewLink);
     co_return true;
+}
+
+DocumentSharing &documentSharing()
+{
+    static DocumentSharing sharing;
+    return sharing;
+}
+
+bool DocumentsPageState::canShare() const
+{
+    return documentSharing().available();
+}
+
+void DocumentsPageState::share(const QString &id)
+{
+    shareTask(id);
+}
+
+QCoro::Task<> DocumentsPageState::shareTask(QString id)
+{
+    if (!canShare() || !notifier() || !notifier()->state().hasValue())
+        co_return;
+    std::optional<ErpDocument> document;
+    for (const ErpDocument &d : notifier()->state().value().documents)
+        if (d.id == id)
+            document = d;
+    if (!document)
+        co_return;
+    QPointer self(this);
+    co_await documentSharing().shareDocument(this, *document);
+    if (self && notifier())
+        co_await notifier()->refresh();
+}
+
+void DocumentsPageState::bulkShare()
+{
+    bulkShareTask();
+}
+
+QCoro::Task<> DocumentsPageState::bulkShareTask()
+{
+    if (!canShare() || m_selected.isEmpty() || m_busy || !notifier() || !notifier()->state().hasValue())
+        co_return;
+    QList<ErpDocument> documents;
+    for (const ErpDocument &d : notifier()->state().value().documents)
+        if (m_selected.contains(d.id))
+            documents.append(d);
+    if (documents.isEmpty())
+        co_return;
+    QPointer self(this);
+    const bool shared = co_await documentSharing().shareDocuments(this, documents);
+    if (!self || !shared)
+        co_return;
+    exitSelect();
+    if (notifier())
+        co_await notifier()->refresh();
+}
+
+void DocumentsPageState::openPerson(const QString &key)
+{
+    personTask(key);
+}
+
+QCoro::Task<> DocumentsPageState::personTask(QString key)
+{
+    if (!canShare() || !m_container)
+        co_return;
+    const auto people = m_container->read(accessPersonsProvider);
+    if (!people->hasValue())
+        co_return;
+    std::optional<PersonAccess> person;
+    for (const AccessPersonRow &row : people->value())
+        if (row.person.key == key)
+            person = row.person;
+    if (!person)
+        co_return;
+    QPointer self(this);
+    const bool changed = co_await documentSharing().personAccess(this, *person);
+    if (self && changed && m_container)
+        m_container->invalidate(accessPersonsProvider);
 }
 
 } // namespace kv

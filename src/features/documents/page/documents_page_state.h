@@ -94,7 +94,8 @@ public:
     const QStringList &selectedIds() const { return m_selected; }
     bool busy() const { return m_busy; }
     bool creating() const { return m_creating; }
-    bool canShare() const { return false; } // the sharing sheets are not part of this page yet
+    // Whether the sharing sheets are installed (documentSharing()).
+    bool canShare() const;
     DocumentTab *allTab() const { return m_all; }
     DocumentTab *mineTab() const { return m_mine; }
     DocumentTab *sharedTab() const { return m_shared; }
@@ -116,11 +117,18 @@ public:
     Q_INVOKABLE void deleteDocument(const QString &id);
     // The create sheet: `createFinished` with true closes it; with false it stays open.
     Q_INVOKABLE void create(const QString &name, const QString &docType);
+    // The sharing sheets, when installed.
+    Q_INVOKABLE void share(const QString &id);
+    Q_INVOKABLE void bulkShare();
+    Q_INVOKABLE void openPerson(const QString &key);
 
     QCoro::Task<> bulkDeleteTask();
     QCoro::Task<> renameTask(QString id, QString newName);
     QCoro::Task<> deleteTask(QString id);
     QCoro::Task<bool> createTask(QString name, QString docType);
+    QCoro::Task<> shareTask(QString id);
+    QCoro::Task<> bulkShareTask();
+    QCoro::Task<> personTask(QString key);
 
 Q_SIGNALS:
     void accessChanged();
