@@ -6,6 +6,7 @@
 #include "features/calls/calls_feature.h"
 #include "features/channel_stats/channel_stats_feature.h"
 #include "features/chat/chat_feature.h"
+#include "features/documents/documents_feature.h"
 #include "features/group_info/group_info_feature.h"
 #include "features/inbox/inbox_feature.h"
 #include "features/media/media_feature.h"
@@ -32,6 +33,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         tasksFeature(),
         viewersFeature(),
         calendarFeature(),
+        documentsFeature(),
     };
     return features;
 }
@@ -67,7 +69,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("AdminPage"), QStringLiteral("Quản trị")},
-        {QStringLiteral("DocumentsPage"), QStringLiteral("Tài liệu")},
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},

@@ -24,6 +24,7 @@ inline void useLocalDeployment(int port)
     Deployment d = builtInDeployment();
     d.backendUrl = withPort(d.backendUrl, port);
     d.apiBaseUrl = withPort(d.apiBaseUrl, port);
+    d.erpBaseUrl = withPort(d.erpBaseUrl, port);
     setDeploymentForTesting(d);
     QSettings().clear();
     for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})

@@ -51,6 +51,7 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
     , m_rest(m_store, m_auth, m_procedures)
     , m_storage(m_store)
     , m_api(m_store, m_auth)
+    , m_erp(m_auth)
     , m_objectStore(m_settings.objectStore)
     , m_realtime(m_store, m_auth, m_settings.anonKey)
 {
@@ -76,6 +77,7 @@ bool BackendApp::reset(QString *error, bool channelPosts)
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());
     m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
     m_objectStore.load(m_settings.seed.value(QStringLiteral("object_store")).toObject());
+    m_erp.reset();
     return true;
 }
 
@@ -106,6 +108,10 @@ std::variant<BackendApp::Route, HttpReply> BackendApp::route(const HttpRequest &
         return Route{Service::Api, path.mid(apiPrefix.size()), {}};
     if (m_objectStore.owns(request))
         return Route{Service::ObjectStore, {}, {}};
+    // The ERP stand-in is an outside service too: it knows its callers by their access token.
+    const QByteArray erpPrefix = m_settings.erpPath.toUtf8() + "/api/v1/";
+    if (!m_settings.erpPath.isEmpty() && request.rawPath.startsWith(erpPrefix))
+        return Route{Service::Erp, QString::fromLatin1(request.rawPath.mid(erpPrefix.size())), {}};
 
     // Every other path needs the project's key, in the header or the query.
     QByteArray key = request.header("apikey");
@@ -187,6 +193,8 @@ HttpReply BackendApp::handle(const HttpRequest &request)
         return m_api.handle(request, r.subPath);
     case Service::ObjectStore:
         return m_objectStore.handle(request);
+    case Service::Erp:
+        return m_erp.handle(request, r.subPath.toLatin1());
     case Service::TestHook:
         return testHook(request, r.subPath);
     case Service::Auth:

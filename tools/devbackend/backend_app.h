@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_api_handler.h"
+#include "erp_handler.h"
 #include "gotrue_handler.h"
 #include "http_server.h"
 #include "object_store_handler.h"
@@ -26,6 +27,7 @@ struct BackendSettings
     QJsonObject seed;
     bool testHooks = false;
     QString apiPath; // path of the web API's base URL ("" at the root)
+    QString erpPath; // path of the ERP stand-in's base URL ([erp] base_url)
     ObjectStoreSettings objectStore;
 };
 
@@ -54,7 +56,7 @@ private:
     // Where a request goes and who sends it, decided from its head alone.
     struct Route
     {
-        enum class Service { Health, PublicStorage, Api, ObjectStore, TestHook, Auth, Rest, Storage, Functions };
+        enum class Service { Health, PublicStorage, Api, Erp, ObjectStore, TestHook, Auth, Rest, Storage, Functions };
         Service service;
         QString subPath;
         AuthContext caller;
@@ -71,6 +73,7 @@ private:
     PostgrestHandler m_rest;
     StorageHandler m_storage;
     AppApiHandler m_api;
+    ErpHandler m_erp;
     ObjectStoreHandler m_objectStore;
     RealtimeServer m_realtime;
     std::unique_ptr<HttpServer> m_server;

@@ -57,7 +57,8 @@ bool parseHead(const QByteArray &head, HttpRequest &out, QByteArray &version)
     if (!target.startsWith('/')) // absolute form
         target = QUrl::fromEncoded(target).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     const qsizetype q = target.indexOf('?');
-    out.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
+    out.rawPath = q < 0 ? target : target.left(q);
+    out.path = QUrl::fromPercentEncoding(out.rawPath);
     out.rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();

@@ -16,6 +16,7 @@ struct HttpRequest
 {
     QString method;                    // "GET", "POST", ...
     QString path;                      // decoded path
+    QByteArray rawPath;                // the path as sent, still percent-encoded
     QByteArray rawQuery;               // as sent, still percent-encoded
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;

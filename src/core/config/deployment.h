@@ -17,7 +17,8 @@ struct Deployment
     QString objectStoreAccessKey;   // secret: never log or show
     QString objectStoreSecretKey;   // secret: never log or show
     QString objectStorePublicBaseUrl;
-    QString erpBaseUrl;
+    QString erpBaseUrl;   // the ERP's origin; https unless erpAllowHttp
+    bool erpAllowHttp = false; // plain http to the ERP (the local stand-in only)
     QString updateLatestUrl;
     QString updateHistoryUrl;
     QString callAppId;
