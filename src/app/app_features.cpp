@@ -6,8 +6,10 @@
 #include "features/calls/calls_feature.h"
 #include "features/channel_stats/channel_stats_feature.h"
 #include "features/chat/chat_feature.h"
+#include "features/duty/duty_feature.h"
 #include "features/group_info/group_info_feature.h"
 #include "features/inbox/inbox_feature.h"
+#include "features/leave/leave_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
 #include "features/tasks/tasks_feature.h"
@@ -32,6 +34,8 @@ const std::vector<FeatureDescriptor> &appFeatures()
         tasksFeature(),
         viewersFeature(),
         calendarFeature(),
+        leaveFeature(),
+        dutyFeature(),
     };
     return features;
 }
