@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::newRow("outsider") << u"khanh.dang"_s << 0;
         QTest::newRow("anonymous") << QString() << 0;
-        QTest::newRow("requester") << u"cuong.le"_s << 1;
+        QTest::newRow("requester") << u"hai.vu"_s << 1;
         QTest::newRow("requester and handover") << u"dung.pham"_s << 2;
         QTest::newRow("approver and requester") << u"binh.tran"_s << 3;
         QTest::newRow("administrator") << u"an.nguyen"_s << 6;
