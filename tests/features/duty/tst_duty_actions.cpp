@@ -76,7 +76,7 @@ private:
     {
         QList<CannedHttpServer::Request> out;
         for (const auto &r : m_server.requests())
-            if (r.target.startsWith("/rest/v1/rpc/" + name))
+            if (r.target.startsWith(QByteArray(QByteArray("/rest/v1/rpc/") + name)))
                 out << r;
         return out;
     }
@@ -340,7 +340,7 @@ private Q_SLOTS:
         g_userId = user;
         m_role = role;
         ProviderContainer container;
-        const auto p = dutyDayMarkProvider(day);
+        const auto p = dutyDayMarkProvider(DutyMarkDay{day});
         auto sub = container.listen(p, {});
         if (person.isEmpty()) {
             QTest::qWait(400);

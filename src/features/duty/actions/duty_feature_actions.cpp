@@ -72,7 +72,7 @@ QList<QPair<QString, QJsonValue>> dutyRosterWriteParams(const DutyRosterWrite &f
         {QStringLiteral("p_title"), f.title},
         {QStringLiteral("p_assignments"), assignments},
         {QStringLiteral("p_start_date"), dutyDateText(f.startDate)},
-        {QStringLiteral("p_notify_time"), f.notifyTime + QStringLiteral(":00")},
+        {QStringLiteral("p_notify_time"), QString(f.notifyTime + QStringLiteral(":00"))},
         {QStringLiteral("p_description"), textOrNull(f.description)},
         {QStringLiteral("p_location"), textOrNull(f.location)},
     };

@@ -190,9 +190,9 @@ QString providerArgKey(const DutyLogRange &range)
            + QString::number(range.to.toMSecsSinceEpoch());
 }
 
-QString providerArgKey(QDate day)
+QString providerArgKey(const DutyMarkDay &day)
 {
-    return day.toString(Qt::ISODate);
+    return day.day.toString(Qt::ISODate);
 }
 
 QString dutyRosterColumns()
@@ -274,8 +274,9 @@ const ProviderFamily<AsyncValue<bool>, QString> myDutyReportAccessProvider{
         return startLoad<bool>(ref, [userId] { return loadAccess(userId); });
     }};
 
-const ProviderFamily<std::optional<DutyDayMark>, QDate> dutyDayMarkProvider{
-    QStringLiteral("dutyDayMarkProvider"), [](Ref &ref, const QDate &day) {
+const ProviderFamily<std::optional<DutyDayMark>, DutyMarkDay> dutyDayMarkProvider{
+    QStringLiteral("dutyDayMarkProvider"), [](Ref &ref, const DutyMarkDay &key) {
+        const QDate day = key.day;
         using Mark = std::optional<DutyDayMark>;
         const auto activeValue = ref.watch(activeDutyRosterProvider);
         const std::optional<DutyRoster> *active = dataOf(activeValue);

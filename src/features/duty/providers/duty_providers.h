@@ -23,7 +23,14 @@ struct DutyLogRange
     bool operator==(const DutyLogRange &) const = default;
 };
 QString providerArgKey(const DutyLogRange &range);
-QString providerArgKey(QDate day);
+
+// The key of the day mark: one calendar day.
+struct DutyMarkDay
+{
+    QDate day;
+    bool operator==(const DutyMarkDay &) const = default;
+};
+QString providerArgKey(const DutyMarkDay &day);
 
 // What the calendar marks on a day: who is on duty, whether the manager cancelled it, the day's log
 // status and the person's name.
@@ -52,7 +59,7 @@ extern const ProviderFamily<AsyncValue<bool>, QString> myDutyReportAccessProvide
 // The mark of a day on the active roster, from the current values of the providers it watches; none
 // while they load, on Sundays, before the start, and on other people's days for a user without report
 // access.
-extern const ProviderFamily<std::optional<DutyDayMark>, QDate> dutyDayMarkProvider;
+extern const ProviderFamily<std::optional<DutyDayMark>, DutyMarkDay> dutyDayMarkProvider;
 
 // The select of both roster reads: the row, its creator and its weekday assignments.
 QString dutyRosterColumns();
