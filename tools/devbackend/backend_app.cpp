@@ -2,6 +2,7 @@
 #include "channel_posts_seed.h"
 #include "task_seed.h"
 #include "calendar_seed.h"
+#include "duty_seed.h"
 #include "leave_seed.h"
 
 #include <QJsonArray>
@@ -73,6 +74,7 @@ bool BackendApp::reset(QString *error, bool channelPosts)
     addTaskSeed(tables, QDateTime::currentDateTimeUtc());
     addCalendarSeed(tables, QDateTime::currentDateTimeUtc());
     addLeaveSeed(tables, QDateTime::currentDateTimeUtc());
+    addDutySeed(tables, QDateTime::currentDateTimeUtc());
     if (!m_store.load(m_settings.schema, tables, error))
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());

@@ -323,6 +323,7 @@ RpcProcedures::RpcProcedures()
     addCalendarProcedures(m_procedures);
     addTaskDeadlineProcedures(m_procedures);
     addLeaveProcedures(m_procedures);
+    addDutyProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const
