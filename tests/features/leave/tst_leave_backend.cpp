@@ -66,23 +66,10 @@ class TestLeaveBackend : public QObject
 
 private:
     DevBackendProcess m_backend;
-    QHash<QString, QString> m_tokens;
 
-    QString token(const QString &user)
-    {
-        if (user.isEmpty())
-            return QString();
-        if (!m_tokens.contains(user))
-            m_tokens.insert(user, m_backend.signIn(user, seed::kPassword));
-        return m_tokens.value(user);
-    }
-
-    QJsonValue asService(const QString &path)
-    {
-        QJsonValue answer;
-        m_backend.call("GET", path, m_backend.serviceRoleToken(), QJsonValue::Undefined, &answer);
-        return answer;
-    }
+    // No token for an anonymous caller ("").
+    QString token(const QString &user) { return user.isEmpty() ? QString() : m_backend.tokenOf(user); }
+    QJsonValue asService(const QString &path) { return m_backend.getAsService(path); }
 
     QJsonValue rpc(const QString &user, const QString &name, const QJsonObject &args)
     {
