@@ -7,8 +7,10 @@
 #include "features/channel_stats/channel_stats_feature.h"
 #include "features/chat/chat_feature.h"
 #include "features/documents/documents_feature.h"
+#include "features/duty/duty_feature.h"
 #include "features/group_info/group_info_feature.h"
 #include "features/inbox/inbox_feature.h"
+#include "features/leave/leave_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
 #include "features/tasks/tasks_feature.h"
@@ -34,6 +36,8 @@ const std::vector<FeatureDescriptor> &appFeatures()
         viewersFeature(),
         calendarFeature(),
         documentsFeature(),
+        leaveFeature(),
+        dutyFeature(),
     };
     return features;
 }

@@ -2,6 +2,8 @@
 #include "channel_posts_seed.h"
 #include "task_seed.h"
 #include "calendar_seed.h"
+#include "duty_seed.h"
+#include "leave_seed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,6 +74,8 @@ bool BackendApp::reset(QString *error, bool channelPosts)
     QJsonObject tables = channelPosts ? m_seedWithPosts : m_settings.seed.value(QStringLiteral("tables")).toObject();
     addTaskSeed(tables, QDateTime::currentDateTimeUtc());
     addCalendarSeed(tables, QDateTime::currentDateTimeUtc());
+    addLeaveSeed(tables, QDateTime::currentDateTimeUtc());
+    addDutySeed(tables, QDateTime::currentDateTimeUtc());
     if (!m_store.load(m_settings.schema, tables, error))
         return false;
     m_auth.loadUsers(m_settings.seed.value(QStringLiteral("auth_users")).toArray());

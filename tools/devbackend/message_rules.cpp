@@ -93,6 +93,7 @@ void installRuleChecks(TableStore &store)
     store.addRuleCheck(QStringLiteral("member_message"), [](const TableStore &s, const AuthContext &caller, const QJsonObject &row) {
         return row.value(QStringLiteral("content_type")).toString() != QLatin1String("system") || isPollNotice(s, caller, row);
     });
+    installDutyRuleChecks(store);
 }
 
 } // namespace kv::devbackend

@@ -322,6 +322,8 @@ RpcProcedures::RpcProcedures()
     addTaskProcedures(m_procedures);
     addCalendarProcedures(m_procedures);
     addTaskDeadlineProcedures(m_procedures);
+    addLeaveProcedures(m_procedures);
+    addDutyProcedures(m_procedures);
 }
 
 const Procedure *RpcProcedures::find(const QString &name) const

@@ -81,6 +81,16 @@ void addCalendarProcedures(QHash<QString, Procedure> &procedures);
 // card answers and the group procedures, which they build on.
 void addTaskDeadlineProcedures(QHash<QString, Procedure> &procedures);
 
+// Leave requests filed, decided and withdrawn (leave_procedures.cpp); a decision on a card whose request
+// is not kept falls back to the card's stand-in.
+void addLeaveProcedures(QHash<QString, Procedure> &procedures);
+
+// Duty rosters, their changed days, logs and shift swaps (duty_procedures.cpp); a card answer whose log or
+// swap is not kept falls back to the card's stand-in. installDutyRuleChecks registers the report
+// viewers' read of logs (check:duty_report_viewer).
+void addDutyProcedures(QHash<QString, Procedure> &procedures);
+void installDutyRuleChecks(TableStore &store);
+
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);

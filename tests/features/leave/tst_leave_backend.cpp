@@ -1,0 +1,267 @@
+// Leave requests against the local backend over loopback: the three procedures and their codes, the row
+// rules of leave_requests and leave_approver_pool tried by outsiders, requesters, approvers and handover
+// people, and the client's providers, writes and rail badge end to end.
+#include "await_task.h"
+#include "devbackend_process.h"
+#include "features/leave/actions/leave_feature_actions.h"
+#include "features/leave/leave_feature.h"
+#include "features/leave/providers/leave_providers.h"
+#include "memory_session_store.h"
+#include "seed_ids.h"
+#include "supabase/http_client.h"
+#include "supabase/supabase_client.h"
+#include "test_env.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <time.h>
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString requestId(int n)
+{
+    return u"d4000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString user(int n)
+{
+    return u"a0000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime dayAt(int dayOffset, int h, int m = 0)
+{
+    return QDateTime(QDate::currentDate().addDays(dayOffset), QTime(h, m), Qt::LocalTime);
+}
+
+QString utc(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonObject createArgs(const QJsonObject &patch = {})
+{
+    QJsonObject o{{u"p_type"_s, u"annual"_s},
+                  {u"p_start"_s, utc(dayAt(20, 8))},
+                  {u"p_end"_s, utc(dayAt(20, 17))},
+                  {u"p_reason"_s, u"Việc gia đình"_s},
+                  {u"p_approver_id"_s, seed::kAdminId},
+                  {u"p_total_days"_s, 1},
+                  {u"p_handover_to"_s, QJsonValue()},
+                  {u"p_attachment_url"_s, QJsonValue()}};
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+} // namespace
+
+class TestLeaveBackend : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevBackendProcess m_backend;
+
+    // No token for an anonymous caller ("").
+    QString token(const QString &user) { return user.isEmpty() ? QString() : m_backend.tokenOf(user); }
+    QJsonValue asService(const QString &path) { return m_backend.getAsService(path); }
+
+    QJsonValue rpc(const QString &user, const QString &name, const QJsonObject &args)
+    {
+        QJsonValue answer;
+        m_backend.call("POST", u"/rest/v1/rpc/"_s + name, token(user), args, &answer);
+        return answer;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Ho_Chi_Minh");
+        tzset();
+        initTestEnvironment();
+        QVERIFY(m_backend.start());
+    }
+
+    void init() { QVERIFY(m_backend.resetData()); }
+
+    void procedureCodes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QJsonObject>("args");
+        QTest::addColumn<QString>("code");
+        const QString create = u"create_leave_request"_s;
+        const QString decide = u"decide_leave_request"_s;
+        const QString cancel = u"cancel_leave_request"_s;
+        const auto req = [](int n) { return QJsonObject{{u"p_request_id"_s, requestId(n)}}; };
+        const auto decision = [](int n, bool approve) {
+            return QJsonObject{{u"p_request_id"_s, requestId(n)}, {u"p_approve"_s, approve}, {u"p_message_id"_s, QJsonValue()}, {u"p_note"_s, QJsonValue()}};
+        };
+        QTest::newRow("create") << u"dung.pham"_s << create << createArgs() << u"ok"_s;
+        QTest::newRow("blank reason") << u"dung.pham"_s << create << createArgs({{u"p_reason"_s, u"  "_s}}) << u"reason_required"_s;
+        QTest::newRow("unknown type") << u"dung.pham"_s << create << createArgs({{u"p_type"_s, u"vacation"_s}}) << u"bad_type"_s;
+        QTest::newRow("end before start") << u"dung.pham"_s << create << createArgs({{u"p_end"_s, utc(dayAt(19, 8))}}) << u"bad_range"_s;
+        QTest::newRow("self approver") << u"an.nguyen"_s << create << createArgs() << u"self_approver"_s;
+        QTest::newRow("approver outside the pool") << u"dung.pham"_s << create << createArgs({{u"p_approver_id"_s, user(6)}}) << u"bad_approver"_s;
+        QTest::newRow("inactive approver") << u"dung.pham"_s << create << createArgs({{u"p_approver_id"_s, user(5)}}) << u"bad_approver"_s;
+        QTest::newRow("overlap") << u"an.nguyen"_s << create
+                                 << createArgs({{u"p_approver_id"_s, seed::kBinhId}, {u"p_start"_s, utc(dayAt(11, 8))}, {u"p_end"_s, utc(dayAt(11, 12))}})
+                                 << u"overlap"_s;
+        QTest::newRow("cancelled one does not overlap") << u"an.nguyen"_s << create
+                                 << createArgs({{u"p_approver_id"_s, seed::kBinhId}, {u"p_start"_s, utc(dayAt(7, 8))}, {u"p_end"_s, utc(dayAt(7, 12))}})
+                                 << u"ok"_s;
+        QTest::newRow("handover not a person") << u"dung.pham"_s << create << createArgs({{u"p_handover_to"_s, u"x"_s}}) << u"bad_arg"_s;
+        QTest::newRow("approve") << u"an.nguyen"_s << decide << decision(1, true) << u"ok"_s;
+        QTest::newRow("decide as requester") << u"cuong.le"_s << decide << decision(1, true) << u"not_approver"_s;
+        QTest::newRow("decide as outsider") << u"khanh.dang"_s << decide << decision(1, false) << u"not_found"_s;
+        QTest::newRow("decide decided") << u"an.nguyen"_s << decide << decision(4, true) << u"decided"_s;
+        QTest::newRow("decide withdrawn") << u"binh.tran"_s << decide << decision(5, true) << u"cancelled"_s;
+        QTest::newRow("withdraw pending") << u"an.nguyen"_s << cancel << req(6) << u"ok"_s;
+        QTest::newRow("withdraw as approver") << u"an.nguyen"_s << cancel << req(1) << u"not_requester"_s;
+        QTest::newRow("withdraw as outsider") << u"khanh.dang"_s << cancel << req(1) << u"not_found"_s;
+        QTest::newRow("withdraw withdrawn") << u"an.nguyen"_s << cancel << req(5) << u"already_final"_s;
+        QTest::newRow("withdraw started approved") << u"hai.vu"_s << cancel << req(3) << u"too_late"_s;
+    }
+    void procedureCodes()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, procedure);
+        QFETCH(QJsonObject, args);
+        QFETCH(QString, code);
+        const QJsonValue answer = rpc(user, procedure, args);
+        QCOMPARE(answer.toObject().value(u"code"_s).toString(), code);
+        if (procedure == u"create_leave_request"_s && code == u"ok"_s)
+            QVERIFY(answer.toObject().value(u"request_id"_s).isString());
+    }
+
+    // What each person reads: their own requests, those they decide or take over; an administrator all.
+    void readsFollowTheRules_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("outsider") << u"khanh.dang"_s << 0;
+        QTest::newRow("anonymous") << QString() << 0;
+        QTest::newRow("requester") << u"hai.vu"_s << 1;
+        QTest::newRow("requester and handover") << u"dung.pham"_s << 2;
+        QTest::newRow("approver and requester") << u"binh.tran"_s << 3;
+        QTest::newRow("administrator") << u"an.nguyen"_s << 6;
+    }
+    void readsFollowTheRules()
+    {
+        QFETCH(QString, user);
+        QJsonValue answer;
+        m_backend.call("GET", u"/rest/v1/leave_requests?select=id"_s, token(user), QJsonValue::Undefined, &answer);
+        QTEST(int(answer.toArray().size()), "rows");
+    }
+
+    void directWritesAreRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("approver approves directly") << u"an.nguyen"_s << QByteArray("PATCH")
+                                                    << u"/rest/v1/leave_requests?id=eq."_s + requestId(1)
+                                                    << QJsonObject{{u"status"_s, u"approved"_s}};
+        QTest::newRow("requester inserts") << u"cuong.le"_s << QByteArray("POST") << u"/rest/v1/leave_requests"_s
+                                           << QJsonObject{{u"approver_id"_s, seed::kAdminId}, {u"start_at"_s, utc(dayAt(30, 8))},
+                                                          {u"end_at"_s, utc(dayAt(30, 9))}};
+        QTest::newRow("requester deletes") << u"cuong.le"_s << QByteArray("DELETE")
+                                           << u"/rest/v1/leave_requests?id=eq."_s + requestId(1) << QJsonObject();
+        QTest::newRow("member joins the pool") << u"dung.pham"_s << QByteArray("POST") << u"/rest/v1/leave_approver_pool"_s
+                                               << QJsonObject{{u"user_id"_s, seed::kDungId}, {u"sort_order"_s, 99}};
+        QTest::newRow("member reorders the pool") << u"binh.tran"_s << QByteArray("PATCH")
+                                                  << u"/rest/v1/leave_approver_pool?user_id=eq."_s + seed::kBinhId
+                                                  << QJsonObject{{u"sort_order"_s, 99}};
+    }
+    void directWritesAreRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        const QJsonValue requests = asService(u"/rest/v1/leave_requests?order=id"_s);
+        const QJsonValue pool = asService(u"/rest/v1/leave_approver_pool?order=id"_s);
+        m_backend.call(method, path, token(user), body.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(body));
+        QCOMPARE(asService(u"/rest/v1/leave_requests?order=id"_s), requests);
+        QCOMPARE(asService(u"/rest/v1/leave_approver_pool?order=id"_s), pool);
+    }
+
+    // The app's own reads and writes as an.nguyen: the rail badge counts the two pending requests waiting
+    // for her (one already started) and one fewer after a decision; the pool lists active approvers,
+    // highest sort order first, the one without an order last; the list reads every embedded person.
+    void clientRoundTrip()
+    {
+        MemorySessionStore store;
+        supabase::SupabaseClient client(supabase::SupabaseOptions{m_backend.baseUrl(), m_backend.anonKey(), &store,
+                                                                  std::make_shared<supabase::PlainHttpClient>(), false});
+        QVERIFY(awaitTask(client.initialize()).value_or(Result<void>(Error::other(u"no"_s))).ok());
+        const auto signedIn = awaitTask(client.auth()->signInWithPassword(u"an.nguyen@kestrovane.local"_s, seed::kPassword));
+        QVERIFY(signedIn && signedIn->ok());
+        supabase::setSupabaseClient(&client);
+        auto cleanup = qScopeGuard([] { supabase::setSupabaseClient(nullptr); });
+        ProviderContainer container;
+        const auto waitFor = [&](auto provider) {
+            auto sub = container.listen(provider, {});
+            QDeadlineTimer deadline(10000);
+            while (container.read(provider)->isLoading() && !deadline.hasExpired())
+                QTest::qWait(5);
+            return container.read(provider);
+        };
+
+        const FeatureDescriptor feature = leaveFeature();
+        QVERIFY(feature.badges.contains(kBadgePendingApprovals));
+        const ShellSources::CountSource source = feature.badges.value(kBadgePendingApprovals);
+        auto shown = std::make_shared<int>(-1);
+        const Provider<int> badge{u"testLeaveBadge"_s, [source, shown](Ref &ref) {
+                                      source(ref, [shown](int n) { *shown = n; });
+                                      return std::make_shared<int>(0);
+                                  }};
+        auto keep = container.listen<int>(badge, {});
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 2, 10000);
+
+        const auto pool = waitFor(leaveApproverPoolProvider);
+        QVERIFY(pool->hasValue());
+        QStringList ids;
+        for (const MiniProfile &p : pool->value())
+            ids << p.id().value_or(QString());
+        QCOMPARE(ids, (QStringList{seed::kCuongId, seed::kAdminId, seed::kBinhId}));
+
+        const auto list = waitFor(myLeavesProvider);
+        QVERIFY2(list->hasValue(), list->error() ? qPrintable(list->error()->toString()) : "");
+        QCOMPARE(list->value().size(), 6);
+        QCOMPARE(list->value().first().id(), requestId(6)); // newest first
+        const auto first = std::find_if(list->value().begin(), list->value().end(),
+                                        [](const LeaveRequest &r) { return r.id() == requestId(1); });
+        QCOMPARE(first->requester()->displayName(), u"Lê Văn Cường"_s);
+        QCOMPARE(first->handover()->displayName(), u"Phạm Thị Dung"_s);
+
+        auto detailSub = container.listen(leaveDetailProvider(requestId(1)), {});
+        QCOMPARE(waitFor(leaveDetailProvider(requestId(1)))->value()->status(), u"pending"_s);
+        LeaveFeatureActions *actions = container.read(leaveActionsProvider).get();
+        QCOMPARE(awaitTask(actions->decideLeave(requestId(1), true, std::optional<QString>(u"Đồng ý"_s), std::optional<QString>()))
+                     .value_or(QString()),
+                 u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(leaveDetailProvider(requestId(1)))->hasValue()
+                                     && container.read(leaveDetailProvider(requestId(1)))->value()->status() == u"approved"_s,
+                                 10000);
+        QVERIFY(!waitFor(leaveDetailProvider(u"not-an-id"_s))->hasError());
+        QVERIFY(!waitFor(leaveDetailProvider(u"not-an-id"_s))->value().has_value());
+
+        const auto created = awaitTask(actions->createLeave(seed::kBinhId, dayAt(30, 8), dayAt(30, 10), std::nullopt,
+                                                            u"Khám sức khoẻ"_s, 0, u"out"_s));
+        QVERIFY(created);
+        QCOMPARE(created->code, u"ok"_s);
+        QVERIFY(created->id);
+        QCOMPARE(awaitTask(actions->cancelLeave(*created->id)).value_or(QString()), u"ok"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLeaveBackend)
+#include "tst_leave_backend.moc"
