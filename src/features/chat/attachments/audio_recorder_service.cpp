@@ -73,7 +73,9 @@ public:
         if (m_recorder.recorderState() == QMediaRecorder::StoppedState) {
             if (m_recorder.error() != QMediaRecorder::NoError)
                 co_return std::nullopt;
-            co_return m_path;
+            // A copy: GCC 12 moves from a member named in co_return, which would empty the path.
+            QString path = m_path;
+            co_return path;
         }
         PendingResult<bool> stopped;
         QMetaObject::Connection c = QObject::connect(&m_recorder, &QMediaRecorder::recorderStateChanged,
