@@ -64,6 +64,8 @@ private Q_SLOTS:
     void chunkedBodiesAreReadAsHttpSays();
     void tokensAreTakenOnlyFromTheirStart_data();
     void tokensAreTakenOnlyFromTheirStart();
+    void jsonPathsPickTheirValue_data();
+    void jsonPathsPickTheirValue();
     void longJsonPathsAreRead();
     void aContentOverOneMebibyteIsRefused_data();
     void aContentOverOneMebibyteIsRefused();
@@ -363,6 +365,41 @@ void TestDevBackendWire::tokensAreTakenOnlyFromTheirStart()
     QVERIFY(client.waitConnected());
     client.push(QStringLiteral("realtime:start"), QStringLiteral("phx_join"), kv::test::phoenixJoin(token));
     QCOMPARE(client.waitStatus(), taken ? QStringLiteral("ok") : QStringLiteral("error"));
+}
+
+void TestDevBackendWire::jsonPathsPickTheirValue_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QJsonArray>("rows");
+    const QString mine = QStringLiteral("&metadata->>tag=eq.json-path-row");
+    QTest::newRow("key named by its last key") << QStringLiteral("select=metadata->a->b->1") + mine
+                                               << QJsonArray{QJsonObject{{QStringLiteral("1"), QStringLiteral("x")}}};
+    QTest::newRow("as text, under an alias") << QStringLiteral("select=n:metadata->a->b->>0") + mine
+                                             << QJsonArray{QJsonObject{{QStringLiteral("n"), QStringLiteral("10")}}};
+    QTest::newRow("missing key is null") << QStringLiteral("select=metadata->a->zz") + mine
+                                         << QJsonArray{QJsonObject{{QStringLiteral("zz"), QJsonValue::Null}}};
+    QTest::newRow("filter on a nested key, matching") << QStringLiteral("select=content&metadata->a->b->>1=eq.x") + mine
+                                                      << QJsonArray{QJsonObject{{QStringLiteral("content"), QStringLiteral("đường dẫn")}}};
+    QTest::newRow("filter on a nested key, not matching") << QStringLiteral("select=content&metadata->a->b->>1=eq.y") + mine
+                                                          << QJsonArray{};
+}
+
+// A path picks the value it names, in a select and in a filter.
+void TestDevBackendWire::jsonPathsPickTheirValue()
+{
+    QFETCH(QString, query);
+    QFETCH(QJsonArray, rows);
+    const QJsonObject metadata{{QStringLiteral("tag"), QStringLiteral("json-path-row")},
+                               {QStringLiteral("a"), QJsonObject{{QStringLiteral("b"), QJsonArray{10, QStringLiteral("x")}}}}};
+    QCOMPARE(m_backend.call("POST", QStringLiteral("/rest/v1/messages"), m_cuong,
+                            QJsonObject{{QStringLiteral("group_id"), kTechGroup}, {QStringLiteral("sender_id"), kCuongId},
+                                        {QStringLiteral("content"), QStringLiteral("đường dẫn")}, {QStringLiteral("metadata"), metadata}}),
+             201);
+    QJsonValue answer;
+    QCOMPARE(m_backend.call("GET", QStringLiteral("/rest/v1/messages?") + query.replace(QLatin1Char('>'), QStringLiteral("%3E")),
+                            m_cuong, {}, &answer),
+             200);
+    QCOMPARE(answer.toArray(), rows);
 }
 
 // Paths of thousands of keys, as far as a request's head allows: each key after the first "->" is read

@@ -232,11 +232,12 @@ ColumnRef parseColumnRef(const QString &text)
         return ref;
     }
     ref.column = rest.left(at);
+    ref.jsonPath = JsonPath(rest);
     while (at >= 0) {
         const qsizetype length = arrowLength(at);
         const qsizetype start = at + length;
         const qsizetype next = arrowAt(start);
-        ref.jsonPath << (next >= 0 ? rest.mid(start, next - start) : rest.mid(start));
+        ref.jsonPath.append(start, (next >= 0 ? next : rest.size()) - start);
         ref.jsonAsText = length == 3;
         at = next;
     }

@@ -13,7 +13,7 @@ namespace kv::devbackend {
 
 QString ColumnRef::display() const
 {
-    return jsonPath.isEmpty() ? column : column + QStringLiteral("->") + jsonPath.join(QStringLiteral("->"));
+    return jsonPath.isEmpty() ? column : column + QStringLiteral("->") + jsonPath.join(u"->");
 }
 
 QString SelectItem::outputName() const
@@ -22,13 +22,14 @@ QString SelectItem::outputName() const
         return alias;
     if (kind == Kind::Embed)
         return name;
-    return ref.jsonPath.isEmpty() ? ref.column : ref.jsonPath.last();
+    return ref.jsonPath.isEmpty() ? ref.column : ref.jsonPath.last().toString();
 }
 
 QJsonValue pickValue(const QJsonObject &row, const ColumnRef &ref)
 {
     QJsonValue v = row.value(ref.column);
-    for (const auto &key : ref.jsonPath) {
+    for (qsizetype i = 0; i < ref.jsonPath.size(); ++i) {
+        const QStringView key = ref.jsonPath.at(i);
         bool isIndex = false;
         const int index = key.toInt(&isIndex);
         if (v.isArray() && isIndex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth_context.h"
+#include "json_path.h"
 #include "pg_error.h"
 #include "schema.h"
 
@@ -22,7 +23,7 @@ class TableStore;
 struct ColumnRef
 {
     QString column;
-    QStringList jsonPath;
+    JsonPath jsonPath;
     bool jsonAsText = false;
     QString display() const;
 };

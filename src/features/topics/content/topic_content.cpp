@@ -120,68 +120,104 @@ bool isOpenableFileUrl(const QString &url)
 
 namespace {
 
-QString styleTags(const StyleRange &r, bool open)
+// The tag that opens or closes a range. A font size is written as digits into `digits`, which the
+// returned text then points into.
+QStringView styleTag(const StyleRange &r, bool open, QStringView &digits, char16_t (&buffer)[4])
 {
+    digits = {};
     switch (r.style) {
-    case StyleRange::Bold: return open ? u"<b>"_s : u"</b>"_s;
-    case StyleRange::Underline: return open ? u"<u>"_s : u"</u>"_s;
-    case StyleRange::Italic: return open ? u"<i>"_s : u"</i>"_s;
-    case StyleRange::Strike: return open ? u"<s>"_s : u"</s>"_s;
-    case StyleRange::Marker: return open ? u"<span style=\"color:#8c9e9e9e\">"_s : u"</span>"_s;
-    case StyleRange::FontSize:
-        return open ? u"<span style=\"font-size:%1px\">"_s.arg(std::clamp(r.pixelSize, 1, 96)) : u"</span>"_s;
-    case StyleRange::Mention: return open ? u"<b>"_s : u"</b>"_s;
+    case StyleRange::Bold: return open ? u"<b>" : u"</b>";
+    case StyleRange::Underline: return open ? u"<u>" : u"</u>";
+    case StyleRange::Italic: return open ? u"<i>" : u"</i>";
+    case StyleRange::Strike: return open ? u"<s>" : u"</s>";
+    case StyleRange::Marker: return open ? u"<span style=\"color:#8c9e9e9e\">" : u"</span>";
+    case StyleRange::FontSize: {
+        if (!open)
+            return u"</span>";
+        int n = std::clamp(r.pixelSize, 1, 96);
+        qsizetype at = 4;
+        do {
+            buffer[--at] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        digits = QStringView(buffer + at, 4 - at);
+        return u"<span style=\"font-size:";
+    }
+    case StyleRange::Mention: return open ? u"<b>" : u"</b>";
     }
     return {};
 }
 
-} // namespace
-
-QString styledMarkdownHtml(const QString &markdown)
+// The indexes of `ranges` ordered by `key`, ties in list order; empty when the list is in that order
+// already. The list is made of a few stretches in order (one per kind of marker), so those are merged
+// in turn, each step linear; a list of many stretches is sorted instead.
+std::vector<int> orderedBy(const QList<StyleRange> &ranges, int StyleRange::*key)
 {
-    const QList<StyleRange> ranges = styleRanges(markdown, {});
-    std::vector<int> bounds = {0, int(markdown.size())};
-    for (const StyleRange &r : ranges) {
-        bounds.push_back(r.start);
-        bounds.push_back(r.end);
+    const auto less = [&](int a, int b) { return ranges[a].*key < ranges[b].*key; };
+    std::vector<int> runEnds;
+    for (int k = 1; k <= int(ranges.size()); ++k)
+        if (k == int(ranges.size()) || less(k, k - 1))
+            runEnds.push_back(k);
+    if (runEnds.size() <= 1)
+        return {};
+    std::vector<int> order(size_t(ranges.size()));
+    for (int k = 0; k < int(ranges.size()); ++k)
+        order[size_t(k)] = k;
+    if (runEnds.size() > 16) {
+        std::stable_sort(order.begin(), order.end(), less);
+        return order;
     }
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    // A range covers the piece between two neighbouring bounds s and e when it starts at or before s
-    // and ends after s. The ranges covering the current piece are kept in their list order, so that
-    // each piece opens them in that order and closes them in reverse, without reading every range
-    // for every piece.
-    std::vector<qsizetype> byStart(size_t(ranges.size()));
-    std::vector<qsizetype> byEnd(size_t(ranges.size()));
-    for (qsizetype k = 0; k < ranges.size(); ++k)
-        byStart[size_t(k)] = byEnd[size_t(k)] = k;
-    std::stable_sort(byStart.begin(), byStart.end(), [&](qsizetype a, qsizetype b) { return ranges[a].start < ranges[b].start; });
-    std::stable_sort(byEnd.begin(), byEnd.end(), [&](qsizetype a, qsizetype b) { return ranges[a].end < ranges[b].end; });
-    std::vector<qsizetype> covering; // list order
+    for (size_t r = 1; r < runEnds.size(); ++r)
+        std::inplace_merge(order.begin(), order.begin() + runEnds[r - 1], order.begin() + runEnds[r], less);
+    return order;
+}
+
+// Walks the text piece by piece, the pieces cut at every start and end of a range, and hands each
+// piece of output to `put`: the tags of the ranges covering the piece opened in list order, the
+// piece escaped (line breaks as <br>), then the tags closed in reverse.
+template<typename Put>
+void renderStyled(const QString &markdown, const QList<StyleRange> &ranges, const std::vector<int> &byStartOrder,
+                  const std::vector<int> &byEndOrder, Put &&put)
+{
+    const auto byStart = [&](size_t i) { return byStartOrder.empty() ? int(i) : byStartOrder[i]; };
+    const auto byEnd = [&](size_t i) { return byEndOrder.empty() ? int(i) : byEndOrder[i]; };
+    const size_t count = size_t(ranges.size());
+    // A range covers the piece from s when it starts at or before s and ends after s. The ranges
+    // covering the current piece are kept in their list order.
+    std::vector<int> covering;
     size_t nextStart = 0;
     size_t nextEnd = 0;
-    QString out;
-    out.reserve(markdown.size() * 2);
-    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const int s = bounds[i];
-        const int e = bounds[i + 1];
-        for (; nextStart < byStart.size() && ranges[byStart[nextStart]].start <= s; ++nextStart) {
-            const qsizetype k = byStart[nextStart];
+    char16_t buffer[4];
+    QStringView digits;
+    const qsizetype size = markdown.size();
+    const QChar *text = markdown.constData();
+    for (qsizetype s = 0; s < size;) {
+        for (; nextStart < count && ranges[byStart(nextStart)].start <= s; ++nextStart) {
+            const int k = byStart(nextStart);
             if (ranges[k].end > s)
                 covering.insert(std::upper_bound(covering.begin(), covering.end(), k), k);
         }
-        for (; nextEnd < byEnd.size() && ranges[byEnd[nextEnd]].end <= s; ++nextEnd) {
-            const auto at = std::lower_bound(covering.begin(), covering.end(), byEnd[nextEnd]);
-            if (at != covering.end() && *at == byEnd[nextEnd])
+        for (; nextEnd < count && ranges[byEnd(nextEnd)].end <= s; ++nextEnd) {
+            const auto at = std::lower_bound(covering.begin(), covering.end(), byEnd(nextEnd));
+            if (at != covering.end() && *at == byEnd(nextEnd))
                 covering.erase(at);
         }
-        for (const qsizetype k : covering)
-            out += styleTags(ranges[k], true);
-        // The piece escaped, line breaks as <br>, plain stretches appended whole.
+        qsizetype e = size;
+        if (nextStart < count)
+            e = std::min<qsizetype>(e, ranges[byStart(nextStart)].start);
+        if (nextEnd < count)
+            e = std::min<qsizetype>(e, ranges[byEnd(nextEnd)].end);
+        for (const int k : covering) {
+            put(styleTag(ranges[k], true, digits, buffer));
+            if (!digits.isEmpty()) {
+                put(digits);
+                put(u"px\">");
+            }
+        }
         qsizetype plain = s;
         for (qsizetype at = s; at < e; ++at) {
             QStringView escaped;
-            switch (markdown[at].unicode()) {
+            switch (text[at].unicode()) {
             case u'<': escaped = u"&lt;"; break;
             case u'>': escaped = u"&gt;"; break;
             case u'&': escaped = u"&amp;"; break;
@@ -189,14 +225,33 @@ QString styledMarkdownHtml(const QString &markdown)
             case u'\n': escaped = u"<br>"; break;
             default: continue;
             }
-            out += QStringView(markdown).mid(plain, at - plain);
-            out += escaped;
+            put(QStringView(text + plain, at - plain));
+            put(escaped);
             plain = at + 1;
         }
-        out += QStringView(markdown).mid(plain, e - plain);
+        put(QStringView(text + plain, e - plain));
         for (auto k = covering.rbegin(); k != covering.rend(); ++k)
-            out += styleTags(ranges[*k], false);
+            put(styleTag(ranges[*k], false, digits, buffer));
+        s = e;
     }
+}
+
+} // namespace
+
+QString styledMarkdownHtml(const QString &markdown)
+{
+    const QList<StyleRange> ranges = styleRanges(markdown, {});
+    const std::vector<int> byStart = orderedBy(ranges, &StyleRange::start);
+    const std::vector<int> byEnd = orderedBy(ranges, &StyleRange::end);
+    // Measured first and written second, so the result is allocated once at its size.
+    qsizetype length = 0;
+    renderStyled(markdown, ranges, byStart, byEnd, [&length](QStringView piece) { length += piece.size(); });
+    QString out(length, Qt::Uninitialized);
+    QChar *to = out.data();
+    renderStyled(markdown, ranges, byStart, byEnd, [&to](QStringView piece) {
+        std::copy(piece.begin(), piece.end(), to);
+        to += piece.size();
+    });
     return out;
 }
 
