@@ -106,8 +106,9 @@ Item {
                     list.page.openLink(row.webLink)
             }
             function openMenu() {
+                // Under the row's "⋮" button, its right edge on the button's.
                 if (row.isDoc && !list.selecting)
-                    menu.popup(row, 0, row.height)
+                    menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
             }
 
             objectName: "documentRow_" + rowId
@@ -263,6 +264,7 @@ Item {
                 AppIcon { visible: row.kind === DocumentRowKind.Person; name: "chevron-right"; size: 20; color: AppTheme.textSecondary }
                 AppIcon { visible: row.kind === DocumentRowKind.Shared; name: "open-in-new"; size: 20; color: AppTheme.textSecondary }
                 DocumentsButton {
+                    id: menuButton
                     objectName: "documentRowMenu"
                     visible: row.isDoc && !list.selecting
                     iconName: "dots-vertical"
@@ -295,16 +297,43 @@ Item {
 
             Menu {
                 id: menu
-                MenuItem { text: "Mở"; onTriggered: list.page.openLink(row.webLink) }
-                MenuItem {
+                padding: 4
+                background: Rectangle {
+                    implicitWidth: 200
+                    color: AppTheme.menuSurface
+                    radius: AppTheme.menuRadius
+                    border.color: AppTheme.border
+                }
+                RowMenuItem { text: "Mở"; onTriggered: list.page.openLink(row.webLink) }
+                RowMenuItem {
                     text: "Chia sẻ"
                     visible: list.page.canShare
-                    height: visible ? implicitHeight : 0
+                    height: visible ? 40 : 0
                     onTriggered: list.page.share(row.rowId)
                 }
-                MenuItem { text: "Đổi tên"; onTriggered: list.renameRequested(row.rowId, row.name) }
-                MenuItem { text: "Xoá"; onTriggered: list.page.deleteDocument(row.rowId) }
+                RowMenuItem { text: "Đổi tên"; onTriggered: list.renameRequested(row.rowId, row.name) }
+                RowMenuItem { text: "Xoá"; onTriggered: list.page.deleteDocument(row.rowId) }
             }
+        }
+    }
+
+    // An entry of a row's menu, drawn as the app's other menus draw theirs.
+    component RowMenuItem: MenuItem {
+        id: entry
+        height: 40
+        Accessible.name: text
+        contentItem: Text {
+            leftPadding: 4
+            text: entry.text
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            color: AppTheme.textPrimary
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            color: entry.highlighted || entry.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
+            radius: 6
         }
     }
 }

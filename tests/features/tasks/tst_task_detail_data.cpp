@@ -226,7 +226,13 @@ private Q_SLOTS:
         std::optional<int> count;
         auto done = [&count](QCoro::Task<int> t) -> QCoro::Task<> { count = co_await std::move(t); };
         done(std::move(send));
-        QVERIFY(m.fx.advanceUntil([&] { return count.has_value(); }, 60000));
+        // Answers that come are waited for on a still clock; only a call that never answers (one per member)
+        // is then let run into its 10 s limit, and the calls that follow it again get the time they need
+        // (moving the clock on while they are under way would time them out on a loaded machine).
+        const auto finished = [&count] { return count.has_value(); };
+        for (int stalled = 0; stalled < 4 && !m.fx.settleUntil(finished, 2000); ++stalled)
+            m.fx.advance(10250);
+        QVERIFY(m.fx.settleUntil(finished, 15000));
         QCOMPARE(*count, reached);
         QCOMPARE(m.sent(u"POST /rest/v1/messages"_s) - before, directMessages);
         QCOMPARE(invitesFrom(seed::kAdminId), reached);
