@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Views
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Calendar
+
+// "/calendar": the month, week or day view with the selected day's list. Wide windows get the
+// two-pane view (sidebar and main pane), narrow ones a single column with its own title bar.
+Rectangle {
+    id: page
+
+    property AppRouter router
+    property var routeArgs: ({})
+    property var routeExtra
+    readonly property bool wide: Kit.isWideLayout(Window.width)
+
+    objectName: "calendarPage"
+    color: AppTheme.pageBackground
+
+    CalendarPageState {
+        id: pageState
+        onCreateFinished: (code, message) => {
+            if (code === "ok")
+                ToastController.showAppAuto(message)
+            else
+                ToastController.showAppError(message)
+        }
+    }
+
+    function push(route) {
+        if (page.router && route !== "")
+            page.router.push(route)
+    }
+
+    function pushWith(route, extra) {
+        if (page.router)
+            page.router.push(route, extra)
+    }
+
+    // Only the layout on screen is built.
+    Loader {
+        anchors.fill: parent
+        sourceComponent: page.wide ? desktopView : mobileView
+    }
+    Component {
+        id: desktopView
+        CalendarDesktopView { pageState: pageState; host: page }
+    }
+    Component {
+        id: mobileView
+        CalendarMobileView { pageState: pageState; host: page }
+    }
+}
