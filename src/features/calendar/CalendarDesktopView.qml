@@ -45,14 +45,14 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    CalendarButton {
+                    CalendarActionButton {
                         objectName: "sidebarPrev"
                         round: true
                         iconName: "chevron-left"
                         tooltip: "Tháng trước"
                         onClicked: view.pageState.shiftMonth(-1)
                     }
-                    CalendarButton {
+                    CalendarActionButton {
                         objectName: "sidebarNext"
                         round: true
                         iconName: "chevron-right"
@@ -138,14 +138,14 @@ Item {
             y: 10
             height: 40
             spacing: 8
-            CalendarButton {
+            CalendarActionButton {
                 objectName: "calendarToday"
                 anchors.verticalCenter: parent.verticalCenter
                 outlined: true
                 text: "Hôm nay"
                 onClicked: view.pageState.today()
             }
-            CalendarButton {
+            CalendarActionButton {
                 objectName: "calendarPrev"
                 anchors.verticalCenter: parent.verticalCenter
                 round: true
@@ -153,7 +153,7 @@ Item {
                 tooltip: view.pageState.unitWord + " trước"
                 onClicked: view.pageState.shiftPeriod(-1)
             }
-            CalendarButton {
+            CalendarActionButton {
                 objectName: "calendarNext"
                 anchors.verticalCenter: parent.verticalCenter
                 round: true
@@ -169,7 +169,7 @@ Item {
             y: 14
             spacing: 12
             CalendarViewModeSwitch { pageState: view.pageState }
-            CalendarButton {
+            CalendarActionButton {
                 objectName: "calendarCreate"
                 filled: true
                 iconName: "plus"

@@ -53,21 +53,21 @@ Item {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                CalendarButton {
+                CalendarActionButton {
                     objectName: "calendarPrev"
                     round: true
                     iconName: "chevron-left"
                     tooltip: view.pageState.unitWord + " trước"
                     onClicked: view.pageState.shiftPeriod(-1)
                 }
-                CalendarButton {
+                CalendarActionButton {
                     objectName: "calendarNext"
                     round: true
                     iconName: "chevron-right"
                     tooltip: view.pageState.unitWord + " sau"
                     onClicked: view.pageState.shiftPeriod(1)
                 }
-                CalendarButton {
+                CalendarActionButton {
                     objectName: "calendarToday"
                     text: "Hôm nay"
                     onClicked: view.pageState.today()
@@ -151,6 +151,7 @@ Item {
     }
 
     RoundButton {
+        id: fab
         objectName: "calendarFab"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -172,7 +173,7 @@ Item {
         background: Rectangle {
             radius: 24
             color: CalendarKit.accent
-            border.width: parent.visualFocus ? 2 : 0
+            border.width: fab.visualFocus ? 2 : 0
             border.color: AppTheme.brand
         }
     }

@@ -19,7 +19,7 @@ Rectangle {
     color: AppTheme.pageBackground
 
     CalendarPageState {
-        id: pageState
+        id: calendarState
         onCreateFinished: (code, message) => {
             if (code === "ok")
                 ToastController.showAppAuto(message)
@@ -38,17 +38,15 @@ Rectangle {
             page.router.push(route, extra)
     }
 
-    // Only the layout on screen is built.
+    // Only the layout on screen is built, when the page opens and when the window crosses the width.
     Loader {
+        id: layout
         anchors.fill: parent
-        sourceComponent: page.wide ? desktopView : mobileView
+        function show() {
+            setSource(page.wide ? "CalendarDesktopView.qml" : "CalendarMobileView.qml",
+                      { pageState: calendarState, host: page })
+        }
     }
-    Component {
-        id: desktopView
-        CalendarDesktopView { pageState: pageState; host: page }
-    }
-    Component {
-        id: mobileView
-        CalendarMobileView { pageState: pageState; host: page }
-    }
+    onWideChanged: layout.show()
+    Component.onCompleted: layout.show()
 }

@@ -17,7 +17,7 @@ Item {
 
     readonly property var days: pageState.shownDays
     readonly property bool dayMode: days.length === 1
-    readonly property real gutter: 52
+    readonly property real gutter: 46
     readonly property real columnWidth: Math.max(0, (width - gutter) / Math.max(1, days.length))
     readonly property string daysKey: days.map(d => d.getTime()).join(",")
     readonly property var dutyMarks: {
@@ -42,15 +42,22 @@ Item {
     }
     function openQuickCreate(start, end) {
         const component = Qt.createComponent("QuickCreateEventDialog.qml")
-        const dialog = component.createObject(grid, { pageState: grid.pageState, start: start, end: end })
+        const dialog = component.createObject(grid, { pageState: grid.pageState, start: start, end: end }) as QuickCreateEventDialog
         dialog.fullFormRequested.connect(draft => grid.fullForm(draft))
         dialog.open()
     }
     signal fullForm(var draft)
 
-    onDaysKeyChanged: if (daysKey !== scrolledFor) Qt.callLater(scrollToStart)
-    onVisibleChanged: if (visible && daysKey !== scrolledFor) Qt.callLater(scrollToStart)
-    Component.onCompleted: Qt.callLater(scrollToStart)
+    onDaysKeyChanged: if (daysKey !== scrolledFor) scrollLater.restart()
+    onVisibleChanged: if (visible && daysKey !== scrolledFor) scrollLater.restart()
+    Component.onCompleted: scrollLater.restart()
+
+    // The first scroll waits for the layout of the frame.
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: grid.scrollToStart()
+    }
 
     Column {
         id: top

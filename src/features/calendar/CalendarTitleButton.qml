@@ -17,33 +17,31 @@ AbstractButton {
     hoverEnabled: true
     Accessible.name: text
     implicitHeight: 36
-    implicitWidth: row.implicitWidth + 16
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    horizontalPadding: 8
+    verticalPadding: 0
     onClicked: DatePickers.showAppMonthSpinner(button, pageState.month, function (month) {
         if (month !== undefined && month !== null)
             button.pageState.jumpToMonth(month)
     })
 
-    contentItem: Item {
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 4
-            AppText {
-                objectName: "calendarPeriodTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                textFormat: Text.PlainText
-                role: button.compact ? AppTheme.titleSmall : AppTheme.titleMedium
-                font.weight: Font.Bold
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: CalendarKit.icon("chevron-down")
-                textFormat: Text.PlainText
-                font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                font.pixelSize: 18
-                color: AppTheme.textSecondary
-            }
+    contentItem: Row {
+        spacing: 4
+        AppText {
+            objectName: "calendarPeriodTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            textFormat: Text.PlainText
+            role: button.compact ? AppTheme.titleSmall : AppTheme.titleMedium
+            font.weight: Font.Bold
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: CalendarKit.icon("chevron-down")
+            textFormat: Text.PlainText
+            font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
+            font.pixelSize: 18
+            color: AppTheme.textSecondary
         }
     }
     background: Rectangle {

@@ -13,6 +13,7 @@ Item {
     required property CalendarPageState pageState
     property bool pullToRefresh: false
     property bool refreshing: false
+    readonly property var banner: pageState.banner
     signal opened(string route)
 
     objectName: "dayEventList"
@@ -50,10 +51,10 @@ Item {
 
             DutyDayBanner {
                 width: parent.width
-                visible: list.pageState.banner.name !== undefined
+                visible: list.banner.name !== undefined
                 height: visible ? implicitHeight : 0
-                mark: list.pageState.banner
-                onOpened: list.opened(list.pageState.banner.route)
+                mark: list.banner
+                onOpened: list.opened(list.banner.route)
                 onSwapRequested: list.pageState.openSwap(list)
             }
             EmptyState {

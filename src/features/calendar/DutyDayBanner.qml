@@ -50,7 +50,7 @@ Item {
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: banner.opened() }
         FocusableArea { anchors.fill: parent; name: "Trực nhật: " + (banner.mark.name || ""); onActivated: banner.opened() }
     }
-    CalendarButton {
+    CalendarActionButton {
         id: swap
         objectName: "dutySwapButton"
         visible: !!banner.mark.swap

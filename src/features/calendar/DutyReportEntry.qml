@@ -13,7 +13,7 @@ Item {
     visible: pageState.reportRoute !== ""
     implicitHeight: visible ? button.implicitHeight : 0
 
-    CalendarButton {
+    CalendarActionButton {
         id: button
         width: parent.width
         outlined: true

@@ -71,7 +71,8 @@ Popup {
         PopupShadow { z: -1; anchors.fill: parent; radius: 20; visible: !AppTheme.dark }
     }
 
-    contentItem: Column {
+    Column {
+        width: dialog.availableWidth
         spacing: 12
 
         TextField {
@@ -99,7 +100,7 @@ Popup {
                 font.pixelSize: 18
                 color: AppTheme.textSecondary
             }
-            CalendarButton {
+            CalendarActionButton {
                 id: startChip
                 objectName: "quickCreateStart"
                 text: dialog.pageState.chipText(dialog.start)
@@ -107,7 +108,7 @@ Popup {
                 onClicked: dialog.pickStart()
             }
             AppText { anchors.verticalCenter: parent.verticalCenter; text: "–"; textFormat: Text.PlainText }
-            CalendarButton {
+            CalendarActionButton {
                 id: endChip
                 objectName: "quickCreateEnd"
                 text: dialog.pageState.chipText(dialog.end)
@@ -118,7 +119,7 @@ Popup {
         Item {
             width: parent.width
             height: 40
-            CalendarButton {
+            CalendarActionButton {
                 objectName: "quickCreateMore"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Tuỳ chọn khác"
@@ -133,13 +134,13 @@ Popup {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                CalendarButton {
+                CalendarActionButton {
                     objectName: "quickCreateCancel"
                     text: "Huỷ"
                     tint: AppTheme.textSecondary
                     onClicked: dialog.close()
                 }
-                CalendarButton {
+                CalendarActionButton {
                     objectName: "quickCreateSave"
                     filled: true
                     enabled: dialog.trimmedTitle !== "" && !dialog.saving

@@ -31,7 +31,7 @@ EventOccurrence occ(const QString &id, const QString &span)
     return EventOccurrence(id, ms(kDay, s.hour(), s.minute()), ms(endDay, e.hour(), e.minute()));
 }
 
-CalendarEvent event(const QString &id, const QString &title, const QJsonValue &location, const QStringList &members,
+CalendarEvent makeEvent(const QString &id, const QString &title, const QJsonValue &location, const QStringList &members,
                     bool allDay = false)
 {
     QJsonObject row{{u"id"_s, id},
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QFETCH(qreal, width);
         QFETCH(QRectF, rect);
         QFETCH(bool, compact);
-        const QHash<QString, CalendarEvent> events{{u"e"_s, event(u"e"_s, u"Họp"_s, {}, {})}};
+        const QHash<QString, CalendarEvent> events{{u"e"_s, makeEvent(u"e"_s, u"Họp"_s, {}, {})}};
         const EventBlock b = eventBlock(OverlapPlacement{occ(u"e"_s, span), column, columns}, kDay, width, events);
         QCOMPARE(QRectF(b.x, b.y, b.width, b.height), rect);
         QCOMPARE(b.compact, compact);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QFETCH(bool, cancelled);
         QFETCH(QStringList, labels);
         QFETCH(QColor, dutyColor);
-        const QHash<QString, CalendarEvent> events{{u"t"_s, event(u"t"_s, u"Đào tạo"_s, {}, {}, true)}};
+        const QHash<QString, CalendarEvent> events{{u"t"_s, makeEvent(u"t"_s, u"Đào tạo"_s, {}, {}, true)}};
         const CalendarDutyMark duty{u"u2"_s, u"Bình"_s, cancelled,
                                     status.isEmpty() ? std::nullopt : std::optional<QString>(status)};
         const QList<DayMarkView> marks = dayMarks(full ? MarkGrid::Full : MarkGrid::Compact, duty, u"r1"_s,
@@ -237,10 +237,10 @@ private Q_SLOTS:
         QFETCH(QJsonValue, location);
         QFETCH(QStringList, members);
         QFETCH(QString, meta);
-        const CalendarEvent e = event(u"e"_s, u"<b>x</b>"_s, location, members);
+        const CalendarEvent e = makeEvent(u"e"_s, u"<b>x</b>"_s, location, members);
         QCOMPARE(tileMetaText(e), meta);
         QCOMPARE(tileTimeText(e, occ(u"e"_s, u"09:00-10:30"_s)), u"09:00 – 10:30"_s);
-        QCOMPARE(tileTimeText(event(u"a"_s, u"a"_s, {}, {}, true), occ(u"a"_s, u"00:00-23:59"_s)), u"Cả ngày"_s);
+        QCOMPARE(tileTimeText(makeEvent(u"a"_s, u"a"_s, {}, {}, true), occ(u"a"_s, u"00:00-23:59"_s)), u"Cả ngày"_s);
     }
 
     void swap_data()

@@ -5,6 +5,7 @@
 #include "app_view_fixture.h"
 #include "features/calendar/providers/calendar_controllers.h"
 #include "router/app_router.h"
+#include "utils/calendar_days.h"
 #include "router/router_provider.h"
 #include "widgets/toast_controller.h"
 
@@ -219,7 +220,7 @@ private Q_SLOTS:
         grab(w, u"calendar_narrow_month.png"_s);
 
         ProviderContainer &c = app.scope().container();
-        QObject *state = one(w, u"calendarPage"_s)->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly);
+        QObject *state = nullptr;
         for (QObject *o : one(w, u"calendarPage"_s)->children())
             if (o->inherits("kv::CalendarPageState"))
                 state = o;

@@ -8,9 +8,10 @@
 #include "utils/calendar_days.h"
 #include "utils/clock.h"
 #include "views/provider_watch.h"
-#include "widgets/toast_controller.h"
 
 #include <QQmlEngine>
+
+#include <cmath>
 
 namespace kv {
 
@@ -51,18 +52,21 @@ void CalendarPageState::attach(ProviderContainer *container)
         return;
     m_container = container;
     QPointer<CalendarPageState> self(this);
-    const auto watchObject = [this, self](auto provider, auto &slot) {
-        m_subs.push_back(m_container->listen(provider, [self, &slot](const auto &value) {
+    const auto watchObject = [this, self](const auto &provider, auto &slot) {
+        using Object = typename std::remove_reference_t<decltype(provider)>::Value;
+        m_subs.push_back(m_container->listen<Object>(provider, [this, self, &slot](const std::shared_ptr<Object> &value) {
             if (!self)
                 return;
             if (slot)
-                QObject::disconnect(slot.get(), nullptr, self, nullptr);
+                QObject::disconnect(slot.get(), nullptr, this, nullptr);
             slot = value;
             if (slot)
-                QObject::connect(slot.get(), &std::remove_reference_t<decltype(*slot)>::changed, self,
-                                 [self] { if (self) { self->resubscribeRange(); self->rebuild(); } });
-            self->resubscribeRange();
-            self->rebuild();
+                QObject::connect(slot.get(), &Object::changed, this, [this] {
+                    resubscribeRange();
+                    rebuild();
+                });
+            resubscribeRange();
+            rebuild();
         }, true));
     };
     watchObject(calendarMonthProvider, m_month);
@@ -163,7 +167,7 @@ void CalendarPageState::rebuild()
                 {QStringLiteral("name"), mark->name},
                 {QStringLiteral("cancelled"), mark->cancelled},
                 {QStringLiteral("color"), dutyStatusColor(mark->logStatus)},
-                {QStringLiteral("route"), QStringLiteral("/duty-roster/") + m_duty->activeRosterId()},
+                {QStringLiteral("route"), QString(QStringLiteral("/duty-roster/") + m_duty->activeRosterId())},
                 {QStringLiteral("swap"), swapOffered(m_duty->rosterActive(), mark, m_me, day, calendarToday())}};
         }
     }
@@ -395,7 +399,7 @@ QVariantMap CalendarPageState::dutyFor(const QVariant &day) const
     return {{QStringLiteral("name"), mark->name},
             {QStringLiteral("cancelled"), mark->cancelled},
             {QStringLiteral("color"), dutyStatusColor(mark->logStatus)},
-            {QStringLiteral("route"), QStringLiteral("/duty-roster/") + m_duty->activeRosterId()}};
+            {QStringLiteral("route"), QString(QStringLiteral("/duty-roster/") + m_duty->activeRosterId())}};
 }
 
 QVariantMap CalendarPageState::slotAt(const QVariant &day, qreal y) const

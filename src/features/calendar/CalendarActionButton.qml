@@ -20,30 +20,30 @@ AbstractButton {
     hoverEnabled: true
     Accessible.name: round ? tooltip : text
     implicitHeight: round ? 32 : 36
-    implicitWidth: round ? 32 : row.implicitWidth + 24
+    implicitWidth: round ? 32 : implicitContentWidth + leftPadding + rightPadding
+    horizontalPadding: round ? 6 : 12
+    verticalPadding: 0
 
-    contentItem: Item {
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 6
-            Text {
-                visible: button.iconName !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                text: CalendarKit.icon(button.iconName)
-                textFormat: Text.PlainText
-                font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                font.pixelSize: button.round ? 20 : 18
-                color: button.filled ? "white" : button.round ? AppTheme.textPrimary : button.tint
-            }
-            AppText {
-                visible: button.text !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                textFormat: Text.PlainText
-                font.weight: Font.DemiBold
-                color: button.filled ? "white" : button.tint
-            }
+    contentItem: Row {
+        spacing: 6
+        Text {
+            visible: button.iconName !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            width: button.round ? 20 : implicitWidth
+            horizontalAlignment: Text.AlignHCenter
+            text: CalendarKit.icon(button.iconName)
+            textFormat: Text.PlainText
+            font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
+            font.pixelSize: button.round ? 20 : 18
+            color: button.filled ? "white" : button.round ? AppTheme.textPrimary : button.tint
+        }
+        AppText {
+            visible: button.text !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            textFormat: Text.PlainText
+            font.weight: Font.DemiBold
+            color: button.filled ? "white" : button.tint
         }
     }
     background: Rectangle {
