@@ -20,12 +20,6 @@ Rectangle {
 
     CalendarPageState {
         id: calendarState
-        onCreateFinished: (code, message) => {
-            if (code === "ok")
-                ToastController.showAppAuto(message)
-            else
-                ToastController.showAppError(message)
-        }
     }
 
     function push(route) {

@@ -58,10 +58,15 @@ Popup {
 
     Connections {
         target: dialog.pageState
-        function onCreateFinished(code) {
+        // Only while the dialog shows: closed during a save, the answer shows no toast.
+        function onCreateFinished(code, message) {
             dialog.saving = false
-            if (code === "ok")
+            if (code === "ok") {
                 dialog.close()
+                ToastController.showAppAuto(message)
+            } else {
+                ToastController.showAppError(message)
+            }
         }
     }
 
@@ -124,8 +129,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Tuỳ chọn khác"
                 onClicked: {
-                    const draft = { title: dialog.trimmedTitle === "" ? null : dialog.trimmedTitle,
-                                    start: dialog.start, end: dialog.end }
+                    const draft = dialog.pageState.formDraft(titleField.text, dialog.start, dialog.end)
                     dialog.close()
                     dialog.fullFormRequested(draft)
                 }

@@ -4,6 +4,7 @@
 // real procedure. Vietnam time in the test and in the backend it starts.
 #include "await_task.h"
 #include "devbackend_process.h"
+#include "features/calendar/models/event_form_draft.h"
 #include "features/calendar/providers/calendar_duty_source.h"
 #include "features/calendar/views/calendar_page_state.h"
 #include "memory_session_store.h"
@@ -248,6 +249,12 @@ private Q_SLOTS:
         QVERIFY(loaded(state));
         const QVariantMap slot = state.slotAt(midnight(calendarToday()), 601);
         QCOMPARE(state.chipText(slot.value(u"start"_s)), u"10:00 · "_s + calendarToday().toString(u"dd/MM"_s));
+        // The full form's draft: no title when blank, the slot's times.
+        const EventFormDraft blank = state.formDraft(u"  "_s, slot.value(u"start"_s), slot.value(u"end"_s)).value<EventFormDraft>();
+        QVERIFY(!blank.title);
+        QCOMPARE(blank.start, slot.value(u"start"_s).toDateTime());
+        QCOMPARE(blank.end, slot.value(u"end"_s).toDateTime());
+        QCOMPARE(state.formDraft(u" Họp "_s, {}, {}).value<EventFormDraft>().title, std::optional<QString>(u"Họp"_s));
         QSignalSpy finished(&state, &CalendarPageState::createFinished);
         state.createEvent(u"   "_s, slot.value(u"start"_s), slot.value(u"end"_s)); // blank: nothing sent
         QVERIFY(!state.saving());

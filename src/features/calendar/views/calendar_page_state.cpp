@@ -3,6 +3,7 @@
 #include "features/calendar/actions/calendar_actions.h"
 #include "features/calendar/layout/calendar_marks.h"
 #include "features/calendar/layout/time_grid_layout.h"
+#include "features/calendar/models/event_form_draft.h"
 #include "features/calendar/providers/calendar_queries.h"
 #include "providers/current_user.h"
 #include "utils/calendar_days.h"
@@ -430,6 +431,14 @@ QString CalendarPageState::chipText(const QVariant &at) const
 {
     const QDateTime t = at.toDateTime().toLocalTime();
     return t.toString(QStringLiteral("HH:mm · dd/MM"));
+}
+
+QVariant CalendarPageState::formDraft(const QString &title, const QVariant &start, const QVariant &end) const
+{
+    const QString trimmed = title.trimmed();
+    EventFormDraft draft{trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), start.toDateTime(),
+                         end.toDateTime()};
+    return QVariant::fromValue(draft);
 }
 
 void CalendarPageState::createEvent(const QString &title, const QVariant &start, const QVariant &end)

@@ -93,6 +93,8 @@ public:
     Q_INVOKABLE bool isToday(const QVariant &day) const;
     // "10:00 · 05/03".
     Q_INVOKABLE QString chipText(const QVariant &at) const;
+    // The full form's route extra: the trimmed title (none when blank), start and end.
+    Q_INVOKABLE QVariant formDraft(const QString &title, const QVariant &start, const QVariant &end) const;
     // Creates a one-off timed event; answers with createFinished.
     Q_INVOKABLE void createEvent(const QString &title, const QVariant &start, const QVariant &end);
     // Reads the event list and skips again; answers with refreshed.
