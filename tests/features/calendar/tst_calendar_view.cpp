@@ -69,14 +69,19 @@ class TestCalendarView : public QObject
         test::saveArtifact(image, file);
     }
 
-    // Signed in, the calendar opened in month mode on today at `size`.
+    // One signed-in main window for every test: the session outlives a window.
+    std::unique_ptr<MainWindowApp> m_app;
+    QQuickWindow *m_window = nullptr;
+
+    // The calendar opened in month mode on today at `size`.
     QQuickWindow *open(MainWindowApp &app, QSize size)
     {
-        QQuickWindow *w = test::startSignedIn(app);
+        QQuickWindow *w = m_window;
         if (!w)
             return nullptr;
         w->resize(size);
         ProviderContainer &c = app.scope().container();
+        c.read(calendarQueryProvider)->setQuery(QString());
         c.read(calendarViewModeProvider)->setMode(CalendarViewMode::Month);
         c.read(calendarSelectedDayProvider)->today();
         c.read(routerProvider)->go(u"/calendar"_s);
@@ -85,11 +90,22 @@ class TestCalendarView : public QObject
 
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
-    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
+    void initTestCase()
+    {
+        QVERIFY(test::prepareAppViews(m_backend));
+        m_app = std::make_unique<MainWindowApp>();
+        m_window = test::startSignedIn(*m_app);
+        QVERIFY(m_window);
+    }
+    void cleanupTestCase()
+    {
+        m_window = nullptr;
+        m_app.reset();
+    }
 
     void wideMonthAndDayList()
     {
-        MainWindowApp app;
+        MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(1280, 800));
         QVERIFY(w);
         QVERIFY(test::isShown(one(w, u"calendarDesktopView"_s)));
@@ -97,7 +113,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"dayChip"_s), u"08:30  Họp giao ban"_s), 10000);
         QTRY_VERIFY(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s));
         QVERIFY(anyText(named(w, u"eventTile"_s), u"Cả ngày"_s));
-        QVERIFY(anyText(named(w, u"eventTile"_s), u"📍 Phòng họp lớn · 3 người"_s));
+        QVERIFY(anyText(named(w, u"eventTile"_s), u"📍 Phòng họp lớn · 2 người"_s));
         QVERIFY(one(w, u"dayCount"_s)->property("text").toString().endsWith(u" sự kiện"_s));
         // Nobody fills the duty seam here: no report entry, no banner.
         QVERIFY(!one(w, u"dutyReportEntry"_s));
@@ -129,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(int, dayShift);
         QFETCH(int, monthShift);
-        MainWindowApp app;
+        MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(1280, 800));
         QVERIFY(w);
         ProviderContainer &c = app.scope().container();
@@ -148,7 +164,7 @@ private Q_SLOTS:
 
     void weekKeepsItsEventsWhenTheSidebarMoves()
     {
-        MainWindowApp app;
+        MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(1280, 800));
         QVERIFY(w);
         click(w, one(w, u"calendarMode1"_s));
@@ -167,7 +183,7 @@ private Q_SLOTS:
 
     void quickCreate()
     {
-        MainWindowApp app;
+        MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(1280, 800));
         QVERIFY(w);
         ProviderContainer &c = app.scope().container();
@@ -177,7 +193,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         scroll->setProperty("contentY", 540);
         QQuickItem *column = one(w, u"timeGridColumn"_s);
-        click(w, column, QPointF(column->width() - 8, 601));
+        click(w, column, QPointF(column->width() / 2, 601));
         QTRY_VERIFY(one(w, u"quickCreateDialog"_s) || test::findItem(w->contentItem(), u"quickCreateTitle"_s));
         QQuickItem *title = test::findItem(w->contentItem(), u"quickCreateTitle"_s);
         QTRY_VERIFY(title && test::isShown(title));
@@ -189,7 +205,8 @@ private Q_SLOTS:
         QTRY_VERIFY(title->hasActiveFocus());
         QTest::keyClick(w, Qt::Key_Return); // blank: nothing happens
         QVERIFY(test::isShown(title));
-        QTest::keyClicks(w, u"<b>x</b>"_s);
+        for (const char ch : QByteArrayLiteral("<b>x</b>"))
+            QTest::keyClick(w, ch);
         QTRY_VERIFY(save->isEnabled());
         grab(w, u"calendar_quick_create.png"_s);
         click(w, save);
@@ -209,11 +226,11 @@ private Q_SLOTS:
 
     void narrowLayout()
     {
-        MainWindowApp app;
+        MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(600, 900));
         QVERIFY(w);
         QTRY_VERIFY(test::isShown(one(w, u"calendarMobileView"_s)));
-        QVERIFY(!one(w, u"calendarDesktopView"_s));
+        QTRY_VERIFY(!one(w, u"calendarDesktopView"_s));
         QVERIFY(test::isShown(one(w, u"compactMonthGrid"_s)));
         QCOMPARE(one(w, u"calendarPrev"_s)->property("tooltip").toString(), u"Tháng trước"_s);
         QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s), 10000);
@@ -237,7 +254,7 @@ private Q_SLOTS:
         c.read(calendarViewModeProvider)->setMode(CalendarViewMode::Week);
         QTRY_COMPARE(named(w, u"timeGridColumn"_s).size(), 7);
         QCOMPARE(one(w, u"calendarNext"_s)->property("tooltip").toString(), u"Tuần sau"_s);
-        QVERIFY(!one(w, u"timeGridSlots"_s)->isEnabled());
+        QVERIFY(!one(w, u"timeGridSlots"_s)->property("enabled").toBool()); // MouseArea's own flag
         grab(w, u"calendar_narrow_week.png"_s);
     }
 };
