@@ -79,7 +79,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("CalendarPage"), QStringLiteral("Lịch")},
         {QStringLiteral("EventFormPage"), QStringLiteral("Lịch")},
         {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},

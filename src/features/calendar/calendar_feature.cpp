@@ -8,6 +8,8 @@ FeatureDescriptor calendarFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("calendar");
+    d.pages.append({QStringLiteral("CalendarPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Calendar/CalendarPage.qml")),
+                    QStringLiteral("Lịch")});
     // The navigation rail's "Lịch" entry: today's events that have not ended yet.
     d.badges.insert(kBadgeTodayEvents, [](Ref &ref, std::function<void(int)> deliver) {
         ref.listen<int>(

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Calendar
+
+// The narrow layout: the title bar "Lịch" with a plus button, the period header, the mode switch,
+// the report entry, and the month grid with the day list or the time grid. Horizontal swipes move
+// the period; a pull past the top of the day list reads the events again.
+Item {
+    id: view
+
+    required property CalendarPageState pageState
+    required property Item host
+
+    function push(route) { (view.host as CalendarPage).push(route) }
+
+    objectName: "calendarMobileView"
+
+    Rectangle {
+        id: bar
+        width: parent.width
+        height: 56
+        color: AppTheme.bar
+        AppText {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Lịch"
+            textFormat: Text.PlainText
+            role: AppTheme.titleLarge
+            font.weight: Font.Bold
+        }
+    }
+
+    Column {
+        id: top
+        anchors.top: bar.bottom
+        width: parent.width
+        spacing: 6
+
+        // The period header.
+        Item {
+            width: parent.width
+            height: 44
+            CalendarTitleButton {
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                compact: true
+                pageState: view.pageState
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                CalendarActionButton {
+                    objectName: "calendarPrev"
+                    round: true
+                    iconName: "chevron-left"
+                    tooltip: view.pageState.unitWord + " trước"
+                    onClicked: view.pageState.shiftPeriod(-1)
+                }
+                CalendarActionButton {
+                    objectName: "calendarNext"
+                    round: true
+                    iconName: "chevron-right"
+                    tooltip: view.pageState.unitWord + " sau"
+                    onClicked: view.pageState.shiftPeriod(1)
+                }
+                CalendarActionButton {
+                    objectName: "calendarToday"
+                    text: "Hôm nay"
+                    onClicked: view.pageState.today()
+                }
+            }
+        }
+        CalendarViewModeSwitch { anchors.horizontalCenter: parent.horizontalCenter; pageState: view.pageState }
+        DutyReportEntry {
+            x: 16
+            width: parent.width - 32
+            pageState: view.pageState
+            onOpened: (route) => view.push(route)
+        }
+    }
+
+    Item {
+        id: body
+        anchors.top: top.bottom
+        anchors.topMargin: 6
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        Item {
+            id: monthBody
+            visible: view.pageState.mode === CalendarViewModeController.Month
+            anchors.fill: parent
+            Column {
+                id: monthTop
+                x: 8
+                width: parent.width - 16
+                AppMonthWeekdayRow { width: parent.width }
+                AppMonthGrid {
+                    id: compactGrid
+                    objectName: "compactMonthGrid"
+                    width: parent.width
+                    month: view.pageState.month
+                    selected: view.pageState.selectedDay
+                    marksFor: {
+                        const revision = view.pageState.revision
+                        const state = view.pageState
+                        return function (day) {
+                            return state.marksFor(day, false).map(m => ({
+                                color: m.color, label: m.label, struck: m.struck, revision: revision
+                            }))
+                        }
+                    }
+                    onTapped: (day) => view.pageState.select(day)
+                    DragHandler {
+                        objectName: "monthSwipe"
+                        target: null
+                        xAxis.enabled: true
+                        yAxis.enabled: false
+                        onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
+                    }
+                }
+                Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
+                DayEventHeadline { x: 8; width: parent.width - 16; pageState: view.pageState }
+            }
+            DayEventList {
+                anchors.top: monthTop.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                pageState: view.pageState
+                pullToRefresh: true
+                onOpened: (route) => view.push(route)
+            }
+        }
+        CalendarTimeGrid {
+            visible: view.pageState.mode !== CalendarViewModeController.Month
+            anchors.fill: parent
+            pageState: view.pageState
+            onOpened: (route) => view.push(route)
+            DragHandler {
+                objectName: "gridSwipe"
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
+            }
+        }
+    }
+
+    RoundButton {
+        id: fab
+        objectName: "calendarFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 48
+        height: 48
+        Accessible.name: "Tạo sự kiện"
+        focusPolicy: Qt.StrongFocus
+        onClicked: view.push("/calendar/new")
+        contentItem: Text {
+            text: Kit.icon("plus")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
+            font.pixelSize: 24
+            color: "white"
+        }
+        background: Rectangle {
+            radius: 24
+            color: CalendarKit.accent
+            border.width: fab.visualFocus ? 2 : 0
+            border.color: AppTheme.brand
+        }
+    }
+}

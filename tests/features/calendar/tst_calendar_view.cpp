@@ -1,0 +1,263 @@
+// The "/calendar" page as a person sees it, offscreen against the local backend and its seeded events:
+// the wide month grid and day list, navigation by month, week and day, the week grid after the sidebar
+// moved the month, quick create through the real backend (a title typed as markup shows as typed), and
+// the narrow layout with its swipes. The grabs are kept as test artefacts.
+#include "app_view_fixture.h"
+#include "features/calendar/providers/calendar_controllers.h"
+#include "router/app_router.h"
+#include "utils/calendar_days.h"
+#include "router/router_provider.h"
+#include "widgets/toast_controller.h"
+
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QRegularExpression>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_CalendarPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void click(QQuickWindow *w, QQuickItem *item, QPointF at = QPointF(-1, -1))
+{
+    if (at.x() < 0)
+        at = QPointF(item->width() / 2, item->height() / 2);
+    QTest::mouseClick(w, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+}
+
+QList<QQuickItem *> named(QQuickWindow *w, const QString &name)
+{
+    return test::shownItems(w->contentItem(), name);
+}
+
+QQuickItem *one(QQuickWindow *w, const QString &name)
+{
+    const QList<QQuickItem *> items = named(w, name);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+bool anyText(const QList<QQuickItem *> &items, const QString &part)
+{
+    for (QQuickItem *i : items) {
+        if (test::shownTexts(i).join(u" | "_s).contains(part) || i->property("text").toString().contains(part)
+            || i->property("title").toString().contains(part))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCalendarView : public QObject
+{
+    Q_OBJECT
+
+    test::DevBackendProcess m_backend;
+
+    void grab(QQuickWindow *w, const QString &file)
+    {
+        QTest::qWait(300);
+        const QImage image = w->grabWindow();
+        QVERIFY(!image.isNull());
+        test::saveArtifact(image, file);
+    }
+
+    // One signed-in main window for every test: the session outlives a window.
+    std::unique_ptr<MainWindowApp> m_app;
+    QQuickWindow *m_window = nullptr;
+
+    // The calendar opened in month mode on today at `size`.
+    QQuickWindow *open(MainWindowApp &app, QSize size)
+    {
+        QQuickWindow *w = m_window;
+        if (!w)
+            return nullptr;
+        w->resize(size);
+        ProviderContainer &c = app.scope().container();
+        c.read(calendarQueryProvider)->setQuery(QString());
+        c.read(calendarViewModeProvider)->setMode(CalendarViewMode::Month);
+        c.read(calendarSelectedDayProvider)->today();
+        c.read(routerProvider)->go(u"/calendar"_s);
+        return QTest::qWaitFor([&] { return test::isShown(one(w, u"calendarPage"_s)); }, 10000) ? w : nullptr;
+    }
+
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
+    void initTestCase()
+    {
+        QVERIFY(test::prepareAppViews(m_backend));
+        m_app = std::make_unique<MainWindowApp>();
+        m_window = test::startSignedIn(*m_app);
+        QVERIFY(m_window);
+    }
+    void cleanupTestCase()
+    {
+        m_window = nullptr;
+        m_app.reset();
+    }
+
+    void wideMonthAndDayList()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        QVERIFY(test::isShown(one(w, u"calendarDesktopView"_s)));
+        // The seeded daily meeting: a chip in today's cell and a tile in the sidebar's day list.
+        QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"dayChip"_s), u"08:30  Họp giao ban"_s), 10000);
+        QTRY_VERIFY(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s));
+        QVERIFY(anyText(named(w, u"eventTile"_s), u"Cả ngày"_s));
+        QVERIFY(anyText(named(w, u"eventTile"_s), u"📍 Phòng họp lớn · 2 người"_s));
+        QVERIFY(one(w, u"dayCount"_s)->property("text").toString().endsWith(u" sự kiện"_s));
+        // Nobody fills the duty seam here: no report entry, no banner.
+        QVERIFY(!one(w, u"dutyReportEntry"_s));
+        QVERIFY(!one(w, u"dutyDayBanner"_s));
+        grab(w, u"calendar_wide_month.png"_s);
+
+        // A day without events shows the empty state.
+        ProviderContainer &c = app.scope().container();
+        c.read(calendarSelectedDayProvider)->select(calendarToday().addDays(-400));
+        QTRY_VERIFY(test::isShown(one(w, u"dayEmptyState"_s)));
+        QVERIFY(anyText({one(w, u"dayEmptyState"_s)}, u"Không có lịch nào trong ngày này"_s));
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("dayShift");  // of the selected day
+        QTest::addColumn<int>("monthShift"); // of the shown month, for month mode
+        QTest::newRow("month, next") << int(CalendarViewMode::Month) << u"calendarNext"_s << 0 << 1;
+        QTest::newRow("month, previous") << int(CalendarViewMode::Month) << u"calendarPrev"_s << 0 << -1;
+        QTest::newRow("week, next") << int(CalendarViewMode::Week) << u"calendarNext"_s << 7 << 0;
+        QTest::newRow("day, previous") << int(CalendarViewMode::Day) << u"calendarPrev"_s << -1 << 0;
+        QTest::newRow("sidebar, next") << int(CalendarViewMode::Week) << u"sidebarNext"_s << 0 << 1;
+    }
+    void navigation()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, control);
+        QFETCH(int, dayShift);
+        QFETCH(int, monthShift);
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        click(w, one(w, u"calendarMode"_s + QString::number(mode)));
+        QCOMPARE(int(c.read(calendarViewModeProvider)->mode()), mode);
+        const QDate day = c.read(calendarSelectedDayProvider)->day();
+        const QDate month = c.read(calendarMonthProvider)->month();
+        QQuickItem *button = one(w, control);
+        QVERIFY(button);
+        click(w, button);
+        const QDate newDay = day.addDays(dayShift);
+        QCOMPARE(c.read(calendarSelectedDayProvider)->day(), newDay);
+        const QDate expectedMonth = monthShift != 0 ? month.addMonths(monthShift) : QDate(newDay.year(), newDay.month(), 1);
+        QCOMPARE(c.read(calendarMonthProvider)->month(), expectedMonth);
+    }
+
+    void weekKeepsItsEventsWhenTheSidebarMoves()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        click(w, one(w, u"calendarMode1"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"eventBlock"_s), u"Họp giao ban"_s), 10000);
+        grab(w, u"calendar_wide_week.png"_s);
+        click(w, one(w, u"sidebarNext"_s));
+        click(w, one(w, u"sidebarNext"_s));
+        QTest::qWait(100);
+        QVERIFY(anyText(named(w, u"eventBlock"_s), u"Họp giao ban"_s));
+        QVERIFY(anyText(named(w, u"allDayChip"_s), u"Đào tạo an toàn thông tin"_s));
+        // Day mode: one column with the full headline.
+        click(w, one(w, u"calendarMode0"_s));
+        QTRY_COMPARE(named(w, u"timeGridColumn"_s).size(), 1);
+        QCOMPARE(one(w, u"calendarPeriodTitle"_s)->property("text").toString(), dayHeadline(calendarToday()));
+    }
+
+    void quickCreate()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        c.read(calendarViewModeProvider)->setMode(CalendarViewMode::Day);
+        QTRY_COMPARE(named(w, u"timeGridColumn"_s).size(), 1);
+        QQuickItem *scroll = one(w, u"timeGridScroll"_s);
+        QTest::qWait(100);
+        scroll->setProperty("contentY", 540);
+        QQuickItem *column = one(w, u"timeGridColumn"_s);
+        click(w, column, QPointF(column->width() / 2, 601));
+        QTRY_VERIFY(one(w, u"quickCreateDialog"_s) || test::findItem(w->contentItem(), u"quickCreateTitle"_s));
+        QQuickItem *title = test::findItem(w->contentItem(), u"quickCreateTitle"_s);
+        QTRY_VERIFY(title && test::isShown(title));
+        const QString dm = calendarToday().toString(u"dd/MM"_s);
+        QCOMPARE(test::findItem(w->contentItem(), u"quickCreateStart"_s)->property("text").toString(), u"10:00 · "_s + dm);
+        QCOMPARE(test::findItem(w->contentItem(), u"quickCreateEnd"_s)->property("text").toString(), u"10:30 · "_s + dm);
+        QQuickItem *save = test::findItem(w->contentItem(), u"quickCreateSave"_s);
+        QVERIFY(!save->isEnabled());
+        QTRY_VERIFY(title->hasActiveFocus());
+        QTest::keyClick(w, Qt::Key_Return); // blank: nothing happens
+        QVERIFY(test::isShown(title));
+        for (const char ch : QByteArrayLiteral("<b>x</b>"))
+            QTest::keyClick(w, ch);
+        QTRY_VERIFY(save->isEnabled());
+        grab(w, u"calendar_quick_create.png"_s);
+        click(w, save);
+        QTRY_COMPARE_WITH_TIMEOUT(ToastController::instance()->message(), u"Đã tạo lịch."_s, 10000);
+        QTRY_VERIFY(!test::isShown(test::findItem(w->contentItem(), u"quickCreateTitle"_s)));
+        // The new event shows at once, its title as typed.
+        QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"eventBlock"_s), u"<b>x</b>"_s), 10000);
+        QTRY_VERIFY(anyText(named(w, u"eventTile"_s), u"<b>x</b>"_s));
+        for (QQuickItem *b : named(w, u"eventBlock"_s)) {
+            for (QQuickItem *t : b->findChildren<QQuickItem *>()) {
+                if (t->inherits("QQuickText") && t->property("text").toString() == u"<b>x</b>"_s)
+                    QCOMPARE(t->property("textFormat").toInt(), 0); // Text.PlainText
+            }
+        }
+        grab(w, u"calendar_wide_day.png"_s);
+    }
+
+    void narrowLayout()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(600, 900));
+        QVERIFY(w);
+        QTRY_VERIFY(test::isShown(one(w, u"calendarMobileView"_s)));
+        QTRY_VERIFY(!one(w, u"calendarDesktopView"_s));
+        QVERIFY(test::isShown(one(w, u"compactMonthGrid"_s)));
+        QCOMPARE(one(w, u"calendarPrev"_s)->property("tooltip").toString(), u"Tháng trước"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s), 10000);
+        grab(w, u"calendar_narrow_month.png"_s);
+
+        ProviderContainer &c = app.scope().container();
+        QObject *state = nullptr;
+        for (QObject *o : one(w, u"calendarPage"_s)->children())
+            if (o->inherits("kv::CalendarPageState"))
+                state = o;
+        QVERIFY(state && state->inherits("kv::CalendarPageState"));
+        const QDate month = c.read(calendarMonthProvider)->month();
+        const QDate day = c.read(calendarSelectedDayProvider)->day();
+        QMetaObject::invokeMethod(state, "swipe", Q_ARG(qreal, 199));
+        QCOMPARE(c.read(calendarMonthProvider)->month(), month);
+        QMetaObject::invokeMethod(state, "swipe", Q_ARG(qreal, -200));
+        QCOMPARE(c.read(calendarMonthProvider)->month(), month.addMonths(1));
+        QCOMPARE(c.read(calendarSelectedDayProvider)->day(), day);
+
+        // Week mode: the grid without slot taps, tooltips by week.
+        c.read(calendarViewModeProvider)->setMode(CalendarViewMode::Week);
+        QTRY_COMPARE(named(w, u"timeGridColumn"_s).size(), 7);
+        QCOMPARE(one(w, u"calendarNext"_s)->property("tooltip").toString(), u"Tuần sau"_s);
+        QVERIFY(!one(w, u"timeGridSlots"_s)->property("enabled").toBool()); // MouseArea's own flag
+        grab(w, u"calendar_narrow_week.png"_s);
+    }
+};
+
+QTEST_MAIN(TestCalendarView)
+#include "tst_calendar_view.moc"
