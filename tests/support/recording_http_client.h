@@ -7,6 +7,7 @@
 #include "utils/async.h"
 #include "utils/result.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -50,6 +51,8 @@ public:
 
     QCoro::Task<Result<supabase::HttpResponse>> send(supabase::HttpRequest request) override
     {
+        ++m_inFlight;
+        const auto done = qScopeGuard([this] { --m_inFlight; });
         sent << requestKey(request);
         queries << request.url.query(QUrl::FullyDecoded);
         bodies << request.body;
@@ -67,6 +70,8 @@ public:
     void dropConnections() override { m_inner->dropConnections(); }
 
     int count(const QString &key) const { return int(sent.count(key)); }
+    // Requests sent (or held) and not yet answered.
+    int inFlight() const { return m_inFlight; }
     // Requests to `key` whose query contains `part`.
     int count(const QString &key, const QString &part) const
     {
@@ -78,6 +83,7 @@ public:
 
 private:
     PendingResult<bool> m_gate;
+    int m_inFlight = 0;
     std::shared_ptr<supabase::HttpClient> m_inner = std::make_shared<supabase::PlainHttpClient>();
 };
 

@@ -236,9 +236,11 @@ private Q_SLOTS:
         QCOMPARE(*count, reached);
         QCOMPARE(m.sent(u"POST /rest/v1/messages"_s) - before, directMessages);
         QCOMPARE(invitesFrom(seed::kAdminId), reached);
-        // The stalled calls go out now; their late answers are dropped.
+        // The stalled calls go out now; their late answers are dropped. They are waited for, so that what they
+        // write lands before the next case starts from fresh data.
         m.fx.http->holdIf = nullptr;
         m.fx.http->release();
+        QVERIFY(m.fx.settleUntil([this] { return m.fx.http->inFlight() == 0; }));
     }
 };
 
