@@ -159,12 +159,20 @@ private Q_SLOTS:
         QVERIFY(m_fx.start(m_backend.baseUrl(), m_backend.anonKey(), u"an.nguyen"_s));
         QVERIFY(m_fx.waitReady());
         event(*m_fx.tasks(), storedTask(1));
+        const auto shownSummaries = [this] {
+            QStringList out;
+            for (const NotifyCall &c : m_daemon->notifies)
+                out << c.summary + u" | "_s + c.body;
+            return out.join(u"; "_s);
+        };
         if (title.isEmpty()) {
             QTest::qWait(200);
-            QCOMPARE(m_daemon->notifies.size(), 0);
+            QVERIFY2(m_daemon->notifies.isEmpty(), qPrintable(shownSummaries()));
             return;
         }
-        QTRY_COMPARE(m_daemon->notifies.size(), 1);
+        QTRY_VERIFY2(m_daemon->notifies.size() >= 1, qPrintable(shownSummaries()));
+        QTest::qWait(100);
+        QVERIFY2(m_daemon->notifies.size() == 1, qPrintable(shownSummaries()));
         const NotifyCall shown = m_daemon->notifies.first();
         QCOMPARE(shown.summary, title);
         QCOMPARE(shown.body, body);
