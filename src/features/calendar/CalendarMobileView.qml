@@ -22,8 +22,28 @@ Item {
         width: parent.width
         height: 56
         color: AppTheme.bar
+        // The way back on a narrow window, where no rail or bottom bar shows beside this page: the page
+        // it was opened from, or the "Khác" tab when it was opened on a wide window and then narrowed.
+        CalendarActionButton {
+            id: back
+            objectName: "calendarBack"
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            round: true
+            iconName: "arrow-left"
+            tooltip: "Quay lại"
+            onClicked: {
+                const router = (view.host as CalendarPage).router
+                if (router === null)
+                    return
+                if (router.canPop)
+                    router.pop()
+                else
+                    router.goBranch(3) // the branch of the bottom bar's "Khác" tab
+            }
+        }
         AppText {
-            x: 16
+            x: back.x + back.width + 8
             anchors.verticalCenter: parent.verticalCenter
             text: "Lịch"
             textFormat: Text.PlainText
