@@ -1,5 +1,6 @@
 #include "providers/profiles_providers.h"
 
+#include "providers/backend_errors.h"
 #include "config/deployment.h"
 #include "providers/current_user.h"
 #include "services/uploads/api_service.h"
@@ -13,11 +14,6 @@ namespace {
 
 using supabase::PostgrestQuery;
 using supabase::PostgrestResponse;
-
-Error noBackend()
-{
-    return Error::other(QStringLiteral("máy chủ chưa được khởi tạo"));
-}
 
 Error notAList()
 {
@@ -99,7 +95,7 @@ QCoro::Task<Result<QList<Profile>>> loadAllProfiles()
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = allProfilesQuery(*c);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
@@ -112,7 +108,7 @@ QCoro::Task<Result<QList<Profile>>> loadGroupMembers(QString groupId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = groupMembersQuery(*c, groupId);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
@@ -125,7 +121,7 @@ QCoro::Task<Result<std::optional<Profile>>> loadProfileById(QString userId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = profileByIdQuery(*c, userId);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
@@ -142,7 +138,7 @@ QCoro::Task<Result<bool>> loadIsBoardMember(QString userId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = boardMembershipQuery(*c, userId);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())

@@ -1,5 +1,6 @@
 #include "features/calendar/providers/calendar_queries.h"
 
+#include "providers/backend_errors.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
 #include "supabase/supabase_client.h"
@@ -12,11 +13,6 @@ namespace {
 
 using supabase::PostgrestQuery;
 using supabase::PostgrestResponse;
-
-Error noBackend()
-{
-    return Error::other(QStringLiteral("máy chủ chưa được khởi tạo"));
-}
 
 std::optional<qint64> startMs(const QJsonValue &v)
 {
@@ -70,17 +66,11 @@ PostgrestQuery detailQuery(const supabase::SupabaseClient &c, const QString &eve
     return q;
 }
 
-// The backend refuses a value that cannot be an id of the column ("22P02"): such an id names no event.
-bool notAnId(const Error &e)
-{
-    return e.code == QLatin1String("22P02");
-}
-
 QCoro::Task<Result<QList<CalendarEvent>>> loadMyEvents()
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = myEventsQuery(*c);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
@@ -92,7 +82,7 @@ QCoro::Task<Result<EventSkipMap>> loadSkips()
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = skipsQuery(*c);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
@@ -104,11 +94,11 @@ QCoro::Task<Result<QList<qint64>>> loadSkipsFor(QString eventId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = skipsForQuery(*c, eventId);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return QList<qint64>();
         co_return r.error();
     }
@@ -119,11 +109,11 @@ QCoro::Task<Result<std::optional<CalendarEvent>>> loadDetail(QString eventId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = detailQuery(*c, eventId);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return std::optional<CalendarEvent>();
         co_return r.error();
     }

@@ -1,5 +1,6 @@
 #include "features/duty/providers/duty_providers.h"
 
+#include "providers/backend_errors.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
@@ -14,11 +15,6 @@ namespace {
 
 using supabase::PostgrestQuery;
 using supabase::PostgrestResponse;
-
-Error noBackend()
-{
-    return Error::other(QStringLiteral("máy chủ chưa được khởi tạo"));
-}
 
 std::optional<QDate> dayOf(const QJsonValue &v)
 {
@@ -78,20 +74,15 @@ PostgrestQuery viewerQuery(const supabase::SupabaseClient &c, const QString &use
     return q;
 }
 
-bool notAnId(const Error &e)
-{
-    return e.code == QLatin1String("22P02");
-}
-
 QCoro::Task<Result<std::optional<DutyRoster>>> loadRoster(std::optional<QString> id)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = rosterQuery(*c, id);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return std::optional<DutyRoster>();
         co_return r.error();
     }
@@ -108,11 +99,11 @@ QCoro::Task<Result<DutyOverrides>> loadOverrides(QString rosterId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = overridesQuery(*c, rosterId);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return DutyOverrides();
         co_return r.error();
     }
@@ -123,11 +114,11 @@ QCoro::Task<Result<QList<DutyRosterLog>>> loadLogs(DutyLogRange range)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = logsQuery(*c, range, false);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return QList<DutyRosterLog>();
         co_return r.error();
     }
@@ -138,11 +129,11 @@ QCoro::Task<Result<QSet<QDate>>> loadLoggedDays(DutyLogRange range)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = logsQuery(*c, range, true);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return QSet<QDate>();
         co_return r.error();
     }
@@ -154,7 +145,7 @@ QCoro::Task<Result<bool>> loadAccess(QString userId)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery role = roleQuery(*c, userId);
     const Result<PostgrestResponse> r = co_await role.execute();
     if (!r.ok())

@@ -1,5 +1,6 @@
 #include "features/leave/providers/leave_providers.h"
 
+#include "providers/backend_errors.h"
 #include "providers/current_user.h"
 #include "supabase/supabase_client.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 using supabase::PostgrestQuery;
 using supabase::PostgrestResponse;
-
-Error noBackend()
-{
-    return Error::other(QStringLiteral("máy chủ chưa được khởi tạo"));
-}
 
 Error parseError(const QString &what)
 {
@@ -65,17 +61,11 @@ PostgrestQuery poolQuery(const supabase::SupabaseClient &c)
     return q;
 }
 
-// The backend refuses a value that cannot be an id of the column ("22P02"): such an id names nothing.
-bool notAnId(const Error &e)
-{
-    return e.code == QLatin1String("22P02");
-}
-
 QCoro::Task<Result<QList<LeaveRequest>>> loadList()
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = listQuery(*c);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
@@ -100,11 +90,11 @@ QCoro::Task<Result<std::optional<LeaveRequest>>> loadDetail(QString id)
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = detailQuery(*c, id);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok()) {
-        if (notAnId(r.error()))
+        if (isNotAnIdError(r.error()))
             co_return std::optional<LeaveRequest>();
         co_return r.error();
     }
@@ -123,7 +113,7 @@ QCoro::Task<Result<QList<MiniProfile>>> loadPool()
 {
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
-        co_return noBackend();
+        co_return noBackendError();
     const PostgrestQuery q = poolQuery(*c);
     const Result<PostgrestResponse> r = co_await q.execute();
     if (!r.ok())
