@@ -34,21 +34,9 @@ class TestTaskWriteTables : public QObject
 
 private:
     DevBackendProcess m_backend;
-    QHash<QString, QString> m_tokens;
 
-    QString token(const QString &user)
-    {
-        if (!m_tokens.contains(user))
-            m_tokens.insert(user, m_backend.signIn(user, seed::kPassword));
-        return m_tokens.value(user);
-    }
-
-    QJsonArray asService(const QString &path)
-    {
-        QJsonValue answer;
-        m_backend.call("GET", path, m_backend.serviceRoleToken(), QJsonValue::Undefined, &answer);
-        return answer.toArray();
-    }
+    QString token(const QString &user) { return m_backend.tokenOf(user); }
+    QJsonArray asService(const QString &path) { return m_backend.getAsService(path).toArray(); }
 
     QString code(const QString &user, const QString &procedure, const QJsonObject &params)
     {
