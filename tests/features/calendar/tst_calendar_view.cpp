@@ -256,6 +256,16 @@ private Q_SLOTS:
         QCOMPARE(one(w, u"calendarNext"_s)->property("tooltip").toString(), u"Tuần sau"_s);
         QVERIFY(!one(w, u"timeGridSlots"_s)->property("enabled").toBool()); // MouseArea's own flag
         grab(w, u"calendar_narrow_week.png"_s);
+
+        // The way back: opened without a page under it, the arrow leads to the "Khác" tab's branch.
+        AppRouter *router = c.read(routerProvider).get();
+        QVERIFY(!router->canPop());
+        QQuickItem *back = one(w, u"calendarBack"_s);
+        QVERIFY(test::isShown(back));
+        QCOMPARE(back->property("tooltip").toString(), u"Quay lại"_s);
+        click(w, back);
+        QTRY_VERIFY(router->currentPath() != u"/calendar"_s);
+        QCOMPARE(router->currentBranch(), 3);
     }
 };
 
