@@ -173,7 +173,6 @@ private Q_SLOTS:
     // page's oldest post (under its day divider).
     void olderPostsArriveAboveTheReadersPlace()
     {
-        QSKIP("known fault, open: on a loaded machine the reader's row is sometimes not kept when an older page lands");
         QCOMPARE(m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})"), 204);
         MainWindowApp app;
         QQuickWindow *w = test::startSignedIn(app);
@@ -192,9 +191,12 @@ private Q_SLOTS:
             const int before = count(list);
             QDeadlineTimer deadline(20000);
             // The wheel towards the old end, then right up to it: the page lands with the oldest post in view.
+            // On a busy machine the wheel alone may already have brought the page in; jumping to the old
+            // end after that would be the test's own scrolling, not the list's.
             wheelUp(w, list, 10);
             QTest::qWait(100);
-            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+            if (count(list) == before)
+                QMetaObject::invokeMethod(list, "positionViewAtBeginning");
             while (count(list) == before && !deadline.hasExpired())
                 QTest::qWait(50);
             QVERIFY(count(list) > before);

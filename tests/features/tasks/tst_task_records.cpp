@@ -343,7 +343,7 @@ private Q_SLOTS:
         QList<Task> next{taskAt(u"t5"_s, u"2025-03-10T00:00:00Z"_s), first[0], first[1], first[2], taskAt(u"n"_s, u"2025-03-05T12:00:00Z"_s)};
         std::sort(next.begin(), next.end(), &Task::sortsBefore);
         model.applyList(next);
-        QCOMPARE(idsOf(model.tasks()), idsOf(next));
+        QCOMPARE(idsOf(model.tasks().toList()), idsOf(next));
         for (int i = 0; i < next.size(); ++i)
             QCOMPARE(model.rowOf(next[i].id()), i);
         QCOMPARE(resets.size(), 0);

@@ -106,7 +106,7 @@ private Q_SLOTS:
         TasksNotifier &n = *m_fx.tasks();
         QCOMPARE(n.state(), TasksNotifier::LoadState::Data);
         // Open by latest activity, then done; the task of other people is not there.
-        QCOMPARE(idsOf(n.tasks()), (QStringList{taskId(5), taskId(2), taskId(1), taskId(3), taskId(4), taskId(7)}));
+        QCOMPARE(idsOf(n.tasks().toList()), (QStringList{taskId(5), taskId(2), taskId(1), taskId(3), taskId(4), taskId(7)}));
         QCOMPARE(listed(2)->commentUnread(), 3);
         QCOMPARE(listed(5)->commentUnread(), 1);
         QCOMPARE(listed(1)->commentUnread(), 0); // read after its comment

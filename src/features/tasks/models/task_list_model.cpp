@@ -8,9 +8,9 @@ namespace kv {
 
 QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const Task &t = m_rows.at(index.row());
+    const Task &t = rowAt(index.row());
     switch (role) {
     case TaskRole:
         return QVariant::fromValue(t);
@@ -55,10 +55,19 @@ QHash<int, QByteArray> TaskListModel::roleNames() const
             {LastCommentAtRole, "lastCommentAt"}};
 }
 
+QList<Task> TaskRows::toList() const
+{
+    QList<Task> out;
+    out.reserve(size());
+    for (const Task &t : *this)
+        out.append(t);
+    return out;
+}
+
 const Task *TaskListModel::find(const QString &id) const
 {
-    const int row = rowOf(id);
-    return row < 0 ? nullptr : &m_rows.at(row);
+    const auto it = m_slotOf.constFind(id);
+    return it == m_slotOf.cend() ? nullptr : &m_bySlot.at(*it);
 }
 
 void TaskListModel::reindex(int from, int to)
@@ -72,7 +81,6 @@ void TaskListModel::moveRow(int from, int to)
     if (from == to)
         return;
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    m_rows.move(from, to);
     m_slotAtRow.move(from, to);
     endMoveRows();
     reindex(std::min(from, to), std::max(from, to));
@@ -86,43 +94,44 @@ void TaskListModel::insertRow(int row, const Task &task)
     } else {
         slot = int(m_rowOfSlot.size());
         m_rowOfSlot.append(-1);
+        m_bySlot.append(Task());
     }
     beginInsertRows({}, row, row);
-    m_rows.insert(row, task);
+    m_bySlot[slot] = task;
     m_slotAtRow.insert(row, slot);
     m_slotOf.insert(task.id(), slot);
     endInsertRows();
-    reindex(row, int(m_rows.size()) - 1);
+    reindex(row, int(m_slotAtRow.size()) - 1);
 }
 
 void TaskListModel::removeRow(int row)
 {
     const int slot = m_slotAtRow.at(row);
     beginRemoveRows({}, row, row);
-    m_slotOf.remove(m_rows.at(row).id());
-    m_rows.removeAt(row);
+    m_slotOf.remove(m_bySlot.at(slot).id());
     m_slotAtRow.removeAt(row);
     endRemoveRows();
+    m_bySlot[slot] = Task();
     m_rowOfSlot[slot] = -1;
     m_freeSlots.append(slot);
-    reindex(row, int(m_rows.size()) - 1);
+    reindex(row, int(m_slotAtRow.size()) - 1);
 }
 
 void TaskListModel::applyList(const QList<Task> &sorted)
 {
-    if (m_rows.isEmpty()) {
+    if (m_slotAtRow.isEmpty()) {
         if (sorted.isEmpty())
             return;
         const int n = int(sorted.size());
         beginInsertRows({}, 0, n - 1);
-        m_rows = sorted;
+        m_bySlot = sorted;
         m_slotOf.clear();
         m_slotOf.reserve(n);
         m_rowOfSlot.resize(n);
         m_slotAtRow.resize(n);
         m_freeSlots.clear();
         for (int i = 0; i < n; ++i) {
-            m_slotOf.insert(m_rows.at(i).id(), i);
+            m_slotOf.insert(m_bySlot.at(i).id(), i);
             m_rowOfSlot[i] = i;
             m_slotAtRow[i] = i;
         }
@@ -136,8 +145,8 @@ void TaskListModel::applyList(const QList<Task> &sorted)
         wanted.insert(t.id());
     bool changed = false;
     // Removals from the end, so that the rows before stay where they are.
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (wanted.contains(m_rows.at(i).id()))
+    for (int i = int(m_slotAtRow.size()) - 1; i >= 0; --i) {
+        if (wanted.contains(rowAt(i).id()))
             continue;
         removeRow(i);
         changed = true;
@@ -155,8 +164,8 @@ void TaskListModel::applyList(const QList<Task> &sorted)
             moveRow(from, i);
             changed = true;
         }
-        if (m_rows.at(i) != t) {
-            m_rows[i] = t;
+        if (rowAt(i) != t) {
+            rowAt(i) = t;
             const QModelIndex at = index(i);
             Q_EMIT dataChanged(at, at);
             changed = true;
@@ -171,14 +180,32 @@ bool TaskListModel::patch(const Task &task)
     const int from = rowOf(task.id());
     if (from < 0)
         return false;
-    m_rows[from] = task;
+    rowAt(from) = task;
     // Its sorted place among the others: the rows before `from` and after it are in order already.
+    // Binary searches over the rows: the first row before `from` that the task sorts before, or the
+    // last row after it that sorts before the task.
     int to = from;
-    if (from > 0 && Task::sortsBefore(task, m_rows.at(from - 1))) {
-        to = int(std::upper_bound(m_rows.begin(), m_rows.begin() + from, task, &Task::sortsBefore) - m_rows.begin());
-    } else if (from + 1 < m_rows.size() && Task::sortsBefore(m_rows.at(from + 1), task)) {
-        to = int(std::lower_bound(m_rows.begin() + from + 1, m_rows.end(), task, &Task::sortsBefore) - m_rows.begin())
-             - 1;
+    const int n = rowCount();
+    if (from > 0 && Task::sortsBefore(task, rowAt(from - 1))) {
+        int lo = 0, hi = from; // upper bound in [0, from)
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (Task::sortsBefore(task, rowAt(mid)))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        to = lo;
+    } else if (from + 1 < n && Task::sortsBefore(rowAt(from + 1), task)) {
+        int lo = from + 1, hi = n; // lower bound in (from, n)
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (Task::sortsBefore(rowAt(mid), task))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        to = lo - 1;
     }
     moveRow(from, to);
     const QModelIndex at = index(to);
@@ -192,7 +219,7 @@ bool TaskListModel::patchInPlace(const Task &task)
     const int row = rowOf(task.id());
     if (row < 0)
         return false;
-    m_rows[row] = task;
+    rowAt(row) = task;
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at);
     Q_EMIT tasksChanged();

@@ -6,13 +6,64 @@
 #include <QHash>
 #include <QList>
 
+#include <iterator>
+
 #include <optional>
 
 namespace kv {
 
-// The task list as a list model: one list in the list's sort order (Task::sortsBefore) and a hash from
+// The rows of a task list in their order, read in place: each task stays where it is stored while rows
+// move, so a view of the rows is an index over the stored tasks.
+class TaskRows
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Task;
+        using difference_type = qsizetype;
+        using pointer = const Task *;
+        using reference = const Task &;
+        const_iterator(const QList<Task> *bySlot, const QList<int> *slotAtRow, qsizetype row)
+            : m_bySlot(bySlot), m_slotAtRow(slotAtRow), m_row(row)
+        {
+        }
+        const Task &operator*() const { return m_bySlot->at(m_slotAtRow->at(m_row)); }
+        const Task *operator->() const { return &**this; }
+        const_iterator &operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_row == o.m_row; }
+        bool operator!=(const const_iterator &o) const { return m_row != o.m_row; }
+
+    private:
+        const QList<Task> *m_bySlot;
+        const QList<int> *m_slotAtRow;
+        qsizetype m_row;
+    };
+
+    TaskRows(const QList<Task> &bySlot, const QList<int> &slotAtRow) : m_bySlot(bySlot), m_slotAtRow(slotAtRow) {}
+    qsizetype size() const { return m_slotAtRow.size(); }
+    bool isEmpty() const { return m_slotAtRow.isEmpty(); }
+    const Task &at(qsizetype row) const { return m_bySlot.at(m_slotAtRow.at(row)); }
+    const Task &operator[](qsizetype row) const { return at(row); }
+    const Task &first() const { return at(0); }
+    const_iterator begin() const { return {&m_bySlot, &m_slotAtRow, 0}; }
+    const_iterator end() const { return {&m_bySlot, &m_slotAtRow, size()}; }
+    QList<Task> toList() const;
+
+private:
+    const QList<Task> &m_bySlot;
+    const QList<int> &m_slotAtRow;
+};
+
+// The task list as a list model: the tasks in the list's sort order (Task::sortsBefore) and a hash from
 // id to row. A whole new list is applied as a difference by id (removals, moves, inserts, changes),
-// never a reset; a patch changes one row and moves it to its sorted place.
+// never a reset; a patch changes one row and moves it to its sorted place. Moving a row moves an index,
+// never a task.
 class TaskListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -34,11 +85,11 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_slotAtRow.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<Task> &tasks() const { return m_rows; }
+    TaskRows tasks() const { return {m_bySlot, m_slotAtRow}; }
     // The row of the task with that id, or -1.
     int rowOf(const QString &id) const
     {
@@ -65,9 +116,12 @@ private:
     void removeRow(int row);
     void reindex(int from, int to); // the rows of the slots at rows from..to (inclusive)
 
-    // Each listed id has a slot for as long as it is listed; moving rows renumbers slots' rows without
-    // hashing any id again.
-    QList<Task> m_rows;
+    const Task &rowAt(int row) const { return m_bySlot.at(m_slotAtRow.at(row)); }
+    Task &rowAt(int row) { return m_bySlot[m_slotAtRow.at(row)]; }
+
+    // Each listed id has a slot for as long as it is listed, and its task is stored at that slot; moving
+    // rows renumbers slots' rows without hashing any id again nor moving any task.
+    QList<Task> m_bySlot;
     QHash<QString, int> m_slotOf;
     QList<int> m_rowOfSlot;
     QList<int> m_slotAtRow;

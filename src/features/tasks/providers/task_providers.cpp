@@ -31,7 +31,7 @@ FilteredTasks::FilteredTasks(std::shared_ptr<TasksNotifier> tasks, std::shared_p
 
 bool FilteredTasks::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    const QList<Task> &all = m_tasks->tasks();
+    const TaskRows all = m_tasks->tasks();
     if (sourceRow < 0 || sourceRow >= all.size())
         return false;
     const bool wantDone = m_filter->status() == TaskStatus::kDone;
