@@ -157,18 +157,26 @@ ListView {
             view.keptKey = ""
             if (first !== 0 || key === "")
                 return
-            const index = view.room.rows.rowOfKey(key)
-            if (index < 0)
-                return
-            view.forceLayout()
-            let item = view.itemAtIndex(index)
-            if (!item) {
-                view.positionViewAtIndex(index, ListView.Beginning)
-                item = view.itemAtIndex(index)
-            }
-            if (item)
-                view.contentY = item.y - view.keptOffset
+            // The view may hear of the rows after this handler (it is told by its own connection to the
+            // model, which can come second): the place is then restored once it has laid them out.
+            if (view.count !== view.room.rows.count)
+                Qt.callLater(view.restorePlace, key, view.keptOffset)
+            else
+                view.restorePlace(key, view.keptOffset)
         }
+    }
+    function restorePlace(key, offset) {
+        const index = room.rows.rowOfKey(key)
+        if (index < 0)
+            return
+        forceLayout()
+        let item = itemAtIndex(index)
+        if (!item) {
+            positionViewAtIndex(index, ListView.Beginning)
+            item = itemAtIndex(index)
+        }
+        if (item)
+            contentY = item.y - offset
     }
 
     delegate: MessageRow {
