@@ -159,11 +159,19 @@ ListView {
                 return
             // The view may hear of the rows after this handler (it is told by its own connection to the
             // model, which can come second): the place is then restored once it has laid them out.
-            if (view.count !== view.room.rows.count)
-                Qt.callLater(view.restorePlace, key, view.keptOffset)
-            else
+            if (view.count !== view.room.rows.count) {
+                view.laterKey = key
+                laterPlace.restart()
+            } else {
                 view.restorePlace(key, view.keptOffset)
+            }
         }
+    }
+    property string laterKey: ""
+    Timer {
+        id: laterPlace
+        interval: 0
+        onTriggered: view.restorePlace(view.laterKey, view.keptOffset)
     }
     function restorePlace(key, offset) {
         const index = room.rows.rowOfKey(key)
