@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <numeric>
 #include <vector>
 
 namespace kv {
@@ -240,7 +241,17 @@ TaskListLoad buildTaskList(const TaskListAnswers &answers, const QString &active
         listed.insert(task->id());
         load.tasks.append(std::move(*task));
     }
-    std::sort(load.tasks.begin(), load.tasks.end(), &Task::sortsBefore);
+    // Sorted through an order of indices, so that each task moves once instead of at every swap.
+    std::vector<qsizetype> order(size_t(load.tasks.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const Task *rows = load.tasks.constData();
+    std::sort(order.begin(), order.end(), [rows](qsizetype a, qsizetype b) { return Task::sortsBefore(rows[a], rows[b]); });
+    QList<Task> sorted;
+    sorted.reserve(load.tasks.size());
+    Task *unsorted = load.tasks.data();
+    for (const qsizetype i : order)
+        sorted.append(std::move(unsorted[i]));
+    load.tasks = std::move(sorted);
     return load;
 }
 
