@@ -68,8 +68,6 @@ void installAppFeatures()
 const QHash<QString, QString> &pagesToBuild()
 {
     static const QHash<QString, QString> pages = {
-        {QStringLiteral("TasksPage"), QStringLiteral("Nhiệm vụ")},
-        {QStringLiteral("TaskDetailPage"), QStringLiteral("Chi tiết nhiệm vụ")},
         {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("AdminPage"), QStringLiteral("Quản trị")},

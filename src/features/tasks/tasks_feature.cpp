@@ -36,6 +36,11 @@ FeatureDescriptor tasksFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("tasks");
+    d.pages.append({QStringLiteral("TasksPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/list/TasksPage.qml")),
+                    QStringLiteral("Nhiệm vụ")});
+    d.pages.append({QStringLiteral("TaskDetailPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/detail/TaskDetailPage.qml")),
+                    QStringLiteral("Chi tiết nhiệm vụ")});
     d.badges.insert(kBadgeTaskCount, [](Ref &ref, std::function<void(int)> deliver) {
         ref.listen<int>(
             myTaskCountProvider,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/tasks/list/task_tile_view.h"
 #include "features/tasks/models/task.h"
 #include "features/tasks/providers/task_providers.h"
 
@@ -55,6 +56,14 @@ struct TaskForeign
     Q_GADGET
     QML_FOREIGN(kv::Task)
     QML_VALUE_TYPE(task)
+};
+
+// What a task list row shows (`taskTile`), from TaskTiles.tile.
+struct TaskTileViewForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::TaskTileView)
+    QML_VALUE_TYPE(taskTile)
 };
 
 } // namespace kv
