@@ -56,6 +56,7 @@ private Q_SLOTS:
         kv::test::initTestEnvironment();
         QVERIFY(m.backend.start());
         // Stands in for the dialog host: answers each confirmation as the test says.
+        ToastController::instance()->attachHost();
         DialogController *dialogs = DialogController::instance();
         dialogs->attachHost();
         connect(dialogs, &DialogController::confirmRequested, this, [this, dialogs](int id, const QVariantMap &request) {

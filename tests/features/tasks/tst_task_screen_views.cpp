@@ -256,9 +256,9 @@ private Q_SLOTS:
         row.insert(u"task_id"_s, u"t1"_s);
         const QVariantMap e = taskActivityEntry(TaskActivityLog::fromJson(row).value());
         const QString detail = e.value(u"detail"_s).toString();
-        QTEST(e.value(u"name"_s).toString() + u" "_s + e.value(u"label"_s).toString()
-                  + (detail.isEmpty() ? u""_s : u" → "_s + detail),
-              "line");
+        const QString line = e.value(u"name"_s).toString() + u" "_s + e.value(u"label"_s).toString()
+                             + (detail.isEmpty() ? u""_s : u" → "_s + detail);
+        QTEST(line, "line");
         QTEST(e.value(u"time"_s).toString(), "time");
     }
 

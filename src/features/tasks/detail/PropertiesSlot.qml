@@ -1,5 +1,4 @@
 import QtQuick
-import Kestrovane.Theme
 import Kestrovane.Tasks
 
 // Slot: the properties grid (status and priority, due, members, creator, owners). Until it is built, the

@@ -24,31 +24,26 @@ Button {
     bottomPadding: 0
     opacity: enabled ? 1 : 0.5
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: 32
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 6
+    contentItem: Row {
+        spacing: 6
+        AppIcon {
             visible: !button.spinning
-            AppIcon {
-                name: TaskColors.actionIcon(button.label, true)
-                size: 16
-                color: button.ink
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            AppText {
-                anchors.verticalCenter: parent.verticalCenter
-                font.pixelSize: AppTheme.scaled(13)
-                font.weight: Font.DemiBold
-                color: button.ink
-                text: button.label
-            }
+            name: TaskColors.actionIcon(button.label, true)
+            size: 16
+            color: button.ink
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        AppText {
+            visible: !button.spinning
+            anchors.verticalCenter: parent.verticalCenter
+            font.pixelSize: AppTheme.scaled(13)
+            font.weight: Font.DemiBold
+            color: button.ink
+            text: button.label
         }
         BtnSpinner {
-            anchors.centerIn: parent
             visible: button.spinning
+            anchors.verticalCenter: parent.verticalCenter
             color: button.ink
         }
     }

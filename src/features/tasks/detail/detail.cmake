@@ -13,6 +13,7 @@ qt_target_qml_sources(kestrovane_tasks_qml QML_FILES
   detail/StatusActionLabelButton.qml
   detail/RoundIconButton.qml
   detail/TaskMenuButton.qml
+  detail/TaskMenu.qml
   detail/DescriptionCard.qml
   detail/SectionCard.qml
   detail/SectionCount.qml

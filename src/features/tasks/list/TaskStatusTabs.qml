@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Tasks

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Tasks

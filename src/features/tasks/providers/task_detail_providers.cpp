@@ -63,6 +63,10 @@ QCoro::Task<Result<QList<TaskChecklistItem>>> loadChecklist(QString taskId)
     }
     QHash<QString, QJsonObject> profiles;
     if (!assignees.isEmpty()) {
+        // The client of before the wait may be gone (signed out, shut down): ask for the one in force.
+        client = supabase::supabaseClient();
+        if (!client)
+            co_return noClient();
         PostgrestQuery p = client->from(u"profiles"_s);
         p.select(u"id, display_name, avatar_url"_s).in(u"id"_s, supabase::filterValues(assignees));
         const Result<PostgrestResponse> found = co_await p.execute();

@@ -157,8 +157,10 @@ void TasksNotifier::adoptLoad(TaskListLoad load)
         m_names = std::move(load.names);
         m_subtasks = std::move(load.subtasks);
     }
-    applyList(load.tasks);
+    // The list counts as there before its rows arrive, so that whoever follows the rows (a task looked up
+    // by id) finds them on the first load too.
     m_hasList = true;
+    applyList(load.tasks);
     setState(LoadState::Data);
 }
 
