@@ -12,6 +12,7 @@
 #include "widgets/toast_controller.h"
 
 #include <QQmlExtensionPlugin>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
 
@@ -144,6 +145,16 @@ private Q_SLOTS:
         container().read(themeModeProvider)->setMode(u"dark"_s);
         grab(u"tasks_wide_dark.png"_s);
         container().read(themeModeProvider)->setMode(u"light"_s);
+
+        // Each selected task gets a page of its own.
+        click(m_window, server);
+        QTRY_COMPARE(one(m_window, u"taskTitle"_s)->property("text").toString(), u"Kiểm tra máy chủ"_s);
+        const QPointer<QQuickItem> first = one(m_window, u"taskDetailPage"_s);
+        QVERIFY(withText(m_window, u"taskTile"_s, u"Kiểm tra máy chủ"_s)->property("selected").toBool());
+        click(m_window, withText(m_window, u"taskTile"_s, u"Báo cáo quý I"_s));
+        QTRY_COMPARE(one(m_window, u"taskTitle"_s)->property("text").toString(), u"Báo cáo quý I"_s);
+        QVERIFY(one(m_window, u"taskDetailPage"_s) != first.data());
+        QTRY_VERIFY(first.isNull());
     }
 
     // The owner's walk, with the real page: open, close with "Hoàn thành", find it under "Đã xong" with its

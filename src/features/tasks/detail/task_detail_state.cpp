@@ -42,8 +42,10 @@ int listStateOf(const std::shared_ptr<AsyncValue<QList<T>>> &v)
 TaskDetailState::TaskDetailState(QObject *parent) : QObject(parent)
 {
     connect(&MinuteTick::instance(), &MinuteTick::ticked, this, [this] {
-        if (m_activityState == ListData && !m_activity.isEmpty())
-            subscribe(); // the entries' relative times read again
+        if (m_activityLogs.isEmpty())
+            return;
+        rebuildActivity(); // the entries' relative times read again
+        Q_EMIT changed();
     });
 }
 
@@ -150,15 +152,20 @@ void TaskDetailState::subscribe()
         if (!self)
             return;
         m_activityState = listStateOf(v);
-        if (v && v->hasValue()) {
-            m_activity.clear();
-            for (const TaskActivityLog &entry : v->value())
-                m_activity.append(taskActivityEntry(entry));
-        } else if (m_activityState != ListData) {
-            m_activity.clear();
-        }
+        if (v && v->hasValue())
+            m_activityLogs = v->value();
+        else if (m_activityState != ListData)
+            m_activityLogs.clear();
+        rebuildActivity();
         Q_EMIT changed();
     }, true));
+}
+
+void TaskDetailState::rebuildActivity()
+{
+    m_activity.clear();
+    for (const TaskActivityLog &entry : std::as_const(m_activityLogs))
+        m_activity.append(taskActivityEntry(entry));
 }
 
 void TaskDetailState::rebuild()

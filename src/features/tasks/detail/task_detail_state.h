@@ -122,6 +122,7 @@ Q_SIGNALS:
 private:
     void subscribe();
     void rebuild();
+    void rebuildActivity();
     void setRunning(const QString &label);
     QCoro::Task<> changeStatus(QString status, QString label);
     QCoro::Task<> reportDone();
@@ -140,6 +141,7 @@ private:
     int m_subtasksState = ListLoading;
     int m_attachmentCount = -1;
     int m_activityState = ListLoading;
+    QList<TaskActivityLog> m_activityLogs;
     QVariantList m_activity;
     TaskHeaderView m_header;
     QString m_descriptionText;
