@@ -1,10 +1,9 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Tasks
 
 // Slot: "Tài liệu đính kèm" with the count of loaded attachments. The attachments body, its drop zone and
-// the add menu fill `body` and `trailing`.
+// the add menu fill its content and `trailing`.
 DetailSection {
     id: section
     required property TaskDetailState detail
@@ -12,11 +11,9 @@ DetailSection {
     icon: "paperclip"
     title: "Tài liệu đính kèm"
     count: detail.attachmentCount
-    body: Component {
-        AppText {
-            objectName: "attachmentsPlaceholder"
-            color: AppTheme.textSecondary
-            text: section.detail.attachmentCount === 0 ? "Chưa có tài liệu đính kèm" : ""
-        }
+    AppText {
+        objectName: "attachmentsPlaceholder"
+        color: AppTheme.textSecondary
+        text: section.detail.attachmentCount === 0 ? "Chưa có tài liệu đính kèm" : ""
     }
 }

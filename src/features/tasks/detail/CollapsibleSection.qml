@@ -10,9 +10,11 @@ Item {
     property string icon
     property string title
     property int count: -1
-    property Component trailing: null
     property bool open: false
     default property alias body: bodyBox.data
+    property alias trailing: trailingBox.data
+    readonly property Item bodyItem: bodyBox
+    readonly property Item trailingItem: trailingBox
 
     implicitHeight: header.height + bodyArea.height
 
@@ -55,11 +57,12 @@ Item {
                 onActivated: section.open = !section.open
             }
         }
-        Loader {
+        Item {
             id: trailingBox
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: section.trailing
+            width: childrenRect.width
+            height: childrenRect.height
         }
     }
     Item {

@@ -2,16 +2,16 @@ import QtQuick
 import QtQuick.Window
 import Kestrovane.Widgets
 
-// One section of the detail list: a card on wide windows, a collapsible block on narrow ones. The body
-// and the trailing control are components so that the same ones serve either frame.
+// One section of the detail list: a card on wide windows, a collapsible block on narrow ones. Its content
+// and its trailing control move into whichever frame shows, so one set of items serves both.
 Item {
     id: section
 
     property string icon
     property string title
     property int count: -1
-    property Component trailing: null
-    property Component body: null
+    default property alias content: holder.data
+    property alias trailing: trailingHolder.data
     readonly property bool wide: Kit.isWideLayout(Window.width)
 
     implicitHeight: wide ? card.implicitHeight : collapsible.implicitHeight
@@ -24,8 +24,6 @@ Item {
         icon: section.icon
         title: section.title
         count: section.count
-        trailing: section.trailing
-        Loader { width: parent.width; active: section.wide; sourceComponent: section.body }
     }
     CollapsibleSection {
         id: collapsible
@@ -35,7 +33,17 @@ Item {
         icon: section.icon
         title: section.title
         count: section.count
-        trailing: section.trailing
-        Loader { width: parent.width; active: !section.wide; sourceComponent: section.body }
+    }
+    Item {
+        id: holder
+        parent: section.wide ? card.bodyItem : collapsible.bodyItem
+        width: parent ? parent.width : 0
+        height: childrenRect.height
+    }
+    Item {
+        id: trailingHolder
+        parent: section.wide ? card.trailingItem : collapsible.trailingItem
+        width: childrenRect.width
+        height: childrenRect.height
     }
 }

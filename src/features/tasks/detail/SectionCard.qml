@@ -11,8 +11,10 @@ Rectangle {
     property string icon
     property string title
     property int count: -1
-    property Component trailing: null
     default property alias body: bodyBox.data
+    property alias trailing: trailingBox.data
+    readonly property Item bodyItem: bodyBox
+    readonly property Item trailingItem: trailingBox
 
     implicitHeight: band.height + bodyBox.implicitHeight + 32 + 1
     radius: 12
@@ -45,11 +47,13 @@ Rectangle {
             }
             SectionCount { count: card.count; anchors.verticalCenter: parent.verticalCenter }
         }
-        Loader {
+        Item {
+            id: trailingBox
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: card.trailing
+            width: childrenRect.width
+            height: childrenRect.height
         }
     }
     Item {

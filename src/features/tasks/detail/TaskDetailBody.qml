@@ -70,7 +70,7 @@ Item {
                 model: body.detail.actions
                 delegate: StatusActionLabelButton {
                     required property var modelData
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: 1
                     label: modelData.label
                     primary: modelData.primary
                     enabled: modelData.enabled && !body.detail.busy

@@ -13,7 +13,7 @@ Item {
     required property string taskId
     property bool selected: false
     property bool wide: true
-    readonly property taskTile view: TaskTiles.tile(task, TaskTiles.minute)
+    readonly property taskTile tileText: TaskTiles.tile(task, TaskTiles.minute)
     signal tapped()
 
     objectName: "taskTile"
@@ -21,11 +21,11 @@ Item {
 
     Rectangle {
         id: glow
-        visible: tile.view.overdue || !AppTheme.dark
+        visible: tile.tileText.overdue || !AppTheme.dark
         anchors.fill: card
-        anchors.margins: tile.view.overdue ? -3 : -1
+        anchors.margins: tile.tileText.overdue ? -3 : -1
         radius: card.radius + 3
-        color: tile.view.overdue ? AppTheme.alpha(TaskColors.danger, 0.18) : AppTheme.alpha(AppTokens.shadowInk, 0.04)
+        color: tile.tileText.overdue ? AppTheme.alpha(TaskColors.danger, 0.18) : AppTheme.alpha(AppTokens.shadowInk, 0.04)
     }
     Rectangle {
         id: card
@@ -36,8 +36,8 @@ Item {
         radius: 14
         color: tile.selected ? (AppTheme.dark ? AppTheme.alpha(TaskColors.accent, 0.16) : TaskColors.selectedLight)
                              : (AppTheme.dark ? AppTheme.alpha(AppTheme.surfaceContainerHigh, 0.4) : AppTheme.surface)
-        border.width: tile.view.overdue || tile.selected ? 1.5 : 1
-        border.color: tile.view.overdue ? TaskColors.danger
+        border.width: tile.tileText.overdue || tile.selected ? 1.5 : 1
+        border.color: tile.tileText.overdue ? TaskColors.danger
                                         : tile.selected ? TaskColors.accent
                                                         : (AppTheme.dark ? AppTheme.alpha(AppTheme.outlineVariant, 0.4) : TaskColors.tileBorderLight)
 
@@ -58,7 +58,7 @@ Item {
                 width: parent.width
                 height: 22
                 spacing: 8
-                PriorityDot { priority: tile.view.priority; anchors.verticalCenter: parent.verticalCenter }
+                PriorityDot { priority: tile.tileText.priority; anchors.verticalCenter: parent.verticalCenter }
                 AppText {
                     objectName: "tileTitle"
                     anchors.verticalCenter: parent.verticalCenter
@@ -66,13 +66,13 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     role: AppTheme.titleSmall
-                    font.strikeout: tile.view.struck
-                    text: tile.view.title
+                    font.strikeout: tile.tileText.struck
+                    text: tile.tileText.title
                 }
                 Rectangle {
                     id: badge
                     objectName: "tileBadge"
-                    visible: tile.view.badgeText !== ""
+                    visible: tile.tileText.badgeText !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(20, badgeText.implicitWidth + 12)
                     height: 20
@@ -84,7 +84,7 @@ Item {
                         font.pixelSize: AppTheme.scaled(11)
                         font.weight: Font.Bold
                         color: "white"
-                        text: tile.view.badgeText
+                        text: tile.tileText.badgeText
                     }
                 }
             }
@@ -94,22 +94,22 @@ Item {
                 height: 20
                 spacing: 6
                 AppIcon {
-                    visible: tile.view.hasComment
+                    visible: tile.tileText.hasComment
                     name: "forum"
                     size: 15
-                    color: tile.view.unreadLine ? TaskColors.accent : AppTheme.onSurfaceVariant
+                    color: tile.tileText.unreadLine ? TaskColors.accent : AppTheme.onSurfaceVariant
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
                     objectName: "tileSecondLine"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - (tile.view.hasComment ? 21 : 0)
+                    width: parent.width - (tile.tileText.hasComment ? 21 : 0)
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     role: AppTheme.bodySmall
-                    font.weight: tile.view.unreadLine ? Font.DemiBold : Font.Normal
-                    color: tile.view.unreadLine ? AppTheme.textPrimary : AppTheme.onSurfaceVariant
-                    text: tile.view.secondLine
+                    font.weight: tile.tileText.unreadLine ? Font.DemiBold : Font.Normal
+                    color: tile.tileText.unreadLine ? AppTheme.textPrimary : AppTheme.onSurfaceVariant
+                    text: tile.tileText.secondLine
                 }
             }
 
@@ -123,27 +123,27 @@ Item {
                     width: parent.width - trailing.width - 8
                     spacing: 6
                     UserAvatar {
-                        visible: tile.view.peopleCount === 1
+                        visible: tile.tileText.peopleCount === 1
                         anchors.verticalCenter: parent.verticalCenter
                         radius: tile.wide ? 13 : 9
-                        imageUrl: tile.view.personAvatarUrl
-                        displayName: tile.view.personName
+                        imageUrl: tile.tileText.personAvatarUrl
+                        displayName: tile.tileText.personName
                     }
                     AppText {
                         objectName: "tilePeople"
-                        visible: tile.view.peopleCount <= 1
+                        visible: tile.tileText.peopleCount <= 1
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, people.width - 34)
                         elide: Text.ElideRight
                         role: AppTheme.bodySmall
                         color: AppTheme.onSurfaceVariant
-                        text: tile.view.peopleCount === 1 ? tile.view.personName : "Chưa giao"
+                        text: tile.tileText.peopleCount === 1 ? tile.tileText.personName : "Chưa giao"
                     }
                     AssigneeCluster {
-                        visible: tile.view.peopleCount > 1
+                        visible: tile.tileText.peopleCount > 1
                         anchors.verticalCenter: parent.verticalCenter
-                        people: tile.view.clusterPeople
-                        extra: tile.view.clusterExtra
+                        people: tile.tileText.clusterPeople
+                        extra: tile.tileText.clusterExtra
                         avatarRadius: tile.wide ? 14 : 11
                     }
                 }
@@ -153,7 +153,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
                     Row {
-                        visible: tile.view.checklistText !== ""
+                        visible: tile.tileText.checklistText !== ""
                         spacing: 3
                         anchors.verticalCenter: parent.verticalCenter
                         AppIcon { name: "clipboard-list"; size: 14; color: AppTheme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
@@ -162,15 +162,15 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             role: AppTheme.bodySmall
                             color: AppTheme.onSurfaceVariant
-                            text: tile.view.checklistText
+                            text: tile.tileText.checklistText
                         }
                     }
                     Row {
                         id: due
-                        readonly property color tone: tile.view.dueKind === TaskTiles.Overdue ? TaskColors.danger
-                                                     : tile.view.dueKind === TaskTiles.Today ? TaskColors.accent
+                        readonly property color tone: tile.tileText.dueKind === TaskTiles.Overdue ? TaskColors.danger
+                                                     : tile.tileText.dueKind === TaskTiles.Today ? TaskColors.accent
                                                      : AppTheme.onSurfaceVariant
-                        visible: tile.view.dueKind !== TaskTiles.NoDue
+                        visible: tile.tileText.dueKind !== TaskTiles.NoDue
                         width: tile.wide ? 104 : 92
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
@@ -182,9 +182,9 @@ Item {
                             elide: Text.ElideRight
                             role: AppTheme.bodySmall
                             color: due.tone
-                            font.weight: tile.view.dueKind === TaskTiles.Overdue ? Font.Bold
-                                         : tile.view.dueKind === TaskTiles.Today ? Font.DemiBold : Font.Normal
-                            text: tile.view.dueText
+                            font.weight: tile.tileText.dueKind === TaskTiles.Overdue ? Font.Bold
+                                         : tile.tileText.dueKind === TaskTiles.Today ? Font.DemiBold : Font.Normal
+                            text: tile.tileText.dueText
                         }
                     }
                 }
@@ -198,6 +198,6 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: tile.tapped()
         }
-        FocusableArea { anchors.fill: parent; radius: 14; name: tile.view.title; onActivated: tile.tapped() }
+        FocusableArea { anchors.fill: parent; radius: 14; name: tile.tileText.title; onActivated: tile.tapped() }
     }
 }

@@ -91,18 +91,24 @@ Item {
                     onTapped: if (view.selection) view.selection.taskId = row.taskId
                 }
             }
-            EmptyState {
+            Item {
                 objectName: "tasksEmpty"
                 anchors.top: toolbar.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
                 visible: list.count === 0
-                framed: true
-                icon: "check-circle"
-                title: "Không có nhiệm vụ nào"
-                subtitle: "Tạo nhiệm vụ đầu tiên để bắt đầu quản lý công việc."
-                action: Component {
-                    CreateTaskButton { onClicked: if (view.host) view.host.push("/tasks/new") }
+                EmptyState {
+                    anchors.fill: parent
+                    framed: true
+                    icon: "check-circle"
+                    title: "Không có nhiệm vụ nào"
+                    subtitle: "Tạo nhiệm vụ đầu tiên để bắt đầu quản lý công việc."
+                }
+                // The empty state's action, under its texts.
+                CreateTaskButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: parent.height / 2 + 96
+                    onClicked: if (view.host) view.host.push("/tasks/new")
                 }
             }
         }

@@ -1,0 +1,309 @@
+// The "/tasks" page of Kestrovane.Tasks offscreen, with its real views, state and actions against the local
+// backend: the owner's walk (open a task, "Hoàn thành", find it under "Đã xong" with its entry in
+// "Nhật ký", "Mở lại"), a fresh detail page per selection, crossing the 900 px width with the selection
+// and the tab kept, the narrow list, the delete from the wide panel, and the detail as an assignee with
+// the empty "Đã xong" tab. The grabs (light and dark, wide and narrow) are kept as test artefacts.
+#include "task_actions_fixture.h"
+#include "test_env.h"
+#include "brand_fonts.h"
+#include "quick_find.h"
+#include "providers/theme_settings.h"
+#include "state/provider_scope.h"
+#include "views/provider_watch.h"
+#include "features/tasks/models/task_list_model.h"
+#include "widgets/dialog_controller.h"
+#include "widgets/toast_controller.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The page in a window of its own, on a provider scope of its own.
+struct PageWindow
+{
+    ProviderScope scope;
+    QQmlApplicationEngine engine;
+    QQuickWindow window;
+    QPointer<QQuickItem> page;
+
+    ~PageWindow()
+    {
+        if (page)
+            page->setParentItem(nullptr);
+        delete page.data();
+    }
+};
+
+QList<QQuickItem *> named(QQuickWindow &w, const QString &name)
+{
+    return shownItems(w.contentItem(), name);
+}
+
+QQuickItem *one(QQuickWindow &w, const QString &name)
+{
+    const QList<QQuickItem *> items = named(w, name);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString textOf(QQuickItem *item)
+{
+    return item ? shownTexts(item).join(u" | "_s) : QString();
+}
+
+QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
+{
+    for (QQuickItem *i : named(w, name))
+        if (textOf(i).contains(part) || i->property("text").toString().contains(part))
+            return i;
+    return nullptr;
+}
+
+QStringList buttonLabels(QQuickWindow &w)
+{
+    QStringList out;
+    for (QQuickItem *b : named(w, u"statusActionButton"_s))
+        out << b->property("label").toString() + (b->isEnabled() ? u""_s : u" (tắt)"_s);
+    return out;
+}
+
+// The titles of the rows the shown list holds (a row taken away may leave its tile pooled for reuse,
+// not drawn but still an item).
+QStringList listed(QQuickWindow &w)
+{
+    QStringList out;
+    QQuickItem *list = one(w, u"taskList"_s);
+    auto *model = list ? qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>()) : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        out << model->data(model->index(row, 0), TaskListModel::TitleRole).toString();
+    return out;
+}
+
+void click(QQuickWindow &w, QQuickItem *item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(&w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+} // namespace
+
+class TestTasksPageView : public QObject
+{
+    Q_OBJECT
+
+    TaskActionsFixture m;
+    std::unique_ptr<PageWindow> m_page;
+
+    ProviderContainer &container() { return m_page->scope.container(); }
+
+    bool openAs(const QString &user, QSize size)
+    {
+        if (!m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), user))
+            return false;
+        setClock(nullptr); // the page runs on real time, as in the app
+        m_page = std::make_unique<PageWindow>();
+        m_page->engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
+        m_page->window.resize(size);
+        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
+        auto *page = qobject_cast<QQuickItem *>(component.create());
+        if (!page) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        m_page->page = page;
+        page->setParentItem(m_page->window.contentItem());
+        page->setSize(size);
+        QObject::connect(&m_page->window, &QQuickWindow::widthChanged, page, [this](int w) { m_page->page->setWidth(w); });
+        QObject::connect(&m_page->window, &QQuickWindow::heightChanged, page, [this](int h) { m_page->page->setHeight(h); });
+        m_page->window.show();
+        return QTest::qWaitFor([&] { return !named(m_page->window, u"taskTile"_s).isEmpty(); }, 15000);
+    }
+
+    void grab(const QString &file)
+    {
+        QTest::qWait(300);
+        const QImage image = m_page->window.grabWindow();
+        QVERIFY(!image.isNull());
+        saveArtifact(image, file);
+    }
+
+    void grabLightAndDark(const QString &name)
+    {
+        grab(name + u"_light.png"_s);
+        container().read(themeModeProvider)->setMode(u"dark"_s);
+        grab(name + u"_dark.png"_s);
+        container().read(themeModeProvider)->setMode(u"light"_s);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useAuthAsCurrentUser();
+        kv::test::initTestEnvironment();
+        QQuickStyle::setStyle(u"Basic"_s);
+        loadBrandFonts();
+        QVERIFY(m.backend.start());
+        ToastController::instance()->attachHost();
+        DialogController *dialogs = DialogController::instance();
+        dialogs->attachHost();
+        connect(dialogs, &DialogController::confirmRequested, this,
+                [dialogs](int id, const QVariantMap &request) {
+                    QCOMPARE(request.value(u"title"_s).toString(), u"Xoá nhiệm vụ"_s);
+                    dialogs->answerConfirm(id, true);
+                });
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property"_s));
+        QVERIFY(m.backend.resetData());
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m.fx.tearDown();
+    }
+
+    // The owner's walk with the real page: open, close with "Hoàn thành", find it under "Đã xong" with its
+    // entry in "Nhật ký", reopen it with "Mở lại".
+    void ownerClosesAndReopensATask()
+    {
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(1280, 800)));
+        QQuickWindow &w = m_page->window;
+        QVERIFY(textOf(one(w, u"noTaskSelected"_s)).contains(u"Chọn một nhiệm vụ để xem chi tiết"_s));
+        QQuickItem *report = withText(w, u"taskTile"_s, u"Báo cáo quý I"_s);
+        QVERIFY(report);
+        QVERIFY(textOf(report).contains(u"Hôm nay"_s));
+        QVERIFY(textOf(report).contains(u"Mình đã cập nhật số liệu tháng 3."_s));
+        QVERIFY(isShown(findItem(report, u"assigneeCluster"_s)));
+        QVERIFY(textOf(withText(w, u"taskTile"_s, u"Kiểm tra máy chủ"_s)).contains(u"Đã hết hạn"_s));
+        grabLightAndDark(u"tasks_wide"_s);
+
+        click(w, report);
+        QTRY_COMPARE(one(w, u"taskTitle"_s)->property("text").toString(), u"Báo cáo quý I"_s);
+        QVERIFY(report->property("selected").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(buttonLabels(w), QStringList{u"Hoàn thành"_s}, 10000);
+        QVERIFY(isShown(one(w, u"taskMenuButton"_s)));
+        QVERIFY(!one(w, u"taskDetailBar"_s)); // embedded: no bar of its own
+        QVERIFY(textOf(one(w, u"descriptionCard"_s)).contains(u"Tổng hợp số liệu doanh thu quý I."_s));
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(one(w, u"subtasksSection"_s)).contains(u"Chưa có công việc con"_s), 10000);
+        QVERIFY(isShown(one(w, u"attachmentsSection"_s)));
+        grabLightAndDark(u"task_detail_owner_wide"_s);
+
+        click(w, one(w, u"statusActionButton"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(buttonLabels(w), QStringList{u"Mở lại"_s}, 10000);
+        QVERIFY(one(w, u"taskTitle"_s)->property("font").value<QFont>().strikeOut());
+        QTRY_VERIFY(!listed(w).contains(u"Báo cáo quý I"_s)); // gone from "Đang làm"
+        click(w, one(w, u"statusTab_done"_s));
+        QTRY_VERIFY(withText(w, u"taskTile"_s, u"Báo cáo quý I"_s));
+        QVERIFY(isShown(one(w, u"taskDetailPage"_s)));
+        click(w, one(w, u"detailTab1"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(withText(w, u"activityEntry"_s, u"Đang làm → Đã xong"_s), 10000);
+        QVERIFY(textOf(withText(w, u"activityEntry"_s, u"Đang làm → Đã xong"_s)).contains(u"Đổi trạng thái"_s));
+        QVERIFY(textOf(one(w, u"activityLog"_s)).contains(u"Nhật ký hoạt động"_s));
+        grab(u"task_detail_activity.png"_s);
+
+        click(w, one(w, u"statusActionButton"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(buttonLabels(w), QStringList{u"Hoàn thành"_s}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(withText(w, u"activityEntry"_s, u"Đã xong → Đang làm"_s), 10000);
+        QTRY_VERIFY(!listed(w).contains(u"Báo cáo quý I"_s)); // left "Đã xong"
+        QCOMPARE(m.activity(taskId(2), u"status_change"_s).size(), 2);
+    }
+
+    void eachSelectionGetsAFreshPage()
+    {
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(1280, 800)));
+        QQuickWindow &w = m_page->window;
+        click(w, withText(w, u"taskTile"_s, u"Kiểm tra máy chủ"_s));
+        QTRY_COMPARE(one(w, u"taskTitle"_s)->property("text").toString(), u"Kiểm tra máy chủ"_s);
+        const QPointer<QQuickItem> first = one(w, u"taskDetailPage"_s);
+        click(w, withText(w, u"taskTile"_s, u"Báo cáo quý I"_s));
+        QTRY_COMPARE(one(w, u"taskTitle"_s)->property("text").toString(), u"Báo cáo quý I"_s);
+        QVERIFY(one(w, u"taskDetailPage"_s) != first.data());
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void crossingTheWidthKeepsSelectionAndTab()
+    {
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(900, 800)));
+        QQuickWindow &w = m_page->window;
+        QVERIFY(isShown(one(w, u"tasksDesktopView"_s)));
+        click(w, one(w, u"statusTab_done"_s));
+        QTRY_VERIFY(withText(w, u"taskTile"_s, u"Cập nhật tài liệu hướng dẫn"_s));
+        click(w, withText(w, u"taskTile"_s, u"Cập nhật tài liệu hướng dẫn"_s));
+        QTRY_VERIFY(isShown(one(w, u"taskDetailPage"_s)));
+        w.resize(899, 800);
+        QTRY_VERIFY(isShown(one(w, u"tasksMobileView"_s)));
+        QVERIFY(!one(w, u"tasksDesktopView"_s));
+        QVERIFY(textOf(one(w, u"tasksAppBar"_s)).contains(u"Nhiệm vụ"_s));
+        QVERIFY(isShown(one(w, u"systemNotifBell"_s)));
+        QVERIFY(isShown(one(w, u"createTaskFab"_s)));
+        QTRY_VERIFY(withText(w, u"taskTile"_s, u"Cập nhật tài liệu hướng dẫn"_s)); // still "Đã xong"
+        QVERIFY(!one(w, u"taskDetailPage"_s));
+        w.resize(900, 800);
+        QTRY_VERIFY(isShown(one(w, u"tasksDesktopView"_s)));
+        QTRY_COMPARE(one(w, u"taskTitle"_s)->property("text").toString(), u"Cập nhật tài liệu hướng dẫn"_s);
+        QVERIFY(withText(w, u"taskTile"_s, u"Cập nhật tài liệu hướng dẫn"_s));
+    }
+
+    void narrowList()
+    {
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(600, 900)));
+        QQuickWindow &w = m_page->window;
+        QVERIFY(isShown(one(w, u"tasksMobileView"_s)));
+        QVERIFY(withText(w, u"taskTile"_s, u"Báo cáo quý I"_s));
+        grabLightAndDark(u"tasks_narrow"_s);
+    }
+
+    void deleteFromTheWidePanelClearsTheSelection()
+    {
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(1280, 800)));
+        QQuickWindow &w = m_page->window;
+        click(w, one(w, u"statusTab_done"_s));
+        QTRY_VERIFY(withText(w, u"taskTile"_s, u"Kiểm kê thiết bị văn phòng"_s));
+        click(w, withText(w, u"taskTile"_s, u"Kiểm kê thiết bị văn phòng"_s));
+        QTRY_VERIFY(isShown(one(w, u"taskMenuButton"_s)));
+        click(w, one(w, u"taskMenuButton"_s));
+        QTRY_VERIFY(isShown(one(w, u"taskMenuDelete"_s)));
+        QVERIFY(!one(w, u"taskMenuEdit"_s)); // a done task is not edited
+        click(w, one(w, u"taskMenuDelete"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(one(w, u"noTaskSelected"_s)), 10000);
+        QVERIFY(!m.storedTask(7).contains(u"id"_s));
+        QTRY_VERIFY(!container().read(tasksProvider)->find(taskId(7)));
+        QTRY_VERIFY(!listed(w).contains(u"Kiểm kê thiết bị văn phòng"_s));
+        QVERIFY(listed(w).contains(u"Cập nhật tài liệu hướng dẫn"_s));
+    }
+
+    void asAnAssignee()
+    {
+        QVERIFY(openAs(u"binh.tran"_s, QSize(1280, 800)));
+        QQuickWindow &w = m_page->window;
+        click(w, withText(w, u"taskTile"_s, u"Báo cáo quý I"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(buttonLabels(w), QStringList{u"Báo đã xong"_s}, 10000);
+        QVERIFY(!one(w, u"taskMenuButton"_s));
+        grabLightAndDark(u"task_detail_assignee_wide"_s);
+        click(w, one(w, u"statusTab_done"_s));
+        QTRY_VERIFY(isShown(one(w, u"tasksEmpty"_s)));
+        QVERIFY(textOf(one(w, u"tasksEmpty"_s)).contains(u"Không có nhiệm vụ nào"_s));
+        QVERIFY(isShown(findItem(one(w, u"tasksEmpty"_s), u"createTaskButton"_s)));
+        grab(u"tasks_wide_empty_done.png"_s);
+    }
+};
+
+QTEST_MAIN(TestTasksPageView)
+#include "tst_tasks_page_view.moc"
