@@ -1,26 +1,21 @@
 // The wide tasks branch with 1,000 tasks: the local backend's seed gets 1,000 more tasks of the signed-in
-// owner (mixed priorities, dues, people, subtask counts and comments), the shell opens "/tasks" at
-// 1280 × 800, and the list is scrolled from top to bottom, a step a frame. Reports the time from the
+// owner (mixed priorities, dues, people and comments), the "/tasks" page of Kestrovane.Tasks shows in a
+// 1280 × 800 window on its own provider scope, and the list is scrolled from top to bottom, a step a frame. Reports the time from the
 // arrival of the task list to the first frame that shows it (first_frame_ms), and the wall time the
 // program spends on each frame while scrolling (median, 95th and 99th percentile). Asserts nothing.
 //
 // Needs an X display; for figures that mean something, under Xvfb with the software renderer:
-//   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/tasks_branch_bench
-#include "app/app_features.h"
-#include "app/render_backend.h"
-#include "app/startup.h"
-#include "await_task.h"
+//   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+//       build/bench/tasks_branch_bench
 #include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/tasks/providers/task_providers.h"
-#include "local_deployment.h"
 #include "quick_find.h"
-#include "router/app_router.h"
-#include "router/router_provider.h"
-#include "services/backend/supabase_setup.h"
+#include "tasks_fixture.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
+#include "views/provider_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -40,11 +37,9 @@
 #include <algorithm>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
 
@@ -161,38 +156,38 @@ void BM_WideTasksBranch(benchmark::State &state)
     test::DevBackendProcess backend;
     if (!backend.start(0, seedFile))
         return state.SkipWithError("the local backend did not start");
-    test::useLocalDeployment(backend.port());
 
     for (auto _ : state) {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
-        MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
-        w->resize(1280, 800);
-        ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        if (!answer || answer->has_value())
+        test::TasksFixture fx;
+        if (!fx.start(backend.baseUrl(), backend.anonKey(), u"an.nguyen"_s))
             return state.SkipWithError("sign-in failed");
-        if (!QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"appShell"_s) != nullptr; }, 10000))
-            return state.SkipWithError("the shell did not show");
-        QTest::qWait(1000);
-
-        // The list is read afresh with the branch open: from its arrival to the frame that shows it.
-        container.read(routerProvider)->go(u"/tasks"_s);
-        if (!QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"tasksDesktopView"_s) != nullptr; }, 10000))
-            return state.SkipWithError("the branch did not open");
-        QTest::qWait(500);
-        const std::shared_ptr<TasksNotifier> tasks = container.read(tasksProvider);
+        setClock(nullptr); // real time
+        ProviderScope scope;
+        QQmlApplicationEngine engine;
+        engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&engine, &scope);
+        QQuickWindow window;
+        window.resize(1280, 800);
+        window.show();
+        QQmlComponent component(&engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
+        auto *page = qobject_cast<QQuickItem *>(component.create());
+        if (!page)
+            return state.SkipWithError("the page did not load");
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1280, 800));
+        QQuickWindow *w = &window;
+        // From the arrival of the task list to the frame that shows it.
+        const std::shared_ptr<TasksNotifier> tasks = scope.container().read(tasksProvider);
         QElapsedTimer arrival;
         double firstFrameMs = -1;
-        const auto loaded = QObject::connect(tasks.get(), &TasksNotifier::loadFinished, w, [&] { arrival.start(); });
+        const auto loaded = QObject::connect(tasks.get(), &TasksNotifier::loadFinished, w, [&] {
+            if (!arrival.isValid())
+                arrival.start();
+        });
         const auto shown = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
             if (arrival.isValid() && firstFrameMs < 0)
                 firstFrameMs = double(arrival.nsecsElapsed()) / 1e6;
         });
-        container.invalidate(tasksProvider);
         if (!QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 30000))
             return state.SkipWithError("the list never showed");
         QObject::disconnect(loaded);
@@ -232,7 +227,9 @@ void BM_WideTasksBranch(benchmark::State &state)
         state.counters["p50_ms"] = percentile(frames, 0.50);
         state.counters["p95_ms"] = percentile(frames, 0.95);
         state.counters["p99_ms"] = percentile(frames, 0.99);
-        QCoro::waitFor(auth->signOut());
+        page->setParentItem(nullptr);
+        delete page;
+        fx.tearDown();
     }
 }
 
@@ -242,8 +239,7 @@ BENCHMARK(BM_WideTasksBranch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    installAppFeatures();
-    applyRenderBackend();
+    useAuthAsCurrentUser();
     BusyApplication app(argc, argv);
     test::initTestEnvironment();
     QQuickStyle::setStyle(u"Basic"_s);
