@@ -4,6 +4,7 @@
 #include "supabase/http_client.h"
 #include "supabase/postgrest.h"
 #include "test_env.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -313,6 +314,38 @@ private Q_SLOTS:
         QCOMPARE(r->error().hint, QStringLiteral("h"));
         QCOMPARE(r->error().httpStatus, 406);
         QCOMPARE(server.requests().value(0).headers.value("accept"), QByteArray("application/vnd.pgrst.object+json"));
+    }
+
+    // A call with a limit that passes without an answer fails as a time-out at once on the program's
+    // clock, and its connection is dropped; an answer within the limit is read as usual.
+    void aLimitedCallTimesOutAndAbortsTheRequest()
+    {
+        FakeClock clock(QDateTime::currentDateTimeUtc());
+        setClock(&clock);
+        const auto restore = qScopeGuard([] { setClock(nullptr); });
+        CannedHttpServer server;
+        QVERIFY(server.listen());
+        bool answer = false;
+        server.setHandler([&](const auto &) {
+            return answer ? std::optional(CannedHttpServer::json(200, "[1]")) : std::nullopt;
+        });
+        std::optional<Result<PostgrestResponse>> out;
+        auto runner = [&]() -> QCoro::Task<> {
+            out = co_await PostgrestQuery(context(server.baseUrl()), QStringLiteral("t")).select().timeout(10000).execute();
+        }();
+        QTRY_COMPARE(server.requests().size(), 1);
+        clock.advance(9999);
+        QTest::qWait(20);
+        QVERIFY(!out);
+        clock.advance(1);
+        QVERIFY(out && !out->ok());
+        QCOMPARE(out->error().kind, Error::Kind::Timeout);
+        QTRY_COMPARE(server.abandonedConnections(), 1);
+
+        answer = true;
+        const auto r = kv::test::awaitTask(PostgrestQuery(context(server.baseUrl()), QStringLiteral("t")).select().timeout(10000).execute());
+        QVERIFY(r && r->ok());
+        QCOMPARE(r->value().data.toArray().size(), 1);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "features/documents/views/documents_views.h"
 
+#include "features/documents/views/document_sheets.h"
+
 #include "views/provider_watch.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
@@ -12,6 +14,7 @@ namespace kv {
 
 DocumentsPageModel::DocumentsPageModel(QObject *parent) : DocumentsPageState(parent)
 {
+    installDocumentSharingSheets();
     confirm = [](QString confirmLabel, QString message, QString title) {
         ConfirmOptions options;
         options.destructive = true;
