@@ -227,8 +227,9 @@ QCoro::Task<> DocumentShareState::shareTask()
     }
     int messaged = 0;
     if (run.notify) {
-        messaged = co_await sendDocShareMessages({SharedDocRef{m_document.id, m_document.name, m_document.docType, m_document.webViewLink}},
-                                                 run.ids, roleLabelVi(run.role));
+        QList<SharedDocRef> refs;
+        refs.append(SharedDocRef{m_document.id, m_document.name, m_document.docType, m_document.webViewLink});
+        messaged = co_await sendDocShareMessages(refs, run.ids, roleLabelVi(run.role));
         if (gone(self))
             co_return;
     }

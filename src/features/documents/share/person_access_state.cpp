@@ -74,9 +74,9 @@ QCoro::Task<> PersonAccessState::loadTask()
     m_list = r.value();
     QList<QVariantMap> rows;
     for (const PersonDocAccess &d : m_list)
-        rows.append({{QStringLiteral("permId"), d.permissionId},
-                     {QStringLiteral("title"), d.trashed ? d.name + QStringLiteral(" (đã xoá)") : d.name},
-                     {QStringLiteral("subtitle"), QStringLiteral("Quyền ") + roleLabelVi(d.role) + QStringLiteral(" · ") + d.email},
+        rows.append(QVariantMap{{QStringLiteral("permId"), d.permissionId},
+                     {QStringLiteral("title"), d.trashed ? QString(d.name + QStringLiteral(" (đã xoá)")) : d.name},
+                     {QStringLiteral("subtitle"), QString(QStringLiteral("Quyền ") + roleLabelVi(d.role) + QStringLiteral(" · ") + d.email)},
                      {QStringLiteral("docType"), d.docType},
                      {QStringLiteral("link"), d.webViewLink},
                      {QStringLiteral("trashed"), d.trashed}});
@@ -210,7 +210,7 @@ void GrantDocsState::rebuild()
     QList<QVariantMap> rows;
     for (const GrantableDoc &d : m_list)
         if (visible(d))
-            rows.append({{QStringLiteral("docId"), d.id},
+            rows.append(QVariantMap{{QStringLiteral("docId"), d.id},
                          {QStringLiteral("name"), d.name},
                          {QStringLiteral("docType"), d.docType},
                          {QStringLiteral("typeLabel"), docTypeLabelVi(d.docType)},
@@ -346,7 +346,8 @@ QCoro::Task<> GrantDocsState::grantTask()
     for (const GrantableDoc &d : m_list)
         if (ids.contains(d.id))
             refs.append({d.id, d.name, d.docType, QString()});
-    const int messaged = co_await sendDocShareMessages(refs, {m_employeeId}, roleLabelVi(role));
+    const QStringList recipients{m_employeeId};
+    const int messaged = co_await sendDocShareMessages(refs, recipients, roleLabelVi(role));
     if (gone(self))
         co_return;
     const ShareSummary &s = r.value();

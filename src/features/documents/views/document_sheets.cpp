@@ -9,7 +9,6 @@
 #include "utils/log.h"
 #include "views/provider_watch.h"
 #include "widgets/dialog_controller.h"
-#include "widgets/kit_logic.h"
 #include "widgets/toast_controller.h"
 
 #include <QDesktopServices>
@@ -67,12 +66,6 @@ QQuickItem *itemOf(QObject *context)
         if (auto *item = qobject_cast<QQuickItem *>(o))
             return item;
     return nullptr;
-}
-
-bool wideAt(QObject *context)
-{
-    QQuickItem *item = itemOf(context);
-    return item && item->window() && isWideLayout(item->window()->width());
 }
 
 // Opens `body` (a file of this module) in an adaptive sheet over the window of `context`, with `state`
