@@ -1,9 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Documents
 
 // "Chia sẻ N tài liệu": people, a role and the chat-notice switch for several documents at once. A

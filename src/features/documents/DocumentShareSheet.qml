@@ -103,7 +103,7 @@ Item {
                 Repeater {
                     id: permRows
                     model: body.s.permissions
-                    delegate: ItemDelegate {
+                    delegate: Rectangle {
                         id: perm
                         required property string permId
                         required property string name
@@ -114,19 +114,21 @@ Item {
                         objectName: "permRow_" + permId
                         Layout.fillWidth: true
                         implicitHeight: 56
-                        leftPadding: 0
-                        rightPadding: 0
-                        focusPolicy: body.s.revokeMode ? Qt.StrongFocus : Qt.NoFocus
+                        radius: 8
+                        color: perm.marked ? AppTokens.dangerTint : "transparent"
+                        border.width: perm.activeFocus ? 2 : 0
+                        border.color: AppTheme.brand
+                        activeFocusOnTab: body.s.revokeMode
+                        Accessible.role: Accessible.ListItem
                         Accessible.name: name
-                        onClicked: if (body.s.revokeMode) body.s.toggleMarked(perm.permId)
-                        Keys.onSpacePressed: if (body.s.revokeMode) body.s.toggleMarked(perm.permId)
-                        background: Rectangle {
-                            color: perm.marked ? AppTokens.dangerTint : "transparent"
-                            radius: 8
-                            border.width: perm.visualFocus ? 2 : 0
-                            border.color: AppTheme.brand
+                        Keys.onSpacePressed: body.s.toggleMarked(perm.permId)
+                        Keys.onReturnPressed: body.s.toggleMarked(perm.permId)
+                        TapHandler {
+                            enabled: body.s.revokeMode
+                            onTapped: body.s.toggleMarked(perm.permId)
                         }
-                        contentItem: RowLayout {
+                        RowLayout {
+                            anchors.fill: parent
                             spacing: 10
                             CheckBox {
                                 visible: body.s.revokeMode
@@ -151,59 +153,11 @@ Item {
                                 }
                             }
                             AppText { visible: body.s.revokeMode; font.weight: Font.DemiBold; text: perm.roleLabel }
-                            AbstractButton {
-                                id: roleChip
-                                objectName: "permRole"
+                            RoleChip {
                                 visible: !body.s.revokeMode
-                                focusPolicy: Qt.StrongFocus
-                                implicitHeight: 30
-                                implicitWidth: chipRow.implicitWidth + 20
-                                Accessible.name: "Đổi vai trò"
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
-                                onClicked: roleMenu.popup(roleChip, 0, roleChip.height)
-                                AppToolTip { text: "Đổi vai trò"; visible: roleChip.hovered }
-                                contentItem: RowLayout {
-                                    id: chipRow
-                                    spacing: 2
-                                    AppText { color: AppTheme.brand; font.weight: Font.Bold; text: perm.roleLabel }
-                                    AppIcon { name: "chevron-down"; size: 16; color: AppTheme.brand }
-                                }
-                                background: Rectangle {
-                                    radius: 15
-                                    color: AppTokens.brandTint
-                                    border.width: roleChip.visualFocus ? 2 : 0
-                                    border.color: AppTheme.brand
-                                }
-                                Menu {
-                                    id: roleMenu
-                                    padding: 4
-                                    background: Rectangle {
-                                        implicitWidth: 180
-                                        color: AppTheme.menuSurface
-                                        radius: AppTheme.menuRadius
-                                        border.color: AppTheme.border
-                                    }
-                                    Repeater {
-                                        model: [{ role: "reader", label: "Xem" }, { role: "commenter", label: "Bình luận" },
-                                                { role: "writer", label: "Chỉnh sửa" }]
-                                        MenuItem {
-                                            id: entry
-                                            required property var modelData
-                                            height: 40
-                                            Accessible.name: modelData.label
-                                            onTriggered: body.s.changeRole(perm.permId, entry.modelData.role)
-                                            contentItem: RowLayout {
-                                                AppText { Layout.fillWidth: true; text: entry.modelData.label }
-                                                AppIcon { visible: entry.modelData.role === perm.role; name: "check"; size: 16; color: AppTheme.brand }
-                                            }
-                                            background: Rectangle {
-                                                color: entry.highlighted || entry.activeFocus ? AppTheme.alpha(AppTheme.textPrimary, 0.08) : "transparent"
-                                                radius: 6
-                                            }
-                                        }
-                                    }
-                                }
+                                role: perm.role
+                                roleLabel: perm.roleLabel
+                                onPicked: chosen => body.s.changeRole(perm.permId, chosen)
                             }
                             DocumentsButton {
                                 objectName: "permRevoke"

@@ -93,29 +93,29 @@ ColumnLayout {
         orientation: ListView.Horizontal
         spacing: 6
         clip: true
-        model: [""].concat(view.picker.departmentIds)
+        model: view.picker.departmentIds.length + 1
         ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn; height: 4 }
         delegate: AbstractButton {
             id: chip
-            required property string modelData
             required property int index
-            readonly property bool chosen: view.picker.department === modelData
+            readonly property string departmentId: index === 0 ? "" : view.picker.departmentIds[index - 1]
+            readonly property bool chosen: view.picker.department === departmentId
             objectName: "departmentChip" + index
             y: 6
             implicitHeight: 34
-            implicitWidth: chipText.implicitWidth + 24
+            implicitWidth: implicitContentWidth + 24
             focusPolicy: Qt.StrongFocus
-            Accessible.name: chipText.text
+            text: index === 0 ? "Tất cả" : view.picker.departmentNames[index - 1]
+            Accessible.name: text
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
-            onClicked: view.picker.department = modelData
+            onClicked: view.picker.department = departmentId
             contentItem: AppText {
-                id: chipText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.weight: chip.chosen ? Font.Bold : Font.Normal
                 color: chip.chosen ? AppTheme.brand : AppTheme.textPrimary
-                text: chip.index === 0 ? "Tất cả" : view.picker.departmentNames[chip.index - 1]
+                text: chip.text
             }
             background: Rectangle {
                 radius: 17
@@ -233,21 +233,11 @@ ColumnLayout {
                             text: row.detail
                         }
                     }
-                    Rectangle {
+                    Pill {
                         objectName: "pickerPill"
                         visible: row.pill !== ""
-                        radius: 8
-                        implicitHeight: 20
-                        implicitWidth: pillText.implicitWidth + 12
-                        color: AppTheme.alpha(row.granted ? AppTheme.brand : AppTokens.warning, 0.12)
-                        AppText {
-                            id: pillText
-                            anchors.centerIn: parent
-                            font.pixelSize: 10.5
-                            font.weight: Font.Bold
-                            color: row.granted ? AppTheme.brand : AppTokens.warning
-                            text: row.pill
-                        }
+                        ink: row.granted ? AppTheme.brand : AppTokens.warning
+                        text: row.pill
                     }
                 }
             }

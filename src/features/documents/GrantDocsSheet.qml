@@ -149,7 +149,7 @@ Item {
         RoleSegments {
             Layout.fillWidth: true
             role: body.s.role
-            onPicked: role => body.s.role = role
+            onPicked: chosen => body.s.role = chosen
         }
         Button {
             id: grantButton

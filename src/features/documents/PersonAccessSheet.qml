@@ -41,14 +41,11 @@ Item {
                     RowLayout {
                         spacing: 6
                         AppText { objectName: "personName"; Layout.fillWidth: true; font.weight: Font.Bold; elide: Text.ElideRight; text: body.s.name }
-                        Rectangle {
+                        Pill {
                             objectName: "personFormer"
                             visible: body.s.former
-                            radius: 8
-                            implicitHeight: 20
-                            implicitWidth: formerText.implicitWidth + 12
-                            color: AppTheme.alpha(AppTokens.warning, 0.14)
-                            AppText { id: formerText; anchors.centerIn: parent; font.pixelSize: 11; font.weight: Font.Bold; color: AppTokens.warning; text: "Đã nghỉ" }
+                            ink: AppTokens.warning
+                            text: "Đã nghỉ"
                         }
                     }
                     AppText {

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // The role of new shares: "Xem", "Bình luận" and "Chỉnh sửa", exactly one chosen, without a check mark.
 RowLayout {

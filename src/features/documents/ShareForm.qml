@@ -66,7 +66,7 @@ ColumnLayout {
         objectName: "shareRole"
         Layout.fillWidth: true
         role: shareForm.form.role
-        onPicked: role => shareForm.form.role = role
+        onPicked: chosen => shareForm.form.role = chosen
     }
 
     RowLayout {

@@ -18,7 +18,7 @@ Item {
     Loader {
         id: loader
         width: parent.width
-        active: host.state !== null && host.body.toString() !== ""
+        active: host.state !== null && String(host.body) !== ""
         source: host.body
     }
 }

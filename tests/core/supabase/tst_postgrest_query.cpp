@@ -15,6 +15,14 @@ using namespace kv::supabase;
 using kv::test::CannedHttpServer;
 
 using Build = std::function<void(PostgrestQuery &)>;
+
+namespace {
+// Keeps a call's answer in `out` when it arrives.
+QCoro::Task<> keep(QCoro::Task<Result<PostgrestResponse>> call, std::optional<Result<PostgrestResponse>> *out)
+{
+    *out = co_await std::move(call);
+}
+} // namespace
 Q_DECLARE_METATYPE(Build)
 
 class TestPostgrestQuery : public QObject
@@ -330,9 +338,7 @@ private Q_SLOTS:
             return answer ? std::optional(CannedHttpServer::json(200, "[1]")) : std::nullopt;
         });
         std::optional<Result<PostgrestResponse>> out;
-        auto runner = [&]() -> QCoro::Task<> {
-            out = co_await PostgrestQuery(context(server.baseUrl()), QStringLiteral("t")).select().timeout(10000).execute();
-        }();
+        keep(PostgrestQuery(context(server.baseUrl()), QStringLiteral("t")).select().timeout(10000).execute(), &out);
         QTRY_COMPARE(server.requests().size(), 1);
         clock.advance(9999);
         QTest::qWait(20);

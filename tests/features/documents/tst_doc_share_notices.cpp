@@ -48,6 +48,12 @@ private:
     std::shared_ptr<supabase::HttpClient> m_inner;
 };
 
+// Keeps the count of a batch in `out` when it ends.
+QCoro::Task<> keep(QCoro::Task<int> batch, std::optional<int> *out)
+{
+    *out = co_await std::move(batch);
+}
+
 } // namespace
 
 class TestDocShareNotices : public QObject
@@ -186,7 +192,8 @@ private Q_SLOTS:
         else
             m.http->failIf = lookup;
         std::optional<int> result;
-        auto runner = [&]() -> QCoro::Task<> { result = co_await sendDocShareMessages(kOneSheet, {u"e-002"_s}, u"Xem"_s); }();
+        const QStringList employees{u"e-002"_s};
+        keep(sendDocShareMessages(kOneSheet, employees, u"Xem"_s), &result);
         if (slow) {
             QTRY_COMPARE(m.http->inFlight(), 1);
             m.clock.advance(kDocShareStepTimeoutMs - 1);
@@ -211,7 +218,8 @@ private Q_SLOTS:
             return true;
         };
         std::optional<int> result;
-        auto runner = [&]() -> QCoro::Task<> { result = co_await sendDocShareMessages(kOneSheet, {u"e-002"_s, u"e-003"_s}, u"Xem"_s); }();
+        const QStringList employees{u"e-002"_s, u"e-003"_s};
+        keep(sendDocShareMessages(kOneSheet, employees, u"Xem"_s), &result);
         QTRY_COMPARE(sent(u"POST /rest/v1/rpc/create_dm_group"_s), 1);
         m.clock.advance(kDocShareStepTimeoutMs);
         QTRY_VERIFY(result.has_value());
