@@ -207,7 +207,10 @@ private Q_SLOTS:
         QTRY_VERIFY(s->loaded());
         s->setPicked({employee(u"e-002"_s, u"Bình"_s), employee(u"e-003"_s, u"Cường"_s)});
         s->setNotify(notify);
+        // The share's answer, then the reload's.
+        m_stub->byPath.remove("/documents/d1/permissions");
         m_stub->queue(200, summary);
+        m_stub->queue(200, kPerms);
         QVERIFY(ran(s->shareTask()));
         QCOMPARE(m_toasts.size(), 1);
         QCOMPARE(m_toasts.first().message, toast);
