@@ -6,10 +6,18 @@
 #include "erp_stub.h"
 #include "features/documents/erp/erp_documents_service.h"
 #include "features/documents/page/documents_page_state.h"
+#include "features/documents/share/document_share_state.h"
+#include "features/documents/share/employee_picker_model.h"
+#include "features/documents/share/person_access_state.h"
+#include "widgets/dialog_controller.h"
+#include "widgets/toast_controller.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -144,6 +152,129 @@ private Q_SLOTS:
         QTRY_COMPARE(page->appliedSearch(), u"nv01"_s);
         QTRY_COMPARE(find(w, u"documentRows3"_s)->property("count").toInt(), 1);
         grab(w, u"documents_people.png"_s);
+    }
+
+    // The sheet shown over the window, with its state, once its body is there.
+    template<typename State>
+    State *sheetState(QQuickWindow *w, const QString &body)
+    {
+        if (!QTest::qWaitFor([&] { return test::isShown(find(w, body)); }, 5000))
+            return nullptr;
+        return qobject_cast<State *>(find(w, u"documentSheetHost"_s)->property("state").value<QObject *>());
+    }
+    QStringList noticeRecipients()
+    {
+        QStringList out;
+        const QJsonArray rows = m_backend.getAsService(u"/rest/v1/messages?select=group_id,metadata&sender_id=eq.a0000000-0000-4000-8000-000000000001"_s).toArray();
+        for (const QJsonValue &v : rows) {
+            if (v.toObject().value(u"metadata"_s).toObject().value(u"kind"_s).toString() != u"doc_share"_s)
+                continue;
+            for (const QJsonValue &mbr : m_backend.getAsService(u"/rest/v1/group_members?select=user_id&group_id=eq."_s
+                                                                + v.toObject().value(u"group_id"_s).toString()).toArray())
+                out << mbr.toObject().value(u"user_id"_s).toString();
+        }
+        return out;
+    }
+
+    // The manager shares a document with two employees with the chat notice on: the picker replaces the
+    // sheet's content on a wide window, the toast counts the two notices, and each lands in the direct
+    // chat with the manager. Narrow, the sheet rises from the bottom.
+    void theManagerSharesADocumentAndTellsThem()
+    {
+        QQuickWindow *w = start(u"an.nguyen"_s);
+        QVERIFY(w);
+        w->resize(1200, 800);
+        DocumentsPageState *page = openPage(*m_app, w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
+        QVERIFY(page->canShare());
+        page->setCurrentTab(1);
+        QTRY_VERIFY(find(w, u"documentRow_doc-an-02"_s));
+        page->share(u"doc-an-02"_s);
+        auto *s = sheetState<DocumentShareState>(w, u"documentShareSheet"_s);
+        QVERIFY(s);
+        QTRY_VERIFY(s->loaded());
+        QCOMPARE(find(w, u"shareSheetTitle"_s)->property("text").toString(), u"Chia sẻ \"Báo cáo tuần 2\""_s);
+        QVERIFY(test::isShown(find(w, u"shareNobody"_s)));
+        QVERIFY(!test::isShown(find(w, u"shareRevokeMode"_s)));
+        grab(w, u"documents_share_wide.png"_s);
+
+        click(w, find(w, u"sharePickPeople"_s));
+        QTRY_VERIFY(test::isShown(find(w, u"employeePicker"_s)));
+        QTRY_VERIFY(find(w, u"pickerRow_e-002"_s));
+        click(w, find(w, u"pickerRow_e-002"_s));
+        click(w, find(w, u"pickerRow_e-003"_s));
+        auto *picker = qobject_cast<EmployeePickerModel *>(find(w, u"employeePicker"_s)->property("picker").value<QObject *>());
+        QVERIFY(picker);
+        QTRY_COMPARE(picker->doneLabel(), u"Xong · đã chọn 2 người"_s);
+        grab(w, u"documents_share_picker.png"_s);
+        click(w, find(w, u"pickerDone"_s));
+        QTRY_COMPARE(s->pickedCount(), 2);
+        QTRY_VERIFY(test::isShown(find(w, u"shareSubmit"_s)));
+        grab(w, u"documents_share_picked.png"_s);
+
+        ToastController *toasts = ToastController::instance();
+        click(w, find(w, u"shareSubmit"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->message().endsWith(u" · Đã nhắn tin cho 2 người"_s), 10000);
+        QCOMPARE(toasts->message(), u"Đã chia sẻ cho 2 người · Google đã gửi mail mời đăng ký · Đã nhắn tin cho 2 người"_s);
+        QTRY_COMPARE(s->permissions()->rowCount(), 2);
+        QCOMPARE(s->pickedCount(), 0);
+        QStringList recipients = noticeRecipients();
+        recipients.removeAll(u"a0000000-0000-4000-8000-000000000001"_s);
+        recipients.sort();
+        QCOMPARE(recipients, (QStringList{u"a0000000-0000-4000-8000-000000000002"_s, u"a0000000-0000-4000-8000-000000000003"_s}));
+        grab(w, u"documents_share_done.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!find(w, u"documentShareSheet"_s));
+
+        // Narrow: a bottom sheet; the picker opens as a sheet of its own.
+        w->resize(420, 800);
+        page->share(u"doc-an-02"_s);
+        s = sheetState<DocumentShareState>(w, u"documentShareSheet"_s);
+        QVERIFY(s);
+        QTRY_VERIFY(s->loaded());
+        QTRY_VERIFY(test::isShown(find(w, u"shareRevokeMode"_s)));
+        grab(w, u"documents_share_narrow.png"_s);
+        click(w, find(w, u"shareRevokeMode"_s));
+        QTRY_VERIFY(s->revokeMode());
+        QVERIFY(!find(w, u"shareBulkRevoke"_s)->isEnabled());
+        grab(w, u"documents_share_revoke_narrow.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!find(w, u"documentShareSheet"_s));
+    }
+
+    // A revoke in a person's sheet, then a dismissal that is not the sheet's x: the access tab is read
+    // again and shows the new count.
+    void aPersonSheetDismissedAfterARevokeRefreshesTheTab()
+    {
+        QQuickWindow *w = start(u"an.nguyen"_s);
+        QVERIFY(w);
+        w->resize(1200, 800);
+        DocumentsPageState *page = openPage(*m_app, w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
+        page->setCurrentTab(3);
+        QTRY_VERIFY(find(w, u"documentRow_e-002"_s));
+        QCOMPARE(find(w, u"documentRow_e-002"_s)->property("count").toInt(), 1);
+        page->openPerson(u"e-002"_s);
+        auto *s = sheetState<PersonAccessState>(w, u"personAccessSheet"_s);
+        QVERIFY(s);
+        QTRY_VERIFY(s->loaded());
+        QCOMPARE(s->count(), 1);
+        QVERIFY(test::isShown(find(w, u"personGrantMore"_s)));
+        grab(w, u"documents_person.png"_s);
+
+        QSignalSpy asked(DialogController::instance(), &DialogController::confirmRequested);
+        click(w, find(w, u"personDocRevoke"_s));
+        QTRY_COMPARE(asked.size(), 1);
+        DialogController::instance()->answerConfirm(asked.at(0).at(0).toInt(), true);
+        QTRY_VERIFY(s->changed());
+        QTRY_VERIFY(test::isShown(find(w, u"personNoDocuments"_s)));
+        QVERIFY(!test::isShown(find(w, u"personRevokeAll"_s)));
+        grab(w, u"documents_person_empty.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!find(w, u"personAccessSheet"_s));
+        QTRY_COMPARE(find(w, u"documentRow_e-002"_s)->property("count").toInt(), 0);
     }
 
     void anAccountWithoutErpRightsSeesWhy()
