@@ -1,8 +1,5 @@
 #include "supabase/postgrest.h"
 
-#include "utils/async.h"
-#include "utils/clock.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -394,48 +391,11 @@ HttpRequest PostgrestQuery::request() const
     return r;
 }
 
-PostgrestQuery &PostgrestQuery::timeout(qint64 ms)
-{
-    m_timeoutMs = ms > 0 ? ms : 0;
-    return *this;
-}
-
-namespace {
-using Outcome = PendingResult<Result<PostgrestResponse>>;
-
-QCoro::Task<> settle(QCoro::Task<Result<PostgrestResponse>> inner, Outcome outcome)
-{
-    Result<PostgrestResponse> r = co_await std::move(inner);
-    outcome.set(std::move(r));
-}
-
-// Runs the call under a limit on the program's clock; on expiry the caller gets the time-out at once
-// and the request is aborted (a late answer is dropped).
-QCoro::Task<Result<PostgrestResponse>> runLimited(std::shared_ptr<const ServiceContext> context, HttpRequest request,
-                                                  RunMode mode, bool wantCount, qint64 limitMs)
-{
-    auto control = request.control ? request.control : std::make_shared<HttpRequestControl>();
-    request.control = control;
-    Outcome outcome;
-    const Clock::TimerId timer = clock().schedule(limitMs, [outcome, control]() mutable {
-        // Settle first: aborting may finish the request synchronously.
-        if (outcome.set(Error::timeout()))
-            control->abort();
-    });
-    settle(run(std::move(context), std::move(request), mode, wantCount), outcome);
-    Result<PostgrestResponse> r = co_await outcome.wait();
-    clock().cancel(timer);
-    co_return r;
-}
-} // namespace
-
 QCoro::Task<Result<PostgrestResponse>> PostgrestQuery::execute() const
 {
     const RunMode mode = m_mode == Mode::Single        ? RunMode::Single
                          : m_mode == Mode::MaybeSingle ? RunMode::MaybeSingle
                                                        : RunMode::Many;
-    if (m_timeoutMs > 0)
-        return runLimited(m_context, request(), mode, m_count != CountMethod::None, m_timeoutMs);
     return run(m_context, request(), mode, m_count != CountMethod::None);
 }
 

@@ -94,9 +94,6 @@ public:
     PostgrestQuery &count(CountMethod method = CountMethod::Exact);
     // Only the count and status: HEAD instead of GET.
     PostgrestQuery &head();
-    // A limit on the whole exchange, beyond the client's own time-out: when `ms` pass without a
-    // complete answer the request is aborted and the call fails with Error::Kind::Timeout. 0: none.
-    PostgrestQuery &timeout(qint64 ms);
 
     // The query string as sent, already percent-encoded.
     QByteArray encodedQuery() const;
@@ -120,7 +117,6 @@ private:
     Mode m_mode = Mode::Many;
     QJsonValue m_body;
     QList<QPair<QString, QString>> m_params; // decoded key, decoded value
-    qint64 m_timeoutMs = 0;
 };
 
 } // namespace kv::supabase

@@ -2,6 +2,7 @@
 #include "await_task.h"
 #include "canned_http_server.h"
 #include "supabase/http_client.h"
+#include "supabase/limited_calls.h"
 #include "supabase/postgrest.h"
 #include "test_env.h"
 #include "utils/clock.h"
@@ -338,7 +339,9 @@ private Q_SLOTS:
             return answer ? std::optional(CannedHttpServer::json(200, "[1]")) : std::nullopt;
         });
         std::optional<Result<PostgrestResponse>> out;
-        keep(PostgrestQuery(context(server.baseUrl()), QStringLiteral("t")).select().timeout(10000).execute(), &out);
+        auto limited = context(server.baseUrl());
+        limited->http = std::make_shared<LimitedHttpClient>(limited->http, 10000);
+        keep(PostgrestQuery(limited, QStringLiteral("t")).select().execute(), &out);
         QTRY_COMPARE(server.requests().size(), 1);
         clock.advance(9999);
         QTest::qWait(20);
@@ -349,7 +352,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server.abandonedConnections(), 1);
 
         answer = true;
-        const auto r = kv::test::awaitTask(PostgrestQuery(context(server.baseUrl()), QStringLiteral("t")).select().timeout(10000).execute());
+        const auto r = kv::test::awaitTask(PostgrestQuery(limited, QStringLiteral("t")).select().execute());
         QVERIFY(r && r->ok());
         QCOMPARE(r->value().data.toArray().size(), 1);
     }

@@ -1,5 +1,6 @@
 #include "features/documents/share/doc_share_notices.h"
 
+#include "supabase/limited_calls.h"
 #include "supabase/postgrest.h"
 #include "supabase/supabase_client.h"
 #include "utils/log.h"
@@ -71,8 +72,8 @@ QCoro::Task<int> sendDocShareMessages(QList<SharedDocRef> docs, QStringList empl
     QList<supabase::FilterValue> ids;
     for (const QString &id : employeeIds)
         ids.append(id);
-    supabase::PostgrestQuery lookup = client->from(QStringLiteral("employee_chat_links"));
-    lookup.select(QStringLiteral("employee_id, user_id")).in(QStringLiteral("employee_id"), ids).timeout(kDocShareStepTimeoutMs);
+    supabase::PostgrestQuery lookup = supabase::LimitedCalls(*client, kDocShareStepTimeoutMs).from(QStringLiteral("employee_chat_links"));
+    lookup.select(QStringLiteral("employee_id, user_id")).in(QStringLiteral("employee_id"), ids);
     const Result<supabase::PostgrestResponse> links = co_await lookup.execute();
     if (!links.ok()) {
         logLine(kLog, QStringLiteral("tra liên kết nhân sự lỗi: ") + links.error().toString());
@@ -95,8 +96,8 @@ QCoro::Task<int> sendDocShareMessages(QList<SharedDocRef> docs, QStringList empl
         client = supabase::supabaseClient();
         if (!client)
             break;
-        supabase::PostgrestQuery dm = client->rpc(QStringLiteral("create_dm_group"), QJsonObject{{QStringLiteral("target_user_id"), recipient}});
-        dm.timeout(kDocShareStepTimeoutMs);
+        supabase::PostgrestQuery dm = supabase::LimitedCalls(*client, kDocShareStepTimeoutMs)
+                                          .rpc(QStringLiteral("create_dm_group"), QJsonObject{{QStringLiteral("target_user_id"), recipient}});
         const Result<supabase::PostgrestResponse> group = co_await dm.execute();
         if (!group.ok() || !group.value().data.isString() || group.value().data.toString().isEmpty()) {
             logLine(kLog, QStringLiteral("không mở được trò chuyện riêng: ")
@@ -106,13 +107,12 @@ QCoro::Task<int> sendDocShareMessages(QList<SharedDocRef> docs, QStringList empl
         client = supabase::supabaseClient();
         if (!client)
             break;
-        supabase::PostgrestQuery insert = client->from(QStringLiteral("messages"));
+        supabase::PostgrestQuery insert = supabase::LimitedCalls(*client, kDocShareStepTimeoutMs).from(QStringLiteral("messages"));
         insert.insert(QJsonObject{{QStringLiteral("group_id"), group.value().data.toString()},
                                   {QStringLiteral("sender_id"), sender},
                                   {QStringLiteral("content"), content},
                                   {QStringLiteral("content_type"), QStringLiteral("text")},
-                                  {QStringLiteral("metadata"), metadata}})
-            .timeout(kDocShareStepTimeoutMs);
+                                  {QStringLiteral("metadata"), metadata}});
         const Result<supabase::PostgrestResponse> written = co_await insert.execute();
         if (!written.ok()) {
             logLine(kLog, QStringLiteral("gửi thông báo chia sẻ lỗi: ") + written.error().toString());
