@@ -16,7 +16,7 @@ Rectangle {
     AppText {
         id: label
         anchors.centerIn: parent
-        font.pixelSize: 10.5
+        font.pixelSize: 11
         font.weight: Font.Bold
         color: pill.ink
         text: pill.text

@@ -9,7 +9,6 @@
 #include "features/documents/share/document_share_state.h"
 #include "features/documents/share/employee_picker_model.h"
 #include "features/documents/share/person_access_state.h"
-#include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
@@ -17,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -154,6 +152,7 @@ private Q_SLOTS:
         grab(w, u"documents_people.png"_s);
     }
 
+private:
     // The sheet shown over the window, with its state, once its body is there.
     template<typename State>
     State *sheetState(QQuickWindow *w, const QString &body)
@@ -176,6 +175,7 @@ private Q_SLOTS:
         return out;
     }
 
+private Q_SLOTS:
     // The manager shares a document with two employees with the chat notice on: the picker replaces the
     // sheet's content on a wide window, the toast counts the two notices, and each lands in the direct
     // chat with the manager. Narrow, the sheet rises from the bottom.
@@ -264,15 +264,16 @@ private Q_SLOTS:
         QVERIFY(test::isShown(find(w, u"personGrantMore"_s)));
         grab(w, u"documents_person.png"_s);
 
-        QSignalSpy asked(DialogController::instance(), &DialogController::confirmRequested);
         click(w, find(w, u"personDocRevoke"_s));
-        QTRY_COMPARE(asked.size(), 1);
-        DialogController::instance()->answerConfirm(asked.at(0).at(0).toInt(), true);
+        QTRY_VERIFY(test::isShown(find(w, u"confirmButton"_s)));
+        QCOMPARE(find(w, u"confirmMessage"_s)->property("text").toString(), u"Thu hồi quyền của \"Trần Thị Bình\" trên \"Báo cáo tuần 1\"?"_s);
+        click(w, find(w, u"confirmButton"_s));
         QTRY_VERIFY(s->changed());
         QTRY_VERIFY(test::isShown(find(w, u"personNoDocuments"_s)));
         QVERIFY(!test::isShown(find(w, u"personRevokeAll"_s)));
         grab(w, u"documents_person_empty.png"_s);
-        QTest::keyClick(w, Qt::Key_Escape);
+        // A tap outside the sheet, not its x.
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 400));
         QTRY_VERIFY(!find(w, u"personAccessSheet"_s));
         QTRY_COMPARE(find(w, u"documentRow_e-002"_s)->property("count").toInt(), 0);
     }
