@@ -21,6 +21,7 @@ RowLayout {
             readonly property bool chosen: segments.role === modelData.role
             objectName: "roleSegment_" + modelData.role
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             implicitHeight: 40
             focusPolicy: Qt.StrongFocus
             checkable: false
