@@ -13,6 +13,7 @@
 #include "features/leave/leave_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
+#include "features/settings/settings_feature.h"
 #include "features/tasks/tasks_feature.h"
 #include "features/topics/topics_feature.h"
 #include "features/viewers/viewers_feature.h"
@@ -38,6 +39,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         documentsFeature(),
         leaveFeature(),
         dutyFeature(),
+        settingsFeature(),
     };
     return features;
 }
@@ -81,12 +83,8 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("SettingsPage"), QStringLiteral("Cài đặt")},
-        {QStringLiteral("MorePage"), QStringLiteral("Khác")},
         {QStringLiteral("ProfilePage"), QStringLiteral("Hồ sơ")},
-        {QStringLiteral("NotificationSettingsPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("MembersPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("NetworkDebugPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},
         {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
         {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},
