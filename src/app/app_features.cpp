@@ -1,6 +1,7 @@
 #include "app/app_features.h"
 
 #include "app/frame.h"
+#include "features/admin/admin_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/calendar/calendar_feature.h"
 #include "features/calls/calls_feature.h"
@@ -40,6 +41,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         leaveFeature(),
         dutyFeature(),
         settingsFeature(),
+        adminFeature(),
     };
     return features;
 }
@@ -72,7 +74,6 @@ const QHash<QString, QString> &pagesToBuild()
     static const QHash<QString, QString> pages = {
         {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("AdminPage"), QStringLiteral("Quản trị")},
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
@@ -83,8 +84,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("ProfilePage"), QStringLiteral("Hồ sơ")},
-        {QStringLiteral("MembersPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},
         {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
         {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},

@@ -11,6 +11,7 @@ Item {
     property string icon
     property color accent: AppTheme.brand
     property string title
+    property string subtitle
     property string value
     property bool dot: false
     property string badge
@@ -19,7 +20,7 @@ Item {
     signal activated()
 
     width: parent ? parent.width : 0
-    height: 56
+    height: subtitle !== "" ? 64 : 56
 
     Rectangle {
         visible: tile.divider
@@ -47,18 +48,31 @@ Item {
         color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14)
         AppIcon { anchors.centerIn: parent; name: tile.icon; size: 20; color: tile.accent }
     }
-    AppText {
-        objectName: "tileTitle"
+    Column {
         anchors.left: square.right
         anchors.leftMargin: 14
         anchors.right: trailing.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        role: AppTheme.bodyLarge
-        color: tile.destructive ? AppTheme.danger : AppTheme.textPrimary
-        font.weight: Font.Medium
-        elide: Text.ElideRight
-        text: tile.title
+        spacing: 2
+        AppText {
+            objectName: "tileTitle"
+            width: parent.width
+            role: AppTheme.bodyLarge
+            color: tile.destructive ? tile.accent : AppTheme.textPrimary
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+            text: tile.title
+        }
+        AppText {
+            objectName: "tileSubtitle"
+            visible: tile.subtitle !== ""
+            width: parent.width
+            font.pixelSize: AppTheme.scaled(12)
+            color: AppTheme.textSecondary
+            elide: Text.ElideRight
+            text: tile.subtitle
+        }
     }
     Row {
         id: trailing

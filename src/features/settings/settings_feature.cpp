@@ -15,6 +15,7 @@ FeatureDescriptor settingsFeature()
     page("MorePage", "Khác");
     page("NotificationSettingsPage", "Cài đặt thông báo");
     page("NetworkDebugPage", "Bộ đếm request (debug)");
+    page("ProfilePage", "Hồ sơ của tôi");
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include "features/settings/hub/text_scale_steps.h"
 #include "features/settings/hub/version_taps.h"
 #include "features/settings/more/more_counts.h"
+#include "features/settings/profile/profile_page_state.h"
 #include "supabase/request_counter.h"
 #include "utils/clock.h"
 
@@ -51,6 +52,44 @@ private Q_SLOTS:
         QCOMPARE(SettingsHub::versionLine(u"1.4.2"_s, u"57"_s), u"Kestrovane • Phiên bản 1.4.2+57"_s);
         QCOMPARE(SettingsHub::versionLine({}, u"57"_s), u"Kestrovane • Phiên bản "_s);
     }
+
+    void usernameField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("blanks and signs dropped") << u"an nguyen@#+"_s << u"annguyen"_s;
+        QTest::newRow("Vietnamese letters kept") << u"ă_đ-ế.01"_s << u"ă_đ-ế.01"_s;
+        QTest::newRow("30 taken") << QString(30, u'a') << QString(30, u'a');
+        QTest::newRow("31st refused") << QString(31, u'b') << QString(30, u'b');
+        QTest::newRow("letter outside the basic plane") << u"a\U0001D400b😀"_s << u"a\U0001D400b"_s;
+    }
+    void usernameField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(ProfilePageState::filterUsername(typed), kept);
+    }
+
+    void deletionWord_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirms");
+        QTest::newRow("xóa") << u"xóa"_s << true;
+        QTest::newRow("xoa") << u"xoa"_s << true;
+        QTest::newRow("XOA with blanks") << u"  XOA "_s << true;
+        QTest::newRow("decomposed XÓA") << u"XO\u0301A"_s << true;
+        QTest::newRow("accent on the a") << u"xoá"_s << false;
+        QTest::newRow("trailing mark") << u"xoa!"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void deletionWord()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirms);
+        QCOMPARE(ProfilePageState::deletionConfirmed(typed), confirms);
+    }
+
+    void avatarFileName() { QCOMPARE(ProfilePageState::avatarFileName(1765790000123), u"avatar_1765790000123.jpg"_s); }
 
     // Five taps at most 2 s apart open the page; a longer pause starts the count again; after an
     // opening five more taps are needed.

@@ -40,7 +40,7 @@ QString SettingsHub::avatarName() const
 
 QString SettingsHub::avatarUrl() const
 {
-    return m_profile ? m_profile->avatarUrlText() : QString();
+    return m_profile ? m_profile->avatarUrl().value_or(QString()) : QString();
 }
 
 QString SettingsHub::roleLabel() const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/profile.h"
 #include "providers/theme_settings.h"
 #include "state/provider.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 namespace kv {
 

@@ -5,6 +5,7 @@
 #include "features/settings/hub/version_taps.h"
 #include "features/settings/more/more_counts.h"
 #include "features/settings/notifications/notification_test.h"
+#include "features/settings/profile/profile_page_state.h"
 
 #include <QtQml/qqml.h>
 
@@ -49,6 +50,14 @@ struct NotificationTestForeign
     Q_GADGET
     QML_FOREIGN(kv::NotificationTest)
     QML_NAMED_ELEMENT(NotificationTest)
+};
+
+struct ProfilePageStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::ProfilePageState)
+    QML_NAMED_ELEMENT(ProfilePageState)
+    QML_UNCREATABLE("Declared as ProfilePageModel")
 };
 
 } // namespace kv
