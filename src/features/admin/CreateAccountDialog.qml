@@ -18,11 +18,6 @@ AppDialog {
     width: Math.min(400, (parent ? parent.width : 480) - 48)
     onOpened: nameField.input.forceActiveFocus()
 
-    CreateAccountFormModel {
-        id: form
-        onCreated: createDialog.close()
-    }
-
     component RoleCard: Rectangle {
         id: card
         required property string value
@@ -59,6 +54,10 @@ AppDialog {
 
     content: ColumnLayout {
         spacing: 10
+        CreateAccountFormModel {
+            id: form
+            onCreated: createDialog.close()
+        }
         RowLayout {
             spacing: 10
             AppIcon { name: "account-plus"; size: 26; color: AppTheme.brand }

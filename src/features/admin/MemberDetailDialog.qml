@@ -16,10 +16,9 @@ AppDialog {
     objectName: "memberDetailDialog"
     width: Math.min(400, (parent ? parent.width : 480) - 48)
 
-    ImageViewer { id: viewer }
-
     content: ColumnLayout {
         spacing: 12
+        ImageViewer { id: viewer }
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
             width: 84

@@ -1,7 +1,6 @@
 import QtQuick
 import Kestrovane.Views
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Settings
 
 // "Khác", the last tab of narrow windows: what has no tab of its own there, with the counts waiting for

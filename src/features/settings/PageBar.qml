@@ -26,9 +26,9 @@ Rectangle {
         height: 40
         anchors.verticalCenter: parent.verticalCenter
         AppIcon { anchors.centerIn: parent; name: "arrow-left"; size: 22; color: AppTheme.textPrimary }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: focus.activated() }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: backFocus.activated() }
         FocusableArea {
-            id: focus
+            id: backFocus
             anchors.fill: parent
             radius: 20
             name: "Quay lại"

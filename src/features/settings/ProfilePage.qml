@@ -14,28 +14,28 @@ Rectangle {
     property var routeArgs: ({})
     property var routeExtra
     readonly property bool wide: Kit.isWideLayout(Window.width)
-    readonly property ProfilePageModel pageState: model
+    readonly property ProfilePageModel pageState: profileState
 
     objectName: "profilePage"
     color: AppTheme.pageBackground
 
-    ProfilePageModel { id: model }
+    ProfilePageModel { id: profileState }
 
     function changeAvatar() {
-        if (model.busy)
+        if (profileState.busy)
             return
         const sheet = Sheets.showAdaptiveSheet(page, avatarChoice, { showDragHandle: true, dialogMaxWidth: 340 },
             function (value) {
                 if (typeof value === "string")
-                    model.chooseAvatarSource(value)
+                    profileState.chooseAvatarSource(value)
             })
         if (sheet && sheet.contentRoot)
-            (sheet.contentRoot as AvatarChoice).hasAvatar = model.hasAvatar
+            (sheet.contentRoot as AvatarChoice).hasAvatar = profileState.hasAvatar
     }
 
     function showUsernameDialog() {
-        model.resetUsernameForm()
-        const dialog = usernameDialog.createObject(page, { pageState: model, current: model.username })
+        profileState.resetUsernameForm()
+        const dialog = usernameDialog.createObject(page, { pageState: profileState, current: profileState.username })
         if (!dialog)
             return
         dialog.finished.connect(function () { dialog.destroy() })
@@ -43,15 +43,15 @@ Rectangle {
     }
 
     function confirmAndDelete() {
-        if (model.deleting)
+        if (profileState.deleting)
             return
-        const dialog = deleteDialog.createObject(page, { pageState: model })
+        const dialog = deleteDialog.createObject(page, { pageState: profileState })
         if (!dialog)
             return
         dialog.finished.connect(function (result) {
             dialog.destroy()
             if (result === true)
-                model.deleteAccount()
+                profileState.deleteAccount()
         })
         dialog.open()
     }
@@ -122,23 +122,23 @@ Rectangle {
                         }
                         UserAvatar {
                             anchors.centerIn: parent
-                            visible: !model.busy || model.preview.toString() === ""
+                            visible: !profileState.busy || !profileState.hasPreview
                             radius: 46
-                            imageUrl: model.avatarUrl
-                            displayName: model.avatarName
-                            tapAction: model.hasAvatar ? null : function () { page.changeAvatar() }
+                            imageUrl: profileState.avatarUrl
+                            displayName: profileState.avatarName
+                            tapAction: profileState.hasAvatar ? null : function () { page.changeAvatar() }
                         }
                         CircleImage {
                             anchors.centerIn: parent
-                            visible: model.busy && model.preview.toString() !== ""
+                            visible: profileState.busy && profileState.hasPreview
                             width: 92
                             height: 92
-                            source: model.preview
+                            source: profileState.preview
                         }
                         Rectangle {
                             objectName: "profileAvatarBusy"
                             anchors.centerIn: parent
-                            visible: model.busy
+                            visible: profileState.busy
                             width: 92
                             height: 92
                             radius: 46
@@ -174,7 +174,7 @@ Rectangle {
                         role: AppTheme.headlineSmall
                         font.weight: Font.Bold
                         elide: Text.ElideRight
-                        text: model.displayName
+                        text: profileState.displayName
                     }
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -189,7 +189,7 @@ Rectangle {
                             role: AppTheme.labelSmall
                             color: AppTheme.brand
                             font.weight: Font.DemiBold
-                            text: model.roleLabel
+                            text: profileState.roleLabel
                         }
                     }
                     AppText {
@@ -197,14 +197,14 @@ Rectangle {
                         visible: text !== ""
                         anchors.horizontalCenter: parent.horizontalCenter
                         color: AppTheme.textSecondary
-                        text: model.email
+                        text: profileState.email
                     }
                     AppText {
                         objectName: "profileUsername"
-                        visible: model.username !== ""
+                        visible: profileState.username !== ""
                         anchors.horizontalCenter: parent.horizontalCenter
                         color: AppTheme.textSecondary
-                        text: "@" + model.username
+                        text: "@" + profileState.username
                     }
                 }
             }
@@ -215,7 +215,7 @@ Rectangle {
                     icon: "at"
                     accent: AppTokens.info
                     title: "Tên đăng nhập"
-                    subtitle: model.username !== "" ? "@" + model.username : "Chưa đặt — chạm để tạo tên ngắn gọn thay email"
+                    subtitle: profileState.username !== "" ? "@" + profileState.username : "Chưa đặt — chạm để tạo tên ngắn gọn thay email"
                     onActivated: page.showUsernameDialog()
                 }
                 SettingsTile {
@@ -251,7 +251,7 @@ Rectangle {
     // While the account is being deleted: every tap and scroll stops here.
     Rectangle {
         objectName: "deletingOverlay"
-        visible: model.deleting
+        visible: profileState.deleting
         anchors.fill: flick
         color: AppTokens.modalBarrier
         MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true; onWheel: (wheel) => wheel.accepted = true }

@@ -22,13 +22,12 @@ AppDialog {
     title: "Tên đăng nhập"
     onOpened: field.forceActiveFocus()
 
-    Connections {
-        target: nameDialog.pageState
-        function onUsernameSaved(saved) { nameDialog.closeWith(saved) }
-    }
-
     content: ColumnLayout {
         spacing: 8
+        Connections {
+            target: nameDialog.pageState
+            function onUsernameSaved(saved) { nameDialog.closeWith(saved) }
+        }
         AppText {
             Layout.fillWidth: true
             Layout.preferredWidth: 340

@@ -1,6 +1,5 @@
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Settings
 
 // The hub's last line, "Kestrovane • Phiên bản …". The whole line takes taps (its empty sides too);

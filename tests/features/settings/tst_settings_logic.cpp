@@ -156,6 +156,7 @@ private Q_SLOTS:
         QCOMPARE(model.endpointCount(), 0);
         QCOMPARE(model.total(), 0);
 
+        const QString recordedAt = m_clock.now().toLocalTime().toString(u"HH:mm:ss"_s);
         counter.record(u"GET /rest/v1/profiles"_s);
         counter.record(u"GET /rest/v1/profiles"_s);
         counter.recordTimeout(u"POST /rest/v1/rpc/slow"_s);
@@ -168,7 +169,7 @@ private Q_SLOTS:
         const auto cell = [&](int row, int role) { return model.data(model.index(row), role).toString(); };
         QCOMPARE(cell(0, NetworkStatsModel::EndpointRole), u"GET /rest/v1/profiles"_s);
         QCOMPARE(cell(0, NetworkStatsModel::TimeoutsRole), u"—"_s);
-        QCOMPARE(cell(0, NetworkStatsModel::LastAtRole), m_clock.now().toLocalTime().toString(u"HH:mm:ss"_s));
+        QCOMPARE(cell(0, NetworkStatsModel::LastAtRole), recordedAt);
         QCOMPARE(cell(1, NetworkStatsModel::CountRole), u"0"_s);
         QCOMPARE(cell(1, NetworkStatsModel::TimeoutsRole), u"1"_s);
         QCOMPARE(cell(1, NetworkStatsModel::LastAtRole), u"—"_s);

@@ -33,7 +33,9 @@ QCoro::Task<Result<LastSignIns>> loadLastSignIns()
     const supabase::SupabaseClient *c = supabase::supabaseClient();
     if (!c)
         co_return noBackendError();
-    const auto r = co_await c->rpc(QStringLiteral("admin_last_sign_in")).execute();
+    // The query lives across the wait (a temporary inside co_await is unsafe with GCC 12).
+    const supabase::PostgrestQuery query = c->rpc(QStringLiteral("admin_last_sign_in"));
+    const Result<supabase::PostgrestResponse> r = co_await query.execute();
     if (!r.ok())
         co_return r.error();
     co_return parseLastSignIns(r.value().data);

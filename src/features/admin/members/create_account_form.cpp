@@ -36,8 +36,8 @@ QCoro::Task<> CreateAccountForm::run(QString displayName, QString email, QString
     Q_EMIT busyChanged();
     setError(QString());
     QPointer<CreateAccountForm> self(this);
-    const Result<QString> answer = co_await ApiService::instance()->createUser(
-        name, mail, password, role == u"admin" ? QStringLiteral("admin") : QStringLiteral("member"));
+    const QString chosenRole = role == u"admin" ? QStringLiteral("admin") : QStringLiteral("member");
+    const Result<QString> answer = co_await ApiService::instance()->createUser(name, mail, password, chosenRole);
     if (!self)
         co_return;
     m_busy = false;

@@ -41,7 +41,7 @@ QVariant NetworkStatsModel::data(const QModelIndex &index, int role) const
     case EndpointRole:
         return s.endpoint;
     case CountRole:
-        return s.count;
+        return int(s.count);
     case TimeoutsRole:
         return s.timeouts == 0 ? kDash : QString::number(s.timeouts);
     case LastAtRole:

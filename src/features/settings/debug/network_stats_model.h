@@ -14,14 +14,14 @@ class NetworkStatsModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(QString startedAt READ startedAt NOTIFY statsChanged)
-    Q_PROPERTY(qint64 total READ total NOTIFY statsChanged)
-    Q_PROPERTY(qint64 hourCount READ hourCount NOTIFY statsChanged)
-    Q_PROPERTY(qint64 timeouts READ timeouts NOTIFY statsChanged)
+    Q_PROPERTY(int total READ totalInt NOTIFY statsChanged)
+    Q_PROPERTY(int hourCount READ hourCountInt NOTIFY statsChanged)
+    Q_PROPERTY(int timeouts READ timeoutsInt NOTIFY statsChanged)
     Q_PROPERTY(int endpointCount READ endpointCount NOTIFY statsChanged)
 public:
     enum Role {
         EndpointRole = Qt::UserRole + 1,
-        CountRole,
+        CountRole,    // int
         TimeoutsRole, // "—" for 0
         LastAtRole,   // "HH:mm:ss" local, or "—"
     };
@@ -41,6 +41,10 @@ public:
     qint64 hourCount() const { return m_hourCount; }
     qint64 timeouts() const { return m_timeouts; }
     int endpointCount() const { return int(m_rows.size()); }
+    // For the view (counts of one run stay far below 2^31).
+    int totalInt() const { return int(m_total); }
+    int hourCountInt() const { return int(m_hourCount); }
+    int timeoutsInt() const { return int(m_timeouts); }
 
     // Reads the counter again.
     Q_INVOKABLE void refresh();

@@ -207,8 +207,9 @@ QCoro::Task<> ProfilePageState::uploadAvatar(QString path)
     std::optional<QString> message;
     bool failed = jpeg.isEmpty();
     if (!failed) {
-        const auto uploaded = co_await ApiService::instance()->uploadChatFile(
-            jpeg, avatarFileName(clock().nowMs()), QStringLiteral("avatars"), QStringLiteral("image/jpeg"));
+        const QString fileName = avatarFileName(clock().nowMs());
+        const auto uploaded = co_await ApiService::instance()->uploadChatFile(jpeg, fileName, QStringLiteral("avatars"),
+                                                                              QStringLiteral("image/jpeg"));
         if (!self)
             co_return;
         if (!uploaded.ok()) {

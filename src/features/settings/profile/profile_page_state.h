@@ -34,6 +34,7 @@ class ProfilePageState : public QObject
     Q_PROPERTY(QString username READ username NOTIFY profileChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QUrl preview READ preview NOTIFY busyChanged)
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY busyChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
     Q_PROPERTY(bool savingUsername READ savingUsername NOTIFY usernameFormChanged)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY usernameFormChanged)
@@ -61,6 +62,7 @@ public:
     QString username() const { return m_profile ? m_profile->username().value_or(QString()) : QString(); }
     bool busy() const { return m_busy; }
     const QUrl &preview() const { return m_preview; }
+    bool hasPreview() const { return !m_preview.isEmpty(); }
     bool deleting() const { return m_deleting; }
     bool savingUsername() const { return m_savingUsername; }
     const QString &usernameError() const { return m_usernameError; }
