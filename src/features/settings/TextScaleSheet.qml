@@ -41,7 +41,7 @@ Column {
             wrapMode: Text.Wrap
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15 * body.factor
+            font.pixelSize: Math.round(15 * body.factor)
             textFormat: Text.PlainText
             text: "Xin chào! Đây là cỡ chữ xem trước."
         }

@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         click(w, find(w, u"membersSearchToggle"_s));
         QTRY_VERIFY(find(w, u"membersSearch"_s)->hasActiveFocus());
-        typeText(w, u" nguoi moi "_s);
+        typeText(w, u" NGUOI "_s); // trimmed, lower-cased, accent-free
         QTRY_COMPARE(members->count(), 1);
         QCOMPARE(members->data(members->index(0), MembersModel::DisplayNameRole).toString(), u"Người <b>Mới</b>"_s);
         const QList<QQuickItem *> names = test::shownItems(find(w, u"membersList"_s), u"memberName"_s);

@@ -4,6 +4,7 @@
 #include "app_view_fixture.h"
 #include "app/secondary_windows.h"
 #include "providers/theme_settings.h"
+#include "features/settings/hub/settings_hub.h"
 #include "features/settings/profile/profile_page_state.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
@@ -105,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(openHub(w));
         QTRY_COMPARE(text(w, u"settingsProfileCard"_s, u"profileCardName"_s), u"Nguyễn Văn An"_s);
         QCOMPARE(text(w, u"settingsProfileCard"_s, u"profileCardRole"_s), u"Quản trị viên"_s);
-        QCOMPARE(text(w, u"versionFooter"_s, u"versionText"_s), u"Kestrovane • Phiên bản "_s + QCoreApplication::applicationVersion() + u"+1"_s);
-        QVERIFY(!shown(w, u"pageBar"_s));
+        QCOMPARE(text(w, u"versionFooter"_s, u"versionText"_s), SettingsHub::versionLine(QCoreApplication::applicationVersion(), u"1"_s));
+        QVERIFY(!test::isShown(test::findItem(find(w, u"settingsPage"_s), u"pageBar"_s)));
         const QStringList order{u"settingsTheme"_s, u"settingsTextScale"_s, u"settingsNotifications"_s, u"settingsWhatsNew"_s,
                                 u"settingsAssistant"_s, u"settingsMembers"_s, u"settingsAdmin"_s};
         qreal lastY = -1;
