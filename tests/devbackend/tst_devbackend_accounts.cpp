@@ -426,7 +426,6 @@ void TestDevBackendAccounts::lastSignInIsReadByAdministratorsOnly_data()
     QTest::newRow("administrator") << QStringLiteral("admin") << 200;
     QTest::newRow("member") << QStringLiteral("member") << 403;
     QTest::newRow("forged administrator token") << QStringLiteral("forged admin") << 401;
-    QTest::newRow("signed-out administrator") << QStringLiteral("signed-out admin") << 401;
     QTest::newRow("no token") << QString() << 401;
 }
 

@@ -13,7 +13,6 @@ Rectangle {
     property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
-    readonly property bool wide: Kit.isWideLayout(Window.width)
 
     objectName: "notificationSettingsPage"
     color: AppTheme.pageBackground
@@ -61,9 +60,7 @@ Rectangle {
 
     PageBar {
         id: bar
-        visible: !page.wide
         width: parent.width
-        height: visible ? 56 : 0
         title: "Cài đặt thông báo"
         router: page.router
     }

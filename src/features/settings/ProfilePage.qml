@@ -13,7 +13,6 @@ Rectangle {
     property AppRouter router
     property var routeArgs: ({})
     property var routeExtra
-    readonly property bool wide: Kit.isWideLayout(Window.width)
     readonly property ProfilePageModel pageState: profileState
 
     objectName: "profilePage"
@@ -62,9 +61,7 @@ Rectangle {
 
     PageBar {
         id: bar
-        visible: !page.wide
         width: parent.width
-        height: visible ? 56 : 0
         title: "Hồ sơ của tôi"
         router: page.router
     }

@@ -90,21 +90,23 @@ private Q_SLOTS:
         QVERIFY(members);
         QTRY_COMPARE(members->state(), MembersModel::Ready);
         QVERIFY(members->viewerIsAdmin());
-        QQuickItem *binh = find(w, u"memberRow_a0000000-0000-4000-8000-000000000002"_s);
-        QVERIFY(binh);
-        QTRY_COMPARE(test::findItem(binh, u"memberEmail"_s)->property("text").toString(), u"binh.tran@kestrovane.local"_s);
-        QVERIFY(test::isShown(test::findItem(binh, u"accountActionMenu"_s)));
+        // The first row in name order.
+        QQuickItem *mai = find(w, u"memberRow_a0000000-0000-4000-8000-000000000010"_s);
+        QVERIFY(mai);
+        QTRY_COMPARE(test::findItem(mai, u"memberEmail"_s)->property("text").toString(), u"mai.bui@kestrovane.local"_s);
+        QVERIFY(test::isShown(test::findItem(mai, u"accountActionMenu"_s)));
         grab(w, u"admin_members.png"_s);
 
-        click(w, binh);
-        QTRY_VERIFY(shown(w, u"memberDetailDialog"_s));
+        click(w, mai);
+        QTRY_VERIFY(shown(w, u"memberDetailPassword"_s));
         QCOMPARE(find(w, u"memberDetailPassword"_s)->property("text").toString(), u"••••••••"_s);
-        QCOMPARE(find(w, u"memberDetailEmail"_s)->property("text").toString(), u"binh.tran@kestrovane.local"_s);
+        QCOMPARE(find(w, u"memberDetailEmail"_s)->property("text").toString(), u"mai.bui@kestrovane.local"_s);
+        grab(w, u"admin_member_detail.png"_s);
         click(w, find(w, u"memberDetailClose"_s));
-        QTRY_VERIFY(!shown(w, u"memberDetailDialog"_s));
+        QTRY_VERIFY(!shown(w, u"memberDetailPassword"_s));
 
         click(w, find(w, u"membersCreate"_s));
-        QTRY_VERIFY(shown(w, u"createAccountDialog"_s));
+        QTRY_VERIFY(shown(w, u"createName"_s));
         const auto fill = [&](const QString &field, const QString &text) {
             QQuickItem *f = find(w, field);
             QVERIFY(f);
@@ -120,7 +122,7 @@ private Q_SLOTS:
         grab(w, u"admin_create_refused.png"_s);
         fill(u"createEmail"_s, u"moi@kestrovane.local"_s);
         click(w, find(w, u"createSubmit"_s));
-        QTRY_VERIFY(!shown(w, u"createAccountDialog"_s));
+        QTRY_VERIFY(!shown(w, u"createName"_s));
 
         click(w, find(w, u"membersSearchToggle"_s));
         QTRY_VERIFY(find(w, u"membersSearch"_s)->hasActiveFocus());
@@ -142,13 +144,13 @@ private Q_SLOTS:
         QVERIFY(members);
         QTRY_COMPARE(members->state(), MembersModel::Ready);
         QVERIFY(!members->viewerIsAdmin());
-        QQuickItem *an = find(w, u"memberRow_a0000000-0000-4000-8000-000000000001"_s);
-        QVERIFY(an);
-        QVERIFY(!test::isShown(test::findItem(an, u"memberEmail"_s)));
-        QVERIFY(!test::isShown(test::findItem(an, u"accountActionMenu"_s)));
-        click(w, an);
+        QQuickItem *mai = find(w, u"memberRow_a0000000-0000-4000-8000-000000000010"_s);
+        QVERIFY(mai);
+        QVERIFY(!test::isShown(test::findItem(mai, u"memberEmail"_s)));
+        QVERIFY(!test::isShown(test::findItem(mai, u"accountActionMenu"_s)));
+        click(w, mai);
         QTest::qWait(200);
-        QVERIFY(!shown(w, u"memberDetailDialog"_s));
+        QVERIFY(!shown(w, u"memberDetailPassword"_s));
     }
 
     // "/admin": the signed-in administrator is online, the rest offline with their sign-in times.

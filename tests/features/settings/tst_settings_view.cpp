@@ -110,13 +110,18 @@ private Q_SLOTS:
         QVERIFY(!test::isShown(test::findItem(find(w, u"settingsPage"_s), u"pageBar"_s)));
         const QStringList order{u"settingsTheme"_s, u"settingsTextScale"_s, u"settingsNotifications"_s, u"settingsWhatsNew"_s,
                                 u"settingsAssistant"_s, u"settingsMembers"_s, u"settingsAdmin"_s};
-        qreal lastY = -1;
-        for (const QString &name : order) {
-            QQuickItem *row = find(w, name);
-            QVERIFY2(test::isShown(row), qPrintable(name));
-            QVERIFY(row->y() > lastY);
-            lastY = row->y();
-        }
+        // In this order, once the column has placed the administrators' rows.
+        const auto ordered = [&] {
+            qreal lastY = -1;
+            for (const QString &name : order) {
+                QQuickItem *row = find(w, name);
+                if (!test::isShown(row) || row->y() <= lastY)
+                    return false;
+                lastY = row->y();
+            }
+            return true;
+        };
+        QTRY_VERIFY(ordered());
         QCOMPARE(text(w, u"settingsTheme"_s, u"tileValue"_s), u"Sáng"_s);
         QCOMPARE(text(w, u"settingsTextScale"_s, u"tileValue"_s), u"Vừa"_s);
         grab(w, u"settings_hub_light.png"_s);
@@ -214,7 +219,7 @@ private Q_SLOTS:
         grab(w, u"settings_profile.png"_s);
 
         click(w, find(w, u"profileUsernameTile"_s));
-        QTRY_VERIFY(shown(w, u"usernameDialog"_s));
+        QTRY_VERIFY(shown(w, u"usernameField"_s));
         QQuickItem *field = find(w, u"usernameField"_s);
         QTRY_VERIFY(field->hasActiveFocus());
         QCOMPARE(field->property("text").toString(), u"binh.tran"_s);
@@ -223,10 +228,10 @@ private Q_SLOTS:
         click(w, find(w, u"usernameSave"_s));
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved.first().first().toBool(), false);
-        QTRY_VERIFY(!shown(w, u"usernameDialog"_s));
+        QTRY_VERIFY(!shown(w, u"usernameField"_s));
 
         click(w, find(w, u"profileUsernameTile"_s));
-        QTRY_VERIFY(shown(w, u"usernameDialog"_s));
+        QTRY_VERIFY(shown(w, u"usernameField"_s));
         field = find(w, u"usernameField"_s);
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
@@ -236,11 +241,11 @@ private Q_SLOTS:
         QTRY_VERIFY(test::isShown(find(w, u"usernameError"_s)));
         QCOMPARE(find(w, u"usernameError"_s)->property("text").toString(),
                  u"Tên đăng nhập 3–30 ký tự, chỉ gồm chữ, số và dấu . _ - (không dấu cách, không ký tự đặc biệt)"_s);
-        QVERIFY(shown(w, u"usernameDialog"_s));
+        QVERIFY(shown(w, u"usernameField"_s));
         QCOMPARE(field->property("text").toString(), u"ăđ"_s);
         grab(w, u"settings_username_refused.png"_s);
         click(w, find(w, u"usernameCancel"_s));
-        QTRY_VERIFY(!shown(w, u"usernameDialog"_s));
+        QTRY_VERIFY(!shown(w, u"usernameField"_s));
 
         // A PNG picked: JPEG bytes are stored and become the avatar.
         QTemporaryDir dir;
