@@ -35,7 +35,8 @@ Window {
     // "Hệ thống" follows the desktop's own colour scheme, read from its palette.
     SystemPalette { id: systemPalette }
     readonly property bool systemDark: systemPalette.window.hslLightness < 0.5
-    readonly property bool wantDark: themeMode !== null && themeMode.isDark(systemDark)
+    readonly property bool wantDark: themeMode !== null
+                                     && (themeMode.mode === "dark" || (themeMode.mode === "system" && systemDark))
 
     title: mode === RootView.Splash ? "" : "Kestrovane"
     color: AppTheme.pageBackground

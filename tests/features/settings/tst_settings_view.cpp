@@ -131,8 +131,8 @@ private Q_SLOTS:
         QVERIFY(test::isShown(test::findItem(find(w, u"themeOption_light"_s), u"themeCheck"_s)));
         grab(w, u"settings_theme_chooser.png"_s);
         click(w, find(w, u"themeOption_dark"_s));
+        QTRY_COMPARE(QSettings().value(u"theme_mode"_s).toString(), u"dark"_s);
         QTRY_VERIFY(AppTheme::instance()->dark());
-        QCOMPARE(QSettings().value(u"theme_mode"_s).toString(), u"dark"_s);
         QTRY_COMPARE(text(w, u"settingsTheme"_s, u"tileValue"_s), u"Tối"_s);
         QTRY_VERIFY(!shown(w, u"themeChooser"_s));
         grab(w, u"settings_hub_dark.png"_s);
@@ -253,8 +253,11 @@ private Q_SLOTS:
         QImage picture(1600, 1200, QImage::Format_ARGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(png, "PNG"));
+        QString said;
+        state->toast = [&said](const QString &message) { said = message; };
         QCoro::waitFor(state->uploadAvatar(png));
         QVERIFY(!state->busy());
+        QCOMPARE(said, u"Đã cập nhật ảnh đại diện"_s);
         QTRY_VERIFY(state->hasAvatar());
         const QUrl url(state->avatarUrl());
         QVERIFY2(url.path().contains(u"/chat/avatars/"_s), qPrintable(url.toString()));
