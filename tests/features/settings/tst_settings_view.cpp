@@ -3,6 +3,7 @@
 // to the request counter, and the "Khác" page of narrow windows. The grabs are kept as artefacts.
 #include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "config/deployment.h"
 #include "providers/theme_settings.h"
 #include "features/settings/hub/settings_hub.h"
 #include "features/settings/profile/profile_page_state.h"
@@ -75,7 +76,15 @@ class TestSettingsView : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
+    void initTestCase()
+    {
+        QVERIFY(test::prepareAppViews(m_backend));
+        // Uploads go to the stand-in's object store too.
+        Deployment d = deployment();
+        d.objectStoreEndpoint = test::withPort(d.objectStoreEndpoint, m_backend.port());
+        d.objectStorePublicBaseUrl = test::withPort(d.objectStorePublicBaseUrl, m_backend.port());
+        setDeploymentForTesting(d);
+    }
     void init()
     {
         QVERIFY(m_backend.resetData());
