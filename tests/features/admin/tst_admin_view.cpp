@@ -129,8 +129,9 @@ private Q_SLOTS:
         typeText(w, u" NGUOI "_s); // trimmed, lower-cased, accent-free
         QTRY_COMPARE(members->count(), 1);
         QCOMPARE(members->data(members->index(0), MembersModel::DisplayNameRole).toString(), u"Người <b>Mới</b>"_s);
+        // The rows that went away leave the list once it has laid itself out again.
+        QTRY_COMPARE(test::shownItems(find(w, u"membersList"_s), u"memberName"_s).size(), 1);
         const QList<QQuickItem *> names = test::shownItems(find(w, u"membersList"_s), u"memberName"_s);
-        QCOMPARE(names.size(), 1);
         QCOMPARE(names.first()->property("textFormat").toInt(), int(Qt::PlainText));
         grab(w, u"admin_members_search.png"_s);
     }
