@@ -176,12 +176,12 @@ private Q_SLOTS:
         QCOMPARE(all.total, 6);
         QCOMPARE(all.onlineCount, 2);
         QCOMPARE(rowNames(all.online), (QStringList{u"Bảo"_s, u"bình"_s}));
-        QCOMPARE(all.online.at(1).status, u"Đang online"_s);
+        QCOMPARE(all.online.at(1).status(), u"Đang online"_s);
         QVERIFY(all.online.at(1).isSelf);
         QCOMPARE(rowNames(all.offline), (QStringList{u"Yến"_s, u"Xuân"_s, u"Anh"_s, u"Minh"_s}));
-        QVERIFY(all.offline.at(0).status.startsWith(u"Hoạt động "_s));
-        QCOMPARE(all.offline.at(2).status, u"Chưa từng đăng nhập"_s);
-        QVERIFY(all.offline.at(3).status.startsWith(u"Đăng nhập lần cuối "_s));
+        QVERIFY(all.offline.at(0).status().startsWith(u"Hoạt động "_s));
+        QCOMPARE(all.offline.at(2).status(), u"Chưa từng đăng nhập"_s);
+        QVERIFY(all.offline.at(3).status().startsWith(u"Đăng nhập lần cuối "_s));
 
         const StaffSections some = buildStaffSections(staffEntries(people), presence, signIns, u"yen"_s, {});
         QCOMPARE(some.total, 6);

@@ -23,7 +23,7 @@ QVariant StaffListModel::data(const QModelIndex &index, int role) const
     case OnlineRole:
         return row.online;
     case StatusRole:
-        return row.status;
+        return row.status();
     case LockedRole:
         return row.profile.isDisabled();
     case AdminRole:
@@ -44,7 +44,13 @@ QHash<int, QByteArray> StaffListModel::roleNames() const
 
 HrAdminState::HrAdminState(QObject *parent) : QObject(parent)
 {
-    connect(&MinuteTick::instance(), &MinuteTick::ticked, this, &HrAdminState::rebuild);
+    // Relative times read anew each minute.
+    connect(&MinuteTick::instance(), &MinuteTick::ticked, this, [this] {
+        for (StaffListModel *rows : {&m_onlineRows, &m_offlineRows}) {
+            if (rows->rowCount() > 0)
+                Q_EMIT rows->dataChanged(rows->index(0), rows->index(rows->rowCount() - 1), {StaffListModel::StatusRole});
+        }
+    });
 }
 
 HrAdminState::~HrAdminState() = default;

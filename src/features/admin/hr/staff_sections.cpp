@@ -28,6 +28,11 @@ QString staffStatus(bool online, const std::optional<QDateTime> &lastSeen, const
     return QStringLiteral("Chưa từng đăng nhập");
 }
 
+QString StaffRow::status() const
+{
+    return staffStatus(online, lastSeen, lastSignIn);
+}
+
 StaffSections buildStaffSections(const std::vector<StaffEntry> &people, const PresenceState &presence,
                                  const LastSignIns &signIns, const QString &query, const QString &selfId)
 {
@@ -68,11 +73,11 @@ StaffSections buildStaffSections(const std::vector<StaffEntry> &people, const Pr
     };
     out.online.reserve(qsizetype(online.size()));
     for (const StaffEntry *e : online)
-        out.online.append(StaffRow{e->profile, true, e->profile.id() == selfId, staffStatus(true, {}, {})});
+        out.online.append(StaffRow{e->profile, true, e->profile.id() == selfId, {}, {}});
     out.offline.reserve(qsizetype(offline.size()));
     for (const Offline &o : offline) {
         const QString &id = o.entry->profile.id();
-        out.offline.append(StaffRow{o.entry->profile, false, id == selfId, staffStatus(false, o.lastSeen, signInOf(id))});
+        out.offline.append(StaffRow{o.entry->profile, false, id == selfId, o.lastSeen, signInOf(id)});
     }
     return out;
 }

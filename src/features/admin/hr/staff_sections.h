@@ -20,7 +20,12 @@ struct StaffRow
     Profile profile;
     bool online = false;
     bool isSelf = false;
-    QString status; // "Đang online", "Hoạt động …", "Đăng nhập lần cuối …" or "Chưa từng đăng nhập"
+    std::optional<QDateTime> lastSeen;
+    std::optional<QDateTime> lastSignIn;
+
+    // "Đang online", "Hoạt động …", "Đăng nhập lần cuối …" or "Chưa từng đăng nhập", read when shown so
+    // that a rebuild formats no times.
+    QString status() const;
 
     bool operator==(const StaffRow &other) const = default;
 };
