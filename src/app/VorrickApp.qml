@@ -32,7 +32,11 @@ Window {
     readonly property int mode: auth === null ? RootView.Splash
                                               : auth.loading ? RootView.Splash
                                               : auth.hasSession ? RootView.App : RootView.Login
-    readonly property bool wantDark: themeMode !== null && themeMode.mode === "dark"
+    // "Hệ thống" follows the desktop's own colour scheme, read from its palette.
+    SystemPalette { id: systemPalette }
+    readonly property bool systemDark: systemPalette.window.hslLightness < 0.5
+    readonly property bool wantDark: themeMode !== null
+                                     && (themeMode.mode === "dark" || (themeMode.mode === "system" && systemDark))
 
     title: mode === RootView.Splash ? "" : "Kestrovane"
     color: AppTheme.pageBackground

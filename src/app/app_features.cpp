@@ -1,6 +1,7 @@
 #include "app/app_features.h"
 
 #include "app/frame.h"
+#include "features/admin/admin_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/calendar/calendar_feature.h"
 #include "features/calls/calls_feature.h"
@@ -13,6 +14,7 @@
 #include "features/leave/leave_feature.h"
 #include "features/media/media_feature.h"
 #include "features/search/search_feature.h"
+#include "features/settings/settings_feature.h"
 #include "features/tasks/tasks_feature.h"
 #include "features/topics/topics_feature.h"
 #include "features/viewers/viewers_feature.h"
@@ -38,6 +40,8 @@ const std::vector<FeatureDescriptor> &appFeatures()
         documentsFeature(),
         leaveFeature(),
         dutyFeature(),
+        settingsFeature(),
+        adminFeature(),
     };
     return features;
 }
@@ -70,7 +74,6 @@ const QHash<QString, QString> &pagesToBuild()
     static const QHash<QString, QString> pages = {
         {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("AdminPage"), QStringLiteral("Quản trị")},
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
@@ -81,12 +84,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("SettingsPage"), QStringLiteral("Cài đặt")},
-        {QStringLiteral("MorePage"), QStringLiteral("Khác")},
-        {QStringLiteral("ProfilePage"), QStringLiteral("Hồ sơ")},
-        {QStringLiteral("NotificationSettingsPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("MembersPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("NetworkDebugPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},
         {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
         {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},

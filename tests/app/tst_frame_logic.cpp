@@ -197,6 +197,7 @@ private Q_SLOTS:
         QTest::newRow("dark") << QVariant(QStringLiteral("dark")) << u"dark"_s;
         QTest::newRow("system") << QVariant(QStringLiteral("system")) << u"system"_s;
         QTest::newRow("other") << QVariant(QStringLiteral("Dark")) << u"light"_s;
+        QTest::newRow("empty") << QVariant(QString()) << u"light"_s;
     }
     void themePreferences()
     {
@@ -211,19 +212,62 @@ private Q_SLOTS:
         QCOMPARE(controller.mode(), mode);
     }
 
+    void textScalePreference_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("missing") << QVariant() << 1.0;
+        QTest::newRow("1.07 kept") << QVariant(1.07) << 1.07;
+        QTest::newRow("1.3") << QVariant(1.3) << 1.3;
+        QTest::newRow("a text") << QVariant(u"lớn"_s) << 1.0;
+        QTest::newRow("zero") << QVariant(0.0) << 1.0;
+        QTest::newRow("negative") << QVariant(-1.0) << 1.0;
+        QTest::newRow("NaN") << QVariant(u"nan"_s) << 1.0;
+        QTest::newRow("infinite") << QVariant(u"inf"_s) << 1.0;
+        QTest::newRow("50 clamped") << QVariant(50.0) << 2.0;
+        QTest::newRow("0.1 clamped") << QVariant(0.1) << 0.5;
+    }
     void textScalePreference()
     {
+        QFETCH(QVariant, stored);
+        QFETCH(double, scale);
+        QSettings settings;
+        settings.clear();
+        if (stored.isValid())
+            settings.setValue(QStringLiteral("text_scale"), stored);
+        settings.sync();
+        QCOMPARE(TextScaleController().scale(), scale);
+    }
+
+    // A change reaches the watchers before the preference is written, and survives a restart.
+    void changesApplyThenPersist()
+    {
         QSettings().clear();
-        TextScaleController fresh;
-        QCOMPARE(fresh.scale(), 1.0);
-        fresh.setScale(1.3);
-        fresh.setScale(-2); // ignored
-        TextScaleController reloaded;
-        QCOMPARE(reloaded.scale(), 1.3);
+        TextScaleController scale;
+        double seen = 0;
+        QVariant storedWhenSeen;
+        connect(&scale, &TextScaleController::scaleChanged, this, [&] {
+            seen = scale.scale();
+            storedWhenSeen = QSettings().value(QStringLiteral("text_scale"));
+        });
+        scale.setScale(1.3);
+        QCOMPARE(seen, 1.3);
+        QVERIFY(!storedWhenSeen.isValid());
+        scale.setScale(-2); // ignored
+        QCOMPARE(TextScaleController().scale(), 1.3);
+
         ThemeModeController mode;
+        QVariant modeStoredWhenSeen;
+        connect(&mode, &ThemeModeController::modeChanged, this,
+                [&] { modeStoredWhenSeen = QSettings().value(QStringLiteral("theme_mode")); });
         mode.setMode(QStringLiteral("dark"));
+        QVERIFY(!modeStoredWhenSeen.isValid());
+        QCOMPARE(QSettings().value(QStringLiteral("theme_mode")).toString(), u"dark"_s);
         QCOMPARE(ThemeModeController().mode(), QStringLiteral("dark"));
         QVERIFY(ThemeModeController().isDark(false));
+        mode.setMode(QStringLiteral("system"));
+        QVERIFY(!ThemeModeController().isDark(false));
+        QVERIFY(ThemeModeController().isDark(true));
     }
 };
 

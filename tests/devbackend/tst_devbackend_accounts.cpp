@@ -111,6 +111,8 @@ private Q_SLOTS:
     void tamperedUploadIsRefused_data();
     void tamperedUploadIsRefused();
     void signOutRemovesOnlyThisDevicesTokens();
+    void lastSignInIsReadByAdministratorsOnly_data();
+    void lastSignInIsReadByAdministratorsOnly();
 
 private:
     QString tokenFor(const QString &caller);
@@ -414,6 +416,43 @@ void TestDevBackendAccounts::signOutRemovesOnlyThisDevicesTokens()
              200);
     const QJsonObject binhsDevice{{QStringLiteral("device_name"), QStringLiteral("Unknown")}};
     QCOMPARE(QJsonDocument::fromJson(body).array(), QJsonArray{binhsDevice});
+}
+
+
+void TestDevBackendAccounts::lastSignInIsReadByAdministratorsOnly_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<int>("status");
+    QTest::newRow("administrator") << QStringLiteral("admin") << 200;
+    QTest::newRow("member") << QStringLiteral("member") << 403;
+    QTest::newRow("forged administrator token") << QStringLiteral("forged admin") << 401;
+    QTest::newRow("no token") << QString() << 401;
+}
+
+void TestDevBackendAccounts::lastSignInIsReadByAdministratorsOnly()
+{
+    QFETCH(QString, caller);
+    QFETCH(int, status);
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!caller.isEmpty()) {
+        const QString token = tokenFor(caller);
+        QVERIFY(!token.isEmpty());
+        headers.append({"Authorization", bearer(token)});
+    }
+    QByteArray reply;
+    QCOMPARE(m_backend.request("POST", QStringLiteral("/rest/v1/rpc/admin_last_sign_in"), "{}", headers, &reply), status);
+    const QJsonDocument answer = QJsonDocument::fromJson(reply);
+    if (status != 200) {
+        QVERIFY(!answer.isArray());
+        return;
+    }
+    QHash<QString, QString> times;
+    for (const QJsonValue &row : answer.array())
+        times.insert(row[QStringLiteral("user_id")].toString(), row[QStringLiteral("last_sign_in_at")].toString());
+    // The seed's time for an account, and a fresh one for the administrator who just signed in.
+    QCOMPARE(times.value(kBinhId), QStringLiteral("2026-12-14T08:30:00+00:00"));
+    QVERIFY(QDateTime::fromString(times.value(kAdminId), Qt::ISODateWithMs).isValid());
+    QVERIFY(!times.contains(QStringLiteral("a0000000-0000-4000-8000-000000000019")));
 }
 
 QTEST_GUILESS_MAIN(TestDevBackendAccounts)

@@ -61,8 +61,19 @@ void GoTrueHandler::loadUsers(const QJsonArray &users)
         u.userMetadata = o.value(QStringLiteral("user_metadata")).toObject();
         u.createdAt = o.value(QStringLiteral("created_at")).toString(nowTimestamp());
         u.updatedAt = u.createdAt;
+        u.lastSignInAt = o.value(QStringLiteral("last_sign_in_at")).toString();
         m_users.insert(u.id, u);
     }
+}
+
+QHash<QString, QString> GoTrueHandler::lastSignIns() const
+{
+    QHash<QString, QString> out;
+    for (const User &u : m_users) {
+        if (!u.lastSignInAt.isEmpty())
+            out.insert(u.id, u.lastSignInAt);
+    }
+    return out;
 }
 
 JwtCheck GoTrueHandler::checkToken(const QByteArray &token) const

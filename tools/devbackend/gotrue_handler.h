@@ -45,6 +45,8 @@ public:
     bool hasEmail(const QString &email) const;
     // The account's e-mail address; empty for an unknown id.
     QString emailOf(const QString &id) const { return m_users.value(id).email; }
+    // Each account's last sign-in time (ISO 8601) by id, for the accounts that ever signed in.
+    QHash<QString, QString> lastSignIns() const;
     // The caller a request's bearer token names, when the token is good, its session is still open and its
     // account still exists.
     std::optional<AuthContext> bearerUser(const HttpRequest &request) const;

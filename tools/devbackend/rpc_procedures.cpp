@@ -99,6 +99,21 @@ MaybeError adminSetUserLocked(RpcContext &ctx, const QJsonObject &args, RpcResul
     return answer("ok");
 }
 
+// Every account's last sign-in, for the HR admin page: administrators only.
+MaybeError adminLastSignIn(RpcContext &ctx, const QJsonObject &, RpcResult &out)
+{
+    if (!ctx.store.isAdmin(ctx.caller.uid))
+        return procedureRefusal(QStringLiteral("only administrators can read sign-in times"));
+    const QHash<QString, QString> times = ctx.auth.lastSignIns();
+    QStringList ids = times.keys();
+    ids.sort();
+    QJsonArray rows;
+    for (const QString &id : ids)
+        rows.append(QJsonObject{{QStringLiteral("user_id"), id}, {QStringLiteral("last_sign_in_at"), times.value(id)}});
+    out.value = rows;
+    return std::nullopt;
+}
+
 MaybeError adminDeleteUser(RpcContext &ctx, const QJsonObject &args, RpcResult &)
 {
     if (!ctx.store.isAdmin(ctx.caller.uid))
@@ -308,6 +323,7 @@ RpcProcedures::RpcProcedures()
         {QStringLiteral("run_event_reminders"), {{}, {}, false, noOp}},
         {QStringLiteral("admin_set_user_locked"), {{QStringLiteral("p_user_id"), QStringLiteral("p_locked")}, {}, false, adminSetUserLocked}},
         {QStringLiteral("admin_delete_user"), {{QStringLiteral("p_user_id")}, {}, false, adminDeleteUser}},
+        {QStringLiteral("admin_last_sign_in"), {{}, {}, false, adminLastSignIn}},
         {QStringLiteral("get_groups_preview"), {{}, {}, false, getGroupsPreview, groupPreviewColumns()}},
         {QStringLiteral("mark_group_read"), {{QStringLiteral("p_group_id")}, {}, false, markGroupRead}},
         {QStringLiteral("hide_message_for_user"), {{QStringLiteral("p_message_id"), QStringLiteral("p_user_id")}, {}, false, hideMessageForUser}},

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -10,6 +11,13 @@ namespace {
 const QString kThemeModeKey = QStringLiteral("theme_mode");
 const QString kTextScaleKey = QStringLiteral("text_scale");
 } // namespace
+
+double TextScaleController::sanitize(double stored)
+{
+    if (!std::isfinite(stored) || stored <= 0)
+        return 1.0;
+    return std::clamp(stored, kMinScale, kMaxScale);
+}
 
 ThemeModeController::ThemeModeController()
 {
@@ -43,11 +51,12 @@ QString ThemeModeController::mode() const
 void ThemeModeController::setMode(const QString &mode)
 {
     const Mode next = parse(mode);
-    QSettings().setValue(kThemeModeKey, next == Mode::Light ? QStringLiteral("light") : mode);
-    if (next == m_mode)
-        return;
-    m_mode = next;
-    Q_EMIT modeChanged();
+    // Every view follows at once; the file is written after.
+    if (next != m_mode) {
+        m_mode = next;
+        Q_EMIT modeChanged();
+    }
+    QSettings().setValue(kThemeModeKey, this->mode());
 }
 
 TextScaleController::TextScaleController()
@@ -55,19 +64,21 @@ TextScaleController::TextScaleController()
     const QSettings settings;
     bool ok = false;
     const double stored = settings.value(kTextScaleKey).toDouble(&ok);
-    if (ok && std::isfinite(stored) && stored > 0)
-        m_scale = stored;
+    if (ok)
+        m_scale = sanitize(stored);
 }
 
 void TextScaleController::setScale(double scale)
 {
     if (!std::isfinite(scale) || scale <= 0)
         return;
+    scale = sanitize(scale);
+    // Every view follows at once; the file is written after.
+    if (!qFuzzyCompare(scale, m_scale)) {
+        m_scale = scale;
+        Q_EMIT scaleChanged();
+    }
     QSettings().setValue(kTextScaleKey, scale);
-    if (qFuzzyCompare(scale, m_scale))
-        return;
-    m_scale = scale;
-    Q_EMIT scaleChanged();
 }
 
 const Provider<ThemeModeController> themeModeProvider{

@@ -38,8 +38,9 @@ private:
     Mode m_mode = Mode::Light;
 };
 
-// The user's text scale factor for every view: 1.0 unless the preference "text_scale" holds a
-// positive number.
+// The user's text scale factor for every view, from the preference "text_scale": 1.0 when it is missing,
+// not a number, not finite or not above 0; otherwise kept within 0.5–2.0, so that a stray value never
+// leaves a window nobody can read or repair.
 class TextScaleController : public QObject
 {
     Q_OBJECT
@@ -47,8 +48,15 @@ class TextScaleController : public QObject
 public:
     TextScaleController();
 
+    static constexpr double kMinScale = 0.5;
+    static constexpr double kMaxScale = 2.0;
+
+    // The factor a stored value gives.
+    static double sanitize(double stored);
+
     double scale() const { return m_scale; }
-    // Saves the preference; a factor that is not a positive number is ignored.
+    // Applies, then saves the preference; a factor that is not a positive number is ignored, one
+    // outside 0.5–2.0 is clamped.
     Q_INVOKABLE void setScale(double scale);
 
 Q_SIGNALS:

@@ -229,6 +229,19 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("rotate-left"), {0xF0465, u"\u21BA"}},
         {QStringLiteral("brush"), {0xF00E3, u"\u270E"}},
         {QStringLiteral("undo"), {0xF054C, u"\u21B6"}},
+        {QStringLiteral("moon"), {0xF0594, u"\u263E"}},             // weather-night
+        {QStringLiteral("sun"), {0xF05A8, u"\u2600"}},              // white-balance-sunny
+        {QStringLiteral("monitor"), {0xF0379, u"\u25AD"}},
+        {QStringLiteral("format-size"), {0xF0284, u"A"}},
+        {QStringLiteral("sparkles"), {0xF0674, u"\u2728"}},         // creation
+        {QStringLiteral("shield-check"), {0xF0565, u"\u2713"}},
+        {QStringLiteral("logout"), {0xF0343, u"\u21A6"}},
+        {QStringLiteral("cog"), {0xF0493, u"\u2699"}},
+        {QStringLiteral("camera"), {0xF0100, u"\u25CE"}},
+        {QStringLiteral("at"), {0xF0065, u"@"}},
+        {QStringLiteral("restart"), {0xF0709, u"\u21BB"}},
+        {QStringLiteral("calendar-month"), {0xF0E17, u"\u25A6"}},
+        {QStringLiteral("circle-small"), {0xF09DF, u"\u2022"}},
     };
     return map;
 }
