@@ -1,6 +1,7 @@
 #include "app/app_features.h"
 
 #include "app/frame.h"
+#include "features/assistant/assistant_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/calendar/calendar_feature.h"
 #include "features/calls/calls_feature.h"
@@ -38,6 +39,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         documentsFeature(),
         leaveFeature(),
         dutyFeature(),
+        assistantFeature(),
     };
     return features;
 }
