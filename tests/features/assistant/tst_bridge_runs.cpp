@@ -56,8 +56,7 @@ private:
     QString log() const
     {
         QFile f(m_log);
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     QStringList argLines() const
     {

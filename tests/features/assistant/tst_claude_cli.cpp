@@ -2,6 +2,7 @@
 // its output is read, its limits, the login state and the login's address.
 #include "assistant_fakes.h"
 #include "await_task.h"
+#include "store_result.h"
 
 #include "features/assistant/runtime/claude_cli.h"
 #include "utils/clock.h"
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QTemporaryDir wd;
         const ClaudeCli cli(home.executable());
         std::optional<ClaudeRunResult> result;
-        [&]() -> QCoro::Task<> { result = co_await cli.runPrompt(true, QStringLiteral("x"), QStringLiteral("c"), wd.path()); }();
+        test::storeResult(cli.runPrompt(true, QStringLiteral("x"), QStringLiteral("c"), wd.path()), &result);
         QTest::qWait(300);
         clock.advance(299999);
         QTest::qWait(200);
@@ -199,7 +200,7 @@ private Q_SLOTS:
         qputenv("FAKE_CLAUDE_AUTH_HANG", "1");
         const ClaudeCli cli(home.executable());
         std::optional<ClaudeAuthStatus> s;
-        [&]() -> QCoro::Task<> { s = co_await cli.authStatus(); }();
+        test::storeResult(cli.authStatus(), &s);
         QTest::qWait(200);
         QVERIFY(!s);
         clock.advance(15000);

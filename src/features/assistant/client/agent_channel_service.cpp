@@ -27,10 +27,12 @@ QCoro::Task<Result<int>> exchange(QNetworkReply *reply, qint64 limitMs)
     QObject::connect(reply, &QNetworkReply::finished, reply, [wait] { wait->done.set(true); });
     if (limitMs > 0) {
         wait->limit.start(limitMs, [wait, guard] {
-            wait->timedOut = true;
+            // The waiting coroutine resumes inside set() and may drop its hold on the wait.
+            const std::shared_ptr<Wait> keep = wait;
+            keep->timedOut = true;
             if (guard)
                 guard->abort();
-            wait->done.set(true);
+            keep->done.set(true);
         });
     }
     co_await wait->done.wait();
@@ -136,14 +138,15 @@ QCoro::Task<Result<int>> AgentChannelService::post(QUrl url, QByteArray body, qi
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    co_return co_await exchange(m_network->post(request, body), limitMs);
+    QCoro::Task<Result<int>> task = exchange(m_network->post(request, body), limitMs);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Result<void>> AgentChannelService::send(QString text, QString conv, std::optional<QByteArray> imageBytes,
                                                     QString imageName, bool resume) const
 {
-    const Result<int> status = co_await post(uri(QStringLiteral("/send")), sendBody(text, conv, imageBytes, imageName, resume),
-                                             kSendLimitMs);
+    QCoro::Task<Result<int>> task = post(uri(QStringLiteral("/send")), sendBody(text, conv, imageBytes, imageName, resume), kSendLimitMs);
+    const Result<int> status = co_await std::move(task);
     if (!status.ok())
         co_return status.error();
     if (status.value() != 200)
@@ -155,8 +158,9 @@ QCoro::Task<Result<void>> AgentChannelService::respondPermission(QString request
 {
     const QJsonObject body{{QStringLiteral("request_id"), requestId},
                            {QStringLiteral("behavior"), allow ? QStringLiteral("allow") : QStringLiteral("deny")}};
-    const Result<int> status = co_await post(uri(QStringLiteral("/permission")), QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                             kPermissionLimitMs);
+    QCoro::Task<Result<int>> task
+        = post(uri(QStringLiteral("/permission")), QJsonDocument(body).toJson(QJsonDocument::Compact), kPermissionLimitMs);
+    const Result<int> status = co_await std::move(task);
     if (!status.ok())
         co_return status.error();
     if (status.value() != 200)

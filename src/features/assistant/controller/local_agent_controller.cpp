@@ -89,8 +89,10 @@ QCoro::Task<> LocalAgentController::init()
         s.hasCloudflared = hasCloudflared;
     });
     const std::optional<QString> folder = effectiveWorkingDir();
-    if (enabled && usable(folder))
-        co_await startBridge(*folder);
+    if (enabled && usable(folder)) {
+        QCoro::Task<> start = startBridge(*folder);
+        co_await std::move(start);
+    }
 }
 
 QCoro::Task<> LocalAgentController::setEnabled(bool on)
@@ -105,10 +107,12 @@ QCoro::Task<> LocalAgentController::setEnabled(bool on)
         co_return;
     }
     const std::optional<QString> folder = effectiveWorkingDir();
-    if (usable(folder))
-        co_await startBridge(*folder);
-    else
+    if (usable(folder)) {
+        QCoro::Task<> start = startBridge(*folder);
+        co_await std::move(start);
+    } else {
         update([](LocalAgentState &s) { s.error = QStringLiteral("Hãy chọn thư mục làm việc, hoặc bật \"Toàn máy\"."); });
+    }
 }
 
 QCoro::Task<> LocalAgentController::setWorkingDir(QString folder)
@@ -118,8 +122,10 @@ QCoro::Task<> LocalAgentController::setWorkingDir(QString folder)
         s.workingDir = folder;
         s.error.reset();
     });
-    if (m_state.running)
-        co_await startBridge(folder);
+    if (m_state.running) {
+        QCoro::Task<> start = startBridge(folder);
+        co_await std::move(start);
+    }
 }
 
 QCoro::Task<> LocalAgentController::setWholeMachine(bool on)
@@ -130,8 +136,10 @@ QCoro::Task<> LocalAgentController::setWholeMachine(bool on)
         s.error.reset();
     });
     const std::optional<QString> folder = effectiveWorkingDir();
-    if (m_state.running && usable(folder))
-        co_await startBridge(*folder);
+    if (m_state.running && usable(folder)) {
+        QCoro::Task<> start = startBridge(*folder);
+        co_await std::move(start);
+    }
 }
 
 QCoro::Task<> LocalAgentController::setAutoStart(bool on)
@@ -160,14 +168,16 @@ QCoro::Task<> LocalAgentController::setRemoteEnabled(bool on)
     const bool available = CloudflaredTunnel::isAvailable();
     update([&](LocalAgentState &s) { s.hasCloudflared = available; });
     const std::optional<QString> folder = effectiveWorkingDir();
-    if (available && usable(folder))
-        co_await startBridge(*folder);
-    else if (available)
+    if (available && usable(folder)) {
+        QCoro::Task<> start = startBridge(*folder);
+        co_await std::move(start);
+    } else if (available) {
         update([](LocalAgentState &s) { s.remoteError = QStringLiteral("Chưa chọn thư mục làm việc."); });
-    else
+    } else {
         update([](LocalAgentState &s) {
             s.remoteError = QStringLiteral("Chưa có cloudflared trên máy. Bấm \"Cài cloudflared\" rồi thử lại.");
         });
+    }
 }
 
 QCoro::Task<> LocalAgentController::resetFixedLink()
@@ -175,10 +185,12 @@ QCoro::Task<> LocalAgentController::resetFixedLink()
     if (!m_state.remoteEnabled)
         co_return;
     const std::optional<QString> folder = effectiveWorkingDir();
-    if (usable(folder))
-        co_await startBridge(*folder, true);
-    else
+    if (usable(folder)) {
+        QCoro::Task<> start = startBridge(*folder, true);
+        co_await std::move(start);
+    } else {
         update([](LocalAgentState &s) { s.remoteError = QStringLiteral("Chưa chọn thư mục làm việc."); });
+    }
 }
 
 QCoro::Task<> LocalAgentController::installCloudflared()

@@ -15,7 +15,8 @@ QCoro::Task<> LocalAgentController::startBridge(QString folder, bool reset)
     std::optional<QString> message;
     if (m_state.remoteEnabled) {
         const std::shared_ptr<AgentProvisionService> service = m_provision;
-        const AgentProvisionResult r = co_await service->provision(reset);
+        QCoro::Task<AgentProvisionResult> call = service->provision(reset);
+        const AgentProvisionResult r = co_await std::move(call);
         if (!self)
             co_return;
         if (const auto *p = std::get_if<AgentProvision>(&r))
@@ -33,7 +34,8 @@ QCoro::Task<> LocalAgentController::startBridge(QString folder, bool reset)
         });
         co_return;
     }
-    co_await m_config->setConfig(started.value().url, started.value().token);
+    QCoro::Task<> configured = m_config->setConfig(started.value().url, started.value().token);
+    co_await std::move(configured);
     if (!self)
         co_return;
     const ClaudeAuthStatus auth = co_await m_cli.authStatus();
@@ -44,8 +46,10 @@ QCoro::Task<> LocalAgentController::startBridge(QString folder, bool reset)
         s.busy = false;
         s.auth = auth;
     });
-    if (m_state.remoteEnabled)
-        co_await startRemoteLink(provision, message);
+    if (m_state.remoteEnabled) {
+        QCoro::Task<> link = startRemoteLink(provision, message);
+        co_await std::move(link);
+    }
 }
 
 QCoro::Task<> LocalAgentController::startRemoteLink(std::optional<AgentProvision> provision, std::optional<QString> message)
@@ -61,8 +65,9 @@ QCoro::Task<> LocalAgentController::startRemoteLink(std::optional<AgentProvision
         s.remoteError.reset();
     });
     if (provision) {
-        const Result<QString> named = co_await m_tunnel->startNamed(provision->accountTag, provision->hostname, *port,
-                                                                    provision->tunnelId, provision->tunnelSecret);
+        QCoro::Task<Result<QString>> start = m_tunnel->startNamed(provision->accountTag, provision->hostname, *port,
+                                                                  provision->tunnelId, provision->tunnelSecret);
+        const Result<QString> named = co_await std::move(start);
         if (!self)
             co_return;
         if (named.ok()) {
@@ -115,8 +120,10 @@ QCoro::Task<> LocalAgentController::stopBridge()
     const std::optional<QString> url = m_bridge->baseUrl();
     m_bridge->stop();
     // A server the user entered by hand stays; only this bridge's address is cleared.
-    if (url && m_config->currentUrl() == *url)
-        co_await m_config->setConfig(QString(), QString());
+    if (url && m_config->currentUrl() == *url) {
+        QCoro::Task<> cleared = m_config->setConfig(QString(), QString());
+        co_await std::move(cleared);
+    }
     if (self)
         update([](LocalAgentState &s) { s.running = false; });
 }
@@ -206,8 +213,10 @@ void LocalAgentController::pollLogin()
                 s.error.reset();
             });
             if (self->m_state.enabled && !self->m_state.running && self->m_state.workingDir
-                && !self->m_state.workingDir->isEmpty())
-                co_await self->startBridge(*self->m_state.workingDir);
+                && !self->m_state.workingDir->isEmpty()) {
+                QCoro::Task<> start = self->startBridge(*self->m_state.workingDir);
+                co_await std::move(start);
+            }
             co_return;
         }
         giveUpIfLate();

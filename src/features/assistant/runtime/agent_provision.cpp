@@ -59,7 +59,9 @@ QCoro::Task<AgentProvisionResult> AgentProvisionService::provision(bool reset)
     QJsonObject body;
     if (reset)
         body.insert(QStringLiteral("reset"), true);
-    const Result<QJsonValue> answer = co_await client->functions().invoke(kFunction, body);
+    const supabase::FunctionsClient functions = client->functions();
+    QCoro::Task<Result<QJsonValue>> call = functions.invoke(kFunction, body);
+    const Result<QJsonValue> answer = co_await std::move(call);
     if (answer.ok())
         co_return readAnswer(answer.value());
     const Error &e = answer.error();

@@ -47,7 +47,8 @@ QCoro::Task<> LocalAgentBridge::drainQueue()
     while (!m_queue.empty()) {
         QueuedRun run = std::move(m_queue.front());
         m_queue.pop_front();
-        const bool emitted = co_await runAgent(std::move(run));
+        QCoro::Task<bool> task = runAgent(std::move(run));
+        const bool emitted = co_await std::move(task);
         if (!self)
             co_return;
         if (!emitted)
@@ -108,14 +109,17 @@ QCoro::Task<bool> LocalAgentBridge::runAgent(QueuedRun run)
     const bool resume = run.resume || m_startedConversations.contains(run.conv);
     auto handle = std::make_shared<ChildProcessHandle>();
     m_current = handle;
-    ClaudeRunResult result = co_await cli.runPrompt(!resume, prompt, run.conv, workingDir, handle);
+    QCoro::Task<ClaudeRunResult> first = cli.runPrompt(!resume, prompt, run.conv, workingDir, handle);
+    ClaudeRunResult result = co_await std::move(first);
     bool contextLost = false;
     if (self && generation == m_generation) {
         if (resume && result.conversationNotFound) {
             contextLost = true;
-            result = co_await cli.runPrompt(true, prompt, run.conv, workingDir, handle);
+            QCoro::Task<ClaudeRunResult> again = cli.runPrompt(true, prompt, run.conv, workingDir, handle);
+            result = co_await std::move(again);
         } else if (!resume && result.conversationInUse) {
-            result = co_await cli.runPrompt(false, prompt, run.conv, workingDir, handle);
+            QCoro::Task<ClaudeRunResult> again = cli.runPrompt(false, prompt, run.conv, workingDir, handle);
+            result = co_await std::move(again);
         }
     }
     if (!self || generation != m_generation)

@@ -231,7 +231,8 @@ QCoro::Task<ClaudeRunResult> ClaudeCli::runPrompt(bool newConversation, QString 
     spec.workingDirectory = workingDir;
     spec.standardInput = prompt.toUtf8();
     spec.timeoutMs = kRunLimitMs;
-    const ChildProcessOutcome outcome = co_await runChildProcess(std::move(spec), std::move(handle));
+    QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(spec), std::move(handle));
+    const ChildProcessOutcome outcome = co_await std::move(run);
     if (!outcome.started)
         co_return failed(outcome.startError);
     co_return readRun(outcome.standardOutput, outcome.standardError, outcome.exitCode);
@@ -274,7 +275,8 @@ QCoro::Task<ClaudeAuthStatus> ClaudeCli::authStatus() const
     spec.arguments = authStatusArguments();
     spec.environment = childEnvironment();
     spec.timeoutMs = kAuthStatusLimitMs;
-    const ChildProcessOutcome outcome = co_await runChildProcess(std::move(spec));
+    QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(spec));
+    const ChildProcessOutcome outcome = co_await std::move(run);
     if (!outcome.started) {
         logLine(kLog, QStringLiteral("auth status lỗi: ") + outcome.startError);
         co_return ClaudeAuthStatus::notLoggedIn();

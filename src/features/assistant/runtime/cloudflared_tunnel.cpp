@@ -20,6 +20,11 @@ Error startFailure(const QString &reason)
     return Error::other(QStringLiteral("Không chạy được cloudflared (") + reason + QStringLiteral("). Kiểm tra đã cài chưa."));
 }
 
+QCoro::Task<Result<QString>> failedStart(Error error)
+{
+    co_return error;
+}
+
 bool isNamedReady(const QString &line)
 {
     static const QRegularExpression registered(QStringLiteral("Registered tunnel connection|Connection .+ registered"),
@@ -34,6 +39,15 @@ CloudflaredTunnel::CloudflaredTunnel(TunnelFiles files, QObject *parent) : QObje
 CloudflaredTunnel::~CloudflaredTunnel()
 {
     stop();
+    // Processes still ending are not waited for by their signals any more: end them here.
+    for (const QPointer<QProcess> &p : std::as_const(m_children)) {
+        if (!p)
+            continue;
+        p->disconnect();
+        p->kill();
+        p->waitForFinished(2000);
+        delete p.data();
+    }
 }
 
 bool CloudflaredTunnel::isAvailable()
@@ -61,8 +75,8 @@ void CloudflaredTunnel::stop()
 
 QCoro::Task<Result<QString>> CloudflaredTunnel::start(int port)
 {
-    stop();
     m_files.endRecordedTunnel();
+    stop();
     QString error;
     m_files.write(TunnelFiles::kEmptyConfig, "{}\n", &error); // a failure shows when the program reads it
     const QStringList args{QStringLiteral("tunnel"), QStringLiteral("--no-autoupdate"), QStringLiteral("--config"),
@@ -81,8 +95,8 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::start(int port)
 QCoro::Task<Result<QString>> CloudflaredTunnel::startNamed(QString accountTag, QString hostname, int port, QString tunnelId,
                                                            QString tunnelSecret)
 {
-    stop();
     m_files.endRecordedTunnel();
+    stop();
     QByteArray credentials = "{\"AccountTag\":" + bridge::jsonString(accountTag);
     credentials += ",\"TunnelID\":" + bridge::jsonString(tunnelId);
     credentials += ",\"TunnelSecret\":" + bridge::jsonString(tunnelSecret) + "}";
@@ -97,12 +111,12 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::startNamed(QString accountTag, Q
     if (!m_files.write(TunnelFiles::kCredentials, credentials, &error)
         || !m_files.write(TunnelFiles::kNamedConfig, config.toUtf8(), &error)) {
         m_files.remove(TunnelFiles::kCredentials);
-        co_return Error::other(QStringLiteral("Không ghi được cấu hình named tunnel: ") + error);
+        return failedStart(Error::other(QStringLiteral("Không ghi được cấu hình named tunnel: ") + error));
     }
     const QString url = QStringLiteral("https://") + hostname;
     const QStringList args{QStringLiteral("tunnel"), QStringLiteral("--no-autoupdate"), QStringLiteral("--config"),
                            m_files.path(TunnelFiles::kNamedConfig), QStringLiteral("run"), tunnelId};
-    co_return co_await launch(
+    return launch(
         args,
         [url](const QString &line) -> std::optional<QString> {
             return isNamedReady(line) ? std::optional<QString>(url) : std::nullopt;
@@ -127,7 +141,9 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::launch(QStringList arguments, Li
         Timer limit;
     };
     auto attempt = std::make_shared<Attempt>();
-    auto *process = new QProcess(this);
+    auto *process = new QProcess;
+    m_children.removeAll(QPointer<QProcess>());
+    m_children.append(process);
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
@@ -143,8 +159,10 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::launch(QStringList arguments, Li
     connect(process, &QProcess::readyReadStandardError, process,
             [process, attempt, onLine] { attempt->err.feed(process->readAllStandardError(), onLine); });
     connect(process, &QProcess::errorOccurred, process, [process, attempt](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            attempt->result.set(startFailure(process->errorString()));
+        if (e != QProcess::FailedToStart)
+            return;
+        attempt->result.set(startFailure(process->errorString()));
+        process->deleteLater();
     });
     connect(process, &QProcess::finished, process, [process, attempt, earlyExitEnd](int code, QProcess::ExitStatus) {
         attempt->result.set(Error::other(QStringLiteral("cloudflared thoát sớm (mã ") + QString::number(code) + earlyExitEnd));
@@ -157,13 +175,15 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::launch(QStringList arguments, Li
     const QPointer<CloudflaredTunnel> self = this;
     const QPointer<QProcess> guard = process;
     attempt->limit.start(limitMs, [self, guard, attempt, timeoutMessage] {
-        if (attempt->result.isSet())
+        // The waiting coroutine resumes inside set() and may drop its hold on the attempt.
+        const std::shared_ptr<Attempt> keep = attempt;
+        if (keep->result.isSet())
             return;
         if (self && guard && self->m_process == guard)
             self->stop();
         else if (guard)
             guard->terminate();
-        attempt->result.set(Error::other(timeoutMessage));
+        keep->result.set(Error::other(timeoutMessage));
     });
     Result<QString> r = co_await attempt->result.wait();
     attempt->limit.stop();

@@ -58,6 +58,7 @@ private:
 
     TunnelFiles m_files;
     QPointer<QProcess> m_process;
+    QList<QPointer<QProcess>> m_children; // every process started, until it has ended
     std::optional<QString> m_url;
 };
 
