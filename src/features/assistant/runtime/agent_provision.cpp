@@ -62,15 +62,20 @@ QCoro::Task<AgentProvisionResult> AgentProvisionService::provision(bool reset)
     const supabase::FunctionsClient functions = client->functions();
     QCoro::Task<Result<QJsonValue>> call = functions.invoke(kFunction, body);
     const Result<QJsonValue> answer = co_await std::move(call);
+    co_return readResult(answer);
+}
+
+AgentProvisionResult AgentProvisionService::readResult(const Result<QJsonValue> &answer)
+{
     if (answer.ok())
-        co_return readAnswer(answer.value());
+        return readAnswer(answer.value());
     const Error &e = answer.error();
     if (e.httpStatus > 0) {
         // The function answered with an error status: its details, when it gave any, say why.
         const QString message = !e.message.isEmpty() ? e.message : QStringLiteral("HTTP ") + QString::number(e.httpStatus);
-        co_return refusal(e.code, message);
+        return refusal(e.code, message);
     }
-    co_return other(QStringLiteral("Không gọi được cấp phát: ") + e.toString());
+    return other(QStringLiteral("Không gọi được cấp phát: ") + e.toString());
 }
 
 } // namespace kv::assistant

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "utils/result.h"
+
+#include <QJsonValue>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -38,6 +41,9 @@ public:
 
     virtual ~AgentProvisionService() = default;
     virtual QCoro::Task<AgentProvisionResult> provision(bool reset);
+
+    // The function's answer (or failure) read into values or a failure with its message.
+    static AgentProvisionResult readResult(const Result<QJsonValue> &answer);
 };
 
 } // namespace kv::assistant
