@@ -2,6 +2,7 @@
 
 #include "app/frame.h"
 #include "features/admin/admin_feature.h"
+#include "features/assistant/assistant_feature.h"
 #include "features/auth/auth_feature.h"
 #include "features/calendar/calendar_feature.h"
 #include "features/calls/calls_feature.h"
@@ -42,6 +43,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         dutyFeature(),
         settingsFeature(),
         adminFeature(),
+        assistantFeature(),
     };
     return features;
 }

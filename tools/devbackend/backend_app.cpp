@@ -82,6 +82,7 @@ bool BackendApp::reset(QString *error, bool channelPosts)
     m_storage.load(m_settings.seed.value(QStringLiteral("storage")).toObject());
     m_objectStore.load(m_settings.seed.value(QStringLiteral("object_store")).toObject());
     m_erp.reset();
+    m_functions.reset();
     return true;
 }
 
@@ -208,7 +209,7 @@ HttpReply BackendApp::handle(const HttpRequest &request)
     case Service::Storage:
         return m_storage.handle(request, r.caller, r.subPath);
     case Service::Functions:
-        return m_storage.function(request, r.caller, r.subPath);
+        return m_functions.handle(request, r.caller, r.subPath);
     }
     return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
 }

@@ -8,6 +8,7 @@
 #include "postgrest_handler.h"
 #include "realtime_server.h"
 #include "rpc_procedures.h"
+#include "edge_functions.h"
 #include "storage_handler.h"
 #include "table_store.h"
 
@@ -72,6 +73,7 @@ private:
     GoTrueHandler m_auth;
     PostgrestHandler m_rest;
     StorageHandler m_storage;
+    EdgeFunctions m_functions;
     AppApiHandler m_api;
     ErpHandler m_erp;
     ObjectStoreHandler m_objectStore;

@@ -114,11 +114,4 @@ bool StorageHandler::mayWrite(const AuthContext &caller, const QString &bucket, 
     return parts.size() >= 3 && parts[0] == QLatin1String("chat") && m_store.isMember(QJsonValue(parts[1]), caller.uid);
 }
 
-HttpReply StorageHandler::function(const HttpRequest &, const AuthContext &, const QString &)
-{
-    // No Edge Functions are deployed on the stand-in yet.
-    return HttpReply::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("NOT_FOUND")},
-                                            {QStringLiteral("message"), QStringLiteral("Requested function was not found")}});
-}
-
 } // namespace kv::devbackend

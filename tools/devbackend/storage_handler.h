@@ -10,7 +10,7 @@ namespace kv::devbackend {
 
 class TableStore;
 
-// Object storage under /storage/v1 (in memory) and Edge Functions under /functions/v1 (none deployed).
+// Object storage under /storage/v1 (in memory).
 class StorageHandler
 {
 public:
@@ -21,7 +21,6 @@ public:
     // Public objects need no key; everything else is checked by the caller first.
     static bool isPublicRead(const HttpRequest &request);
     HttpReply handle(const HttpRequest &request, const AuthContext &caller, const QString &subPath);
-    HttpReply function(const HttpRequest &request, const AuthContext &caller, const QString &name);
 
 private:
     // Who may write or delete an object: the "autoupdate" bucket only the service role; "chat-files" a

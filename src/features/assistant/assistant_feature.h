@@ -1,0 +1,11 @@
+#pragma once
+
+#include "feature/feature_descriptor.h"
+
+namespace kv {
+
+// The AI assistant: the local agent runtime (the loopback bridge, the agent's runs, the phone link)
+// and the client of the bridge protocol. The navigation rail keeps the local agent alive.
+FeatureDescriptor assistantFeature();
+
+} // namespace kv
