@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Inbox
 import Kestrovane.Calendar
 
-// The narrow layout: the title bar "Lịch" with a plus button, the period header, the mode switch,
+// The narrow layout: the title bar "Lịch" with the notifications bell, a plus button, the period header, the mode switch,
 // the report entry, and the month grid with the day list or the time grid. Horizontal swipes move
 // the period; a pull past the top of the day list reads the events again.
 Item {
@@ -49,6 +50,12 @@ Item {
             textFormat: Text.PlainText
             role: AppTheme.titleLarge
             font.weight: Font.Bold
+        }
+        SystemNotifBell {
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            router: (view.host as CalendarPage).router
         }
     }
 

@@ -76,6 +76,13 @@ Item {
                     readonly property bool today: grid.pageState.isToday(modelData)
                     width: grid.columnWidth
                     height: parent.height
+                    Rectangle {
+                        objectName: "weekHeaderBorder"
+                        visible: !grid.dayMode
+                        width: 1
+                        height: parent.height
+                        color: AppTheme.divider
+                    }
                     AppText {
                         visible: grid.dayMode
                         anchors.fill: parent
@@ -128,6 +135,7 @@ Item {
                     required property var modelData
                     width: grid.columnWidth
                     height: 26
+                    Rectangle { visible: !grid.dayMode; width: 1; height: parent.height; color: AppTheme.divider }
                     Rectangle {
                         objectName: "timeGridDutyChip"
                         visible: dutyCell.modelData.name !== undefined
@@ -147,6 +155,12 @@ Item {
                             elide: Text.ElideRight
                         }
                         MouseArea { anchors.fill: parent; onClicked: grid.opened(dutyCell.modelData.route) }
+                        FocusableArea {
+                            anchors.fill: parent
+                            radius: 4
+                            name: "Trực nhật: " + (dutyCell.modelData.name || "")
+                            onActivated: grid.opened(dutyCell.modelData.route)
+                        }
                     }
                 }
             }
@@ -158,33 +172,44 @@ Item {
             height: visible ? grid.allDayRows * 24 + 2 : 0
             Repeater {
                 model: grid.allDay
-                delegate: Column {
+                delegate: Item {
                     id: allDayCell
                     required property var modelData
                     width: grid.columnWidth
-                    spacing: 2
-                    Repeater {
-                        model: allDayCell.modelData
-                        delegate: Rectangle {
-                            id: chip
-                            required property var modelData
-                            objectName: "allDayChip"
-                            x: 2
-                            width: allDayCell.width - 4
-                            height: 22
-                            radius: 4
-                            color: AppTheme.alpha(chip.modelData.color, 0.16)
-                            AppText {
-                                anchors.fill: parent
-                                anchors.leftMargin: 4
-                                verticalAlignment: Text.AlignVCenter
-                                text: chip.modelData.title
-                                textFormat: Text.PlainText
-                                color: chip.modelData.color
-                                font.weight: Font.DemiBold
-                                elide: Text.ElideRight
+                    height: parent.height
+                    Rectangle { visible: !grid.dayMode; width: 1; height: parent.height; color: AppTheme.divider }
+                    Column {
+                        width: parent.width
+                        spacing: 2
+                        Repeater {
+                            model: allDayCell.modelData
+                            delegate: Rectangle {
+                                id: chip
+                                required property var modelData
+                                objectName: "allDayChip"
+                                x: 2
+                                width: allDayCell.width - 4
+                                height: 22
+                                radius: 4
+                                color: AppTheme.alpha(chip.modelData.color, 0.16)
+                                AppText {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 4
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: chip.modelData.title
+                                    textFormat: Text.PlainText
+                                    color: chip.modelData.color
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                }
+                                MouseArea { anchors.fill: parent; onClicked: grid.opened("/calendar/" + chip.modelData.eventId) }
+                                FocusableArea {
+                                    anchors.fill: parent
+                                    radius: 4
+                                    name: chip.modelData.title
+                                    onActivated: grid.opened("/calendar/" + chip.modelData.eventId)
+                                }
                             }
-                            MouseArea { anchors.fill: parent; onClicked: grid.opened("/calendar/" + chip.modelData.eventId) }
                         }
                     }
                 }
@@ -192,6 +217,9 @@ Item {
         }
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
     }
+
+    // A block reached with Tab scrolls into view.
+    FocusInView { flickable: flick }
 
     Flickable {
         id: flick

@@ -18,6 +18,23 @@ Item {
 
     objectName: "dayEventList"
 
+    // The duty feature's swap sheet, loaded by the URL its source names (the calendar does not import
+    // the duty views), started at the selected day.
+    function openSwapSheet() {
+        const request = list.pageState.swapSheet()
+        if (!request.url)
+            return
+        const content = Qt.createComponent(request.url)
+        if (content.status !== Component.Ready) {
+            console.warn("swap sheet:", content.errorString())
+            return
+        }
+        const sheet = Sheets.showAdaptiveSheet(list, content,
+            { isScrollControlled: true, useSafeArea: true, showDragHandle: true, dialogMaxHeight: 560 }, null)
+        if (sheet && sheet.contentRoot)
+            sheet.contentRoot.start(request.rosterId, request.fromDate)
+    }
+
     Connections {
         target: list.pageState
         function onRefreshed() { list.refreshing = false }
@@ -55,7 +72,7 @@ Item {
                 height: visible ? implicitHeight : 0
                 mark: list.banner
                 onOpened: list.opened(list.banner.route)
-                onSwapRequested: list.pageState.openSwap(list)
+                onSwapRequested: list.openSwapSheet()
             }
             EmptyState {
                 objectName: "dayEmptyState"

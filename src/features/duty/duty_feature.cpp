@@ -1,6 +1,7 @@
 #include "features/duty/duty_feature.h"
 
 #include "features/duty/actions/duty_feature_actions.h"
+#include "features/duty/providers/duty_calendar_source.h"
 
 namespace kv {
 
@@ -11,6 +12,8 @@ FeatureDescriptor dutyFeature()
     d.install = [](ShellSources &) {
         static RoutedDutyRosterActions actions;
         setDutyRosterActions(&actions);
+        // The calendar's month cells and day list show the roster through their own seam.
+        installDutyCalendarSource();
     };
     return d;
 }

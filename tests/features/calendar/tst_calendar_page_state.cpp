@@ -54,8 +54,8 @@ public:
             return CalendarDutyMark{seed::kBinhId, u"Bình"_s, false, std::nullopt};
         return std::nullopt;
     }
-    QDate swapAskedFor;
-    void openSwapSheet(QObject *, QDate from) override { swapAskedFor = from; }
+    QVariantMap swapSheet(QDate from) const override { return {{u"fromDate"_s, midnightOf(from)}}; }
+    static QDateTime midnightOf(QDate d) { return QDateTime(d, QTime(0, 0), Qt::LocalTime); }
 };
 
 QStringList labels(const QVariantList &marks)
@@ -221,8 +221,7 @@ private Q_SLOTS:
         QCOMPARE(state.banner().value(u"name"_s).toString(), u"An"_s);
         QVERIFY(state.banner().value(u"swap"_s).toBool());
         QCOMPARE(state.banner().value(u"route"_s).toString(), u"/duty-roster/r1"_s);
-        state.openSwap(nullptr);
-        QCOMPARE(m_duty->swapAskedFor, today);
+        QCOMPARE(state.swapSheet().value(u"fromDate"_s).toDateTime(), midnight(today));
         // No swap on a past day or a cancelled one.
         state.select(midnight(today.addDays(-1)));
         QVERIFY(!state.banner().value(u"swap"_s).toBool());

@@ -79,6 +79,14 @@ Item {
                             anchors.fill: parent
                             onClicked: grid.tapped(cell.day.date)
                         }
+                        FocusableArea {
+                            objectName: "monthDayFocus"
+                            anchors.fill: parent
+                            radius: 10
+                            visible: cell.day.date !== undefined
+                            name: cell.day.date ? cell.day.date.toLocaleDateString(Qt.locale("vi_VN"), "dd/MM/yyyy") : ""
+                            onActivated: grid.tapped(cell.day.date)
+                        }
                         Column {
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: cell.layout.tall ? 2 : Math.max(0, (cell.height - implicitHeight) / 2)
@@ -178,6 +186,15 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: grid.tapped(cell.day.date)
+                        }
+                        FocusableArea {
+                            objectName: "monthDayFocus"
+                            anchors.fill: parent
+                            anchors.margins: 2
+                            radius: 2
+                            visible: cell.day.date !== undefined
+                            name: cell.day.date ? cell.day.date.toLocaleDateString(Qt.locale("vi_VN"), "dd/MM/yyyy") : ""
+                            onActivated: grid.tapped(cell.day.date)
                         }
                         Column {
                             x: 6; y: 6

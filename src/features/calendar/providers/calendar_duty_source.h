@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -42,8 +43,13 @@ public:
         Q_UNUSED(day);
         return std::nullopt;
     }
-    // Opens the shift-swap request sheet over the window of `context`, starting at `fromDate`.
-    virtual void openSwapSheet(QObject *context, QDate fromDate) { Q_UNUSED(context); Q_UNUSED(fromDate); }
+    // The shift-swap request sheet that starts at `fromDate`, for the calendar's views to open: {url (the
+    // sheet content's QML file), rosterId, fromDate (local midnight)}; empty when there is none to ask.
+    virtual QVariantMap swapSheet(QDate fromDate) const
+    {
+        Q_UNUSED(fromDate);
+        return {};
+    }
 
 Q_SIGNALS:
     void changed();

@@ -473,10 +473,11 @@ void CalendarPageState::refresh()
     m_container->invalidate(eventSkipsProvider);
 }
 
-void CalendarPageState::openSwap(QObject *context)
+QVariantMap CalendarPageState::swapSheet() const
 {
-    if (m_duty && m_day)
-        m_duty->openSwapSheet(context, m_day->day());
+    if (!m_duty || !m_day)
+        return {};
+    return m_duty->swapSheet(m_day->day());
 }
 
 } // namespace kv

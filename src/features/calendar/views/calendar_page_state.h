@@ -99,7 +99,8 @@ public:
     Q_INVOKABLE void createEvent(const QString &title, const QVariant &start, const QVariant &end);
     // Reads the event list and skips again; answers with refreshed.
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void openSwap(QObject *context);
+    // The swap sheet of the selected day as the duty source describes it ({url, rosterId, fromDate}), or {}.
+    Q_INVOKABLE QVariantMap swapSheet() const;
 
 Q_SIGNALS:
     void changed();
