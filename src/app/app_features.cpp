@@ -83,7 +83,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("EventFormPage"), QStringLiteral("Lịch")},
-        {QStringLiteral("EventDetailPage"), QStringLiteral("Lịch")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},

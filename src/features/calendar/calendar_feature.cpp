@@ -10,6 +10,8 @@ FeatureDescriptor calendarFeature()
     d.name = QStringLiteral("calendar");
     d.pages.append({QStringLiteral("CalendarPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Calendar/CalendarPage.qml")),
                     QStringLiteral("Lịch")});
+    d.pages.append({QStringLiteral("EventDetailPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Calendar/EventDetailPage.qml")), QStringLiteral("Chi tiết lịch")});
     // The navigation rail's "Lịch" entry: today's events that have not ended yet.
     d.badges.insert(kBadgeTodayEvents, [](Ref &ref, std::function<void(int)> deliver) {
         ref.listen<int>(

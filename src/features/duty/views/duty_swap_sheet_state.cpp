@@ -158,7 +158,7 @@ QVariantList DutySwapSheetState::colleagues() const
         out.append(QVariantMap{{QStringLiteral("id"), o.id},
                                {QStringLiteral("name"), o.name},
                                {QStringLiteral("avatarUrl"), o.avatarUrl},
-                               {QStringLiteral("subtitle"), QStringLiteral("Nhận ngày ") + swapDateText(o.day, m_today)},
+                               {QStringLiteral("subtitle"), QString(QStringLiteral("Nhận ngày ") + swapDateText(o.day, m_today))},
                                {QStringLiteral("selected"), m_colleague && m_colleague->id == o.id}});
     return out;
 }

@@ -1,0 +1,190 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Duty
+
+// Who is on duty on each weekday, Monday to Saturday: the overview, and per weekday a searchable list
+// of people. Content of an adaptive sheet; whoever opens it calls start(assignments); "Xong" closes the
+// sheet with the assignments ([{weekday, id, displayName, avatarUrl, role}]), every other way answers
+// nothing.
+LeavePickerShell {
+    id: root
+
+    function start(assignments) { rotation.start(assignments) }
+
+    objectName: "dutyRotationPicker"
+    icon: "calendar"
+    title: rotation.title
+    subtitle: rotation.subtitle
+
+    DutyRotationSheetState { id: rotation }
+
+    Item { width: root.width; height: 8 }
+
+    // The overview.
+    Repeater {
+        model: rotation.picking === 0 ? rotation.weekdays : []
+        delegate: LeavePickerTile {
+            id: dayRow
+            required property var modelData
+            objectName: "rotationWeekday"
+            width: root.width
+            title: modelData.label
+            subtitle: modelData.name
+            selected: modelData.assigned
+            leading: Component {
+                Item {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    LeavePickerAvatar {
+                        visible: dayRow.modelData.assigned
+                        displayName: dayRow.modelData.name
+                        avatarUrl: dayRow.modelData.avatarUrl
+                        selected: true
+                    }
+                    AppIcon {
+                        visible: !dayRow.modelData.assigned
+                        anchors.centerIn: parent
+                        name: "person"
+                        size: 22
+                        color: AppTheme.textSecondary
+                    }
+                }
+            }
+            onTapped: rotation.openWeekday(modelData.weekday)
+        }
+    }
+
+    // Picking a person for one weekday.
+    BusyIndicator {
+        visible: rotation.picking !== 0 && rotation.loading
+        running: visible
+        anchors.horizontalCenter: parent.horizontalCenter
+        height: visible ? implicitHeight : 0
+    }
+    Text {
+        visible: rotation.picking !== 0 && rotation.failed
+        width: root.width
+        height: visible ? 72 : 0
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: "Không tải được danh sách nhân sự."
+        textFormat: Text.PlainText
+        color: AppTheme.textSecondary
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+    }
+    Column {
+        visible: rotation.picking !== 0 && !rotation.loading && !rotation.failed
+        width: root.width
+        spacing: 0
+        TextField {
+            id: search
+            objectName: "rotationSearch"
+            x: 16
+            width: parent.width - 32
+            placeholderText: "Tìm theo tên hoặc phòng ban"
+            onTextChanged: rotation.setQuery(text)
+        }
+        Item { width: parent.width; height: 6 }
+        LeavePickerTile {
+            objectName: "rotationClear"
+            visible: rotation.showClear
+            height: visible ? implicitHeight : 0
+            width: parent.width
+            title: "Bỏ gán thứ này"
+            subtitle: rotation.clearSubtitle
+            leading: Component {
+                AppIcon { name: "no-entry"; size: 22; color: AppTheme.danger }
+            }
+            onTapped: rotation.clearWeekday()
+        }
+        Repeater {
+            model: rotation.people
+            delegate: LeavePickerTile {
+                id: personRow
+                required property var modelData
+                objectName: "rotationPerson"
+                width: root.width
+                title: modelData.name
+                subtitle: modelData.department
+                selected: modelData.selected
+                leading: Component {
+                    LeavePickerAvatar {
+                        displayName: personRow.modelData.name
+                        avatarUrl: personRow.modelData.avatarUrl
+                        selected: personRow.selected
+                    }
+                }
+                onTapped: rotation.assign(modelData.id)
+            }
+        }
+        Text {
+            visible: rotation.people.length === 0
+            width: root.width
+            height: visible ? 64 : 0
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "Không tìm thấy ai phù hợp."
+            textFormat: Text.PlainText
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+
+    Item { width: root.width; height: 8 }
+    Rectangle { width: root.width; height: 1; color: AppTheme.divider }
+    Item {
+        width: root.width
+        height: 68
+        visible: !(rotation.picking !== 0 && (rotation.loading || rotation.failed))
+        Text {
+            objectName: "rotationCount"
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: rotation.picking === 0 ? rotation.countText : rotation.pickingLabel
+            textFormat: Text.PlainText
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            AppDialogButton {
+                kind: "cancel"
+                text: rotation.picking === 0 ? "Huỷ" : "Quay lại"
+                onClicked: {
+                    if (rotation.picking === 0) {
+                        root.close()
+                    } else {
+                        search.text = ""
+                        rotation.backToOverview()
+                    }
+                }
+            }
+            AppDialogButton {
+                objectName: "rotationDone"
+                visible: rotation.picking === 0
+                enabled: rotation.canFinish
+                text: "Xong"
+                onClicked: if (root.sheet) root.sheet.closeWith(rotation.result())
+            }
+        }
+    }
+
+    // A weekday opens with an empty search.
+    Connections {
+        target: rotation
+        function onChanged() {
+            if (rotation.picking === 0 && search.text !== "")
+                search.text = ""
+        }
+    }
+}
