@@ -1,7 +1,9 @@
 // The "/calendar" page as a person sees it, offscreen against the local backend and its seeded events:
 // the wide month grid and day list, navigation by month, week and day, the week grid after the sidebar
 // moved the month, quick create through the real backend (a title typed as markup shows as typed), and
-// the narrow layout with its swipes. The grabs are kept as test artefacts.
+// the narrow layout with its swipes and bell, the duty roster through the calendar's seam (marks,
+// banner, report entry, the swap sheet), keyboard focus on the month cells, and the event detail page.
+// The grabs are kept as test artefacts.
 #include "app_view_fixture.h"
 #include "features/calendar/providers/calendar_controllers.h"
 #include "router/app_router.h"
@@ -19,6 +21,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_CalendarPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_DutyPlugin)
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
@@ -115,9 +119,13 @@ private Q_SLOTS:
         QVERIFY(anyText(named(w, u"eventTile"_s), u"Cả ngày"_s));
         QVERIFY(anyText(named(w, u"eventTile"_s), u"📍 Phòng họp lớn · 2 người"_s));
         QVERIFY(one(w, u"dayCount"_s)->property("text").toString().endsWith(u" sự kiện"_s));
-        // Nobody fills the duty seam here: no report entry, no banner.
-        QVERIFY(!one(w, u"dutyReportEntry"_s));
-        QVERIFY(!one(w, u"dutyDayBanner"_s));
+        // The duty feature fills the seam: An, an administrator, reads the report and sees every
+        // person's duty (none on Sundays).
+        QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"dutyReportEntry"_s)), 10000);
+        if (calendarToday().dayOfWeek() != 7) {
+            QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"dutyDayBanner"_s)), 10000);
+            QTRY_VERIFY(anyText(named(w, u"dayChip"_s), u"📋 Trực nhật: "_s));
+        }
         grab(w, u"calendar_wide_month.png"_s);
 
         // A day without events shows the empty state.
@@ -234,6 +242,7 @@ private Q_SLOTS:
         QVERIFY(test::isShown(one(w, u"compactMonthGrid"_s)));
         QCOMPARE(one(w, u"calendarPrev"_s)->property("tooltip").toString(), u"Tháng trước"_s);
         QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s), 10000);
+        QVERIFY(test::isShown(one(w, u"systemNotifBell"_s)));
         grab(w, u"calendar_narrow_month.png"_s);
 
         ProviderContainer &c = app.scope().container();
@@ -266,6 +275,91 @@ private Q_SLOTS:
         click(w, back);
         QTRY_VERIFY(router->currentPath() != u"/calendar"_s);
         QCOMPARE(router->currentBranch(), 3);
+    }
+
+    // A month cell takes the keyboard focus with a ring, and Enter selects its day.
+    void monthCellFocus()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        QTRY_VERIFY(named(w, u"monthDayFocus"_s).size() >= 42);
+        ProviderContainer &c = app.scope().container();
+        const QDate first = gridStartOfMonth(c.read(calendarMonthProvider)->month());
+        QQuickItem *cell = named(w, u"monthDayFocus"_s).at(9);
+        cell->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cell->hasActiveFocus());
+        QQuickItem *ring = test::findItem(cell, u"focusRing"_s);
+        QVERIFY(ring && ring->isVisible());
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(c.read(calendarSelectedDayProvider)->day(), first.addDays(9));
+        grab(w, u"calendar_month_focus.png"_s);
+    }
+
+    // The swap sheet the day list opens, reached through the duty feature's URL: started at the
+    // chosen day, it asks for the colleague and offers "Huỷ" as the way out.
+    void swapSheet_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(600, 900);
+    }
+    void swapSheet()
+    {
+        QFETCH(QSize, size);
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, size);
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        const QDate today = calendarToday();
+        c.read(calendarSelectedDayProvider)->select(today.addDays(15 - today.dayOfWeek())); // Monday after next
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = one(w, u"dayEventList"_s)) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"dutyDayBanner"_s)), 10000);
+        QVERIFY(QMetaObject::invokeMethod(list, "openSwapSheet"));
+        QTRY_VERIFY(test::findItem(w->contentItem(), u"dutySwapSheet"_s));
+        QQuickItem *sheet = test::findItem(w->contentItem(), u"dutySwapSheet"_s);
+        QTRY_VERIFY(test::isShown(sheet));
+        QCOMPARE(test::findItem(sheet, u"pickerSubtitle"_s)->property("text").toString(), u"Chọn đồng nghiệp muốn đổi ca cùng"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(test::shownItems(sheet, u"swapColleagueTile"_s).size() >= 2, 10000);
+        QCOMPARE(test::findItem(sheet, u"swapSecondary"_s)->property("text").toString(), u"Huỷ"_s);
+        QVERIFY(!test::findItem(sheet, u"swapPrimary"_s)->property("enabled").toBool());
+        QVERIFY(test::findItem(sheet, u"swapSummary"_s)->property("text").toString().startsWith(u"Bạn: "_s));
+        QCOMPARE(test::isShown(test::findItem(sheet, u"pickerClose"_s)), size.width() > 1000);
+        click(w, test::shownItems(sheet, u"swapColleagueTile"_s).first());
+        QTRY_VERIFY(test::findItem(sheet, u"swapPrimary"_s)->property("enabled").toBool());
+        grab(w, size.width() > 1000 ? u"calendar_swap_sheet_wide.png"_s : u"calendar_swap_sheet_narrow.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!test::findItem(w->contentItem(), u"dutySwapSheet"_s));
+    }
+
+    // The detail page of the seeded weekly report for its creator, with a markup-free title and the
+    // creator's actions.
+    void eventDetailPage()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        c.read(routerProvider)->push(u"/calendar/e1000000-0000-4000-8000-000000000005"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"eventDetailTitle"_s)), 10000);
+        QCOMPARE(one(w, u"eventDetailTitle"_s)->property("text").toString(), u"Báo cáo tuần"_s);
+        QVERIFY(test::isShown(one(w, u"eventManage"_s)));
+        QCOMPARE(one(w, u"eventCancel"_s)->property("text").toString(), u"Huỷ cả chuỗi"_s);
+        QCOMPARE(one(w, u"participantsHeading"_s)->property("text").toString(), u"Người tham gia (1)"_s);
+        grab(w, u"calendar_event_detail_wide.png"_s);
+        click(w, one(w, u"eventManage"_s));
+        QTRY_VERIFY(test::findItem(w->contentItem(), u"manageOccurrencesSheet"_s));
+        QQuickItem *sheet = test::findItem(w->contentItem(), u"manageOccurrencesSheet"_s);
+        QTRY_VERIFY(test::shownItems(sheet, u"occurrenceRow"_s).size() >= 3);
+        QVERIFY(!test::findItem(sheet, u"occurrencesSave"_s)->property("enabled").toBool());
+        click(w, test::shownItems(sheet, u"occurrenceRow"_s).first());
+        QTRY_VERIFY(test::findItem(sheet, u"occurrencesSave"_s)->property("enabled").toBool());
+        QCOMPARE(test::findItem(sheet, u"occurrencesSummary"_s)->property("text").toString(), u"Bỏ 1 buổi"_s);
+        grab(w, u"calendar_manage_occurrences.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!test::findItem(w->contentItem(), u"manageOccurrencesSheet"_s));
+        c.read(routerProvider)->pop();
     }
 };
 
