@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(state.banner().value(u"name"_s).toString(), u"An"_s);
         QVERIFY(state.banner().value(u"swap"_s).toBool());
         QCOMPARE(state.banner().value(u"route"_s).toString(), u"/duty-roster/r1"_s);
-        QCOMPARE(state.swapSheet().value(u"fromDate"_s).toDateTime(), midnight(today));
+        QCOMPARE(state.swapSheet().toMap().value(u"fromDate"_s).toDateTime(), midnight(today));
         // No swap on a past day or a cancelled one.
         state.select(midnight(today.addDays(-1)));
         QVERIFY(!state.banner().value(u"swap"_s).toBool());

@@ -136,13 +136,13 @@ private Q_SLOTS:
         s.attach(&c);
         s.setEventId(seededEvent(5));
         QVERIFY(loaded(s));
-        QCOMPARE(s.cancelConfirm().value(u"title"_s).toString(), u"Huỷ cả chuỗi?"_s);
-        QCOMPARE(s.cancelConfirm().value(u"message"_s).toString(),
+        QCOMPARE(s.cancelConfirm().toMap().value(u"title"_s).toString(), u"Huỷ cả chuỗi?"_s);
+        QCOMPARE(s.cancelConfirm().toMap().value(u"message"_s).toString(),
                  u"Toàn bộ các buổi của \"Báo cáo tuần\" sẽ bị huỷ và thôi nhắc. Người tham gia sẽ nhận được thông báo."_s);
         s.setEventId(seededEvent(3));
         QVERIFY(loaded(s));
-        QCOMPARE(s.cancelConfirm().value(u"title"_s).toString(), u"Huỷ sự kiện?"_s);
-        QCOMPARE(s.cancelConfirm().value(u"message"_s).toString(),
+        QCOMPARE(s.cancelConfirm().toMap().value(u"title"_s).toString(), u"Huỷ sự kiện?"_s);
+        QCOMPARE(s.cancelConfirm().toMap().value(u"message"_s).toString(),
                  u"\"Đào tạo an toàn thông tin\" sẽ bị huỷ và thôi nhắc. Người tham gia sẽ nhận được thông báo."_s);
         const QDateTime a(QDate(2026, 3, 9), QTime(16, 0), Qt::LocalTime);
         const QDateTime b(QDate(2026, 3, 16), QTime(16, 0), Qt::LocalTime);

@@ -473,7 +473,7 @@ void CalendarPageState::refresh()
     m_container->invalidate(eventSkipsProvider);
 }
 
-QVariantMap CalendarPageState::swapSheet() const
+QVariant CalendarPageState::swapSheet() const
 {
     if (!m_duty || !m_day)
         return {};

@@ -100,7 +100,7 @@ public:
     // Reads the event list and skips again; answers with refreshed.
     Q_INVOKABLE void refresh();
     // The swap sheet of the selected day as the duty source describes it ({url, rosterId, fromDate}), or {}.
-    Q_INVOKABLE QVariantMap swapSheet() const;
+    Q_INVOKABLE QVariant swapSheet() const;
 
 Q_SIGNALS:
     void changed();

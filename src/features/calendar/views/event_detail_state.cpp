@@ -152,14 +152,14 @@ bool EventDetailState::showActions() const
     return m_event && !m_me.isEmpty() && m_event->createdBy() == m_me && m_event->isActive();
 }
 
-QVariantMap EventDetailState::cancelConfirm() const
+QVariant EventDetailState::cancelConfirm() const
 {
     const QString quoted = QStringLiteral("\"") + title() + QStringLiteral("\"");
     const QString tail = QStringLiteral(" sẽ bị huỷ và thôi nhắc. Người tham gia sẽ nhận được thông báo.");
     if (repeating())
-        return {{QStringLiteral("title"), QStringLiteral("Huỷ cả chuỗi?")},
-                {QStringLiteral("message"), QString(QStringLiteral("Toàn bộ các buổi của ") + quoted + tail)}};
-    return {{QStringLiteral("title"), QStringLiteral("Huỷ sự kiện?")}, {QStringLiteral("message"), QString(quoted + tail)}};
+        return QVariantMap{{QStringLiteral("title"), QStringLiteral("Huỷ cả chuỗi?")},
+                           {QStringLiteral("message"), QString(QStringLiteral("Toàn bộ các buổi của ") + quoted + tail)}};
+    return QVariantMap{{QStringLiteral("title"), QStringLiteral("Huỷ sự kiện?")}, {QStringLiteral("message"), QString(quoted + tail)}};
 }
 
 namespace {

@@ -68,7 +68,7 @@ public:
     bool busy() const { return m_busy; }
 
     // The confirmation of a cancel: {title, message}.
-    Q_INVOKABLE QVariantMap cancelConfirm() const;
+    Q_INVOKABLE QVariant cancelConfirm() const;
     // The confirmation of occurrence changes ({restore, skip} from the sheet): the message.
     Q_INVOKABLE QString changesMessage(const QVariantMap &changes) const;
     // The sheet's inputs: the event and the starts held as skipped now.
