@@ -45,12 +45,10 @@ LeavePickerShell {
             title: modelData.name
             subtitle: modelData.department
             selected: modelData.selected
-            leading: Component {
-                LeavePickerAvatar {
-                    displayName: personRow.modelData.name
-                    avatarUrl: personRow.modelData.avatarUrl
-                    selected: personRow.selected
-                }
+            LeavePickerAvatar {
+                displayName: personRow.modelData.name
+                avatarUrl: personRow.modelData.avatarUrl
+                selected: personRow.selected
             }
             onTapped: participants.toggle(modelData.id)
         }

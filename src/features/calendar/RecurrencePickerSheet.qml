@@ -30,12 +30,10 @@ LeavePickerShell {
             implicitHeight: 52
             title: modelData.label
             selected: modelData.selected
-            leading: Component {
-                AppIcon {
-                    name: freqTile.modelData.key === "none" ? "no-entry" : "sync"
-                    size: 22
-                    color: freqTile.selected ? AppTheme.brand : AppTheme.textSecondary
-                }
+            AppIcon {
+                name: freqTile.modelData.key === "none" ? "no-entry" : "sync"
+                size: 22
+                color: freqTile.selected ? AppTheme.brand : AppTheme.textSecondary
             }
             onTapped: recurrence.pickFrequency(modelData.key)
         }
@@ -106,9 +104,7 @@ LeavePickerShell {
             implicitHeight: 52
             title: "Lặp mãi"
             selected: recurrence.forever
-            leading: Component {
-                AppIcon { name: "sync"; size: 22; color: recurrence.forever ? AppTheme.brand : AppTheme.textSecondary }
-            }
+            AppIcon { name: "sync"; size: 22; color: recurrence.forever ? AppTheme.brand : AppTheme.textSecondary }
             onTapped: recurrence.setForever()
         }
         Flow {

@@ -34,23 +34,21 @@ LeavePickerShell {
             title: modelData.label
             subtitle: modelData.name
             selected: modelData.assigned
-            leading: Component {
-                Item {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    LeavePickerAvatar {
-                        visible: dayRow.modelData.assigned
-                        displayName: dayRow.modelData.name
-                        avatarUrl: dayRow.modelData.avatarUrl
-                        selected: true
-                    }
-                    AppIcon {
-                        visible: !dayRow.modelData.assigned
-                        anchors.centerIn: parent
-                        name: "person"
-                        size: 22
-                        color: AppTheme.textSecondary
-                    }
+            Item {
+                implicitWidth: 40
+                implicitHeight: 40
+                LeavePickerAvatar {
+                    visible: dayRow.modelData.assigned
+                    displayName: dayRow.modelData.name
+                    avatarUrl: dayRow.modelData.avatarUrl
+                    selected: true
+                }
+                AppIcon {
+                    visible: !dayRow.modelData.assigned
+                    anchors.centerIn: parent
+                    name: "person"
+                    size: 22
+                    color: AppTheme.textSecondary
                 }
             }
             onTapped: rotation.openWeekday(modelData.weekday)
@@ -96,9 +94,7 @@ LeavePickerShell {
             width: parent.width
             title: "Bỏ gán thứ này"
             subtitle: rotation.clearSubtitle
-            leading: Component {
-                AppIcon { name: "no-entry"; size: 22; color: AppTheme.danger }
-            }
+            AppIcon { name: "no-entry"; size: 22; color: AppTheme.danger }
             onTapped: rotation.clearWeekday()
         }
         Repeater {
@@ -111,12 +107,10 @@ LeavePickerShell {
                 title: modelData.name
                 subtitle: modelData.department
                 selected: modelData.selected
-                leading: Component {
-                    LeavePickerAvatar {
-                        displayName: personRow.modelData.name
-                        avatarUrl: personRow.modelData.avatarUrl
-                        selected: personRow.selected
-                    }
+                LeavePickerAvatar {
+                    displayName: personRow.modelData.name
+                    avatarUrl: personRow.modelData.avatarUrl
+                    selected: personRow.selected
                 }
                 onTapped: rotation.assign(modelData.id)
             }

@@ -38,12 +38,10 @@ LeavePickerShell {
             width: root.width
             title: modelData.title
             selected: modelData.selected
-            leading: Component {
-                AppIcon {
-                    name: "calendar"
-                    size: 24
-                    color: dayTile.selected ? AppTheme.brand : AppTheme.textSecondary
-                }
+            AppIcon {
+                name: "calendar"
+                size: 24
+                color: dayTile.selected ? AppTheme.brand : AppTheme.textSecondary
             }
             onTapped: swap.pickDay(modelData.date)
         }
@@ -58,12 +56,10 @@ LeavePickerShell {
             title: modelData.name
             subtitle: modelData.subtitle
             selected: modelData.selected
-            leading: Component {
-                LeavePickerAvatar {
-                    displayName: personTile.modelData.name
-                    avatarUrl: personTile.modelData.avatarUrl
-                    selected: personTile.selected
-                }
+            LeavePickerAvatar {
+                displayName: personTile.modelData.name
+                avatarUrl: personTile.modelData.avatarUrl
+                selected: personTile.selected
             }
             onTapped: swap.pickColleague(modelData.id)
         }

@@ -8,7 +8,8 @@ import Kestrovane.Widgets
 Item {
     id: tile
 
-    property Component leading: null
+    // The leading view (an icon or a LeavePickerAvatar), given as the tile's child.
+    default property alias leading: leadSlot.data
     property string title
     property string subtitle
     property bool selected: false
@@ -41,15 +42,15 @@ Item {
         border.color: AppTheme.alpha(AppTheme.brand, 0.5)
         Behavior on color { ColorAnimation { duration: 200 } }
 
-        Loader {
-            id: lead
+        Item {
+            id: leadSlot
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: tile.leading
-            active: tile.leading !== null
+            width: childrenRect.width
+            height: childrenRect.height
         }
         Column {
-            anchors.left: lead.active ? lead.right : parent.left
+            anchors.left: leadSlot.right
             anchors.leftMargin: 12
             anchors.right: dot.left
             anchors.rightMargin: 12
