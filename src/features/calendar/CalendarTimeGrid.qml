@@ -218,9 +218,6 @@ Item {
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
     }
 
-    // A block reached with Tab scrolls into view.
-    FocusInView { flickable: flick }
-
     Flickable {
         id: flick
         objectName: "timeGridScroll"

@@ -65,7 +65,7 @@ Item {
                 elide: Text.ElideRight
                 color: "white"
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 17.5
+                font.pixelSize: 18
                 font.weight: Font.Bold
             }
             Text {
@@ -77,7 +77,7 @@ Item {
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.85)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12.5
+                font.pixelSize: 13
             }
         }
         Rectangle {
