@@ -78,7 +78,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
-        {QStringLiteral("IncomingCallPage"), QStringLiteral("Cuộc gọi đến")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},

@@ -379,7 +379,7 @@ private Q_SLOTS:
                     .value_or(Error::other({})).ok());
         const uint serverId = m_daemon->nextId - 1;
         auto incoming = m_fx->container->read(incomingCallProvider);
-        incoming->setRinging(QStringLiteral("call-1"));
+        incoming->setStateForTesting(QStringLiteral("call-1"));
         PushService::shownIncomingCallIds().insert(QStringLiteral("call-1"));
         if (table == QLatin1String("calls"))
             m_notifier->onCallEnded(row);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         else
             QVERIFY(m_daemon->closed.isEmpty());
         // Another call's id stays.
-        incoming->setRinging(QStringLiteral("call-2"));
+        incoming->setStateForTesting(QStringLiteral("call-2"));
         m_notifier->onCallEnded(QJsonObject{{QStringLiteral("id"), QStringLiteral("call-1")},
                                             {QStringLiteral("group_id"), kDm},
                                             {QStringLiteral("caller_id"), kBinhId},

@@ -52,6 +52,7 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
     , m_auth(m_store, m_settings.jwtSecret)
     , m_rest(m_store, m_auth, m_procedures)
     , m_storage(m_store)
+    , m_calls(m_store)
     , m_api(m_store, m_auth)
     , m_erp(m_auth)
     , m_objectStore(m_settings.objectStore)
@@ -209,6 +210,8 @@ HttpReply BackendApp::handle(const HttpRequest &request)
     case Service::Storage:
         return m_storage.handle(request, r.caller, r.subPath);
     case Service::Functions:
+        if (CallFunctions::owns(r.subPath))
+            return m_calls.handle(request, r.caller, r.subPath);
         return m_functions.handle(request, r.caller, r.subPath);
     }
     return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});

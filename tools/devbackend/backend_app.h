@@ -9,6 +9,7 @@
 #include "realtime_server.h"
 #include "rpc_procedures.h"
 #include "edge_functions.h"
+#include "call_functions.h"
 #include "storage_handler.h"
 #include "table_store.h"
 
@@ -74,6 +75,7 @@ private:
     PostgrestHandler m_rest;
     StorageHandler m_storage;
     EdgeFunctions m_functions;
+    CallFunctions m_calls;
     AppApiHandler m_api;
     ErpHandler m_erp;
     ObjectStoreHandler m_objectStore;

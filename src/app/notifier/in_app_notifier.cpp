@@ -1,6 +1,7 @@
 #include "app/notifier/in_app_notifier.h"
 
 #include "app/alerts/alert_payloads.h"
+#include "features/calls/incoming/incoming_call_controller.h"
 #include "features/calls/models/call.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/chat/providers/active_chat.h"
@@ -365,9 +366,53 @@ AlertOutcome InAppNotifier::onUrgentAlert(const QJsonObject &row)
     return AlertOutcome::AlarmShown;
 }
 
-void InAppNotifier::onIncomingCall(const QJsonObject &row)
+QCoro::Task<bool> InAppNotifier::onIncomingCall(QJsonObject row)
 {
-    Q_UNUSED(row); // incoming calls reach the user through the call subsystem's own channels
+    const Result<Call> parsed = Call::fromJson(row);
+    const QString me = currentUserId();
+    if (!parsed.ok() || me.isEmpty())
+        co_return false;
+    const Call call = parsed.value();
+    if (call.status() != QLatin1String("ringing") || call.callerId() == me)
+        co_return false;
+    const supabase::SupabaseClient *c = supabase::supabaseClient();
+    if (!c)
+        co_return false;
+    QPointer<InAppNotifier> self(this);
+    const Result<supabase::PostgrestResponse> own = co_await c->from(QStringLiteral("call_participants"))
+                                                        .select(QStringLiteral("status"))
+                                                        .eq(QStringLiteral("call_id"), call.id())
+                                                        .eq(QStringLiteral("user_id"), me)
+                                                        .maybeSingle()
+                                                        .execute();
+    if (!self || !own.ok()
+        || own.value().data.toObject().value(QLatin1String("status")).toString() != QLatin1String("ringing"))
+        co_return false;
+    const QString title = co_await senderName(call.callerId());
+    if (!self)
+        co_return false;
+    const Result<supabase::PostgrestResponse> group = co_await c->from(QStringLiteral("groups"))
+                                                          .select(QStringLiteral("name, type"))
+                                                          .eq(QStringLiteral("id"), call.groupId())
+                                                          .maybeSingle()
+                                                          .execute();
+    if (!self)
+        co_return false;
+    const QJsonValue g = group.ok() ? group.value().data : QJsonValue();
+    const bool direct = !group.ok() || (g.isObject() && g.toObject().value(QLatin1String("type")).toString() == QLatin1String("dm"));
+    const QString body = IncomingCallViewController::subtitleFor(call.isVideo(), direct,
+                                                                 json::text(g.toObject().value(QLatin1String("name"))));
+    DesktopNotifications *notifications = PushService::notifications();
+    if (!notifications) {
+        co_await PushService::init();
+        notifications = PushService::notifications();
+    }
+    if (!self || !notifications)
+        co_return false;
+    const Result<void> shown = co_await notifications->show(PushService::kIncomingCallNotificationId, title, body,
+                                                            NotificationDetails::message(),
+                                                            QStringLiteral("call:") + call.id());
+    co_return shown.ok();
 }
 
 void InAppNotifier::onCallEnded(const QJsonObject &row)

@@ -60,7 +60,8 @@ enum class AlertOutcome {
 
 // Turns database changes into what the user notices while the program runs: a desktop notification
 // with a ding for a new chat message from someone else, the buzz screen for a buzz, the urgent alarm
-// for an urgent alert to the user, and the withdrawal of a ringing call that ended or was answered on
+// for an urgent alert to the user, the incoming-call notification for a call ringing for the user, and
+// the withdrawal of a ringing call that ended or was answered on
 // another device. Listens on its own realtime channel ("in-app-notify"), rebuilt by its guard when it
 // drops; changes during an outage are not caught up.
 class InAppNotifier : public QObject
@@ -82,7 +83,9 @@ public:
     // The channel's handlers, one per change feed (the rows are the changes' new records).
     QCoro::Task<notifier::MessageOutcome> onInsert(QJsonObject row);
     notifier::AlertOutcome onUrgentAlert(const QJsonObject &row);
-    void onIncomingCall(const QJsonObject &row);
+    // A new `calls` row: when it rings for the signed-in user (a "ringing" participant row of theirs, and
+    // not their own call), the incoming-call notification (id 912, payload "call:<id>"). True when shown.
+    QCoro::Task<bool> onIncomingCall(QJsonObject row);
     void onCallEnded(const QJsonObject &row);
     void onMyParticipantChanged(const QJsonObject &row);
 

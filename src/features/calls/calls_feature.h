@@ -4,8 +4,8 @@
 
 namespace kv {
 
-// The calls feature as the app installs it: a click on an incoming-call notification ("call:<id>")
-// opens the incoming-call page once per call.
+// The calls feature as the app installs it: the incoming-call page, and a click on an incoming-call
+// notification ("call:<id>") that opens it once per call.
 FeatureDescriptor callsFeature();
 
 } // namespace kv

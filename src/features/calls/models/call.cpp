@@ -32,4 +32,14 @@ Result<Call> Call::fromJson(const QJsonObject &row)
     return c;
 }
 
+Call Call::copyWith(std::optional<QString> status, std::optional<std::optional<QDateTime>> startedAt) const
+{
+    Call c = *this;
+    if (status)
+        c.m_status = *status;
+    if (startedAt)
+        c.m_startedAt = *startedAt;
+    return c;
+}
+
 } // namespace kv

@@ -40,6 +40,9 @@ public:
     const std::optional<QDateTime> &endedAt() const { return m_endedAt; }
     const QDateTime &createdAt() const { return m_createdAt; }
 
+    // A copy with the status and/or the start time replaced; what is not given stays.
+    Call copyWith(std::optional<QString> status, std::optional<std::optional<QDateTime>> startedAt = std::nullopt) const;
+
     bool isVideo() const { return m_callType == QLatin1String("video"); }
     bool isOver() const { return CallStatus::isOver(m_status); }
 

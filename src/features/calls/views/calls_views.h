@@ -1,0 +1,48 @@
+#pragma once
+
+// The calls views' types: the incoming-call page's state, attached to its window's providers when
+// complete, and the fixed colours of the call screens.
+
+#include "features/calls/incoming/incoming_call_controller.h"
+
+#include <QColor>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqml.h>
+
+namespace kv {
+
+class IncomingCallState : public kv::IncomingCallViewController, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(IncomingCallState)
+    Q_INTERFACES(QQmlParserStatus)
+public:
+    explicit IncomingCallState(QObject *parent = nullptr) : IncomingCallViewController(parent) {}
+    void classBegin() override {}
+    void componentComplete() override;
+};
+
+// The call screens' colours: the same in both themes (a call is always on its dark backdrop).
+class CallColors : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor background READ background CONSTANT)        // behind a call page
+    Q_PROPERTY(QColor gradientStart READ gradientStart CONSTANT)  // the backdrop: deep navy,
+    Q_PROPERTY(QColor gradientMiddle READ gradientMiddle CONSTANT) // near black,
+    Q_PROPERTY(QColor gradientEnd READ gradientEnd CONSTANT)      // dark indigo
+    Q_PROPERTY(QColor accept READ accept CONSTANT)                // answer button, ripple, pill dot
+    Q_PROPERTY(QColor decline READ decline CONSTANT)              // decline button
+public:
+    explicit CallColors(QObject *parent = nullptr) : QObject(parent) {}
+    static QColor background() { return QColor::fromRgb(0x0B1020); }
+    static QColor gradientStart() { return QColor::fromRgb(0x0F1B3D); }
+    static QColor gradientMiddle() { return QColor::fromRgb(0x05070D); }
+    static QColor gradientEnd() { return QColor::fromRgb(0x1E1B4B); }
+    static QColor accept() { return QColor::fromRgb(0x22C55E); }
+    static QColor decline() { return QColor::fromRgb(0xEF4444); }
+};
+
+} // namespace kv
