@@ -20,6 +20,7 @@
 #include "utils/log.h"
 
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QtTest>
 
 using namespace kv;
@@ -398,6 +399,56 @@ private Q_SLOTS:
                                             {QStringLiteral("caller_id"), kBinhId},
                                             {QStringLiteral("status"), QStringLiteral("ended")}});
         QCOMPARE(incoming->state(), std::optional<QString>(QStringLiteral("call-2")));
+    }
+
+    // A call placed for An rings on her desktop: one notification 912 whose click opens the incoming-call
+    // page; her own call, or one she no longer rings for, shows nothing.
+    void incomingCallIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("ownStatus"); // An's participant row before the notifier sees the call
+        QTest::addColumn<QString>("summary");   // empty: nothing shown
+        QTest::addColumn<QString>("body");
+        QTest::newRow("one-to-one voice") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << QStringLiteral("Trần Thị Bình")
+                                          << QStringLiteral("📞 Cuộc gọi thoại đến");
+        QTest::newRow("group video") << QStringLiteral("binh.tran") << kBoard << QStringLiteral("video") << QStringLiteral("ringing") << QStringLiteral("Trần Thị Bình")
+                                     << QStringLiteral("📹 Cuộc gọi video đến · Ban giám đốc");
+        QTest::newRow("her own call") << QStringLiteral("an.nguyen") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << QString() << QString();
+        QTest::newRow("answered elsewhere") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("joined") << QString() << QString();
+    }
+    void incomingCallIsAnnounced()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, group);
+        QFETCH(QString, type);
+        QFETCH(QString, ownStatus);
+        QFETCH(QString, summary);
+        QFETCH(QString, body);
+        signInAsAn();
+        QJsonValue placed;
+        QCOMPARE(m_backend.call("POST", QStringLiteral("/functions/v1/dev-place-call"), m_backend.tokenOf(caller),
+                                QJsonObject{{QStringLiteral("group_id"), group}, {QStringLiteral("call_type"), type}}, &placed),
+                 200);
+        const QString callId = placed[QStringLiteral("call_id")].toString();
+        m_backend.call("PATCH", QStringLiteral("/rest/v1/call_participants?call_id=eq.") + callId + QStringLiteral("&user_id=eq.") + kAnId,
+                       m_backend.serviceRoleToken(), QJsonObject{{QStringLiteral("status"), ownStatus}});
+        const QJsonObject row = m_backend.getAsService(QStringLiteral("/rest/v1/calls?id=eq.") + callId).toArray().at(0).toObject();
+        QCOMPARE(awaitTask(m_notifier->onIncomingCall(row)).value_or(false), !summary.isEmpty());
+        if (summary.isEmpty()) {
+            QVERIFY(m_daemon->notifies.isEmpty());
+            return;
+        }
+        QCOMPARE(m_daemon->notifies.size(), 1);
+        QCOMPARE(m_daemon->notifies.first().summary, summary);
+        QCOMPARE(m_daemon->notifies.first().body, body);
+        // Its click opens the incoming-call page, once.
+        const uint serverId = m_daemon->nextId - 1;
+        QVERIFY(m_daemon->clicked(serverId));
+        QTRY_COMPARE_WITH_TIMEOUT(router()->currentPath(), QStringLiteral("/call/incoming/") + callId, 5000);
+        QVERIFY(PushService::shownIncomingCallIds().contains(callId));
+        PushService::shownIncomingCallIds().remove(callId);
     }
 
     // ---- end to end over the realtime channel
