@@ -19,15 +19,16 @@ Item {
     Component.onCompleted: RootView.routedAppShown(router)
 
     // A pushed page is left by its back button, Esc (when nothing inside takes it), Alt+Left and the
-    // mouse's back button.
+    // mouse's back button; the incoming-call page refuses them (it leaves only through its answer).
+    readonly property bool backRefused: currentPath.startsWith("/call/incoming/")
     function back() {
-        return router !== null && router.canPop && router.pop()
+        return router !== null && !backRefused && router.canPop && router.pop()
     }
     focus: true
     Keys.onEscapePressed: event => event.accepted = routed.back()
     Shortcut {
         sequences: ["Alt+Left", "Back"]
-        enabled: routed.router !== null && routed.router.canPop
+        enabled: routed.router !== null && routed.router.canPop && !routed.backRefused
         onActivated: routed.back()
     }
 

@@ -5,7 +5,8 @@ import Kestrovane.Calls
 
 // A call ringing on this device ("/call/incoming/:callId"), full window: the caller, the kind of call and
 // the answer buttons over the call backdrop. It leaves only by its own state: "Nghe" replaces it by
-// "/call", everything else goes back; back navigation (Escape, the Back key or mouse button) is refused.
+// "/call", everything else goes back; back navigation (Escape, Alt+Left, the Back key or mouse button) is
+// refused here and by the routed app.
 Rectangle {
     id: page
 
@@ -35,7 +36,6 @@ Rectangle {
         }
         onDismissRequested: if (page.router && page.router.canPop) page.router.pop()
     }
-    property alias state: incoming
 
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back)

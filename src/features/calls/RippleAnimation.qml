@@ -17,7 +17,6 @@ Item {
     implicitHeight: avatarRadius * 2
 
     NumberAnimation on value {
-        id: ticker
         from: 0
         to: 1
         duration: 2000

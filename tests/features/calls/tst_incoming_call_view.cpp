@@ -133,6 +133,8 @@ private Q_SLOTS:
 
         // Back does nothing while it rings.
         QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Left, Qt::AltModifier);
+        QTest::mouseClick(m_window, Qt::BackButton, {}, QPoint(10, 10));
         QTest::qWait(50);
         QVERIFY(one(u"incomingCallPage"_s));
 
