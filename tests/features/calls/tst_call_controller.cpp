@@ -5,6 +5,9 @@
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "feature/shell_sources.h"
+#include "features/calls/calls_feature.h"
+#include "router/app_router.h"
+#include "router/router_provider.h"
 #include "features/calls/log/call_debug_log.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/calls/sound/ringtone_service.h"
@@ -409,6 +412,28 @@ private Q_SLOTS:
         m_calls->startDesktopScreenShare(false, 2);
         m_calls->stopDesktopScreenShare();
         QVERIFY(!m_calls->state()->cameraOn);
+    }
+
+    // ---- the shell
+
+    // A call that ends while its screen is minimized brings the call page back, for its end screen.
+    void endWhileMinimizedBringsTheCallPageBack()
+    {
+        const FeatureDescriptor feature = callsFeature();
+        QCOMPARE(feature.shellServices.size(), size_t(1));
+        ProviderSubscription keep = feature.shellServices.front()(*m_container);
+        AppRouter *router = m_container->read(routerProvider).get();
+        router->go(u"/chat"_s);
+        CallMinimizedController *minimized = m_container->read(callMinimizedProvider).get();
+        CallEndedStateNotifier *ended = m_container->read(callEndedStateProvider).get();
+        ended->setState(CallEndedState{false, u"g"_s}); // not minimized: stays where it is
+        QCOMPARE(router->currentPath(), u"/chat"_s);
+        ended->setState(std::nullopt);
+        minimized->minimize();
+        ended->setState(CallEndedState{true, u"g"_s});
+        QVERIFY(!minimized->state());
+        QCOMPARE(router->currentPath(), u"/call"_s);
+        m_clock.advance(0);
     }
 
     // ---- ringing id

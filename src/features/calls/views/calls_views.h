@@ -23,6 +23,14 @@ public:
     void componentComplete() override;
 };
 
+struct IncomingCallViewControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::IncomingCallViewController)
+    QML_NAMED_ELEMENT(IncomingCallViewController)
+    QML_UNCREATABLE("Declared as IncomingCallState")
+};
+
 // The call screens' colours: the same in both themes (a call is always on its dark backdrop).
 class CallColors : public QObject
 {
