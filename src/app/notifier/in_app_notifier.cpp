@@ -12,6 +12,7 @@
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "services/backend/realtime_guard.h"
+#include "services/push/desktop_notifications.h"
 #include "services/push/notification_text.h"
 #include "services/push/push_service.h"
 #include "services/sound/alarm_service.h"

@@ -220,8 +220,14 @@ private Q_SLOTS:
         QVERIFY(ripple);
         ripple->setProperty("active", false);
         ripple->setProperty("value", 0.0);
-        QQuickItem *ring0 = ripple->findChild<QQuickItem *>(u"rippleRing0"_s);
-        QQuickItem *ring1 = ripple->findChild<QQuickItem *>(u"rippleRing1"_s);
+        const auto ring = [ripple](const QString &name) -> QQuickItem * {
+            for (QQuickItem *child : ripple->childItems())
+                if (child->objectName() == name)
+                    return child;
+            return nullptr;
+        };
+        QQuickItem *ring0 = ring(u"rippleRing0"_s);
+        QQuickItem *ring1 = ring(u"rippleRing1"_s);
         QVERIFY(ring0 && ring1);
         QVERIFY(!ring0->isVisible());
         QCOMPARE(ring0->width(), 132.0);
