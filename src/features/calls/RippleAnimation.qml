@@ -16,7 +16,9 @@ Item {
     implicitWidth: avatarRadius * 2
     implicitHeight: avatarRadius * 2
 
-    NumberAnimation on value {
+    NumberAnimation {
+        target: root
+        property: "value"
         from: 0
         to: 1
         duration: 2000
