@@ -6,6 +6,7 @@
 #include "features/tasks/form/subtask_editor_state.h"
 #include "features/tasks/form/task_form_header.h"
 #include "features/tasks/form/task_form_rules.h"
+#include "features/tasks/form/task_form_state.h"
 #include "features/tasks/models/name_fold.h"
 #include "utils/clock.h"
 
@@ -146,6 +147,26 @@ private Q_SLOTS:
         QVERIFY(model.noMatch());
         model.setSearchText(QString());
         QCOMPARE(ids(model), (QStringList{u"p1"_s, u"p2"_s, u"p5"_s}));
+    }
+
+    void aTapRemovesAChosenPersonAndAnotherAppendsThemAtTheEnd()
+    {
+        TaskFormState form;
+        form.memberSearch()->setCandidates(std::make_shared<PeopleCandidates>(directory()));
+        form.toggleMember(u"p1"_s);
+        form.toggleMember(u"p2"_s);
+        form.toggleMember(u"p1"_s);
+        QCOMPARE(form.members()->ids(), QStringList{u"p2"_s});
+        form.toggleMember(u"p1"_s);
+        QCOMPARE(form.members()->ids(), (QStringList{u"p2"_s, u"p1"_s}));
+        QVERIFY(form.memberSearch()->data(form.memberSearch()->index(0), PeoplePickModel::ChosenRole).toBool());
+        // Disabled later: still a chip, no longer offered.
+        QList<Profile> later = directory();
+        later[1] = person(u"p2"_s, u"Nguyễn Văn An"_s, u"admin"_s, u"disabled"_s);
+        form.memberSearch()->setCandidates(std::make_shared<PeopleCandidates>(later));
+        QCOMPARE(form.members()->ids(), (QStringList{u"p2"_s, u"p1"_s}));
+        QCOMPARE(form.members()->data(form.members()->index(0), ChosenPeopleModel::ShortNameRole).toString(), u"An"_s);
+        QVERIFY(!ids(*form.memberSearch()).contains(u"p2"_s));
     }
 
     // ---- quick due chips

@@ -10,6 +10,11 @@
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -44,7 +49,7 @@ private:
         form->setTaskId(taskId);
         form->setUploader([this](DescImage image, QString name, QString folder) -> QCoro::Task<Result<QString>> {
             uploads.append({name, folder, image.mime});
-            co_return u"https://cdn.example/"_s + name;
+            co_return QString(u"https://cdn.example/"_s + name);
         });
         infos = std::make_unique<QSignalSpy>(form.get(), &TaskFormState::infoToast);
         errors = std::make_unique<QSignalSpy>(form.get(), &TaskFormState::errorToast);
@@ -347,6 +352,29 @@ private Q_SLOTS:
         QCOMPARE(m.activity(taskId(2), u"task_edited"_s).at(0).toObject().value(u"detail"_s).toString(), u"Mô tả"_s);
     }
 
+    void menuPasteTakesTheClipboardPicture()
+    {
+        form = std::make_unique<TaskFormState>();
+        QSignalSpy info(form.get(), &TaskFormState::infoToast);
+        QGuiApplication::clipboard()->setText(u"chữ"_s);
+        form->pasteImagesFromMenu();
+        QVERIFY(QTest::qWaitFor([&] { return info.size() == 1; }, 5000));
+        QCOMPARE(info.at(0).at(0).toString(), u"Clipboard không có ảnh để dán"_s);
+        auto *data = new QMimeData;
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        data->setData(u"image/png"_s, png);
+        QGuiApplication::clipboard()->setMimeData(data);
+        form->pasteImagesFromMenu();
+        QVERIFY(QTest::qWaitFor([&] { return form->images()->count() == 1; }, 5000));
+        QCOMPARE(form->images()->list().at(0).name, u"anh.png"_s);
+        QCOMPARE(info.size(), 1);
+    }
+
     void detailAddsASubtaskAtOnce()
     {
         QVERIFY(m.open());
@@ -366,7 +394,7 @@ private Q_SLOTS:
         editor->setDue(QDateTime(QDate(2030, 1, 1), QTime(8, 0)));
         QVERIFY(editor->submit());
         adder.write(editor);
-        QVERIFY(written.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 10000);
         const QJsonArray rows = m.stored(u"/rest/v1/task_checklist?title=eq."_s
                                          + QString::fromLatin1(QUrl::toPercentEncoding(u"Việc con mới"_s)));
         QCOMPARE(rows.size(), 1);
@@ -378,7 +406,7 @@ private Q_SLOTS:
         second->setDue(QDateTime(QDate(2030, 1, 1), QTime(8, 0)));
         QVERIFY(second->submit());
         adder.write(second);
-        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QVERIFY(failed.at(0).at(0).toString().startsWith(u"Không tạo được task con: "_s));
     }
 };

@@ -28,7 +28,7 @@ Rectangle {
         radius: 16
         imageUrl: row.avatarUrl
         displayName: row.displayName
-        tapAction: row.tapped
+        tapAction: function () { row.tapped() }
         Rectangle {
             objectName: "chosenBadge"
             visible: row.chosen

@@ -19,7 +19,7 @@ using namespace kv::taskwrites;
 
 namespace {
 
-const QString kLog = u"TaskForm"_s;
+const QString kLog = u"[tasks] "_s;
 
 QCoro::Task<Result<QString>> s3Upload(DescImage image, QString fileName, QString folder)
 {
