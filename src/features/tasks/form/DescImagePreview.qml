@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // A description image over a dark barrier, fitted inside the window with a 24 px margin and zoomable up
 // to five times; a tap anywhere closes it.
@@ -24,8 +23,9 @@ Popup {
     background: Rectangle { color: AppTheme.alpha(AppTokens.shadowInk, 0.87) }
     onClosed: destroy()
 
-    contentItem: Flickable {
+    Flickable {
         id: flick
+        anchors.fill: parent
         clip: true
         contentWidth: Math.max(width, picture.width * picture.scale)
         contentHeight: Math.max(height, picture.height * picture.scale)

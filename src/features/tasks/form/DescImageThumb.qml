@@ -25,7 +25,8 @@ Rectangle {
         id: picture
         anchors.fill: parent
         source: thumb.stored ? Kit.loadableImageUrl(thumb.source) : thumb.source
-        sourceSize: Qt.size(168, 168)
+        sourceSize.width: 168
+        sourceSize.height: 168
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }

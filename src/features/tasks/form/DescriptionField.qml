@@ -159,7 +159,7 @@ Column {
         DescImagePreview {}
     }
     function openPreview(source: string, stored: bool) {
-        const popup = previewComponent.createObject(field, { source: stored ? Kit.loadableImageUrl(source) : source })
+        const popup = previewComponent.createObject(field, { source: stored ? Kit.loadableImageUrl(source) : source }) as DescImagePreview
         if (popup)
             popup.open()
     }

@@ -63,8 +63,7 @@ TaskFormState::TaskFormState(QObject *parent)
 TaskFormState::~TaskFormState()
 {
     // The chrome's button goes once this form is gone, unless another form published its own meanwhile.
-    if (m_container && m_container->exists(taskFormHeaderProvider)) {
-        const std::shared_ptr<TaskFormHeaderNotifier> header = m_container->read(taskFormHeaderProvider);
+    if (const std::shared_ptr<TaskFormHeaderNotifier> header = m_header.lock()) {
         const quint64 number = m_formNumber;
         QMetaObject::invokeMethod(header.get(), [header, number] { header->clearIfOwnedBy(number); }, Qt::QueuedConnection);
     }
@@ -364,6 +363,7 @@ void TaskFormState::publishHeader()
     if (!m_container || !m_wide)
         return;
     const std::shared_ptr<TaskFormHeaderNotifier> header = m_container->read(taskFormHeaderProvider);
+    m_header = header;
     QPointer<TaskFormState> self(this);
     header->publish(m_formNumber, m_saving, [self] {
         if (self)

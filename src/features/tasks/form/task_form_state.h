@@ -23,6 +23,7 @@
 namespace kv {
 
 class DescImagesModel;
+class TaskFormHeaderNotifier;
 class SubtaskDraftsModel;
 
 // The state of the task form: create ("/tasks/new", no task id) or edit ("/tasks/<id>/edit"). It holds the
@@ -152,6 +153,8 @@ private:
     ProviderContainer *m_container = nullptr;
     std::vector<ProviderSubscription> m_subs;
     quint64 m_formNumber;
+    // The chrome's button state, once this form published to it.
+    std::weak_ptr<TaskFormHeaderNotifier> m_header;
     Uploader m_uploader;
 
     QString m_taskId;
