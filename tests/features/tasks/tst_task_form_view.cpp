@@ -3,6 +3,7 @@
 // task con" opens the editor whose draft lands in "TASK CON". The grabs are kept as artefacts.
 #include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "features/tasks/form/subtask_editor_state.h"
 #include "features/tasks/form/task_form_state.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
@@ -106,14 +107,21 @@ private Q_SLOTS:
         QVERIFY(test::isShown(find(find(w, u"taskFormHeader"_s), u"taskSaveButton"_s)));
         grab(w, u"task_form_narrow.png"_s);
 
+        QQuickItem *body = find(w, u"taskFormBody"_s);
+        QVERIFY(body);
+        body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
+        QTest::qWait(100);
         click(w, find(w, u"addSubtaskTile"_s));
         QTRY_VERIFY(test::isShown(find(w, u"subtaskEditor"_s)));
-        QQuickItem *title = find(w, u"subtaskTitleField"_s);
-        title->setProperty("text", u"Việc nhỏ"_s);
-        QMetaObject::invokeMethod(title, "textEdited");
-        click(w, find(w, u"dueChip"_s));
+        QQuickItem *editorItem = find(w, u"subtaskEditor"_s);
+        auto *editor = qobject_cast<SubtaskEditorState *>(editorItem->property("editor").value<QObject *>());
+        QVERIFY(editor);
+        QCOMPARE(find(editorItem, u"subtaskEditorHeading"_s)->property("text").toString(), u"Thêm task con"_s);
+        editor->setTitle(u"Việc nhỏ"_s);
+        click(w, find(editorItem, u"dueChip"_s));
+        QVERIFY(editor->hasDue());
         grab(w, u"task_form_subtask_editor.png"_s);
-        click(w, find(w, u"subtaskEditorSubmit"_s));
+        click(w, find(editorItem, u"subtaskEditorSubmit"_s));
         QTRY_VERIFY(!test::isShown(find(w, u"subtaskEditor"_s)));
         QCOMPARE(form->drafts()->count(), 1);
         QCOMPARE(form->draftList().at(0).title, u"Việc nhỏ"_s);
