@@ -162,7 +162,8 @@ void SubtaskAdder::write(SubtaskEditorState *editor)
         return;
     QPointer<SubtaskAdder> self(this);
     QCoro::Task<> task = [](QPointer<SubtaskAdder> self, SubtaskDraft draft) -> QCoro::Task<> {
-        const Result<void> r = co_await self->writeDraft(draft);
+        QCoro::Task<Result<void>> writing = self->writeDraft(std::move(draft));
+        const Result<void> r = co_await std::move(writing);
         if (!self)
             co_return;
         if (!r.ok())
@@ -178,10 +179,13 @@ QCoro::Task<Result<void>> SubtaskAdder::writeDraft(SubtaskDraft draft)
     if (!m_container)
         co_return Error::other(u"Chưa kết nối máy chủ"_s);
     const std::shared_ptr<tasks::TaskActions> actions = m_container->read(taskActionsProvider);
-    co_return co_await actions->addChecklistItem(m_taskId, draft.title, draft.description,
-                                                 draft.assignee ? std::optional<QString>(draft.assignee->id())
-                                                                : std::nullopt,
-                                                 draft.due);
+    std::optional<QString> assigneeId;
+    if (draft.assignee)
+        assigneeId = draft.assignee->id();
+    QCoro::Task<Result<void>> adding =
+        actions->addChecklistItem(m_taskId, draft.title, draft.description, assigneeId, draft.due);
+    const Result<void> result = co_await std::move(adding);
+    co_return result;
 }
 
 SubtaskEditorState *newFormSubtaskEditor(TaskFormState *form, int position, QObject *parent)
