@@ -21,3 +21,4 @@ qt_target_qml_sources(kestrovane_tasks_qml QML_FILES
   form/SubtaskEditor.qml
   form/SubtaskEditorLauncher.qml
 )
+target_include_directories(kestrovane_tasks_qml PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/form/views")
