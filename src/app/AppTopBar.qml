@@ -79,12 +79,15 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0
 
-        // The open task form's save button sits here; empty while no form publishes one.
-        Item {
+        // The open task form's save button sits here (the tasks feature's file, loaded on the form's
+        // paths); empty while no form publishes one.
+        Loader {
             objectName: "saveSlot"
             visible: bar.showSaveSlot
-            width: 0
+            anchors.verticalCenter: parent.verticalCenter
             height: 40
+            active: bar.showSaveSlot
+            source: active ? Frame.topBarActionUrl(bar.path) : ""
         }
         TopBarIconButton {
             objectName: "searchButton"

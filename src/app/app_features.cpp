@@ -58,6 +58,8 @@ void installAppFeatures()
     for (const FeatureDescriptor &f : appFeatures()) {
         for (const FeaturePage &page : f.pages)
             PageRegistry::registerPage(page);
+        for (auto it = f.topBarActions.cbegin(); it != f.topBarActions.cend(); ++it)
+            PageRegistry::registerTopBarAction(it.key(), it.value());
         for (auto it = f.badges.cbegin(); it != f.badges.cend(); ++it)
             sources.badges.insert(it.key(), it.value());
         for (auto it = f.tapHandlers.cbegin(); it != f.tapHandlers.cend(); ++it)
@@ -74,7 +76,6 @@ void installAppFeatures()
 const QHash<QString, QString> &pagesToBuild()
 {
     static const QHash<QString, QString> pages = {
-        {QStringLiteral("TaskFormPage"), QStringLiteral("Nhiệm vụ")},
         {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},

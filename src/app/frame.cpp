@@ -33,6 +33,22 @@ std::optional<QString> PageRegistry::pageTitle(const QString &pageName)
     return it->title;
 }
 
+QHash<QString, QUrl> &PageRegistry::topBarActions()
+{
+    static QHash<QString, QUrl> actions;
+    return actions;
+}
+
+void PageRegistry::registerTopBarAction(const QString &pageName, const QUrl &file)
+{
+    topBarActions().insert(pageName, file);
+}
+
+QUrl PageRegistry::topBarActionUrl(const QString &pageName)
+{
+    return topBarActions().value(pageName);
+}
+
 double Frame::masterWidth() const
 {
     return frame::kMasterWidth;
@@ -96,6 +112,11 @@ QString Frame::lastWord(const QString &displayName) const
 QString Frame::pageTitle(const QString &pageName) const
 {
     return frame::pageTitle(pageName);
+}
+
+QUrl Frame::topBarActionUrl(const QString &path) const
+{
+    return frame::showsTaskSaveSlot(path) ? PageRegistry::topBarActionUrl(QStringLiteral("TaskFormPage")) : QUrl();
 }
 
 QUrl Frame::pageUrl(const QString &pageName) const

@@ -24,9 +24,13 @@ public:
     static QUrl pageUrl(const QString &pageName);
     // The registered page's title, or none.
     static std::optional<QString> pageTitle(const QString &pageName);
+    // The top bar's actions of a page (FeatureDescriptor::topBarActions), or an empty URL.
+    static void registerTopBarAction(const QString &pageName, const QUrl &file);
+    static QUrl topBarActionUrl(const QString &pageName);
 
 private:
     static QHash<QString, FeaturePage> &pages();
+    static QHash<QString, QUrl> &topBarActions();
 };
 
 // The frame's decisions for its QML views (the `Frame` singleton of Kestrovane.App).
@@ -59,6 +63,8 @@ public:
     Q_INVOKABLE QString lastWord(const QString &displayName) const;
     Q_INVOKABLE QString pageTitle(const QString &pageName) const;
     Q_INVOKABLE QUrl pageUrl(const QString &pageName) const;
+    // The file of the top bar's actions on `path` (the task form's save button), or an empty URL.
+    Q_INVOKABLE QUrl topBarActionUrl(const QString &path) const;
     // Makes sure the hidden media window exists (some time after the shell's first frame).
     Q_INVOKABLE void warmUpMediaWindow() const;
 };

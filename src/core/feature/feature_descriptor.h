@@ -32,6 +32,9 @@ struct FeatureDescriptor
     QString firstFrameModule;
     // Its routed pages (the route table stays the one map of routes to page names).
     QList<FeaturePage> pages;
+    // The page's own actions the desktop chrome's top bar shows while the page is on screen (wide windows),
+    // by page name: a QML file of the feature's module, loaded when such a page first opens.
+    QHash<QString, QUrl> topBarActions;
     // Its badge counts, by the keys of shell_sources.h.
     QHash<QString, ShellSources::CountSource> badges;
     // What a click on a desktop notification opens, by payload prefix ("" for what no prefix claims).

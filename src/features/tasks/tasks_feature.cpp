@@ -41,6 +41,10 @@ FeatureDescriptor tasksFeature()
     d.pages.append({QStringLiteral("TaskDetailPage"),
                     QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/detail/TaskDetailPage.qml")),
                     QStringLiteral("Chi tiết nhiệm vụ")});
+    d.pages.append({QStringLiteral("TaskFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/form/TaskFormPage.qml")),
+                    QStringLiteral("Nhiệm vụ")});
+    // The task form's save button in the desktop chrome's top bar.
+    d.topBarActions.insert(QStringLiteral("TaskFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/form/TaskSaveAction.qml")));
     d.badges.insert(kBadgeTaskCount, [](Ref &ref, std::function<void(int)> deliver) {
         ref.listen<int>(
             myTaskCountProvider,
