@@ -33,7 +33,9 @@ class TestIncomingCallView : public QObject
     test::DevBackendProcess m_backend;
     std::unique_ptr<MainWindowApp> m_app;
     QQuickWindow *m_window = nullptr;
-    FakeClock m_fake{QDateTime::currentDateTimeUtc()};
+    // Left alive on purpose: the shared backend client outlives this test object and stops the timers it
+    // scheduled on this clock when the application ends.
+    FakeClock &m_fake = *new FakeClock(QDateTime::currentDateTimeUtc());
 
     AppRouter *router() { return m_app->scope().container().read(routerProvider).get(); }
     QQuickItem *one(const QString &name) const

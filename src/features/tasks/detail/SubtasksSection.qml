@@ -12,6 +12,8 @@ DetailSection {
 
     required property TaskDetailState detail
     signal addRequested()
+    // "Thêm task con" opens the subtask editor, which writes the new subtask at once.
+    onAddRequested: subtaskEditor.open()
 
     objectName: "subtasksSection"
     icon: "clipboard-list"
@@ -83,6 +85,10 @@ DetailSection {
             visible: section.detail.subtaskCount > 0
             width: parent.width
             detail: section.detail
+        }
+        SubtaskEditorLauncher {
+            id: subtaskEditor
+            taskId: section.detail.taskId
         }
     }
 }
