@@ -302,7 +302,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!dropdownShown());
 
         // The whole history: the inbox, where the seeded comments on one task are one card; a tap on it
-        // marks the three read and the bell's count drops.
+        // marks the three read and opens the task, whose page marks the task's other notification read too:
+        // the bell's count drops by four.
         const auto bellCount = [w] { return texts(find(w, "bellBadge")).join(QString()); };
         QTRY_COMPARE(bellCount(), QStringLiteral("5+"));
         click(w, find(w, "systemNotifButton"));
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QTRY_VERIFY(texts(find(w, "inboxList")).contains(QStringLiteral("Có 3 bình luận mới")));
         grab(w, QStringLiteral("inbox_wide_light.png"));
         click(w, find(w, "notifRow"));
-        QTRY_COMPARE(bellCount(), QStringLiteral("3"));
+        QTRY_COMPARE(bellCount(), QStringLiteral("2"));
 
         theme->setMode(QStringLiteral("dark"));
         grab(w, QStringLiteral("shell_wide_dark.png"));
