@@ -32,14 +32,34 @@ struct Rebuilds
     int skips = 0;
     int detail = 0;
     int skipsFor = 0;
+    // The values still loading, by provider: a count taken before they all answered would see their
+    // first answers as rebuilds.
+    QSet<int> loading;
     std::vector<ProviderSubscription> subs;
 
     void listen(ProviderContainer &c, const QString &eventId)
     {
-        subs.push_back(c.listen<AsyncValue<QList<CalendarEvent>>>(myEventsProvider, [this](const auto &) { ++events; }));
-        subs.push_back(c.listen<AsyncValue<EventSkipMap>>(eventSkipsProvider, [this](const auto &) { ++skips; }));
-        subs.push_back(c.listen<AsyncValue<std::optional<CalendarEvent>>>(eventDetailProvider(eventId), [this](const auto &) { ++detail; }));
-        subs.push_back(c.listen<AsyncValue<QList<qint64>>>(eventSkipsForProvider(eventId), [this](const auto &) { ++skipsFor; }));
+        const auto track = [this](int which, int &count) {
+            return [this, which, &count](const auto &v) {
+                ++count;
+                if (v && v->isLoading())
+                    loading.insert(which);
+                else
+                    loading.remove(which);
+            };
+        };
+        subs.push_back(c.listen<AsyncValue<QList<CalendarEvent>>>(myEventsProvider, track(0, events)));
+        subs.push_back(c.listen<AsyncValue<EventSkipMap>>(eventSkipsProvider, track(1, skips)));
+        subs.push_back(c.listen<AsyncValue<std::optional<CalendarEvent>>>(eventDetailProvider(eventId), track(2, detail)));
+        subs.push_back(c.listen<AsyncValue<QList<qint64>>>(eventSkipsForProvider(eventId), track(3, skipsFor)));
+        if (c.read(myEventsProvider)->isLoading())
+            loading.insert(0);
+        if (c.read(eventSkipsProvider)->isLoading())
+            loading.insert(1);
+        if (c.read(eventDetailProvider(eventId))->isLoading())
+            loading.insert(2);
+        if (c.read(eventSkipsForProvider(eventId))->isLoading())
+            loading.insert(3);
     }
     void reset() { events = skips = detail = skipsFor = 0; }
 };
@@ -66,7 +86,13 @@ private:
     }
 
     // Lets the reads that a rebuild starts finish.
-    void settle() { QTest::qWait(50); }
+    // Until the listened values have answered (a loaded machine may take longer than any fixed wait),
+    // then a moment for rebuilds that follow.
+    void settle(const Rebuilds &seen)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(seen.loading.isEmpty(), 10000);
+        QTest::qWait(50);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -125,14 +151,14 @@ private Q_SLOTS:
         ProviderContainer container;
         Rebuilds seen;
         seen.listen(container, u"e1"_s);
-        settle();
+        settle(seen);
         seen.reset();
         CalendarActions *actions = container.read(calendarActionsProvider).get();
         const auto result = awaitTask(actions->createEvent(u"Họp"_s, local(2026, 3, 5, 9), local(2026, 3, 5, 10), false, {}));
         QVERIFY(result);
         QCOMPARE(result->code, code);
         QCOMPARE(result->id.value_or(QString()), id);
-        settle();
+        settle(seen);
         QCOMPARE(seen.events > 0, listsRead);
         QCOMPARE(seen.skips > 0, listsRead);
         QCOMPARE(seen.detail > 0, eventRead);
@@ -147,7 +173,7 @@ private Q_SLOTS:
         ProviderContainer container;
         Rebuilds seen;
         seen.listen(container, u"e2"_s);
-        settle();
+        settle(seen);
         CalendarActions *actions = container.read(calendarActionsProvider).get();
         const QList<std::function<QCoro::Task<QString>()>> calls{
             [&] { return actions->updateEvent(u"e2"_s, EventWrite{u"Họp"_s, local(2026, 3, 5, 9), local(2026, 3, 5, 10)}); },
@@ -158,13 +184,13 @@ private Q_SLOTS:
         for (const auto &call : calls) {
             seen.reset();
             QCOMPARE(awaitTask(call()).value_or(QString()), u"ok"_s);
-            settle();
+            settle(seen);
             QVERIFY(seen.events > 0 && seen.skips > 0 && seen.detail > 0 && seen.skipsFor > 0);
         }
         m_answer = R"({"code":"already_skipped","event_id":"e2"})";
         seen.reset();
         QCOMPARE(awaitTask(actions->skipOccurrences(u"e2"_s, {local(2026, 3, 5, 9)})).value_or(QString()), u"already_skipped"_s);
-        settle();
+        settle(seen);
         QCOMPARE(seen.events + seen.skips + seen.detail + seen.skipsFor, 0);
     }
 

@@ -25,14 +25,31 @@ struct Rebuilds
     int list = 0;
     int badge = 0;
     int detail = 0;
+    // The values still loading, by provider: a count taken before they all answered would see their
+    // first answers as rebuilds.
+    QSet<int> loading;
     std::vector<ProviderSubscription> subs;
 
     void listen(ProviderContainer &c, const QString &requestId)
     {
-        subs.push_back(c.listen<AsyncValue<QList<LeaveRequest>>>(myLeavesProvider, [this](const auto &) { ++list; }));
-        subs.push_back(c.listen<AsyncValue<int>>(pendingApprovalCountProvider, [this](const auto &) { ++badge; }));
-        subs.push_back(c.listen<AsyncValue<std::optional<LeaveRequest>>>(leaveDetailProvider(requestId),
-                                                                          [this](const auto &) { ++detail; }));
+        const auto track = [this](int which, int &count) {
+            return [this, which, &count](const auto &v) {
+                ++count;
+                if (v && v->isLoading())
+                    loading.insert(which);
+                else
+                    loading.remove(which);
+            };
+        };
+        subs.push_back(c.listen<AsyncValue<QList<LeaveRequest>>>(myLeavesProvider, track(0, list)));
+        subs.push_back(c.listen<AsyncValue<int>>(pendingApprovalCountProvider, track(1, badge)));
+        subs.push_back(c.listen<AsyncValue<std::optional<LeaveRequest>>>(leaveDetailProvider(requestId), track(2, detail)));
+        if (c.read(myLeavesProvider)->isLoading())
+            loading.insert(0);
+        if (c.read(pendingApprovalCountProvider)->isLoading())
+            loading.insert(1);
+        if (c.read(leaveDetailProvider(requestId))->isLoading())
+            loading.insert(2);
     }
     void reset() { list = badge = detail = 0; }
 };
@@ -58,7 +75,13 @@ private:
         return out;
     }
 
-    void settle() { QTest::qWait(50); }
+    // Until the listened values have answered (a loaded machine may take longer than any fixed wait),
+    // then a moment for rebuilds that follow.
+    void settle(const Rebuilds &seen)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(seen.loading.isEmpty(), 10000);
+        QTest::qWait(50);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -124,7 +147,7 @@ private Q_SLOTS:
         ProviderContainer container;
         Rebuilds seen;
         seen.listen(container, u"r9"_s);
-        settle();
+        settle(seen);
         seen.reset();
         LeaveFeatureActions *actions = container.read(leaveActionsProvider).get();
         const auto result = awaitTask(actions->createLeave(u"u2"_s, QDateTime::currentDateTime(),
@@ -133,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->code, code);
         QCOMPARE(result->id.value_or(QString()), id);
-        settle();
+        settle(seen);
         const bool ok = code == u"ok"_s;
         QCOMPARE(seen.list > 0, ok);
         QCOMPARE(seen.badge > 0, ok);
@@ -163,14 +186,14 @@ private Q_SLOTS:
         ProviderContainer container;
         Rebuilds seen;
         seen.listen(container, u"r1"_s);
-        settle();
+        settle(seen);
         seen.reset();
         LeaveFeatureActions *actions = container.read(leaveActionsProvider).get();
         const auto code = operation == u"decide"_s
                               ? awaitTask(actions->decideLeave(u"r1"_s, false, std::nullopt, std::optional<QString>()))
                               : awaitTask(actions->cancelLeave(u"r1"_s));
         QCOMPARE(code.value_or(QString()), QJsonDocument::fromJson(answer).object().value(u"code"_s).toString());
-        settle();
+        settle(seen);
         QCOMPARE(seen.list > 0, refreshed);
         QCOMPARE(seen.badge > 0, refreshed);
         QCOMPARE(seen.detail > 0, refreshed);
@@ -205,7 +228,7 @@ private Q_SLOTS:
         auto sub = container.listen<AsyncValue<int>>(pendingApprovalCountProvider, {});
         QTRY_VERIFY(!container.read(pendingApprovalCountProvider)->isLoading());
         QCOMPARE(container.read(pendingApprovalCountProvider)->value(), 0);
-        settle();
+        QTest::qWait(50);
         QCOMPARE(requests("/rest/v1/leave_requests").size(), before);
     }
 
