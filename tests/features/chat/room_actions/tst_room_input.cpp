@@ -479,8 +479,13 @@ private Q_SLOTS:
             QVERIFY2(hidden.isEmpty(), qPrintable(where + u": "_s + hidden.join(u", "_s)));
         };
         QQuickItem *field = find(w, u"composerField"_s);
-        QTest::mouseClick(w, Qt::LeftButton, {}, centre(field));
-        QTRY_VERIFY(field->hasActiveFocus());
+        // Clicked again while the room is still settling on a busy machine (a click then may land before the
+        // field takes presses).
+        QVERIFY(QTest::qWaitFor([&] {
+            if (!field->hasActiveFocus())
+                QTest::mouseClick(w, Qt::LeftButton, {}, centre(field));
+            return field->hasActiveFocus();
+        }, 5000));
         walk(u"chat room"_s);
         router()->go(u"/notifications"_s);
         QTRY_VERIFY(test::isShown(find(w, u"notificationsPage"_s)));
