@@ -2,6 +2,7 @@
 // the backdrop, the ring, back refused, "Nghe" answering and handing over to "/call", "Từ chối", and the
 // page closing by itself when the call ends, is answered elsewhere or rings 45 s unanswered. Grabs are
 // kept as test artefacts.
+#include "app/secondary_windows.h"
 #include "app_view_fixture.h"
 #include "features/calls/incoming/incoming_call_controller.h"
 #include "features/calls/providers/call_providers.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
     {
         m_window = nullptr;
         m_app.reset();
+        shutdownSecondaryWindows(); // the media window warmed up after sign-in
     }
 
     void ringingGroupCallAndAnswer()
