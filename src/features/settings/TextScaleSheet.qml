@@ -31,7 +31,8 @@ Column {
         width: Math.min(280, body.width - 2 * body.padding)
         height: previewText.implicitHeight + 24
         radius: 16
-        color: AppTokens.brandTint
+        // A tint of the brand over the sheet, so the theme's text colour reads on it in both themes.
+        color: AppTheme.alpha(AppTheme.brand, 0.14)
         Text {
             id: previewText
             objectName: "textScalePreviewText"
