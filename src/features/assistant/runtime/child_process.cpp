@@ -30,7 +30,7 @@ std::optional<QString> decodeStrictUtf8(const QByteArray &bytes)
     return text;
 }
 
-QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessSpec spec, std::shared_ptr<ChildProcessHandle> handle)
+QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request, std::shared_ptr<ChildProcessHandle> handle)
 {
     struct Run
     {
@@ -42,11 +42,11 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessSpec spec, std::sha
     auto run = std::make_shared<Run>();
     // The process is deleted from the event loop once it has ended, never under its own signal.
     auto *process = new QProcess;
-    process->setProgram(spec.program);
-    process->setArguments(spec.arguments);
-    process->setProcessEnvironment(spec.environment);
-    if (!spec.workingDirectory.isEmpty())
-        process->setWorkingDirectory(spec.workingDirectory);
+    process->setProgram(request.program);
+    process->setArguments(request.arguments);
+    process->setProcessEnvironment(request.environment);
+    if (!request.workingDirectory.isEmpty())
+        process->setWorkingDirectory(request.workingDirectory);
     QObject::connect(process, &QProcess::readyReadStandardOutput, process,
                      [process, run] { run->outcome.standardOutput += process->readAllStandardOutput(); });
     QObject::connect(process, &QProcess::readyReadStandardError, process,
@@ -77,12 +77,12 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessSpec spec, std::sha
         handle->attach(process);
     process->start(QIODevice::ReadWrite);
     if (!run->done.isSet()) {
-        if (spec.standardInput)
-            process->write(*spec.standardInput);
+        if (request.standardInput)
+            process->write(*request.standardInput);
         process->closeWriteChannel();
-        if (spec.timeoutMs > 0) {
+        if (request.timeoutMs > 0) {
             const QPointer<QProcess> guard = process;
-            run->limit.start(spec.timeoutMs, [guard, run] {
+            run->limit.start(request.timeoutMs, [guard, run] {
                 run->timedOut = true;
                 if (guard)
                     guard->kill();

@@ -16,7 +16,7 @@ namespace kv::assistant {
 
 // One outside program to run: started directly with its argument list (never through a shell), with
 // exactly the given environment.
-struct ChildProcessSpec
+struct ChildProcessRequest
 {
     QString program;
     QStringList arguments;
@@ -51,7 +51,7 @@ private:
 
 // Runs the program to its end, draining standard output and standard error together so that a chatty
 // child never blocks on a full pipe. At the limit it is killed with SIGKILL and its exit code is -1.
-QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessSpec spec,
+QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request,
                                                  std::shared_ptr<ChildProcessHandle> handle = {});
 
 // Strict UTF-8: nullopt when the bytes are not valid UTF-8.

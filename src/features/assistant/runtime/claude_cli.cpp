@@ -224,14 +224,14 @@ ClaudeRunResult ClaudeCli::readRun(const QByteArray &standardOutput, const QByte
 QCoro::Task<ClaudeRunResult> ClaudeCli::runPrompt(bool newConversation, QString prompt, QString conversationId,
                                                   QString workingDir, std::shared_ptr<ChildProcessHandle> handle) const
 {
-    ChildProcessSpec spec;
-    spec.program = m_executable;
-    spec.arguments = promptArguments(newConversation, conversationId);
-    spec.environment = childEnvironment();
-    spec.workingDirectory = workingDir;
-    spec.standardInput = prompt.toUtf8();
-    spec.timeoutMs = kRunLimitMs;
-    QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(spec), std::move(handle));
+    ChildProcessRequest request;
+    request.program = m_executable;
+    request.arguments = promptArguments(newConversation, conversationId);
+    request.environment = childEnvironment();
+    request.workingDirectory = workingDir;
+    request.standardInput = prompt.toUtf8();
+    request.timeoutMs = kRunLimitMs;
+    QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(request), std::move(handle));
     const ChildProcessOutcome outcome = co_await std::move(run);
     if (!outcome.started)
         co_return failed(outcome.startError);
@@ -270,12 +270,12 @@ ClaudeAuthStatus ClaudeCli::readAuthStatus(const QByteArray &standardOutput)
 
 QCoro::Task<ClaudeAuthStatus> ClaudeCli::authStatus() const
 {
-    ChildProcessSpec spec;
-    spec.program = m_executable;
-    spec.arguments = authStatusArguments();
-    spec.environment = childEnvironment();
-    spec.timeoutMs = kAuthStatusLimitMs;
-    QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(spec));
+    ChildProcessRequest request;
+    request.program = m_executable;
+    request.arguments = authStatusArguments();
+    request.environment = childEnvironment();
+    request.timeoutMs = kAuthStatusLimitMs;
+    QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(request));
     const ChildProcessOutcome outcome = co_await std::move(run);
     if (!outcome.started) {
         logLine(kLog, QStringLiteral("auth status lỗi: ") + outcome.startError);
