@@ -10,6 +10,7 @@
 #include "seed_ids.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QtTest>
@@ -93,6 +94,28 @@ private Q_SLOTS:
         m_backend.call("GET", u"/rest/v1/tasks?title=eq."_s + QString::fromLatin1(QUrl::toPercentEncoding(u"Từ thanh trên"_s)),
                        m_backend.serviceRoleToken(), QJsonValue::Undefined, &rows);
         QCOMPARE(rows.toArray().size(), 1);
+    }
+
+    // Escape in an open people list closes the list; it must not leave the form and lose what was typed.
+    void escapeInThePeopleListClosesOnlyTheList()
+    {
+        QQuickWindow *w = test::startSignedIn(*m_app);
+        QVERIFY(w);
+        w->resize(1200, 860);
+        TaskFormState *form = openForm(w);
+        QVERIFY(form);
+        form->setTitle(u"Bản nháp"_s);
+        QPointer<QQuickItem> members = find(w, u"membersField"_s);
+        QVERIFY(members);
+        click(w, find(members, u"peopleFieldBox"_s));
+        QTRY_VERIFY(members->property("open").toBool());
+        QTRY_VERIFY(find(members, u"peopleSearch"_s)->hasActiveFocus());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::qWait(100);
+        QVERIFY(test::isShown(find(w, u"taskFormPage"_s)));
+        QVERIFY(members);
+        QTRY_VERIFY(!members->property("open").toBool());
+        QCOMPARE(form->title(), u"Bản nháp"_s);
     }
 
     void narrowFormHasItsHeaderAndTheSubtaskEditor()

@@ -6,7 +6,8 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // The searchable list under a people field or the subtask editor's assignee tile: "Tìm thành viên..."
-// filters the people as typed; a tap on a row asks for that person.
+// filters the people as typed; a tap on a row asks for that person. Escape in the search asks to close the
+// list only, so it never reaches the page (where it would leave the form and its draft).
 Rectangle {
     id: dropdown
 
@@ -14,6 +15,7 @@ Rectangle {
     property real maxHeight: 320
     readonly property alias searchField: search
     signal personTapped(string personId)
+    signal dismissRequested()
 
     objectName: "peopleDropdown"
     implicitHeight: Math.min(maxHeight, 56 + Math.max(list.contentHeight, 44) + 8)
@@ -35,6 +37,10 @@ Rectangle {
         placeholderText: "Tìm thành viên..."
         text: dropdown.people ? dropdown.people.searchText : ""
         onTextEdited: if (dropdown.people) dropdown.people.searchText = text
+        Keys.onEscapePressed: event => {
+            event.accepted = true
+            dropdown.dismissRequested()
+        }
         color: AppTheme.textPrimary
         placeholderTextColor: AppTheme.textFaint
         font.family: AppTheme.fontFamily

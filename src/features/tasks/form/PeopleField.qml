@@ -145,5 +145,6 @@ Column {
         height: field.open ? implicitHeight : 0
         Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         onPersonTapped: personId => field.personTapped(personId)
+        onDismissRequested: if (field.open) field.toggleRequested()
     }
 }

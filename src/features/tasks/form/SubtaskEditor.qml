@@ -218,6 +218,7 @@ Item {
             height: visible ? implicitHeight : 0
             Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
             onPersonTapped: personId => { if (root.editor) root.editor.pickPerson(personId) }
+            onDismissRequested: if (root.editor && root.editor.listOpen) root.editor.toggleList()
         }
 
         FormLabel {
