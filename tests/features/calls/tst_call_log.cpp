@@ -72,6 +72,17 @@ private Q_SLOTS:
         QCOMPARE(fileLines(), (QStringList{u"2025-01-31T14:05:09.123 [CALL] một"_s, u"2025-01-31T14:05:09.123 [CALL] hai"_s}));
     }
 
+    // A new account may have no documents folder yet: the log makes it rather than losing every line.
+    void missingFolderIsMade()
+    {
+        const QString folder = m_dir.filePath(u"Documents/new"_s);
+        setCallLogDirectoryForTesting(folder);
+        callLog(u"[CALL] một"_s);
+        QFile file(QDir(folder).filePath(u"call_debug_log.txt"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("[CALL] một"));
+    }
+
     void relayedLineIsOneLineWithThisWindowsTime()
     {
         callLog(u"[CALL] start"_s);

@@ -4,6 +4,7 @@
 #include "utils/log.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -31,7 +32,11 @@ LogState &state()
 QFile &createFile()
 {
     LogState &s = state();
-    s.file = std::make_unique<QFile>(callLogFilePath());
+    const QString path = callLogFilePath();
+    // The documents folder of a new account may not exist yet.
+    if (!path.isEmpty())
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    s.file = std::make_unique<QFile>(path);
     if (s.file->fileName().isEmpty() || !s.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         s.file = std::make_unique<QFile>();
     else
