@@ -280,6 +280,32 @@ private Q_SLOTS:
         QTRY_COMPARE(answers, (QList<bool>{true, false}));
     }
 
+    // A one-line emoji text is cut with an ellipsis even when the text holds line breaks (a chat
+    // preview of a message of several lines ran past its row, under the unread badge).
+    void oneLineEmojiTextIsCutAtItsWidth_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("one line") << QStringLiteral("An: 📄 Bạn được chia sẻ tài liệu Báo cáo tuần 2 của phòng");
+        QTest::newRow("line breaks") << QStringLiteral("An: 📄 Bạn được chia sẻ tài liệu \"Báo cáo tuần 2\"\nMở: đường dẫn");
+        QTest::newRow("break after a short first line") << QStringLiteral("An:\r\n📄 Bạn được chia sẻ tài liệu Báo cáo tuần 2 của phòng");
+    }
+    void oneLineEmojiTextIsCutAtItsWidth()
+    {
+        QFETCH(QString, plain);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Kestrovane.Widgets\n"
+                          "EmojiText { width: 160; height: 20; wrapMode: Text.NoWrap; maximumLineCount: 1 }",
+                          QUrl());
+        std::unique_ptr<QObject> text(component.create());
+        QVERIFY2(text, qPrintable(component.errorString()));
+        text->setProperty("plainText", plain);
+        QVERIFY(text->property("truncated").toBool());
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+        QVERIFY(text->property("contentWidth").toReal() <= 160.5);
+    }
+
     // A picture decodes off the interface thread at the width asked for; when the source changes
     // while an earlier one is still on its way, the latest source is what shows.
     void circleImageShowsTheLatestSource()
