@@ -104,7 +104,7 @@ LeavePickerShell {
                         }
                     }
                 }
-                Switch {
+                AppSwitch {
                     anchors.right: parent.right
                     anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter

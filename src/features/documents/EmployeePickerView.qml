@@ -191,6 +191,8 @@ ColumnLayout {
                 objectName: "pickerRow_" + employeeId
                 width: ListView.view.width
                 height: 56
+                leftPadding: 16
+                rightPadding: 16
                 focusPolicy: row.grantable ? Qt.StrongFocus : Qt.NoFocus
                 Accessible.name: name
                 Keys.onSpacePressed: view.picker.toggle(row.employeeId)
@@ -204,10 +206,11 @@ ColumnLayout {
                 contentItem: RowLayout {
                     spacing: 10
                     Item {
-                        implicitWidth: 24
-                        implicitHeight: 24
+                        implicitWidth: 28
+                        implicitHeight: 28
                         CheckBox {
                             anchors.centerIn: parent
+                            padding: 0
                             visible: row.grantable
                             checked: row.selected
                             focusPolicy: Qt.NoFocus
@@ -222,6 +225,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             font.weight: Font.DemiBold
+                            color: AppTheme.textPrimary
                             opacity: row.grantable ? 1 : 0.55
                             text: row.name
                         }

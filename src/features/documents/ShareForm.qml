@@ -87,7 +87,7 @@ ColumnLayout {
         spacing: 8
         AppIcon { name: "chat"; size: 18; color: AppTheme.textSecondary }
         AppText { Layout.fillWidth: true; text: "Nhắn tin báo cho người nhận" }
-        Switch {
+        AppSwitch {
             id: notifySwitch
             objectName: "shareNotify"
             checked: shareForm.form.notify

@@ -189,7 +189,7 @@ Popup {
                                 text: card.memberMuted ? "Đang tắt" : "Đang bật"
                             }
                         }
-                        Switch {
+                        AppSwitch {
                             id: muteSwitch
                             objectName: "memberMuteSwitch"
                             anchors.right: parent.right
