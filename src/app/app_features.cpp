@@ -82,7 +82,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("EventFormPage"), QStringLiteral("Lịch")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},

@@ -242,6 +242,12 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("restart"), {0xF0709, u"\u21BB"}},
         {QStringLiteral("calendar-month"), {0xF0E17, u"\u25A6"}},
         {QStringLiteral("circle-small"), {0xF09DF, u"\u2022"}},
+        {QStringLiteral("airplane-takeoff"), {0xF05D5, u"\u2708"}},
+        {QStringLiteral("beach"), {0xF0092, u"\u2600"}},
+        {QStringLiteral("school"), {0xF0474, u"\u25B2"}},
+        {QStringLiteral("party-popper"), {0xF1056, u"\u2736"}},
+        {QStringLiteral("calendar-sync"), {0xF0E8E, u"\u21BB"}},
+        {QStringLiteral("shape"), {0xF0831, u"\u25C6"}},
     };
     return map;
 }

@@ -9,6 +9,10 @@ FeatureDescriptor dutyFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("duty");
+    // "/calendar/new", "/calendar/:id/edit" and "/duty-roster/:id/edit": one form for events and the
+    // roster, which lives here because it writes both.
+    d.pages.append({QStringLiteral("EventFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Duty/EventFormPage.qml")),
+                    QStringLiteral("Lịch")});
     d.install = [](ShellSources &) {
         static RoutedDutyRosterActions actions;
         setDutyRosterActions(&actions);

@@ -1,0 +1,11 @@
+import QtQuick
+import Kestrovane.Theme
+import Kestrovane.Widgets
+
+// A section caption of the event form: small, bold and muted.
+AppText {
+    role: AppTheme.labelMedium
+    font.weight: Font.Bold
+    color: AppTheme.textSecondary
+    topPadding: 6
+}
