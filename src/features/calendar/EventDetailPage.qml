@@ -34,21 +34,13 @@ Rectangle {
         }
     }
 
-    function confirmCancel() {
-        const ask = detail.cancelConfirm()
-        DialogController.showAppConfirm("Huỷ lịch", ask.message, ask.title, { destructive: true, icon: "delete" },
-                                        function (yes) { if (yes) detail.cancelEvent() })
-    }
     function manageOccurrences() {
         const content = Qt.createComponent("ManageOccurrencesSheet.qml")
         const sheet = Sheets.showAdaptiveSheet(page, content,
             { isScrollControlled: true, useSafeArea: true, showDragHandle: true, dialogMaxHeight: 600 },
             function (changes) {
-                if (!changes || (changes.skip.length === 0 && changes.restore.length === 0))
-                    return
-                DialogController.showAppConfirm("Cập nhật", detail.changesMessage(changes), "Cập nhật các buổi?",
-                                                { destructive: changes.skip.length > 0 },
-                                                function (yes) { if (yes) detail.applyChanges(changes) })
+                if (changes)
+                    detail.askChanges(changes)
             })
         if (sheet && sheet.contentRoot)
             sheet.contentRoot.start(detail.eventValue(), detail.skippedStarts())
@@ -250,7 +242,7 @@ Rectangle {
                     iconName: "delete"
                     text: detail.cancelLabel
                     enabled: !detail.busy
-                    onClicked: page.confirmCancel()
+                    onClicked: detail.askCancel()
                 }
             }
         }

@@ -365,6 +365,98 @@ private Q_SLOTS:
         grab(w, size.width() > 1000 ? u"calendar_swap_sheet_wide.png"_s : u"calendar_swap_sheet_narrow.png"_s);
     }
 
+    // The full event form from the calendar's "/calendar/new": waits for a title, switches to the duty
+    // roster and back, and creates a weekly event with one participant through the pickers.
+    void eventForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(420, 820);
+    }
+    void eventForm()
+    {
+        QFETCH(QSize, size);
+        const bool wide = size.width() > 1000;
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, size);
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        c.read(routerProvider)->push(u"/calendar/new"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"eventFormTitleField"_s)), 10000);
+        QCOMPARE(one(w, u"eventFormTitle"_s)->property("text").toString(), u"Tạo lịch"_s);
+        QVERIFY(one(w, u"eventFormStart"_s)->property("text").toString().startsWith(u"09:00 "_s));
+        QVERIFY(one(w, u"eventFormEnd"_s)->property("text").toString().startsWith(u"10:00 "_s));
+        QQuickItem *submit = one(w, u"eventFormSubmit"_s);
+        QVERIFY(!submit->isEnabled());
+        QCOMPARE(one(w, u"eventFormHint"_s)->property("text").toString(), u"Chưa nhập tiêu đề."_s);
+        QQuickItem *title = one(w, u"eventFormTitleField"_s);
+        click(w, title);
+        QTRY_VERIFY(title->hasActiveFocus());
+        const QString typed = wide ? u"Họp nhóm tuần"_s : u"Họp hẹp"_s;
+        QTest::keyClicks(w, typed);
+        QTRY_VERIFY(submit->isEnabled());
+        QVERIFY(!test::isShown(one(w, u"eventFormHint"_s)));
+
+        // "Trực nhật" and back: the roster's section, then the event's with its values.
+        click(w, one(w, u"eventTypeHeader"_s));
+        QTRY_COMPARE(named(w, u"eventTypeOption"_s).size(), 7);
+        QTest::qWait(250);
+        click(w, named(w, u"eventTypeOption"_s).at(5));
+        QTRY_COMPARE(one(w, u"eventFormTitle"_s)->property("text").toString(), u"Tạo lịch trực"_s);
+        QTRY_COMPARE(named(w, u"eventFormDutyChip"_s).size(), 6);
+        QCOMPARE(named(w, u"eventFormDutyChip"_s).first()->property("text").toString(), u"Thứ 2: Chưa chọn"_s);
+        QVERIFY(!submit->isEnabled());
+        QCOMPARE(one(w, u"eventFormHint"_s)->property("text").toString(), u"Cần gán ít nhất 1 thứ có người trực."_s);
+        grab(w, wide ? u"event_form_duty_wide.png"_s : u"event_form_duty_narrow.png"_s);
+        click(w, one(w, u"eventTypeHeader"_s));
+        QTRY_COMPARE(named(w, u"eventTypeOption"_s).size(), 7);
+        QTest::qWait(250);
+        click(w, named(w, u"eventTypeOption"_s).at(1)); // "Họp"
+        QTRY_COMPARE(one(w, u"eventFormTitle"_s)->property("text").toString(), u"Tạo lịch"_s);
+        QTRY_VERIFY(submit->isEnabled());
+        QCOMPARE(one(w, u"eventTypeLabel"_s)->property("text").toString(), u"Họp"_s);
+
+        // Weekly, with one participant, through the calendar's pickers.
+        click(w, one(w, u"eventFormRecurrence"_s));
+        QQuickItem *picker = nullptr;
+        QTRY_VERIFY((picker = test::findItem(w->contentItem(), u"recurrencePicker"_s)) && test::isShown(picker));
+        QTRY_VERIFY(test::shownItems(picker, u"recurrenceFrequency"_s).size() == 5);
+        click(w, test::shownItems(picker, u"recurrenceFrequency"_s).at(2)); // "Hằng tuần"
+        click(w, test::findItem(picker, u"recurrenceDone"_s));
+        QTRY_VERIFY(!test::findItem(w->contentItem(), u"recurrencePicker"_s));
+        QTRY_VERIFY(one(w, u"eventFormRecurrence"_s)->property("text").toString() != u"Không lặp lại"_s);
+        click(w, one(w, u"eventFormMembers"_s));
+        QTRY_VERIFY((picker = test::findItem(w->contentItem(), u"participantsPicker"_s)) && test::isShown(picker));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::shownItems(picker, u"participantRow"_s).isEmpty(), 10000);
+        click(w, test::shownItems(picker, u"participantRow"_s).first());
+        QTRY_COMPARE(test::findItem(picker, u"participantsDone"_s)->property("text").toString(), u"Xong (1)"_s);
+        click(w, test::findItem(picker, u"participantsDone"_s));
+        QTRY_VERIFY(!test::findItem(w->contentItem(), u"participantsPicker"_s));
+        QTRY_COMPARE(one(w, u"eventFormMembers"_s)->property("text").toString(), u"1 người được mời"_s);
+        QCOMPARE(named(w, u"eventFormMemberChip"_s).size(), 1);
+        grab(w, wide ? u"event_form_wide.png"_s : u"event_form_narrow.png"_s);
+        click(w, submit);
+        QTRY_COMPARE_WITH_TIMEOUT(ToastController::instance()->message(), u"Đã tạo lịch."_s, 10000);
+        QTRY_VERIFY(!test::isShown(one(w, u"eventFormPage"_s)));
+        QTRY_VERIFY(test::isShown(one(w, u"calendarPage"_s)));
+    }
+
+    // The seeded roster in the form: the roster's title, the selector locked.
+    void rosterForm()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        c.read(routerProvider)->push(u"/duty-roster/d6000000-0000-4000-8000-000000000001/edit"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"eventFormCadence"_s)), 10000);
+        QCOMPARE(one(w, u"eventFormTitle"_s)->property("text").toString(), u"Sửa lịch trực"_s);
+        QVERIFY(!one(w, u"eventTypeHeader"_s)->isEnabled());
+        QVERIFY(one(w, u"eventFormCadence"_s)->property("text").toString().startsWith(u"Nhắc "_s));
+        QCOMPARE(one(w, u"eventFormSubmit"_s)->property("text").toString(), u"Lưu thay đổi"_s);
+        grab(w, u"event_form_roster_edit.png"_s);
+        c.read(routerProvider)->pop();
+    }
 };
 
 QTEST_MAIN(TestCalendarView)

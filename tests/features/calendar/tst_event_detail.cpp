@@ -12,6 +12,7 @@
 #include "supabase/supabase_client.h"
 #include "test_env.h"
 #include "utils/clock.h"
+#include "widgets/dialog_controller.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -192,6 +193,64 @@ private Q_SLOTS:
         QCOMPARE(finished.at(1).at(0).toString(), u"Đã bỏ 2 buổi và mở lại 1 buổi."_s);
         QVERIFY(!finished.at(1).at(1).toBool());
         QTRY_COMPARE(s.skippedStarts(), variants({o1, o2}));
+    }
+
+    // A refused skip stops there: the reopening in the same go is not sent.
+    void failedSkipSendsNoRestore()
+    {
+        ProviderContainer c;
+        EventDetailState s;
+        s.attach(&c);
+        s.setEventId(seededEvent(5));
+        QVERIFY(loaded(s));
+        const OccurrenceChoice rows(s.eventValue().value<CalendarEvent>(), {}, kv::clock().now());
+        QVERIFY(rows.rows().size() >= 5);
+        const QDateTime o5 = rows.rows()[4].start();
+        QSignalSpy finished(&s, &EventDetailState::finished);
+        s.applyChanges({{u"skip"_s, variants({o5})}, {u"restore"_s, QVariantList()}});
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY(s.skippedStarts().contains(o5));
+        // Skipping it again is refused ("already skipped"); restoring it would have gone through.
+        s.applyChanges({{u"skip"_s, variants({o5})}, {u"restore"_s, variants({o5})}});
+        QTRY_COMPARE(finished.size(), 2);
+        QVERIFY(finished.at(1).at(1).toBool());
+        QVERIFY(!finished.at(1).at(2).toBool());
+        QTest::qWait(300);
+        ProviderContainer fresh;
+        EventDetailState again;
+        again.attach(&fresh);
+        again.setEventId(seededEvent(5));
+        QVERIFY(loaded(again));
+        QTRY_VERIFY(again.skippedStarts().contains(o5));
+    }
+
+    // The confirm dialog answered after the page is gone: nothing is cancelled.
+    void leavingDuringConfirmDoesNothing()
+    {
+        DialogController *dialogs = DialogController::instance();
+        dialogs->attachHost();
+        QSignalSpy requested(dialogs, &DialogController::confirmRequested);
+        ProviderContainer c;
+        auto s = std::make_unique<EventDetailState>();
+        s->attach(&c);
+        s->setEventId(seededEvent(3));
+        QVERIFY(loaded(*s));
+        s->askCancel();
+        QCOMPARE(requested.size(), 1);
+        const QVariantMap request = requested.at(0).at(1).toMap();
+        QCOMPARE(request.value(u"title"_s).toString(), u"Huỷ sự kiện?"_s);
+        QCOMPARE(request.value(u"confirmLabel"_s).toString(), u"Huỷ lịch"_s);
+        QVERIFY(request.value(u"destructive"_s).toBool());
+        s.reset();
+        dialogs->answerConfirm(requested.at(0).at(0).toInt(), true);
+        dialogs->detachHost();
+        QTest::qWait(300);
+        ProviderContainer fresh;
+        EventDetailState again;
+        again.attach(&fresh);
+        again.setEventId(seededEvent(3));
+        QVERIFY(loaded(again));
+        QVERIFY(!again.cancelled());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
 #include "views/provider_watch.h"
+#include "widgets/dialog_controller.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -218,6 +219,37 @@ QVariantList EventDetailState::skippedStarts() const
     for (qint64 ms : m_skipped)
         out.append(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
     return out;
+}
+
+void EventDetailState::askCancel()
+{
+    if (!m_event || m_busy)
+        return;
+    const QVariantMap ask = cancelConfirm().toMap();
+    ConfirmOptions options;
+    options.destructive = true;
+    options.icon = QStringLiteral("delete");
+    QPointer<EventDetailState> self(this);
+    DialogController::instance()->showAppConfirm(QStringLiteral("Huỷ lịch"), ask.value(QStringLiteral("message")).toString(),
+                                                 ask.value(QStringLiteral("title")).toString(), options, [self](bool yes) {
+                                                     if (self && yes)
+                                                         self->cancelEvent();
+                                                 });
+}
+
+void EventDetailState::askChanges(const QVariantMap &changes)
+{
+    const OccurrenceChanges c = changesOf(changes);
+    if (!m_event || m_busy || c.isEmpty())
+        return;
+    ConfirmOptions options;
+    options.destructive = !c.skip.isEmpty();
+    QPointer<EventDetailState> self(this);
+    DialogController::instance()->showAppConfirm(QStringLiteral("Cập nhật"), changesMessage(c),
+                                                 QStringLiteral("Cập nhật các buổi?"), options, [self, changes](bool yes) {
+                                                     if (self && yes)
+                                                         self->applyChanges(changes);
+                                                 });
 }
 
 void EventDetailState::cancelEvent()

@@ -74,7 +74,12 @@ public:
     // The sheet's inputs: the event and the starts held as skipped now.
     Q_INVOKABLE QVariant eventValue() const;
     Q_INVOKABLE QVariantList skippedStarts() const;
-    // Cancels after the view's confirmation; answers with `finished`.
+    // Asks with the confirm dialog, then cancels; a page left while the dialog is open does nothing.
+    Q_INVOKABLE void askCancel();
+    // Asks to confirm the sheet's changes ({restore, skip}), then sends them; nothing for no change, and
+    // nothing once the page is gone.
+    Q_INVOKABLE void askChanges(const QVariantMap &changes);
+    // Cancels at once; answers with `finished`.
     Q_INVOKABLE void cancelEvent();
     // Sends the confirmed changes: the skips first, then, if they went through, the reopenings.
     Q_INVOKABLE void applyChanges(const QVariantMap &changes);
