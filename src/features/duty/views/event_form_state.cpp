@@ -266,7 +266,7 @@ QVariantList EventFormState::dutyChips() const
         const bool assigned = it != m_fields.assignments.cend();
         const QString name = assigned ? it->displayName() : QStringLiteral("Chưa chọn");
         out.append(QVariantMap{{QStringLiteral("weekday"), weekday},
-                               {QStringLiteral("label"), dutyWeekdayLabel(weekday) + QStringLiteral(": ")},
+                               {QStringLiteral("label"), QString(dutyWeekdayLabel(weekday) + QStringLiteral(": "))},
                                {QStringLiteral("name"), name},
                                {QStringLiteral("assigned"), assigned},
                                {QStringLiteral("avatarUrl"), assigned ? it->avatarUrl().value_or(QString()) : QString()}});
