@@ -144,7 +144,7 @@ Rectangle {
             }
 
             EventFormCaption { text: "Loại việc" }
-            EventFormTypePicker { width: parent.width; form: form }
+            EventFormTypePicker { width: parent.width; formState: form }
 
             // The event's section.
             Column {

@@ -11,7 +11,7 @@ import Kestrovane.Duty
 Column {
     id: picker
 
-    required property EventFormState form
+    required property EventFormState formState
 
     objectName: "eventTypePicker"
     spacing: 6
@@ -21,22 +21,22 @@ Column {
         objectName: "eventTypeHeader"
         width: picker.width
         implicitHeight: 48
-        enabled: !picker.form.typeLocked
+        enabled: !picker.formState.typeLocked
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        Accessible.name: picker.form.typeLabel
+        Accessible.name: picker.formState.typeLabel
         leftPadding: 12
         rightPadding: 12
         Keys.onReturnPressed: header.clicked()
         Keys.onEnterPressed: header.clicked()
-        onClicked: picker.form.toggleTypeList()
+        onClicked: picker.formState.toggleTypeList()
         contentItem: Item {
             AppIcon {
                 id: typeIcon
                 anchors.verticalCenter: parent.verticalCenter
-                name: picker.form.typeIcon
+                name: picker.formState.typeIcon
                 size: 20
-                color: picker.form.typeLocked ? AppTheme.textSecondary : AppTheme.brand
+                color: picker.formState.typeLocked ? AppTheme.textSecondary : AppTheme.brand
             }
             AppText {
                 objectName: "eventTypeLabel"
@@ -44,20 +44,20 @@ Column {
                 anchors.leftMargin: 10
                 anchors.right: chevron.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: picker.form.typeLabel
-                color: picker.form.typeLocked ? AppTheme.textSecondary : AppTheme.textPrimary
-                font.weight: picker.form.typeLocked ? Font.Normal : Font.DemiBold
+                text: picker.formState.typeLabel
+                color: picker.formState.typeLocked ? AppTheme.textSecondary : AppTheme.textPrimary
+                font.weight: picker.formState.typeLocked ? Font.Normal : Font.DemiBold
                 elide: Text.ElideRight
             }
             AppIcon {
                 id: chevron
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !picker.form.typeLocked
+                visible: !picker.formState.typeLocked
                 name: "chevron-down"
                 size: 20
                 color: AppTheme.textSecondary
-                rotation: picker.form.typeListOpen ? 180 : 0
+                rotation: picker.formState.typeListOpen ? 180 : 0
                 Behavior on rotation { NumberAnimation { duration: 180 } }
             }
         }
@@ -72,7 +72,7 @@ Column {
     Item {
         objectName: "eventTypeList"
         width: picker.width
-        height: picker.form.typeListOpen ? options.implicitHeight : 0
+        height: picker.formState.typeListOpen ? options.implicitHeight : 0
         visible: height > 0
         clip: true
         Behavior on height { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
@@ -81,7 +81,7 @@ Column {
             id: options
             width: parent.width
             Repeater {
-                model: picker.form.typeOptions
+                model: picker.formState.typeOptions
                 delegate: AbstractButton {
                     id: option
                     required property var modelData
@@ -98,7 +98,7 @@ Column {
                     rightPadding: 12
                     Keys.onReturnPressed: option.clicked()
                     Keys.onEnterPressed: option.clicked()
-                    onClicked: picker.form.selectType(modelData.key)
+                    onClicked: picker.formState.selectType(modelData.key)
                     contentItem: Item {
                         AppIcon {
                             id: optionIcon
