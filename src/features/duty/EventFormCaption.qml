@@ -1,6 +1,5 @@
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // A section caption of the event form: small, bold and muted.
 AppText {

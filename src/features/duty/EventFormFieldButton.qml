@@ -24,9 +24,9 @@ AbstractButton {
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
 
-    contentItem: Item {
+    contentItem: Row {
+        spacing: 10
         AppIcon {
-            id: icon
             anchors.verticalCenter: parent.verticalCenter
             name: button.iconName
             size: 20
@@ -34,10 +34,8 @@ AbstractButton {
         }
         AppText {
             objectName: "fieldButtonText"
-            anchors.left: icon.right
-            anchors.leftMargin: 10
-            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 30
             text: button.text
             color: button.ink
             font.weight: button.muted ? Font.Normal : Font.DemiBold

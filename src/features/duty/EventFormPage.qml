@@ -284,32 +284,29 @@ Rectangle {
                             text: modelData.label + modelData.name
                             Accessible.name: text
                             implicitHeight: 34
-                            implicitWidth: chipRow.implicitWidth + 20
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            leftPadding: 6
+                            rightPadding: 14
                             Keys.onReturnPressed: dutyChip.clicked()
                             Keys.onEnterPressed: dutyChip.clicked()
                             onClicked: page.pickRotation()
-                            contentItem: Item {
-                                Row {
-                                    id: chipRow
-                                    x: 6
+                            contentItem: Row {
+                                spacing: 6
+                                UserAvatar {
+                                    visible: dutyChip.modelData.assigned
+                                    radius: 12
+                                    imageUrl: dutyChip.modelData.avatarUrl
+                                    displayName: dutyChip.modelData.name
+                                }
+                                AppText {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 6
-                                    UserAvatar {
-                                        visible: dutyChip.modelData.assigned
-                                        radius: 12
-                                        imageUrl: dutyChip.modelData.avatarUrl
-                                        displayName: dutyChip.modelData.name
-                                    }
-                                    AppText {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: dutyChip.modelData.label
-                                        font.weight: Font.DemiBold
-                                    }
-                                    AppText {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: dutyChip.modelData.name
-                                        color: dutyChip.modelData.assigned ? AppTheme.textPrimary : AppTheme.textSecondary
-                                    }
+                                    text: dutyChip.modelData.label
+                                    font.weight: Font.DemiBold
+                                }
+                                AppText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: dutyChip.modelData.name
+                                    color: dutyChip.modelData.assigned ? AppTheme.textPrimary : AppTheme.textSecondary
                                 }
                             }
                             background: Rectangle {

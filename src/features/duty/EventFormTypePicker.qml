@@ -30,9 +30,9 @@ Column {
         Keys.onReturnPressed: header.clicked()
         Keys.onEnterPressed: header.clicked()
         onClicked: picker.formState.toggleTypeList()
-        contentItem: Item {
+        contentItem: Row {
+            spacing: 10
             AppIcon {
-                id: typeIcon
                 anchors.verticalCenter: parent.verticalCenter
                 name: picker.formState.typeIcon
                 size: 20
@@ -40,18 +40,14 @@ Column {
             }
             AppText {
                 objectName: "eventTypeLabel"
-                anchors.left: typeIcon.right
-                anchors.leftMargin: 10
-                anchors.right: chevron.left
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 60
                 text: picker.formState.typeLabel
                 color: picker.formState.typeLocked ? AppTheme.textSecondary : AppTheme.textPrimary
                 font.weight: picker.formState.typeLocked ? Font.Normal : Font.DemiBold
                 elide: Text.ElideRight
             }
             AppIcon {
-                id: chevron
-                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !picker.formState.typeLocked
                 name: "chevron-down"
@@ -99,26 +95,22 @@ Column {
                     Keys.onReturnPressed: option.clicked()
                     Keys.onEnterPressed: option.clicked()
                     onClicked: picker.formState.selectType(modelData.key)
-                    contentItem: Item {
+                    contentItem: Row {
+                        spacing: 10
                         AppIcon {
-                            id: optionIcon
                             anchors.verticalCenter: parent.verticalCenter
                             name: option.modelData.icon
                             size: 20
                             color: option.modelData.selected ? AppTheme.brand : AppTheme.textSecondary
                         }
                         AppText {
-                            anchors.left: optionIcon.right
-                            anchors.leftMargin: 10
-                            anchors.right: check.left
                             anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 58
                             text: option.modelData.label
                             font.weight: option.modelData.selected ? Font.Bold : Font.Normal
                             elide: Text.ElideRight
                         }
                         AppIcon {
-                            id: check
-                            anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             visible: option.modelData.selected
                             name: "check"
