@@ -125,6 +125,10 @@ Rectangle {
             EventFormCaption { text: "Tiêu đề" }
             TextField {
                 id: titleField
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 12
+                bottomPadding: 12
                 objectName: "eventFormTitleField"
                 width: parent.width
                 text: form.title
@@ -331,6 +335,10 @@ Rectangle {
             EventFormCaption { text: "Địa điểm (không bắt buộc)" }
             TextField {
                 id: locationField
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 12
+                bottomPadding: 12
                 objectName: "eventFormLocation"
                 width: parent.width
                 text: form.location
@@ -351,6 +359,10 @@ Rectangle {
             EventFormCaption { text: "Mô tả (không bắt buộc)" }
             TextArea {
                 id: descriptionField
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 12
+                bottomPadding: 12
                 objectName: "eventFormDescription"
                 width: parent.width
                 height: Math.max(2, Math.min(5, lineCount)) * 22 + topPadding + bottomPadding
@@ -375,6 +387,7 @@ Rectangle {
                 objectName: "eventFormSubmit"
                 width: parent.width
                 implicitHeight: 46
+                leftPadding: Math.max(12, (width - implicitContentWidth) / 2)
                 filled: true
                 enabled: form.canSubmit
                 text: form.submitting ? "" : form.submitLabel

@@ -392,8 +392,8 @@ private Q_SLOTS:
         QQuickItem *title = one(w, u"eventFormTitleField"_s);
         click(w, title);
         QTRY_VERIFY(title->hasActiveFocus());
-        const QString typed = wide ? u"Họp nhóm tuần"_s : u"Họp hẹp"_s;
-        QTest::keyClicks(w, typed);
+        for (const char ch : wide ? QByteArrayLiteral("Hop nhom tuan") : QByteArrayLiteral("Hop hep"))
+            QTest::keyClick(w, ch);
         QTRY_VERIFY(submit->isEnabled());
         QVERIFY(!test::isShown(one(w, u"eventFormHint"_s)));
 

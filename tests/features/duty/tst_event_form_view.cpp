@@ -1,0 +1,136 @@
+// The event form of a new event as a person sees it, offscreen, wide and narrow, light and dark: the
+// default times, the submit button held back with its hint until a title is typed, the type list and
+// the duty roster's section with its own hint, and back to "Họp" with the event's fields. The grabs are
+// kept as test artefacts.
+#include "quick_find.h"
+#include "state/provider_scope.h"
+#include "test_env.h"
+#include "theme/app_theme.h"
+#include "views/provider_watch.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_CalendarPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_DutyPlugin)
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+class TestEventFormView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProviderScope> m_scope;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *one(const QString &name)
+    {
+        const QList<QQuickItem *> items = test::shownItems(m_window->contentItem(), name);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    QList<QQuickItem *> all(const QString &name) { return test::shownItems(m_window->contentItem(), name); }
+    void click(QQuickItem *item)
+    {
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    void grab(const QString &file)
+    {
+        QTest::qWait(300);
+        test::saveArtifact(m_window->grabWindow(), file);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { test::initTestEnvironment(); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Binding loop"_s));
+        m_scope = std::make_unique<ProviderScope>();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(m_engine.get(), m_scope.get());
+        m_engine->load(QUrl(u"qrc:/scenes/EventFormScene.qml"_s));
+        QVERIFY(m_engine->rootObjects().size() == 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        QVERIFY(m_window && QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanup()
+    {
+        m_engine.reset();
+        m_scope.reset();
+        m_window = nullptr;
+    }
+
+    void newForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("wide light") << QSize(1100, 820) << false;
+        QTest::newRow("narrow dark") << QSize(400, 820) << true;
+    }
+    void newForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        AppTheme::instance()->setDark(dark);
+        m_window->resize(size);
+        const QString suffix = (size.width() > 700 ? u"wide"_s : u"narrow"_s) + (dark ? u"_dark"_s : u"_light"_s);
+        QTRY_VERIFY(one(u"eventFormTitleField"_s));
+        QCOMPARE(one(u"eventFormTitle"_s)->property("text").toString(), u"Tạo lịch"_s);
+        QVERIFY(one(u"eventFormStart"_s)->property("text").toString().startsWith(u"09:00 "_s));
+        QVERIFY(one(u"eventFormEnd"_s)->property("text").toString().startsWith(u"10:00 "_s));
+        QCOMPARE(one(u"eventFormMembers"_s)->property("text").toString(), u"Chỉ mình tôi"_s);
+        QQuickItem *submit = one(u"eventFormSubmit"_s);
+        QVERIFY(!submit->isEnabled());
+        QCOMPARE(one(u"eventFormHint"_s)->property("text").toString(), u"Chưa nhập tiêu đề."_s);
+        grab(u"event_form_empty_"_s + suffix + u".png"_s);
+
+        QQuickItem *title = one(u"eventFormTitleField"_s);
+        click(title);
+        QTRY_VERIFY(title->hasActiveFocus());
+        for (const char ch : QByteArrayLiteral("<b>Hop</b>"))
+            QTest::keyClick(m_window, ch);
+        QTRY_VERIFY(submit->isEnabled());
+        QVERIFY(!one(u"eventFormHint"_s));
+
+        click(one(u"eventTypeHeader"_s));
+        QTRY_COMPARE(all(u"eventTypeOption"_s).size(), 7);
+        QTest::qWait(250);
+        grab(u"event_form_types_"_s + suffix + u".png"_s);
+        click(all(u"eventTypeOption"_s).at(5)); // "Trực nhật"
+        QTRY_COMPARE(one(u"eventFormTitle"_s)->property("text").toString(), u"Tạo lịch trực"_s);
+        QTRY_COMPARE(all(u"eventFormDutyChip"_s).size(), 6);
+        QCOMPARE(all(u"eventFormDutyChip"_s).first()->property("text").toString(), u"Thứ 2: Chưa chọn"_s);
+        QVERIFY(one(u"eventFormCadence"_s)->property("text").toString().startsWith(u"Nhắc 08:00 mỗi ngày, áp dụng từ "_s));
+        QVERIFY(!submit->isEnabled());
+        QCOMPARE(one(u"eventFormHint"_s)->property("text").toString(), u"Cần gán ít nhất 1 thứ có người trực."_s);
+        QVERIFY(!one(u"eventFormStart"_s));
+        grab(u"event_form_duty_"_s + suffix + u".png"_s);
+
+        click(one(u"eventTypeHeader"_s));
+        QTRY_COMPARE(all(u"eventTypeOption"_s).size(), 7);
+        QTest::qWait(250);
+        click(all(u"eventTypeOption"_s).at(1)); // "Họp"
+        QTRY_COMPARE(one(u"eventFormTitle"_s)->property("text").toString(), u"Tạo lịch"_s);
+        QCOMPARE(one(u"eventTypeLabel"_s)->property("text").toString(), u"Họp"_s);
+        QVERIFY(submit->isEnabled());
+        QCOMPARE(one(u"eventFormTitleField"_s)->property("text").toString(), u"<b>Hop</b>"_s);
+        // Tab reaches the field buttons, each ringed while focused.
+        one(u"eventFormStart"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(one(u"eventFormStart"_s)->hasActiveFocus());
+        grab(u"event_form_meeting_"_s + suffix + u".png"_s);
+        AppTheme::instance()->setDark(false);
+    }
+};
+
+QTEST_MAIN(TestEventFormView)
+#include "tst_event_form_view.moc"
