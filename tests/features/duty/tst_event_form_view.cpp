@@ -1,19 +1,32 @@
 // The event form of a new event as a person sees it, offscreen, wide and narrow, light and dark: the
 // default times, the submit button held back with its hint until a title is typed, the type list and
 // the duty roster's section with its own hint, and back to "Họp" with the event's fields. The grabs are
-// kept as test artefacts.
+// kept as test artefacts. Against the local backend, signed in as An: a weekly event with one
+// participant made through the calendar's pickers.
+#include "await_task.h"
+#include "devbackend_process.h"
+#include "memory_session_store.h"
+#include "providers/current_user.h"
 #include "quick_find.h"
+#include "seed_ids.h"
+#include "supabase/http_client.h"
+#include "supabase/supabase_client.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
 #include "theme/app_theme.h"
 #include "views/provider_watch.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
+
+#include <time.h>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
@@ -25,10 +38,24 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_DutyPlugin)
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+class AnUser : public CurrentUserSource
+{
+public:
+    QString currentUserId() const override { return test::seed::kAdminId; }
+    std::optional<Profile> currentProfile() const override { return std::nullopt; }
+};
+
+} // namespace
+
 class TestEventFormView : public QObject
 {
     Q_OBJECT
 
+    test::DevBackendProcess m_backend;
+    test::MemorySessionStore m_store;
+    std::unique_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -50,7 +77,22 @@ class TestEventFormView : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { test::initTestEnvironment(); }
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Ho_Chi_Minh");
+        tzset();
+        test::initTestEnvironment();
+        QVERIFY(m_backend.start());
+        m_client = std::make_unique<supabase::SupabaseClient>(supabase::SupabaseOptions{
+            m_backend.baseUrl(), m_backend.anonKey(), &m_store, std::make_shared<supabase::PlainHttpClient>(), false});
+        QVERIFY(test::awaitTask(m_client->initialize()).value_or(Result<void>(Error::other(u"no"_s))).ok());
+        const auto signedIn =
+            test::awaitTask(m_client->auth()->signInWithPassword(u"an.nguyen@kestrovane.local"_s, test::seed::kPassword));
+        QVERIFY(signedIn && signedIn->ok());
+        supabase::setSupabaseClient(m_client.get());
+        setCurrentUserSource([](Ref &) { return std::make_shared<AnUser>(); });
+    }
+    void cleanupTestCase() { supabase::setSupabaseClient(nullptr); }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Binding loop"_s));
@@ -129,6 +171,46 @@ private Q_SLOTS:
         QTRY_VERIFY(one(u"eventFormStart"_s)->hasActiveFocus());
         grab(u"event_form_meeting_"_s + suffix + u".png"_s);
         AppTheme::instance()->setDark(false);
+    }
+
+    // "Lặp lại" → "Hằng tuần" → "Xong", "Người tham gia" → one person → "Xong (1)", then "Tạo lịch".
+    void createThroughThePickers()
+    {
+        QTRY_VERIFY(one(u"eventFormTitleField"_s));
+        QQuickItem *title = one(u"eventFormTitleField"_s);
+        click(title);
+        QTRY_VERIFY(title->hasActiveFocus());
+        for (const char ch : QByteArrayLiteral("Hop san pham"))
+            QTest::keyClick(m_window, ch);
+        click(one(u"eventFormRecurrence"_s));
+        QQuickItem *picker = nullptr;
+        QTRY_VERIFY((picker = test::findItem(m_window->contentItem(), u"recurrencePicker"_s)) && test::isShown(picker));
+        QTRY_COMPARE(test::shownItems(picker, u"recurrenceFrequency"_s).size(), 5);
+        QTest::qWait(300);
+        click(test::shownItems(picker, u"recurrenceFrequency"_s).at(2)); // "Hằng tuần"
+        QTRY_VERIFY(test::isShown(test::findItem(picker, u"intervalText"_s)));
+        click(test::findItem(picker, u"recurrenceDone"_s));
+        QTRY_VERIFY(!test::findItem(m_window->contentItem(), u"recurrencePicker"_s));
+        QTRY_COMPARE(one(u"eventFormRecurrence"_s)->property("text").toString(), u"Lặp mỗi 1 tuần"_s);
+        click(one(u"eventFormMembers"_s));
+        QTRY_VERIFY((picker = test::findItem(m_window->contentItem(), u"participantsPicker"_s)) && test::isShown(picker));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::shownItems(picker, u"participantRow"_s).isEmpty(), 10000);
+        QTest::qWait(300);
+        click(test::shownItems(picker, u"participantRow"_s).first());
+        QTRY_COMPARE(test::findItem(picker, u"participantsDone"_s)->property("text").toString(), u"Xong (1)"_s);
+        grab(u"event_form_participants.png"_s);
+        // The footer scrolls with the list: press "Xong" where it is.
+        QVERIFY(QMetaObject::invokeMethod(test::findItem(picker, u"participantsDone"_s), "clicked"));
+        QTRY_VERIFY(!test::findItem(m_window->contentItem(), u"participantsPicker"_s));
+        QTRY_COMPARE(one(u"eventFormMembers"_s)->property("text").toString(), u"1 người được mời"_s);
+        QCOMPARE(all(u"eventFormMemberChip"_s).size(), 1);
+        grab(u"event_form_filled.png"_s);
+        click(one(u"eventFormSubmit"_s));
+        const QString path = u"/rest/v1/calendar_events?title=eq."_s + QString::fromUtf8(QUrl::toPercentEncoding(u"Hop san pham"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend.getAsService(path).toArray().size(), 1, 10000);
+        const QJsonObject row = m_backend.getAsService(path).toArray().first().toObject();
+        QCOMPARE(row.value(u"repeat_freq"_s).toString(), u"weekly"_s);
+        QCOMPARE(row.value(u"member_ids"_s).toArray().size(), 1);
     }
 };
 
