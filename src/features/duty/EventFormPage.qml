@@ -160,7 +160,7 @@ Rectangle {
                     width: parent.width
                     height: 44
                     AppText { anchors.verticalCenter: parent.verticalCenter; text: "Cả ngày"; font.weight: Font.DemiBold }
-                    Switch {
+                    AppSwitch {
                         objectName: "eventFormAllDay"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
