@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Calendar
