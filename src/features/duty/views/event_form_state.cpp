@@ -75,9 +75,10 @@ void EventFormState::start()
         return;
     }
     QPointer<EventFormState> self(this);
-    if (!m_rosterId.isEmpty()) {
-        using V = AsyncValue<std::optional<DutyRoster>>;
-        m_subs.push_back(m_container->listen<V>(dutyRosterDetailProvider(m_rosterId), [self](const std::shared_ptr<V> &v) {
+    // The record being edited, read once: its first answer fills the form.
+    const auto watchRecord = [this, self](const auto &provider, auto slot) {
+        using V = typename std::decay_t<decltype(provider)>::Value;
+        m_subs.push_back(m_container->listen<V>(provider, [self, slot](const std::shared_ptr<V> &v) {
             if (!self || self->m_status != Loading || !v || v->isLoading())
                 return;
             if (v->hasError())
@@ -85,23 +86,14 @@ void EventFormState::start()
             else if (!v->value())
                 self->m_status = Missing;
             else
-                self->m_roster = *v->value();
+                (*self).*slot = *v->value();
             self->tryFill();
         }, true));
-    } else {
-        using V = AsyncValue<std::optional<CalendarEvent>>;
-        m_subs.push_back(m_container->listen<V>(eventDetailProvider(m_eventId), [self](const std::shared_ptr<V> &v) {
-            if (!self || self->m_status != Loading || !v || v->isLoading())
-                return;
-            if (v->hasError())
-                self->m_status = Failed;
-            else if (!v->value())
-                self->m_status = Missing;
-            else
-                self->m_event = *v->value();
-            self->tryFill();
-        }, true));
-    }
+    };
+    if (!m_rosterId.isEmpty())
+        watchRecord(dutyRosterDetailProvider(m_rosterId), &EventFormState::m_roster);
+    else
+        watchRecord(eventDetailProvider(m_eventId), &EventFormState::m_event);
     using P = AsyncValue<QList<Profile>>;
     m_subs.push_back(m_container->listen<P>(allProfilesProvider, [self](const std::shared_ptr<P> &v) {
         if (!self || self->m_status != Loading || !v || v->isLoading())
