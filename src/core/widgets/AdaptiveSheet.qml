@@ -103,6 +103,9 @@ Popup {
                     item.sheet = sheet
                 if (item)
                     item.width = Qt.binding(() => flick.width)
+                // Content that can scroll inside itself learns how tall it may be.
+                if (item && item.hasOwnProperty("maxHeight"))
+                    item.maxHeight = Qt.binding(() => sheet.maxContentHeight - sheet.topPadding)
             }
         }
     }

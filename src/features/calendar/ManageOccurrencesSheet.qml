@@ -49,6 +49,7 @@ LeavePickerShell {
             Accessible.checked: !modelData.willSkip
             Keys.onSpacePressed: occurrences.toggle(index)
             Keys.onReturnPressed: occurrences.toggle(index)
+            onActiveFocusChanged: if (activeFocus) root.ensureVisible(row)
 
             Rectangle {
                 anchors.fill: parent
@@ -135,39 +136,42 @@ LeavePickerShell {
         font.pixelSize: 12
     }
     Item { width: root.width; height: 8 }
-    Rectangle { visible: occurrences.rows.length > 0; width: root.width; height: 1; color: AppTheme.divider }
-    Item {
-        visible: occurrences.rows.length > 0
-        width: root.width
-        height: visible ? 68 : 0
-        Text {
-            objectName: "occurrencesSummary"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.right: buttons.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: occurrences.summary !== "" ? occurrences.summary : "Chưa đổi buổi nào"
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: occurrences.summary !== "" ? AppTheme.textPrimary : AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            font.weight: occurrences.summary !== "" ? Font.Bold : Font.Normal
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppDialogButton { kind: "cancel"; text: "Huỷ"; onClicked: root.close() }
-            AppDialogButton {
-                objectName: "occurrencesSave"
-                text: "Lưu"
-                enabled: occurrences.canSave
-                onClicked: if (root.sheet) root.sheet.closeWith(occurrences.result())
+    // The summary and the buttons stay in view however long the list is.
+    footerItems: [
+        Rectangle { visible: occurrences.rows.length > 0; width: root.width; height: 1; color: AppTheme.divider },
+        Item {
+            visible: occurrences.rows.length > 0
+            width: root.width
+            height: visible ? 68 : 0
+            Text {
+                objectName: "occurrencesSummary"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: buttons.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: occurrences.summary !== "" ? occurrences.summary : "Chưa đổi buổi nào"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: occurrences.summary !== "" ? AppTheme.textPrimary : AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                font.weight: occurrences.summary !== "" ? Font.Bold : Font.Normal
+            }
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                AppDialogButton { kind: "cancel"; text: "Huỷ"; onClicked: root.close() }
+                AppDialogButton {
+                    objectName: "occurrencesSave"
+                    text: "Lưu"
+                    enabled: occurrences.canSave
+                    onClicked: if (root.sheet) root.sheet.closeWith(occurrences.result())
+                }
             }
         }
-    }
+    ]
 }

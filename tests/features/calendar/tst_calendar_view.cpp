@@ -328,6 +328,12 @@ private Q_SLOTS:
         click(w, test::shownItems(sheet, u"occurrenceRow"_s).first());
         QTRY_VERIFY(test::findItem(sheet, u"occurrencesSave"_s)->property("enabled").toBool());
         QCOMPARE(test::findItem(sheet, u"occurrencesSummary"_s)->property("text").toString(), u"Bỏ 1 buổi"_s);
+        // The series is longer than the sheet may be: the rows scroll, "Lưu" stays in view.
+        QQuickItem *save = test::findItem(sheet, u"occurrencesSave"_s);
+        QQuickItem *viewport = sheet->parentItem()->parentItem()->parentItem(); // the sheet's own flickable
+        QVERIFY(test::findItem(sheet, u"pickerBody"_s)->property("interactive").toBool());
+        const QRectF inView = save->mapRectToItem(viewport, QRectF(0, 0, save->width(), save->height()));
+        QVERIFY2(inView.top() >= 0 && inView.bottom() <= viewport->height(), "the save button is out of view");
         grab(w, u"calendar_manage_occurrences.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!test::findItem(w->contentItem(), u"manageOccurrencesSheet"_s));

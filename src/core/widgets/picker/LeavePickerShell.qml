@@ -6,7 +6,9 @@ import Kestrovane.Widgets
 // The frame of every picker sheet of the calendar, duty and leave features: a green header band (icon,
 // title, subtitle, and on wide windows a close button) over the body the caller gives, no taller than
 // its content. Opened as a sheet's content (Sheets.showAdaptiveSheet), it receives the sheet through
-// `sheet` and its close button closes it without a result.
+// `sheet` and its close button closes it without a result. Items in `footerItems` stay pinned under the
+// body; when header, body and footer are taller than `maxHeight` (the sheet sets it) the body scrolls
+// between them, so a long list never pushes the footer's buttons out of reach.
 Item {
     id: shell
 
@@ -15,9 +17,20 @@ Item {
     property string title
     property string subtitle
     default property alias body: bodyColumn.data
+    property alias footerItems: footerColumn.data
+    property real maxHeight: Infinity
     readonly property bool wide: Kit.isWideLayout(Window.width > 0 ? Window.width : width)
 
     signal closeRequested()
+
+    // Scrolls the body so that `item` (inside it) is in view, e.g. when it takes keyboard focus.
+    function ensureVisible(item) {
+        const top = item.mapToItem(bodyColumn, 0, 0).y
+        if (top < bodyFlick.contentY)
+            bodyFlick.contentY = top
+        else if (top + item.height > bodyFlick.contentY + bodyFlick.height)
+            bodyFlick.contentY = Math.min(top + item.height - bodyFlick.height, bodyFlick.contentHeight - bodyFlick.height)
+    }
 
     function close() {
         if (shell.sheet)
@@ -26,7 +39,7 @@ Item {
     }
 
     implicitWidth: 380
-    implicitHeight: header.height + bodyColumn.implicitHeight
+    implicitHeight: header.height + bodyFlick.height + footerColumn.implicitHeight
 
     Rectangle {
         id: header
@@ -117,9 +130,26 @@ Item {
         }
     }
 
-    Column {
-        id: bodyColumn
+    Flickable {
+        id: bodyFlick
+        objectName: "pickerBody"
         anchors.top: header.bottom
+        width: parent.width
+        height: Math.max(0, Math.min(bodyColumn.implicitHeight, shell.maxHeight - header.height - footerColumn.implicitHeight))
+        contentWidth: width
+        contentHeight: bodyColumn.implicitHeight
+        clip: contentHeight > height
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: bodyColumn
+            width: bodyFlick.width
+        }
+    }
+
+    Column {
+        id: footerColumn
+        anchors.top: bodyFlick.bottom
         width: parent.width
     }
 }
