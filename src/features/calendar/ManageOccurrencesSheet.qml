@@ -49,7 +49,6 @@ LeavePickerShell {
             Accessible.checked: !modelData.willSkip
             Keys.onSpacePressed: occurrences.toggle(index)
             Keys.onReturnPressed: occurrences.toggle(index)
-            onActiveFocusChanged: if (activeFocus) root.ensureVisible(row)
 
             Rectangle {
                 anchors.fill: parent

@@ -66,32 +66,35 @@ LeavePickerShell {
         font.pixelSize: 14
     }
     Item { width: root.width; height: 8 }
-    Rectangle { width: root.width; height: 1; color: AppTheme.divider }
-    Item {
-        width: root.width
-        height: 68
-        Text {
-            objectName: "participantsCount"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: participants.countText
-            textFormat: Text.PlainText
-            color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-        }
-        Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppDialogButton { kind: "cancel"; text: "Huỷ"; onClicked: root.close() }
-            AppDialogButton {
-                objectName: "participantsDone"
-                text: participants.doneText
-                onClicked: if (root.sheet) root.sheet.closeWith(participants.result())
+    // The footer stays in view however long the list above it is.
+    footerItems: [
+        Rectangle { width: root.width; height: 1; color: AppTheme.divider },
+        Item {
+            width: root.width
+            height: 68
+            Text {
+                objectName: "participantsCount"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: participants.countText
+                textFormat: Text.PlainText
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                AppDialogButton { kind: "cancel"; text: "Huỷ"; onClicked: root.close() }
+                AppDialogButton {
+                    objectName: "participantsDone"
+                    text: participants.doneText
+                    onClicked: if (root.sheet) root.sheet.closeWith(participants.result())
+                }
             }
         }
-    }
+    ]
 }

@@ -133,41 +133,44 @@ LeavePickerShell {
     }
 
     Item { width: root.width; height: 8 }
-    Rectangle { width: root.width; height: 1; color: AppTheme.divider }
-    Item {
-        width: root.width
-        height: 68
-        Text {
-            objectName: "recurrenceSummary"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.right: buttons.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: recurrence.summary
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppDialogButton { kind: "cancel"; text: "Huỷ"; onClicked: root.close() }
-            AppDialogButton {
-                objectName: "recurrenceDone"
-                text: "Xong"
-                onClicked: {
-                    if (root.sheet)
-                        root.sheet.closeWith(recurrence.result())
+    // The footer stays in view however long the list above it is.
+    footerItems: [
+        Rectangle { width: root.width; height: 1; color: AppTheme.divider },
+        Item {
+            width: root.width
+            height: 68
+            Text {
+                objectName: "recurrenceSummary"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: buttons.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: recurrence.summary
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                AppDialogButton { kind: "cancel"; text: "Huỷ"; onClicked: root.close() }
+                AppDialogButton {
+                    objectName: "recurrenceDone"
+                    text: "Xong"
+                    onClicked: {
+                        if (root.sheet)
+                            root.sheet.closeWith(recurrence.result())
+                    }
                 }
             }
         }
-    }
+    ]
 }

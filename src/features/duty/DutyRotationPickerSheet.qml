@@ -130,48 +130,51 @@ LeavePickerShell {
     }
 
     Item { width: root.width; height: 8 }
-    Rectangle { width: root.width; height: 1; color: AppTheme.divider }
-    Item {
-        width: root.width
-        height: 68
-        visible: !(rotation.picking !== 0 && (rotation.loading || rotation.failed))
-        Text {
-            objectName: "rotationCount"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: rotation.picking === 0 ? rotation.countText : rotation.pickingLabel
-            textFormat: Text.PlainText
-            color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-        }
-        Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppDialogButton {
-                kind: "cancel"
-                text: rotation.picking === 0 ? "Huỷ" : "Quay lại"
-                onClicked: {
-                    if (rotation.picking === 0) {
-                        root.close()
-                    } else {
-                        search.text = ""
-                        rotation.backToOverview()
+    // The footer stays in view however long the list above it is.
+    footerItems: [
+        Rectangle { width: root.width; height: 1; color: AppTheme.divider },
+        Item {
+            width: root.width
+            height: 68
+            visible: !(rotation.picking !== 0 && (rotation.loading || rotation.failed))
+            Text {
+                objectName: "rotationCount"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: rotation.picking === 0 ? rotation.countText : rotation.pickingLabel
+                textFormat: Text.PlainText
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                AppDialogButton {
+                    kind: "cancel"
+                    text: rotation.picking === 0 ? "Huỷ" : "Quay lại"
+                    onClicked: {
+                        if (rotation.picking === 0) {
+                            root.close()
+                        } else {
+                            search.text = ""
+                            rotation.backToOverview()
+                        }
                     }
                 }
-            }
-            AppDialogButton {
-                objectName: "rotationDone"
-                visible: rotation.picking === 0
-                enabled: rotation.canFinish
-                text: "Xong"
-                onClicked: if (root.sheet) root.sheet.closeWith(rotation.result())
+                AppDialogButton {
+                    objectName: "rotationDone"
+                    visible: rotation.picking === 0
+                    enabled: rotation.canFinish
+                    text: "Xong"
+                    onClicked: if (root.sheet) root.sheet.closeWith(rotation.result())
+                }
             }
         }
-    }
+    ]
 
     // A weekday opens with an empty search.
     Connections {

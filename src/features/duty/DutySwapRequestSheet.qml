@@ -82,56 +82,59 @@ LeavePickerShell {
     }
 
     Item { width: root.width; height: 8 }
-    Rectangle { width: root.width; height: 1; color: AppTheme.divider }
+    // The footer stays in view however long the list above it is.
+    footerItems: [
+        Rectangle { width: root.width; height: 1; color: AppTheme.divider },
 
-    // The footer: the summary, the way back (or out) and the step's button.
-    Item {
-        width: root.width
-        height: 68
-        Text {
-            objectName: "swapSummary"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.right: buttons.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: swap.summary
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppDialogButton {
-                objectName: "swapSecondary"
-                kind: "cancel"
-                readonly property bool goesBack: swap.step === DutySwapSheetState.Colleague && !swap.openedWithDay
-                text: goesBack ? "Quay lại" : "Huỷ"
-                onClicked: goesBack ? swap.back() : root.close()
+        // The footer: the summary, the way back (or out) and the step's button.
+        Item {
+            width: root.width
+            height: 68
+            Text {
+                objectName: "swapSummary"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: buttons.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: swap.summary
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
             }
-            AppDialogButton {
-                id: primary
-                objectName: "swapPrimary"
-                readonly property bool sending: swap.step === DutySwapSheetState.Colleague
-                text: swap.busy ? "" : (sending ? "Gửi yêu cầu" : "Tiếp tục")
-                enabled: sending ? swap.canSend : swap.canContinue
-                onClicked: sending ? swap.send() : swap.next()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    visible: swap.busy
-                    running: swap.busy
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                AppDialogButton {
+                    objectName: "swapSecondary"
+                    kind: "cancel"
+                    readonly property bool goesBack: swap.step === DutySwapSheetState.Colleague && !swap.openedWithDay
+                    text: goesBack ? "Quay lại" : "Huỷ"
+                    onClicked: goesBack ? swap.back() : root.close()
+                }
+                AppDialogButton {
+                    id: primary
+                    objectName: "swapPrimary"
+                    readonly property bool sending: swap.step === DutySwapSheetState.Colleague
+                    text: swap.busy ? "" : (sending ? "Gửi yêu cầu" : "Tiếp tục")
+                    enabled: sending ? swap.canSend : swap.canContinue
+                    onClicked: sending ? swap.send() : swap.next()
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 16
+                        height: 16
+                        visible: swap.busy
+                        running: swap.busy
+                    }
                 }
             }
         }
-    }
+    ]
 }

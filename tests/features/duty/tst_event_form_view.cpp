@@ -199,8 +199,8 @@ private Q_SLOTS:
         click(test::shownItems(picker, u"participantRow"_s).first());
         QTRY_COMPARE(test::findItem(picker, u"participantsDone"_s)->property("text").toString(), u"Xong (1)"_s);
         grab(u"event_form_participants.png"_s);
-        // The footer scrolls with the list: press "Xong" where it is.
-        QVERIFY(QMetaObject::invokeMethod(test::findItem(picker, u"participantsDone"_s), "clicked"));
+        // However long the list, "Xong" stays in view under it and takes a real click.
+        click(test::findItem(picker, u"participantsDone"_s));
         QTRY_VERIFY(!test::findItem(m_window->contentItem(), u"participantsPicker"_s));
         QTRY_COMPARE(one(u"eventFormMembers"_s)->property("text").toString(), u"1 người được mời"_s);
         QCOMPARE(all(u"eventFormMemberChip"_s).size(), 1);

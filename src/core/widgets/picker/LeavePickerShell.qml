@@ -23,15 +23,6 @@ Item {
 
     signal closeRequested()
 
-    // Scrolls the body so that `item` (inside it) is in view, e.g. when it takes keyboard focus.
-    function ensureVisible(item) {
-        const top = item.mapToItem(bodyColumn, 0, 0).y
-        if (top < bodyFlick.contentY)
-            bodyFlick.contentY = top
-        else if (top + item.height > bodyFlick.contentY + bodyFlick.height)
-            bodyFlick.contentY = Math.min(top + item.height - bodyFlick.height, bodyFlick.contentHeight - bodyFlick.height)
-    }
-
     function close() {
         if (shell.sheet)
             shell.sheet.close()
@@ -145,6 +136,8 @@ Item {
             id: bodyColumn
             width: bodyFlick.width
         }
+        // Whatever takes the keyboard focus in the body scrolls into view.
+        FocusInView { flickable: bodyFlick }
     }
 
     Column {
