@@ -21,7 +21,7 @@ LeavePickerShell {
     ParticipantsSheetState { id: participants }
 
     Item { width: root.width; height: 10 }
-    TextField {
+    PickerSearchField {
         objectName: "participantsSearch"
         x: 16
         width: root.width - 32

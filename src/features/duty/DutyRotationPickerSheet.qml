@@ -78,7 +78,7 @@ LeavePickerShell {
         visible: rotation.picking !== 0 && !rotation.loading && !rotation.failed
         width: root.width
         spacing: 0
-        TextField {
+        PickerSearchField {
             id: search
             objectName: "rotationSearch"
             x: 16
