@@ -34,12 +34,13 @@ supabase::PostgrestQuery pageQuery(const QString &groupId, const QString &start,
 
 QCoro::Task<Result<QList<QJsonObject>>> PeriodReader::read(QString groupId, QDate first, QDate last, QString columns)
 {
-    if (!supabase::supabaseClient())
-        co_return noClient();
     const QString start = periodStartUtc(first);
     const QString end = periodEndUtc(last);
     QList<QJsonObject> rows;
     for (qint64 from = 0;; from += kPageSize) {
+        // The client goes at sign-out and shutdown, also between two pages of a long period.
+        if (!supabase::supabaseClient())
+            co_return noClient();
         const supabase::PostgrestQuery q = pageQuery(groupId, start, end, columns, from);
         const Result<supabase::PostgrestResponse> r = co_await q.execute();
         if (!r)
