@@ -1,0 +1,90 @@
+// The update card and the what's-new page offscreen in the main window against the local backend,
+// whose manifest names the running version: the card's module loads after the first frame and stays
+// hidden; "/whats-new" lists the published release as the one in use. The grabs are kept as artefacts.
+#include "app_view_fixture.h"
+#include "app/secondary_windows.h"
+#include "features/updates/banner/desktop_update_notifier.h"
+#include "router/app_router.h"
+#include "router/router_provider.h"
+
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
+
+class TestUpdatesView : public QObject
+{
+    Q_OBJECT
+    test::DevBackendProcess m_backend;
+    std::unique_ptr<MainWindowApp> m_app;
+
+    QQuickItem *find(QQuickItem *in, const QString &name) { return test::findItem(in, name); }
+    bool shown(QQuickWindow *w, const QString &name) { return test::isShown(find(w->contentItem(), name)); }
+    AppRouter *router() { return m_app->scope().container().read(routerProvider).get(); }
+    QStringList texts(QQuickItem *in, const QString &name)
+    {
+        QStringList out;
+        const QList<QQuickItem *> items = in->findChildren<QQuickItem *>(name);
+        for (QQuickItem *i : items) {
+            if (test::isShown(i))
+                out << i->property("text").toString();
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
+    void init()
+    {
+        QVERIFY(m_backend.resetData());
+        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+    }
+    void cleanup()
+    {
+        if (!m_app)
+            return;
+        if (AuthController *auth = m_app->scope().container().read(authControllerProvider).get())
+            QCoro::waitFor(auth->signOut());
+        QTRY_VERIFY(shown(m_app->window(), u"loginPage"_s));
+        shutdownSecondaryWindows();
+        m_app.reset();
+    }
+
+    void cardLoadsAfterTheFirstFrameAndStaysHidden()
+    {
+        m_app = std::make_unique<MainWindowApp>();
+        QQuickWindow *w = test::startSignedIn(*m_app);
+        QVERIFY(w);
+        QTRY_VERIFY(find(w->contentItem(), u"desktopUpdateBanner"_s) != nullptr);
+        QQuickItem *card = find(w->contentItem(), u"updateBannerCard"_s);
+        QVERIFY(card);
+        QVERIFY(!card->isVisible());
+        DesktopUpdateNotifier *notifier = m_app->scope().container().read(desktopUpdateProvider).get();
+        QVERIFY(notifier);
+        QCOMPARE(notifier->phase(), DesktopUpdateNotifier::Phase::Hidden);
+    }
+
+    void whatsNewListsTheReleaseInUse()
+    {
+        m_app = std::make_unique<MainWindowApp>();
+        QQuickWindow *w = test::startSignedIn(*m_app);
+        QVERIFY(w);
+        w->resize(1200, 800);
+        router()->push(u"/whats-new"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"versionCard"_s), 10000);
+        QQuickItem *page = find(w->contentItem(), u"whatsNewPage"_s);
+        QVERIFY(page);
+        QCOMPARE(texts(page, u"versionName"_s), QStringList{u"Phiên bản 0.1.0"_s});
+        QCOMPARE(texts(page, u"versionBadgeText"_s), QStringList{u"Đang dùng"_s});
+        QCOMPARE(texts(page, u"versionTitle"_s), QStringList{u"Bản phát hành đầu tiên"_s});
+        QCOMPARE(texts(page, u"versionBullet"_s).size(), 2);
+        QCOMPARE(texts(page, u"installedVersionLine"_s), QStringList{u"Bạn đang dùng phiên bản 0.1.0"_s});
+        QTest::qWait(300);
+        test::saveArtifact(w->grabWindow(), u"whats_new_wide.png"_s);
+    }
+};
+
+QTEST_MAIN(TestUpdatesView)
+#include "tst_updates_view.moc"
