@@ -26,11 +26,8 @@ class TestUpdatesView : public QObject
     QStringList texts(QQuickItem *in, const QString &name)
     {
         QStringList out;
-        const QList<QQuickItem *> items = in->findChildren<QQuickItem *>(name);
-        for (QQuickItem *i : items) {
-            if (test::isShown(i))
-                out << i->property("text").toString();
-        }
+        for (QQuickItem *i : test::shownItems(in, name))
+            out << i->property("text").toString();
         return out;
     }
 
