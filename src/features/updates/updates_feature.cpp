@@ -11,7 +11,7 @@ FeatureDescriptor updatesFeature()
          QStringLiteral("Có gì mới")},
         // Not a route: the card the routed application lays over its pages, loaded after its first frame.
         {QStringLiteral("DesktopUpdateBanner"), QUrl(QStringLiteral("qrc:/Kestrovane/Updates/DesktopUpdateBanner.qml")),
-         QString()},
+         QStringLiteral("Cập nhật")},
     };
     return d;
 }
