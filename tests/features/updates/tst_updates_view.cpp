@@ -63,6 +63,38 @@ private Q_SLOTS:
         QCOMPARE(notifier->phase(), DesktopUpdateNotifier::Phase::Hidden);
     }
 
+    // A newer release that cannot be verified (no digest) is offered for download, never installed; "Để
+    // sau" puts the card away.
+    void unverifiableReleaseIsOfferedForDownload()
+    {
+        const QByteArray manifest = R"({"versionCode":999,"versionName":"9.9.9","url":"https://updates.example/k-9.9.9.tar.gz"})";
+        QCOMPARE(m_backend.request("POST", u"/storage/v1/object/autoupdate/linux/latest.json"_s, manifest,
+                                   {{"Authorization", "Bearer " + m_backend.serviceRoleToken().toUtf8()}, {"x-upsert", "true"}}),
+                 200);
+        m_app = std::make_unique<MainWindowApp>();
+        QQuickWindow *w = test::startSignedIn(*m_app);
+        QVERIFY(w);
+        w->resize(1200, 800);
+        QTRY_VERIFY(find(w->contentItem(), u"updateBannerCard"_s) != nullptr);
+        DesktopUpdateNotifier *notifier = m_app->scope().container().read(desktopUpdateProvider).get();
+        QVERIFY(notifier);
+        notifier->check();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"updateDownloadButton"_s), 10000);
+        QQuickItem *card = find(w->contentItem(), u"updateBannerCard"_s);
+        QCOMPARE(texts(card, u"updateTitle"_s), QStringList{u"Đã có phiên bản cập nhật mới"_s});
+        QCOMPARE(texts(card, u"updateSubtitle"_s),
+                 QStringList{u"Phiên bản 9.9.9 đã có, nhưng thư mục cài đặt không cho ghi — tải về rồi giải nén đè."_s});
+        QVERIFY(shown(w, u"updateLaterButton"_s));
+        QVERIFY(!shown(w, u"updateInstallButton"_s));
+        QTest::qWait(300);
+        test::saveArtifact(w->grabWindow(), u"update_card_manual.png"_s);
+        QQuickItem *later = find(card, u"updateLaterButton"_s);
+        const QPointF at = later->mapToScene(QPointF(later->width() / 2, later->height() / 2));
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
+        QTRY_COMPARE(notifier->phase(), DesktopUpdateNotifier::Phase::Hidden);
+        QTRY_VERIFY(!card->isVisible());
+    }
+
     void whatsNewListsTheReleaseInUse()
     {
         m_app = std::make_unique<MainWindowApp>();
