@@ -4,6 +4,7 @@
 #include "app_view_fixture.h"
 #include "app/secondary_windows.h"
 #include "features/updates/banner/desktop_update_notifier.h"
+#include "features/updates/manifest/update_available.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 
@@ -61,6 +62,10 @@ private Q_SLOTS:
         DesktopUpdateNotifier *notifier = m_app->scope().container().read(desktopUpdateProvider).get();
         QVERIFY(notifier);
         QCOMPARE(notifier->phase(), DesktopUpdateNotifier::Phase::Hidden);
+        UpdateAvailability *availability = m_app->scope().container().read(updateAvailableProvider).get();
+        QVERIFY(availability);
+        QTest::qWait(300);
+        QVERIFY(!availability->available());
     }
 
     // A newer release that cannot be verified (no digest) is offered for download, never installed; "Để
@@ -93,6 +98,10 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE(notifier->phase(), DesktopUpdateNotifier::Phase::Hidden);
         QTRY_VERIFY(!card->isVisible());
+        // The settings hub's dot on "Lịch sử cập nhật" follows the same manifest.
+        UpdateAvailability *availability = m_app->scope().container().read(updateAvailableProvider).get();
+        QVERIFY(availability);
+        QTRY_VERIFY(availability->available());
     }
 
     void whatsNewListsTheReleaseInUse()
