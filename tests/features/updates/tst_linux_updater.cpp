@@ -1,5 +1,6 @@
 #include "config/deployment.h"
 #include "features/updates/manifest/build_codes.h"
+#include "features/updates/manifest/update_info_service.h"
 #include "features/updates/updater/linux_updater.h"
 #include "features/updates/updater/swap_script.h"
 #include "test_env.h"
@@ -259,6 +260,40 @@ private Q_SLOTS:
         QVERIFY(!(*out)->ok());
         QCOMPARE((*out)->error().kind, Error::Kind::Cancelled);
         QCOMPARE(QDir(LinuxUpdater::downloadFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    // The manifest over HTTP: a history that cannot be read falls back to the latest entry; the check
+    // offers only a newer entry with an address.
+    void manifestFetchAndCheck()
+    {
+        ArchiveServer server;
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        Deployment d = deployment();
+        const Deployment saved = d;
+        d.updateLatestUrl = server.url(u"/linux/latest.json"_s);
+        d.updateHistoryUrl = u"http://127.0.0.1:%1/linux/history.json"_s.arg(closed.serverPort());
+        closed.close(); // nothing listens there any more: refused at once
+        setDeploymentForTesting(d);
+        setInstalledVersionForTesting(u"1.4.0"_s, u"140"_s);
+
+        server.body = R"({"versionCode":150,"versionName":"1.5.0","url":"https://updates.example/k.tar.gz"})";
+        const QList<AppUpdateInfo> history = await(UpdateInfoService::fetchHistory());
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().versionName, u"1.5.0"_s);
+        QCOMPARE(await(LinuxUpdater::checkForUpdate()).value_or(AppUpdateInfo()).versionCode, qint64(150));
+
+        server.body = R"({"versionCode":150,"versionName":"1.5.0"})";
+        QVERIFY(!await(LinuxUpdater::checkForUpdate()).has_value());
+        server.body = R"({"versionCode":140,"versionName":"1.4.0","url":"https://updates.example/k.tar.gz"})";
+        QVERIFY(!await(LinuxUpdater::checkForUpdate()).has_value());
+        server.body = R"({"versionCode":"150"})";
+        QVERIFY(!await(UpdateInfoService::fetchLatest()).has_value());
+        server.status = 500;
+        QVERIFY(await(UpdateInfoService::fetchHistory()).isEmpty());
+
+        setInstalledVersionForTesting({}, {});
+        setDeploymentForTesting(saved);
     }
 
     void shellQuoting()

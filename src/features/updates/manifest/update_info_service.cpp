@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -52,8 +53,11 @@ QCoro::Task<Result<QJsonDocument>> fetchJson(QUrl url)
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        co_return Error::network(reply->errorString());
+    if (reply->error() != QNetworkReply::NoError && status == 0) {
+        // The error's name, not its text: the text repeats the address with its query.
+        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        co_return Error::network(name ? QString::fromLatin1(name) : QStringLiteral("lỗi mạng"));
+    }
     if (status < 200 || status > 299)
         co_return Error::other(QStringLiteral("HTTP %1").arg(status));
     QJsonParseError parseError{};
