@@ -1,15 +1,20 @@
+#include "app/desktop_integration.h"
 #include "app/render_backend.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app/system_tray.h"
 #include "brand_fonts.h"
+#include "features/updates/manifest/update_info_service.h"
+#include "services/desktop/desktop_entry_service.h"
+#include "services/desktop/tray_service.h"
 #include "services/sound/asset_directory.h"
 #include "utils/app_identity.h"
 #include "utils/local_time_zone.h"
 #include "windows/window_dispatch.h"
 #include "windows/window_registry.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -56,6 +61,22 @@ private:
     QWindow *m_window;
 };
 
+// The program's own desktop steps after the first frame: the what's-new check, the desktop entry and
+// icons in the user's home, autostart and the tray. Only the program runs them, never a test.
+void installDesktopSteps()
+{
+    DesktopIntegrationSteps &steps = desktopIntegrationSteps();
+    steps.startUpdateCheck = [] { UpdateInfoService::checkAndNotify(); };
+    steps.ensureDesktopEntry = [] { return LinuxDesktopEntryService::ensureInstalled(); };
+    steps.applyAutostartDefault = [] { return AutostartService::applyDefaultOnFirstRun(); };
+    steps.startAutostartUpdate = [] { AutostartService::ensureUpToDate(); };
+    steps.initTray = []() -> QCoro::Task<> {
+        TrayService::instance().init();
+        co_return;
+    };
+    TrayService::setTrayFactory([] { return std::make_unique<SystemTray>(); });
+}
+
 } // namespace
 } // namespace kv
 
@@ -65,12 +86,14 @@ int main(int argc, char *argv[])
     sinceStart.start();
     kv::pinLocalTimeZone();
 
-    QGuiApplication app(argc, argv);
+    // A widgets application: the tray icon and its menu are widgets. It costs the first frame no more
+    // than the GUI application did (bench/startup_bench).
+    QApplication app(argc, argv);
     kv::applyApplicationIdentity();
     // The name a window without a title of its own shows (the splash's), the window icon and the
     // desktop entry the window belongs to.
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrovane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrovane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrovane.kestrovane"));
     // The icon is read as the PNG it is: a QIcon made from a file name would load every image format
     // plugin before the first frame.
     if (const QString logo = kv::assetPath(QStringLiteral("logo/app_logo.png")); !logo.isEmpty()) {
@@ -90,6 +113,7 @@ int main(int argc, char *argv[])
     if (kv::windowKindFor(self ? self->argument : QString()) != kv::WindowKind::Main)
         return 1;
 
+    kv::installDesktopSteps();
     kv::MainWindowApp mainWindow(sinceStart);
     QObject::connect(&mainWindow, &kv::MainWindowApp::rootViewLoaded, &app, [&mainWindow] {
         QQuickWindow *window = mainWindow.window();

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Window
 import QtQml.Models
 import Kestrovane.Views
 import Kestrovane.App
@@ -71,6 +72,22 @@ Item {
             routeExtra: extra
             router: routed.router
         }
+    }
+
+    // The update card over every page. Its module loads after the routed application's first frame, so the
+    // card never delays it; a press outside the card reaches the page below.
+    Loader {
+        id: updateBanner
+        objectName: "updateBannerLoader"
+        anchors.fill: parent
+        active: false
+        asynchronous: true
+        source: active ? Frame.pageUrl("DesktopUpdateBanner") : ""
+    }
+    Connections {
+        target: routed.Window.window
+        enabled: !updateBanner.active
+        function onFrameSwapped() { updateBanner.active = true }
     }
 
     // Above everything, but it takes only the back button: other presses reach the pages below.

@@ -18,6 +18,7 @@
 #include "features/settings/settings_feature.h"
 #include "features/tasks/tasks_feature.h"
 #include "features/topics/topics_feature.h"
+#include "features/updates/updates_feature.h"
 #include "features/viewers/viewers_feature.h"
 
 namespace kv {
@@ -44,6 +45,7 @@ const std::vector<FeatureDescriptor> &appFeatures()
         settingsFeature(),
         adminFeature(),
         assistantFeature(),
+        updatesFeature(),
     };
     return features;
 }
@@ -84,7 +86,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("WhatsNewPage"), QStringLiteral("Có gì mới")},
         {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
         {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},
     };

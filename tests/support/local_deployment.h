@@ -25,6 +25,8 @@ inline void useLocalDeployment(int port)
     d.backendUrl = withPort(d.backendUrl, port);
     d.apiBaseUrl = withPort(d.apiBaseUrl, port);
     d.erpBaseUrl = withPort(d.erpBaseUrl, port);
+    d.updateLatestUrl = withPort(d.updateLatestUrl, port);
+    d.updateHistoryUrl = withPort(d.updateHistoryUrl, port);
     setDeploymentForTesting(d);
     QSettings().clear();
     for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation})

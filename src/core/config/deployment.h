@@ -21,6 +21,7 @@ struct Deployment
     bool erpAllowHttp = false; // plain http to the ERP (the local stand-in only)
     QString updateLatestUrl;
     QString updateHistoryUrl;
+    bool updateAllowHttp = false; // release archives over plain http (the local stand-in only)
     QString callAppId;
     QString boardGroupId;
 };

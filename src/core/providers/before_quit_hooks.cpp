@@ -92,13 +92,18 @@ bool BeforeQuitHooks::run(qint64 maxWaitMs)
     return state->pending == 0;
 }
 
-void BeforeQuitHooks::runBeforeQuit()
+void BeforeQuitHooks::runBeforeQuit(qint64 maxWaitMs)
 {
     HookList &l = hookList();
     if (l.ranBeforeQuit)
         return;
     l.ranBeforeQuit = true;
-    run(kQuitWaitMs);
+    run(maxWaitMs);
+}
+
+void BeforeQuitHooks::allowAnotherQuitRunForTesting()
+{
+    hookList().ranBeforeQuit = false;
 }
 
 } // namespace kv

@@ -28,8 +28,10 @@ public:
     // Starts every hook and runs the event loop (user input excluded) until all have completed or
     // maxWaitMs have passed on the process clock. Returns whether all completed.
     static bool run(qint64 maxWaitMs);
-    // run(kQuitWaitMs), once per process.
-    static void runBeforeQuit();
+    // run(maxWaitMs), once per process (the tray's "Thoát hẳn" waits 2 s, the plain quit kQuitWaitMs).
+    static void runBeforeQuit(qint64 maxWaitMs = kQuitWaitMs);
+    // Tests: let runBeforeQuit run again.
+    static void allowAnotherQuitRunForTesting();
 
     BeforeQuitHooks() = delete;
 };

@@ -2,6 +2,7 @@
 
 #include "features/auth/providers/auth_controller.h"
 #include "features/settings/hub/text_scale_steps.h"
+#include "features/updates/manifest/update_available.h"
 #include "providers/current_user.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,14 @@ SettingsHub::SettingsHub(Ref &ref, QObject *parent) : QObject(parent)
         connect(m_theme, &ThemeModeController::modeChanged, this, &SettingsHub::themeChanged);
     if (m_scale)
         connect(m_scale, &TextScaleController::scaleChanged, this, &SettingsHub::textScaleChanged);
+    m_updates = ref.read(updateAvailableProvider).get();
+    if (m_updates)
+        connect(m_updates, &UpdateAvailability::availableChanged, this, &SettingsHub::updateAvailableChanged);
+}
+
+bool SettingsHub::updateAvailable() const
+{
+    return m_updates && m_updates->available();
 }
 
 QString SettingsHub::displayName() const

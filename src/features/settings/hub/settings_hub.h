@@ -13,6 +13,7 @@
 namespace kv {
 
 class AuthController;
+class UpdateAvailability;
 
 // What the settings hub shows and changes: the signed-in profile's card, the theme and text size with
 // their labels, the flags of the "Thông báo" and "Lịch sử cập nhật" rows, the version line, and
@@ -32,7 +33,7 @@ class SettingsHub : public QObject
     Q_PROPERTY(int scaleIndex READ scaleIndex NOTIFY textScaleChanged)
     Q_PROPERTY(QString scaleLabel READ scaleLabel NOTIFY textScaleChanged)
     Q_PROPERTY(bool notificationsBlocked READ notificationsBlocked CONSTANT)
-    Q_PROPERTY(bool updateAvailable READ updateAvailable CONSTANT)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
 public:
@@ -51,8 +52,8 @@ public:
     QString scaleLabel() const;
     // The desktop's notification service reports no blocking this program could read.
     bool notificationsBlocked() const { return false; }
-    // No update source yet: never a dot.
-    bool updateAvailable() const { return false; }
+    // The manifest names a release newer than the one installed.
+    bool updateAvailable() const;
     // "Kestrovane • Phiên bản " followed by version+build ("1.4.2+57"), or nothing behind the prefix.
     QString versionText() const;
 
@@ -71,12 +72,14 @@ Q_SIGNALS:
     void profileChanged();
     void themeChanged();
     void textScaleChanged();
+    void updateAvailableChanged();
 
 private:
     std::optional<Profile> m_profile;
     QPointer<ThemeModeController> m_theme;
     QPointer<TextScaleController> m_scale;
     QPointer<AuthController> m_auth;
+    QPointer<UpdateAvailability> m_updates;
 };
 
 // One hub state per window, alive while a hub page shows.

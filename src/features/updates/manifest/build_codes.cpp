@@ -1,0 +1,100 @@
+#include "features/updates/manifest/build_codes.h"
+
+#include <QCoreApplication>
+
+namespace kv {
+
+namespace {
+
+struct InstalledOverride
+{
+    QString version;
+    QString buildNumber;
+};
+
+InstalledOverride &installedOverride()
+{
+    static InstalledOverride o;
+    return o;
+}
+
+bool isDecimal(QStringView part)
+{
+    qsizetype i = 0;
+    if (i < part.size() && (part.at(i) == u'+' || part.at(i) == u'-'))
+        ++i;
+    if (i == part.size())
+        return false;
+    for (; i < part.size(); ++i) {
+        if (part.at(i) < u'0' || part.at(i) > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<qint64> fourPartCode(const QString &version)
+{
+    const QStringList parts = version.split(u'.');
+    if (parts.size() < 4)
+        return std::nullopt;
+    static constexpr qint64 kWeights[4] = {100000000, 1000000, 10000, 1};
+    qint64 code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QString part = parts.at(i).trimmed();
+        qint64 n = 0;
+        if (isDecimal(part)) {
+            bool ok = false;
+            n = part.toLongLong(&ok);
+            if (!ok)
+                return std::nullopt; // a number too large for 64 bits
+        }
+        qint64 weighted = 0;
+        if (__builtin_mul_overflow(n, kWeights[i], &weighted) || __builtin_add_overflow(code, weighted, &code))
+            return std::nullopt;
+    }
+    return code;
+}
+
+qint64 codeOf(const AppUpdateInfo &entry)
+{
+    if (entry.versionFull) {
+        if (const std::optional<qint64> code = fourPartCode(*entry.versionFull))
+            return *code;
+    }
+    return entry.versionCode;
+}
+
+qint64 buildOf(const QString &version, const QString &buildNumber)
+{
+    bool ok = false;
+    const qint64 build = buildNumber.trimmed().toLongLong(&ok);
+    if (ok && build > 0)
+        return build;
+    return fourPartCode(version).value_or(0);
+}
+
+QString installedVersion()
+{
+    const InstalledOverride &o = installedOverride();
+    return o.version.isEmpty() ? QCoreApplication::applicationVersion() : o.version;
+}
+
+QString installedBuildNumber()
+{
+    const InstalledOverride &o = installedOverride();
+    return o.version.isEmpty() ? QStringLiteral(KESTROVANE_BUILD_NUMBER) : o.buildNumber;
+}
+
+qint64 installedBuild()
+{
+    return buildOf(installedVersion(), installedBuildNumber());
+}
+
+void setInstalledVersionForTesting(const QString &version, const QString &buildNumber)
+{
+    installedOverride() = {version, buildNumber};
+}
+
+} // namespace kv
