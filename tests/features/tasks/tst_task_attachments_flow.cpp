@@ -11,6 +11,7 @@
 #include "features/tasks/attachments/html_viewer_state.h"
 #include "features/tasks/attachments/task_attachments_state.h"
 #include "providers/current_user.h"
+#include "providers/profiles_providers.h"
 #include "services/files/external_launcher.h"
 #include "services/files/file_download_service.h"
 #include "widgets/toast_controller.h"
@@ -261,6 +262,33 @@ private Q_SLOTS:
         s.remove(s.cardsModel().index(1).data(AttachmentCardsModel::IdRole).toString());
         QVERIFY(QTest::qWaitFor([&] { return s.cardsModel().rowCount() == 1; }, 10000));
         QCOMPARE(rows(taskId(2)).at(0).toObject().value(u"file_name"_s).toString(), u"cua-ban.pdf"_s);
+    }
+
+    void aTappedVideoOpensAtItsPlaceAmongPicturesAndVideos()
+    {
+        QVERIFY(m.open());
+        const QString me = *m.fx.container->read(currentUserIdProvider);
+        const QStringList names{u"a.png"_s, u"b.jpg"_s, u"r.pdf"_s, u"v.mp4"_s};
+        for (const QString &name : names)
+            KV_VERIFY_DONE(m.actions().addAttachment(taskId(2), me, name, 5, std::nullopt, u"https://cdn.example/"_s + name));
+        TaskAttachmentsState s;
+        s.setTaskId(taskId(2));
+        s.attach(m.fx.container.get());
+        QVERIFY(QTest::qWaitFor([&] { return s.cardsModel().rowCount() == 4; }, 10000));
+        // The gallery is the pictures and the video; the entries carry the uploader's name.
+        int index = -1;
+        QList<TaskMediaEntry> entries = s.mediaEntriesFor(s.attachments().at(3), &index);
+        QCOMPARE(index, 2);
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries.at(2).isVideo);
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto all = m.fx.container->read(allProfilesProvider);
+            return all && all->hasValue();
+        }, 10000));
+        entries = s.mediaEntriesFor(s.attachments().at(3), &index);
+        const auto profile = m.fx.container->read(currentProfileProvider);
+        QVERIFY(profile && *profile);
+        QCOMPARE(entries.at(0).senderName, (*profile)->displayName());
     }
 
     void downloadButtonFollowsItsStates()
