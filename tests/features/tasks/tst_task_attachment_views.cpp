@@ -172,6 +172,44 @@ private Q_SLOTS:
         grab(u"attachments_cards.png"_s);
     }
 
+    void addingALinkThroughTheMenu()
+    {
+        QVERIFY(m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), u"an.nguyen"_s) && m.fx.waitReady());
+        setClock(nullptr);
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "Item { TaskAttachmentsState { id: s; taskId: \"" + taskId(2).toLatin1() + "\" }\n"
+                               "  AddAttachmentMenu { x: 20; y: 20; attachments: s }\n"
+                               "  AttachmentsBody { y: 80; width: 600; attachments: s } }";
+        QVERIFY(show(qml));
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"attachmentsEmpty"_s).isEmpty(), 10000);
+        QQuickItem *button = named(u"addAttachmentButton"_s).value(0);
+        QVERIFY(button);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, button->mapToScene(QPointF(10, 10)).toPoint());
+        QQuickItem *overlay = m_view->window.contentItem()->parentItem() ? m_view->window.contentItem()->parentItem()
+                                                                          : m_view->window.contentItem();
+        QTRY_VERIFY(shownTexts(overlay).join(u'|').contains(u"Tải file HTML lên"_s));
+        const QString menu = shownTexts(overlay).join(u'|');
+        QVERIFY(menu.indexOf(u"Tải file HTML lên"_s) < menu.indexOf(u"Dán link"_s));
+        QVERIFY(menu.indexOf(u"Dán link"_s) < menu.indexOf(u"Tải tệp lên"_s));
+        QVERIFY(menu.contains(u"Lưu liên kết tới trang ngoài"_s));
+        grab(u"attachments_menu.png"_s);
+        QQuickItem *linkItem = nullptr;
+        for (QQuickItem *i : shownItems(overlay, QString()))
+            if (i->inherits("QQuickMenuItem") && i->property("text").toString() == u"Dán link"_s)
+                linkItem = i;
+        QVERIFY(linkItem);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, linkItem->mapToScene(QPointF(20, 20)).toPoint());
+        QTRY_VERIFY(!shownItems(overlay, u"linkField"_s).isEmpty());
+        QVERIFY(shownTexts(overlay).join(u'|').contains(u"Nhập đường dẫn tới trang web"_s));
+        QQuickItem *field = shownItems(overlay, u"linkField"_s).first();
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("text", u"example.com/a"_s);
+        QTest::keyClick(&m_view->window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(named(u"attachmentCard"_s).size(), 1, 10000);
+        QVERIFY(textOf(named(u"attachmentCard"_s).first()).contains(u"example.com"_s));
+        QVERIFY(textOf(named(u"attachmentCard"_s).first()).contains(u"Liên kết"_s));
+    }
+
     void commentAttachmentsByKind()
     {
         const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"

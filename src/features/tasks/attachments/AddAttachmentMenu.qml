@@ -78,6 +78,14 @@ Item {
     Menu {
         id: menu
         objectName: "addAttachmentItems"
+        width: 320
+        background: Rectangle {
+            implicitWidth: 320
+            radius: AppTheme.menuRadius
+            color: AppTheme.menuSurface
+            border.width: 1
+            border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.8)
+        }
         AddMenuItem {
             text: "Tải file HTML lên"; subtitle: "Trang HTML đã soạn sẵn, mở bằng tab mới"; iconName: "file-document"
             onTriggered: root.run("html")
