@@ -172,6 +172,36 @@ private Q_SLOTS:
         QCOMPARE(open.items.at(0).id, u"task-1"_s);
     }
 
+    void descriptionImagesNameTheirPoster_data()
+    {
+        QTest::addColumn<QJsonObject>("people");
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("assigner") << QJsonObject{{u"assigner"_s, QJsonObject{{u"id"_s, u"p1"_s}, {u"display_name"_s, u"Giao"_s}}},
+                                                 {u"creator"_s, QJsonObject{{u"id"_s, u"p2"_s}, {u"display_name"_s, u"Tạo"_s}}}}
+                                  << u"Giao"_s;
+        QTest::newRow("creator") << QJsonObject{{u"creator"_s, QJsonObject{{u"id"_s, u"p2"_s}, {u"display_name"_s, u"Tạo"_s}}}}
+                                 << u"Tạo"_s;
+        QTest::newRow("nobody known") << QJsonObject{} << u"Mô tả nhiệm vụ"_s;
+    }
+    void descriptionImagesNameTheirPoster()
+    {
+        QFETCH(QJsonObject, people);
+        QJsonObject row{{u"id"_s, u"t1"_s}, {u"title"_s, u"Việc"_s}, {u"created_by"_s, u"p2"_s},
+                        {u"created_at"_s, u"2025-03-05T01:00:00Z"_s}};
+        for (auto it = people.begin(); it != people.end(); ++it)
+            row.insert(it.key(), it.value());
+        const std::optional<Task> task = Task::fromJson(row);
+        QVERIFY(task);
+        const QList<TaskMediaEntry> entries = descriptionMediaEntries(*task, {u"https://x/1.png"_s, u"https://x/2.png"_s});
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1).name, u"mo-ta-2.jpg"_s);
+        QCOMPARE(entries.at(1).mime, u"image/jpeg"_s);
+        QCOMPARE(entries.at(1).size, qint64(0));
+        QVERIFY(!entries.at(1).isVideo);
+        QCOMPARE(entries.at(1).createdAt, task->createdAt());
+        QTEST(entries.at(0).senderName, "sender");
+    }
+
     void commentAttachmentLists_data()
     {
         QTest::addColumn<QString>("text");

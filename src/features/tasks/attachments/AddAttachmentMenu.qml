@@ -79,6 +79,7 @@ Item {
         id: menu
         objectName: "addAttachmentItems"
         width: 320
+        onClosed: if (!later.running) button.forceActiveFocus()
         background: Rectangle {
             implicitWidth: 320
             radius: AppTheme.menuRadius
@@ -110,5 +111,7 @@ Item {
     Connections {
         target: linkLoader.item as LinkDialog
         function onSubmitted(text: string) { root.attachments.addLink(text) }
+        // Focus goes back to the button that opened the dialog.
+        function onClosed() { button.forceActiveFocus() }
     }
 }
