@@ -2,6 +2,7 @@
 // their toasts and busy flags, the remove button of the uploader only; the download button's states
 // against a loopback file server; and the in-app HTML viewer's fetch with its scheme rule, size cap and
 // time-out.
+#include "local_deployment.h"
 #include "loopback_file_server.h"
 #include "task_actions_fixture.h"
 #include "test_env.h"
@@ -18,6 +19,8 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -240,6 +243,36 @@ private Q_SLOTS:
         QCOMPARE(stored.at(1).toObject().value(u"file_name"_s).toString(), u"c.aac"_s);
         const QStringList failures = m_toasts.filter(u"thất bại"_s);
         QCOMPARE(failures, QStringList{u"Tải \"b.pdf\" lên thất bại: mất kết nối"_s});
+    }
+
+    void aDroppedFileIsStreamedToTheObjectStore()
+    {
+        QVERIFY(m.open());
+        Deployment d = builtInDeployment();
+        d.objectStoreEndpoint = withPort(d.objectStoreEndpoint, m.backend.baseUrl().port());
+        d.objectStorePublicBaseUrl = withPort(d.objectStorePublicBaseUrl, m.backend.baseUrl().port());
+        setDeploymentForTesting(d);
+        attachmentServices().dropUpload = {}; // the real object store client
+        TaskAttachmentsState s;
+        s.setTaskId(taskId(2));
+        s.attach(m.fx.container.get());
+        QVERIFY(loaded(s));
+        const QByteArray bytes = QByteArray("Báo cáo tuần\n").repeated(5000);
+        s.dropFiles({QUrl::fromLocalFile(file(u"bao cao.txt"_s, bytes))});
+        QVERIFY(QTest::qWaitFor([&] { return !s.uploading(); }, 15000));
+        setDeploymentForTesting(builtInDeployment());
+        QVERIFY2(m_toasts.filter(u"thất bại"_s).isEmpty(), qPrintable(m_toasts.join(u'\n')));
+        const QJsonObject row = rows(taskId(2)).at(0).toObject();
+        QCOMPARE(row.value(u"file_name"_s).toString(), u"bao cao.txt"_s);
+        QCOMPARE(row.value(u"file_size"_s).toInteger(), bytes.size());
+        QCOMPARE(row.value(u"mime_type"_s).toString(), u"text/plain"_s);
+        // The stored object answers at its public address with its bytes and type.
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(row.value(u"url"_s).toString())));
+        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->readAll(), bytes);
+        QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/plain"_s));
+        delete reply;
     }
 
     void onlyTheUploaderMayRemove()
