@@ -413,6 +413,9 @@ private Q_SLOTS:
         dl.setUrl(m_server->url(path).toString());
         dl.setFileName(name);
         QVERIFY(!dl.downloadName().contains(u'/'));
+        // The save dialog proposes the same one name inside the folder it opens in.
+        QCOMPARE(QFileInfo(dl.suggestedSaveUrl().toLocalFile()).absolutePath(),
+                 QFileInfo(dl.suggestedSaveFolder().toLocalFile()).absoluteFilePath());
         dl.press();
         QVERIFY(QTest::qWaitFor([&] { return dl.state() == AttachmentDownload::Downloaded; }, 10000));
         QVERIFY2(dl.localPath().startsWith(m_files->attachmentsDir() + u'/'), qPrintable(dl.localPath()));

@@ -33,6 +33,7 @@ Item {
                 dl.saveFailed()
                 return
             }
+            dialog.currentFolder = dl.suggestedSaveFolder()
             dialog.selectedFile = dl.suggestedSaveUrl()
             dialog.open()
         }

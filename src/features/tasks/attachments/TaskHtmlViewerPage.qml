@@ -122,7 +122,5 @@ Rectangle {
         }
     }
 
-    Keys.onEscapePressed: page.back()
-
     ImageViewer { id: zoom }
 }

@@ -74,12 +74,24 @@ QString AttachmentDownload::downloadName() const
     return safeBaseName(name);
 }
 
+namespace {
+
+QString saveFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
+} // namespace
+
 QUrl AttachmentDownload::suggestedSaveUrl() const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(folder + u'/' + downloadName());
+    return QUrl::fromLocalFile(saveFolder() + u'/' + downloadName());
+}
+
+QUrl AttachmentDownload::suggestedSaveFolder() const
+{
+    return QUrl::fromLocalFile(saveFolder());
 }
 
 std::optional<QString> AttachmentDownload::existingCopy()

@@ -65,6 +65,7 @@ public:
 
     // Where the save dialog starts: the downloaded name in the user's downloads folder.
     Q_INVOKABLE QUrl suggestedSaveUrl() const;
+    Q_INVOKABLE QUrl suggestedSaveFolder() const;
     // Looks for an earlier copy (done once the view is complete, or by hosts without QML).
     Q_INVOKABLE void lookup();
     Q_INVOKABLE void press();
