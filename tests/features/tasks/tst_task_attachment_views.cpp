@@ -246,6 +246,38 @@ private Q_SLOTS:
         grab(u"comment_attachments.png"_s);
     }
 
+    void commentFileCardDownloadsThenOpens()
+    {
+        LoopbackFileServer server;
+        QVERIFY(server.listen());
+        server.serve(u"/f/so-lieu.xlsx"_s, {200, QByteArray(20000, 'x'), true, -1, {}});
+        QList<QUrl> opened;
+        tasks::attachmentServices().openUrl = [&opened](const QUrl &u) {
+            opened.append(u);
+            return true;
+        };
+        const QJsonArray one{QJsonObject{{u"url"_s, server.url(u"/f/so-lieu.xlsx"_s).toString()}, {u"type"_s, u"file"_s},
+                                         {u"name"_s, u"Số liệu.xlsx"_s}, {u"size"_s, u"20000"_s}}};
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "Item { property alias list: c.imageUrl\n"
+                               "  CommentImages { id: c; width: 400; taskId: \"t1\" } }";
+        QVERIFY(show(qml));
+        m_view->root->setProperty("list", QString::fromUtf8(QJsonDocument(one).toJson(QJsonDocument::Compact)));
+        QTRY_COMPARE(named(u"commentFileCard"_s).size(), 1);
+        QQuickItem *card = named(u"commentFileCard"_s).first();
+        QVERIFY(textOf(card).contains(u"Số liệu.xlsx"_s));
+        QVERIFY(textOf(card).contains(u"19.5 KB"_s));
+        auto *dl = card->property("download").value<QObject *>();
+        QVERIFY(dl);
+        QCOMPARE(dl->property("tip").toString(), u"Tải xuống"_s);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, 20)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(dl->property("tip").toString(), u"Mở tệp"_s, 10000);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, 20)).toPoint());
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(opened.first().isLocalFile());
+        QVERIFY(opened.first().toLocalFile().startsWith(m_files->attachmentsDir()));
+    }
+
     void htmlViewerShowsFailureAndPage()
     {
         const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\nTaskHtmlViewerPage {}";

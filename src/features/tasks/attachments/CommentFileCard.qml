@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Tasks
@@ -78,12 +77,11 @@ Rectangle {
             color: dl.state === AttachmentDownload.Downloaded ? TaskColors.accent
                  : dl.state === AttachmentDownload.Error ? TaskColors.danger : AppTheme.textSecondary
         }
-        ProgressBar {
+        ProgressRing {
             anchors.centerIn: parent
-            width: 20
             visible: dl.state === AttachmentDownload.Downloading
-            indeterminate: dl.progress <= 0
             value: dl.progress
+            color: TaskColors.accent
         }
     }
     MouseArea {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -67,13 +66,12 @@ Item {
         color: dl.state === AttachmentDownload.Downloaded ? TaskColors.accent
              : dl.state === AttachmentDownload.Error ? TaskColors.danger : AppTheme.textSecondary
     }
-    ProgressBar {
+    ProgressRing {
         objectName: "downloadProgress"
         anchors.centerIn: parent
-        width: 20
         visible: dl.state === AttachmentDownload.Downloading
-        indeterminate: dl.progress <= 0
         value: dl.progress
+        color: TaskColors.accent
     }
     MouseArea {
         id: mouse
