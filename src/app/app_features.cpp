@@ -78,7 +78,6 @@ void installAppFeatures()
 const QHash<QString, QString> &pagesToBuild()
 {
     static const QHash<QString, QString> pages = {
-        {QStringLiteral("TaskHtmlViewerPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},

@@ -43,6 +43,9 @@ FeatureDescriptor tasksFeature()
                     QStringLiteral("Chi tiết nhiệm vụ")});
     d.pages.append({QStringLiteral("TaskFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/form/TaskFormPage.qml")),
                     QStringLiteral("Nhiệm vụ")});
+    d.pages.append({QStringLiteral("TaskHtmlViewerPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/attachments/TaskHtmlViewerPage.qml")),
+                    QStringLiteral("Tài liệu HTML")});
     // The task form's save button in the desktop chrome's top bar.
     d.topBarActions.insert(QStringLiteral("TaskFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Tasks/form/TaskSaveAction.qml")));
     d.badges.insert(kBadgeTaskCount, [](Ref &ref, std::function<void(int)> deliver) {

@@ -1,5 +1,6 @@
 #include "features/chat/attachments/attachment_rules.h"
 
+#include "utils/mime_types.h"
 #include "utils/text/formatters.h"
 
 #include <QBuffer>
@@ -12,55 +13,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QHash<QString, QString> &mimeTable()
+// The types chat knows beyond the shared upload table: presentations, HTML pages and more archives.
+const QHash<QString, QString> &chatOnlyTypes()
 {
-    static const QHash<QString, QString> table = [] {
-        const QList<std::pair<QString, QStringList>> rows = {
-            {u"image/jpeg"_s, {u"jpg"_s, u"jpeg"_s, u"jfif"_s, u"jpe"_s}},
-            {u"image/png"_s, {u"png"_s}},
-            {u"image/gif"_s, {u"gif"_s}},
-            {u"image/webp"_s, {u"webp"_s}},
-            {u"image/heic"_s, {u"heic"_s, u"heif"_s}},
-            {u"image/bmp"_s, {u"bmp"_s}},
-            {u"image/vnd.wap.wbmp"_s, {u"wbmp"_s}},
-            {u"video/mp4"_s, {u"mp4"_s}},
-            {u"video/quicktime"_s, {u"mov"_s}},
-            {u"video/x-msvideo"_s, {u"avi"_s}},
-            {u"video/x-matroska"_s, {u"mkv"_s}},
-            {u"video/webm"_s, {u"webm"_s}},
-            {u"video/x-m4v"_s, {u"m4v"_s}},
-            {u"video/3gpp"_s, {u"3gp"_s}},
-            {u"video/x-ms-wmv"_s, {u"wmv"_s}},
-            {u"video/x-ms-asf"_s, {u"asf"_s}},
-            {u"video/x-flv"_s, {u"flv"_s}},
-            {u"video/mpeg"_s, {u"mpg"_s, u"mpeg"_s}},
-            {u"video/mp2t"_s, {u"ts"_s, u"mts"_s, u"m2ts"_s}},
-            {u"video/ogg"_s, {u"ogv"_s}},
-            {u"audio/mpeg"_s, {u"mp3"_s}},
-            {u"audio/wav"_s, {u"wav"_s}},
-            {u"audio/aac"_s, {u"aac"_s}},
-            {u"audio/m4a"_s, {u"m4a"_s}},
-            {u"application/pdf"_s, {u"pdf"_s}},
-            {u"application/msword"_s, {u"doc"_s}},
-            {u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s, {u"docx"_s}},
-            {u"application/vnd.ms-excel"_s, {u"xls"_s}},
-            {u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s, {u"xlsx"_s}},
-            {u"application/vnd.ms-powerpoint"_s, {u"ppt"_s}},
-            {u"application/vnd.openxmlformats-officedocument.presentationml.presentation"_s, {u"pptx"_s}},
-            {u"text/html"_s, {u"html"_s, u"htm"_s}},
-            {u"text/plain"_s, {u"txt"_s}},
-            {u"text/csv"_s, {u"csv"_s}},
-            {u"application/zip"_s, {u"zip"_s}},
-            {u"application/x-rar-compressed"_s, {u"rar"_s}},
-            {u"application/x-7z-compressed"_s, {u"7z"_s}},
-        };
-        QHash<QString, QString> t;
-        for (const auto &[mime, exts] : rows) {
-            for (const QString &e : exts)
-                t.insert(e, mime);
-        }
-        return t;
-    }();
+    static const QHash<QString, QString> table = {
+        {u"ppt"_s, u"application/vnd.ms-powerpoint"_s},
+        {u"pptx"_s, u"application/vnd.openxmlformats-officedocument.presentationml.presentation"_s},
+        {u"html"_s, u"text/html"_s},
+        {u"htm"_s, u"text/html"_s},
+        {u"rar"_s, u"application/x-rar-compressed"_s},
+        {u"7z"_s, u"application/x-7z-compressed"_s},
+    };
     return table;
 }
 
@@ -68,7 +31,10 @@ const QHash<QString, QString> &mimeTable()
 
 QString mimeFromExt(const QString &ext)
 {
-    return mimeTable().value(ext.toLower(), u"application/octet-stream"_s);
+    const QString lower = ext.toLower();
+    if (const auto it = chatOnlyTypes().constFind(lower); it != chatOnlyTypes().constEnd())
+        return *it;
+    return mimeFromExtension(lower);
 }
 
 QString extensionOf(const QString &fileName)

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
+import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Tasks
@@ -13,6 +14,7 @@ Item {
     id: body
 
     required property TaskDetailState detail
+    property AppRouter router
     property int tab: 0
     readonly property bool wide: Kit.isWideLayout(Window.width)
     signal editRequested()
@@ -136,7 +138,7 @@ Item {
                 onImageTapped: (index) => body.imageTapped(index)
             }
             SubtasksSection { width: parent.width; detail: body.detail }
-            AttachmentsSection { width: parent.width; detail: body.detail }
+            AttachmentsSection { width: parent.width; detail: body.detail; router: body.router }
             CommentsSlot { width: parent.width; detail: body.detail }
         }
     }

@@ -28,6 +28,8 @@ Rectangle {
         onDeleted: if (!page.embedded && page.router && page.router.canPop) page.router.pop()
     }
 
+    TaskMediaLauncher { id: mediaLauncher }
+
     Connections {
         id: firstFrame
         target: page.Window.window
@@ -87,6 +89,8 @@ Rectangle {
             anchors.fill: parent
             visible: detail.hasTask
             detail: detail
+            router: page.router
+            onImageTapped: (index) => mediaLauncher.openDescriptionImage(detail.taskId, index)
             onEditRequested: if (page.router) page.router.push("/tasks/" + encodeURIComponent(detail.taskId) + "/edit")
         }
     }

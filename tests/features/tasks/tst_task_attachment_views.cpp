@@ -1,0 +1,307 @@
+// The attachment views offscreen: the section's body (the empty box, the cards with their subtitles,
+// download buttons and the uploader's cross) against the local backend, a comment's attachments (the
+// thumbnails, the video tile's size, the file card's title) and the in-app HTML viewer (the failed state,
+// a fetched page). Grabs are kept as test artefacts.
+#include "loopback_file_server.h"
+#include "task_actions_fixture.h"
+#include "test_env.h"
+#include "brand_fonts.h"
+#include "quick_find.h"
+#include "state/provider_scope.h"
+#include "views/provider_watch.h"
+#include "features/tasks/attachments/attachment_services.h"
+#include "features/tasks/providers/task_detail_providers.h"
+#include "providers/current_user.h"
+#include "services/files/file_download_service.h"
+#include "widgets/toast_controller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct ViewWindow
+{
+    ProviderScope scope;
+    QQmlApplicationEngine engine;
+    QQuickWindow window;
+    QPointer<QQuickItem> root;
+
+    ~ViewWindow()
+    {
+        if (root)
+            root->setParentItem(nullptr);
+        delete root.data();
+    }
+};
+
+QString textOf(QQuickItem *item)
+{
+    return item ? shownTexts(item).join(u" | "_s) : QString();
+}
+
+} // namespace
+
+class TestTaskAttachmentViews : public QObject
+{
+    Q_OBJECT
+
+    TaskActionsFixture m;
+    std::unique_ptr<ViewWindow> m_view;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<FileDownloadService> m_files;
+
+    QList<QQuickItem *> named(const QString &name) { return shownItems(m_view->window.contentItem(), name); }
+
+    bool show(const QByteArray &qml, const QVariantMap &properties = {}, QSize size = QSize(900, 700))
+    {
+        m_view = std::make_unique<ViewWindow>();
+        m_view->engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&m_view->engine, &m_view->scope);
+        m_view->window.resize(size);
+        QQmlComponent component(&m_view->engine);
+        component.setData(qml, QUrl(u"qrc:/test/View.qml"_s));
+        if (!component.isReady()) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        QObject *made = component.createWithInitialProperties(properties);
+        auto *root = qobject_cast<QQuickItem *>(made);
+        if (!root) {
+            qWarning() << component.errorString();
+            delete made;
+            return false;
+        }
+        m_view->root = root;
+        root->setParentItem(m_view->window.contentItem());
+        root->setSize(size);
+        m_view->window.show();
+        return QTest::qWaitForWindowExposed(&m_view->window);
+    }
+
+    void grab(const QString &file)
+    {
+        QTest::qWait(200);
+        saveArtifact(m_view->window.grabWindow(), file);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useAuthAsCurrentUser();
+        kv::test::initTestEnvironment();
+        QQuickStyle::setStyle(u"Basic"_s);
+        loadBrandFonts();
+        QVERIFY(m.backend.start());
+        ToastController::instance()->attachHost();
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property"_s));
+        QVERIFY(m.backend.resetData());
+        m_tmp = std::make_unique<QTemporaryDir>();
+        m_files = std::make_unique<FileDownloadService>(
+            FileDownloadService::Options{m_tmp->filePath(u"docs"_s), m_tmp->filePath(u"tmp"_s), true});
+        tasks::attachmentServices().files = m_files.get();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        tasks::attachmentServices() = {};
+        m.fx.tearDown();
+        m_files.reset();
+        m_tmp.reset();
+    }
+
+    void sectionShowsEmptyBoxThenCards()
+    {
+        QVERIFY(m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), u"an.nguyen"_s) && m.fx.waitReady());
+        setClock(nullptr);
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "Item { property alias state: s\n"
+                               "  TaskAttachmentsState { id: s; taskId: \"" + taskId(2).toLatin1() + "\" }\n"
+                               "  AttachmentsBody { objectName: \"body\"; width: 600; attachments: s } }";
+        QVERIFY(show(qml));
+        auto *state = m_view->root->property("state").value<QObject *>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"attachmentsEmpty"_s).isEmpty(), 10000);
+        const QString empty = textOf(named(u"attachmentsEmpty"_s).first());
+        QVERIFY(empty.contains(u"Chưa có tài liệu"_s));
+        QVERIFY(empty.contains(u"Bấm \"Thêm\" để tải tài liệu lên"_s));
+        grab(u"attachments_empty.png"_s);
+
+        const QString me = *m_view->scope.container().read(currentUserIdProvider);
+        QVERIFY(!me.isEmpty());
+        tasks::TaskActions &actions = *m_view->scope.container().read(taskActionsProvider);
+        KV_VERIFY_DONE(actions.addAttachment(taskId(2), me, u"example.com"_s, 0, u"text/uri-list"_s, u"https://example.com"_s));
+        KV_VERIFY_DONE(actions.addAttachment(taskId(2), me, u"bao-cao.pdf"_s, 2048, u"application/pdf"_s,
+                                             u"https://cdn.example/bao-cao.pdf"_s));
+        QCOMPARE(m.serviceWrite("POST", u"/rest/v1/task_attachments"_s,
+                                QJsonObject{{u"task_id"_s, taskId(2)}, {u"user_id"_s, userId(2)}, {u"file_name"_s, u"anh.png"_s},
+                                            {u"mime_type"_s, u"image/png"_s}, {u"url"_s, u"file:///etc/a.png"_s}}) / 100, 2);
+        m_view->scope.container().invalidate(taskAttachmentsProvider(taskId(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(named(u"attachmentCard"_s).size(), 3, 10000);
+        const QList<QQuickItem *> cards = named(u"attachmentCard"_s);
+        QStringList texts;
+        for (QQuickItem *c : cards)
+            texts << textOf(c);
+        QVERIFY2(texts.at(0).contains(u"Liên kết"_s), qPrintable(texts.join(u'\n')));
+        QVERIFY(texts.at(1).contains(u"2.0 KB"_s));
+        QCOMPARE(shownItems(cards.at(0), u"downloadButton"_s).size(), 0);
+        QCOMPARE(shownItems(cards.at(1), u"downloadButton"_s).size(), 1);
+        QCOMPARE(shownItems(cards.at(0), u"removeAttachment"_s).size(), 1);
+        QCOMPARE(shownItems(cards.at(2), u"removeAttachment"_s).size(), 0); // another member's
+        grab(u"attachments_cards.png"_s);
+    }
+
+    void addingALinkThroughTheMenu()
+    {
+        QVERIFY(m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), u"an.nguyen"_s) && m.fx.waitReady());
+        setClock(nullptr);
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "Item { TaskAttachmentsState { id: s; taskId: \"" + taskId(2).toLatin1() + "\" }\n"
+                               "  AddAttachmentMenu { x: 20; y: 20; attachments: s }\n"
+                               "  AttachmentsBody { y: 80; width: 600; attachments: s } }";
+        QVERIFY(show(qml));
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"attachmentsEmpty"_s).isEmpty(), 10000);
+        QQuickItem *button = named(u"addAttachmentButton"_s).value(0);
+        QVERIFY(button);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, button->mapToScene(QPointF(10, 10)).toPoint());
+        QQuickItem *overlay = m_view->window.contentItem()->parentItem() ? m_view->window.contentItem()->parentItem()
+                                                                          : m_view->window.contentItem();
+        QTRY_VERIFY(shownTexts(overlay).join(u'|').contains(u"Tải file HTML lên"_s));
+        const QString menu = shownTexts(overlay).join(u'|');
+        QVERIFY(menu.indexOf(u"Tải file HTML lên"_s) < menu.indexOf(u"Dán link"_s));
+        QVERIFY(menu.indexOf(u"Dán link"_s) < menu.indexOf(u"Tải tệp lên"_s));
+        QVERIFY(menu.contains(u"Lưu liên kết tới trang ngoài"_s));
+        grab(u"attachments_menu.png"_s);
+        QQuickItem *linkItem = nullptr;
+        for (QQuickItem *i : shownItems(overlay, QString()))
+            if (i->inherits("QQuickMenuItem") && i->property("text").toString() == u"Dán link"_s)
+                linkItem = i;
+        QVERIFY(linkItem);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, linkItem->mapToScene(QPointF(20, 20)).toPoint());
+        QTRY_VERIFY(!shownItems(overlay, u"linkField"_s).isEmpty());
+        QVERIFY(shownTexts(overlay).join(u'|').contains(u"Nhập đường dẫn tới trang web"_s));
+        QQuickItem *field = shownItems(overlay, u"linkField"_s).first();
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("text", u"example.com/a"_s);
+        QTest::keyClick(&m_view->window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(named(u"attachmentCard"_s).size(), 1, 10000);
+        QVERIFY(textOf(named(u"attachmentCard"_s).first()).contains(u"example.com"_s));
+        QVERIFY(textOf(named(u"attachmentCard"_s).first()).contains(u"Liên kết"_s));
+    }
+
+    void commentAttachmentsByKind()
+    {
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "Item { property alias list: c.imageUrl\n"
+                               "  Column { width: 200; CommentImages { id: c; objectName: \"images\"; width: parent.width; taskId: \"t1\"; authorName: \"Bình\" } } }";
+        QVERIFY(show(qml));
+        QQuickItem *images = findItem(m_view->root, u"images"_s);
+        QVERIFY(images);
+        m_view->root->setProperty("list", u"[]"_s);
+        QTest::qWait(50);
+        QCOMPARE(named(u"commentAttachment"_s).size(), 0);
+        QCOMPARE(images->height(), 0.0);
+
+        m_view->root->setProperty("list", u"https://cdn.example/a.png"_s);
+        QTRY_COMPARE(named(u"commentAttachment"_s).size(), 1);
+        QTRY_COMPARE(named(u"commentThumb"_s).size(), 1);
+        QCOMPARE(named(u"commentThumb"_s).first()->size(), QSizeF(96, 96));
+
+        const QJsonArray three{
+            QJsonObject{{u"url"_s, u"https://cdn.example/a.png"_s}, {u"type"_s, u"image"_s}},
+            QJsonObject{{u"url"_s, u"https://cdn.example/f/bao-cao.pdf"_s}, {u"type"_s, u"file"_s}, {u"name"_s, u""_s}, {u"size"_s, u"x"_s}},
+            QJsonObject{{u"url"_s, u"https://cdn.example/v.mp4"_s}, {u"type"_s, u"video"_s}, {u"name"_s, u""_s}, {u"size"_s, u"1048576"_s}}};
+        m_view->root->setProperty("list", QString::fromUtf8(QJsonDocument(three).toJson(QJsonDocument::Compact)));
+        QTRY_COMPARE(named(u"commentAttachment"_s).size(), 3);
+        QQuickItem *video = named(u"commentVideo"_s).value(0);
+        QVERIFY(video);
+        QCOMPARE(video->size(), QSizeF(200, 112.5));
+        QVERIFY(textOf(video).contains(u"Video"_s));
+        QVERIFY(textOf(video).contains(u"1.0 MB"_s));
+        QQuickItem *fileCard = named(u"commentFileCard"_s).value(0);
+        QVERIFY(fileCard);
+        QCOMPARE(fileCard->width(), 240.0);
+        QVERIFY(textOf(fileCard).contains(u"Tệp"_s));
+        grab(u"comment_attachments.png"_s);
+    }
+
+    void commentFileCardDownloadsThenOpens()
+    {
+        LoopbackFileServer server;
+        QVERIFY(server.listen());
+        server.serve(u"/f/so-lieu.xlsx"_s, {200, QByteArray(20000, 'x'), true, -1, {}});
+        QList<QUrl> opened;
+        tasks::attachmentServices().openUrl = [&opened](const QUrl &u) {
+            opened.append(u);
+            return true;
+        };
+        const QJsonArray one{QJsonObject{{u"url"_s, server.url(u"/f/so-lieu.xlsx"_s).toString()}, {u"type"_s, u"file"_s},
+                                         {u"name"_s, u"Số liệu.xlsx"_s}, {u"size"_s, u"20000"_s}}};
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "Item { property alias list: c.imageUrl\n"
+                               "  CommentImages { id: c; width: 400; taskId: \"t1\" } }";
+        QVERIFY(show(qml));
+        m_view->root->setProperty("list", QString::fromUtf8(QJsonDocument(one).toJson(QJsonDocument::Compact)));
+        QTRY_COMPARE(named(u"commentFileCard"_s).size(), 1);
+        QQuickItem *card = named(u"commentFileCard"_s).first();
+        QVERIFY(textOf(card).contains(u"Số liệu.xlsx"_s));
+        QVERIFY(textOf(card).contains(u"19.5 KB"_s));
+        auto *dl = card->property("download").value<QObject *>();
+        QVERIFY(dl);
+        QCOMPARE(dl->property("tip").toString(), u"Tải xuống"_s);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, 20)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(dl->property("tip").toString(), u"Mở tệp"_s, 10000);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, card->mapToScene(QPointF(40, 20)).toPoint());
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(opened.first().isLocalFile());
+        QVERIFY(opened.first().toLocalFile().startsWith(m_files->attachmentsDir()));
+    }
+
+    void htmlViewerShowsFailureAndPage()
+    {
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\nTaskHtmlViewerPage {}";
+        QVERIFY(show(qml, {{u"routeArgs"_s, QVariantMap{{u"url"_s, u""_s}}}}));
+        QTRY_VERIFY(!named(u"htmlViewerError"_s).isEmpty());
+        QVERIFY(textOf(named(u"htmlViewerError"_s).first()).startsWith(u"Không tải được nội dung: "_s));
+        QCOMPARE(named(u"htmlViewerTitle"_s).first()->property("text").toString(), u"Tài liệu HTML"_s);
+        grab(u"html_viewer_failed.png"_s);
+
+        LoopbackFileServer server;
+        QVERIFY(server.listen());
+        server.serve(u"/docs/p.html"_s, {200, "<h1>Báo cáo</h1><p>Nội dung <img src=\"a.png\"></p><script>x()</script>", true, -1, {}});
+        QVERIFY(show(qml, {{u"routeArgs"_s, QVariantMap{{u"taskId"_s, u"t1"_s}, {u"url"_s, server.url(u"/docs/p.html"_s).toString()},
+                                                       {u"name"_s, u"p.html"_s}}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 10000);
+        QQuickItem *text = named(u"htmlViewerText"_s).first();
+        const QString shown = text->property("text").toString();
+        QVERIFY(shown.contains(u"Báo cáo"_s));
+        QVERIFY(!shown.contains(u"x()"_s));
+        QVERIFY(shown.contains(server.url(u"/docs/a.png"_s).toString()));
+        QCOMPARE(named(u"htmlViewerTitle"_s).first()->property("text").toString(), u"p.html"_s);
+        grab(u"html_viewer_page.png"_s);
+    }
+};
+
+QTEST_MAIN(TestTaskAttachmentViews)
+#include "tst_task_attachment_views.moc"
