@@ -3,6 +3,7 @@
 // sessions, replays, permission cards, the stream's retries, sends and their failures, time-outs,
 // titles, deletion and the debounced save.
 #include "await_task.h"
+#include "test_env.h"
 
 #include "features/assistant/chat/agent_chat_controller.h"
 #include "features/assistant/chat/agent_config_controller.h"
@@ -128,20 +129,22 @@ class TestAgentChatController : public QObject
         };
         return awaitTask(wrap(std::move(task))).value_or(false);
     }
-    void configure()
+    bool configure()
     {
-        QVERIFY(awaitTask(m_config->save(QStringLiteral("http://127.0.0.1:5"), QStringLiteral("tok"))).value_or(false));
+        return awaitTask(m_config->save(QStringLiteral("http://127.0.0.1:5"), QStringLiteral("tok"))).value_or(false);
     }
     // A controller on a configured bridge whose stream is open.
-    void start(const QString &user = QStringLiteral("u1"))
+    [[nodiscard]] bool start(const QString &user = QStringLiteral("u1"))
     {
-        configure();
+        if (!configure())
+            return false;
         AgentChatController::Parts parts;
         parts.channels = [this](const QString &, const QString &) { return std::make_shared<ScriptedChannel>(&m_script); };
         parts.store = AgentSessionStore(m_dir->path());
         parts.userId = user;
         m_chat = std::make_unique<AgentChatController>(m_config.get(), std::move(parts));
-        QTRY_COMPARE(m_script.streams.size(), 1);
+        const qsizetype before = m_script.streams.size();
+        return QTest::qWaitFor([&] { return m_script.streams.size() > before; }, 5000);
     }
     const AgentChatState &state() const { return m_chat->state(); }
     const AgentSession &active() const { return *state().active(); }
@@ -155,7 +158,7 @@ class TestAgentChatController : public QObject
     QString storedPath() const { return AgentSessionStore(m_dir->path()).pathFor(m_chat->sessionsKey()); }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { test::initTestEnvironment(); }
     void init()
     {
         QSettings().clear();
@@ -176,7 +179,7 @@ private Q_SLOTS:
 
     void configurationStoredAndReadBack()
     {
-        configure();
+        QVERIFY(configure());
         AgentConfigController fresh(kSecretService);
         QVERIFY(run(fresh.load()));
         QCOMPARE(fresh.url(), u"http://127.0.0.1:5"_qs);
@@ -190,7 +193,7 @@ private Q_SLOTS:
 
     void loadFinishingAfterSetConfigIsDropped()
     {
-        configure();
+        QVERIFY(configure());
         AgentConfigController fresh(kSecretService);
         auto loading = fresh.load(); // waits for the secret store
         QVERIFY(awaitTask(fresh.save(u"http://other:9"_qs, u"new"_qs)).value_or(false));
@@ -211,10 +214,10 @@ private Q_SLOTS:
 
     void sameValuesAgainRebuild()
     {
-        start();
+        QVERIFY(start());
         const int builds = m_chat->buildCount();
         const quint64 generation = m_config->generation();
-        configure();
+        QVERIFY(configure());
         QCOMPARE(m_config->generation(), generation + 1);
         QCOMPARE(m_chat->buildCount(), builds + 1);
         QTRY_COMPARE(m_script.streams.size(), 2);
@@ -239,7 +242,7 @@ private Q_SLOTS:
 
     void seqOrdersEvents()
     {
-        start();
+        QVERIFY(start());
         const QString id = active().id;
         deliver(reply(7, id, u"bảy"_qs));
         deliver(reply(7, id, u"bảy lại"_qs));
@@ -260,7 +263,7 @@ private Q_SLOTS:
 
     void oneCardPerRequest()
     {
-        start();
+        QVERIFY(start());
         const QString first = active().id;
         m_chat->newSession();
         const QString second = active().id;
@@ -274,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(m_script.answers.size(), 1);
         QCOMPARE(m_script.answers.at(0), std::make_pair(u"r1"_qs, true));
         // An answered request never comes back, even after a rebuild replays it.
-        configure();
+        QVERIFY(configure());
         QTRY_COMPARE(m_script.streams.size(), 2);
         deliver(permission(1, std::nullopt, u"r1"_qs));
         for (const AgentSession &s : state().sessions)
@@ -283,7 +286,7 @@ private Q_SLOTS:
 
     void failedAnswerSetsItsError()
     {
-        start();
+        QVERIFY(start());
         deliver(permission(1, std::nullopt, u"r1"_qs));
         m_script.answerOk = false;
         QVERIFY(run(m_chat->respondPermission(u"r1"_qs, false)));
@@ -293,7 +296,7 @@ private Q_SLOTS:
 
     void lostContextNoticeComesFirst()
     {
-        start();
+        QVERIFY(start());
         AgentReply r = reply(3, active().id, u"xin chào"_qs);
         r.ctxLost = true;
         r.ctxUsed = 90000;
@@ -309,7 +312,7 @@ private Q_SLOTS:
 
     void replyToAnotherSessionIsUnread()
     {
-        start();
+        QVERIFY(start());
         const QString first = active().id;
         m_chat->newSession();
         const QString second = active().id;
@@ -322,7 +325,7 @@ private Q_SLOTS:
 
     void wrongTokenStopsRetrying()
     {
-        start();
+        QVERIFY(start());
         Error refused;
         refused.kind = Error::Kind::Http;
         refused.httpStatus = 401;
@@ -341,7 +344,7 @@ private Q_SLOTS:
 
     void otherFailuresRetryAfterThreeSeconds()
     {
-        start();
+        QVERIFY(start());
         m_script.last().onEnded(Error::network(u"reset"_qs));
         QVERIFY(!state().connected);
         QVERIFY(!state().error);
@@ -360,7 +363,7 @@ private Q_SLOTS:
 
     void sendingAndTheReplyTimeout()
     {
-        start();
+        QVERIFY(start());
         QVERIFY(run(m_chat->sendMessage(u"  Xin chào\nabc  "_qs)));
         QCOMPARE(m_script.sent.size(), 1);
         QCOMPARE(m_script.sent.at(0).text, u"Xin chào\nabc"_qs);
@@ -385,7 +388,7 @@ private Q_SLOTS:
 
     void failedSendKeepsTheMessage()
     {
-        start();
+        QVERIFY(start());
         m_script.sendOk = false;
         QVERIFY(run(m_chat->sendMessage(u"hi"_qs)));
         QCOMPARE(state().error, AgentChatController::kSendError);
@@ -413,7 +416,7 @@ private Q_SLOTS:
 
     void imageOnlyMessage()
     {
-        start();
+        QVERIFY(start());
         QVERIFY(run(m_chat->sendMessage(QString(), QByteArray("\x89PNG", 4), u"anh_dan.png"_qs)));
         QCOMPARE(active().title, AgentChatController::kImageOnly);
         QCOMPARE(texts(active()), QStringList({AgentChatController::kImageOnly}));
@@ -425,7 +428,7 @@ private Q_SLOTS:
 
     void deletingTheOnlySessionLeavesAFreshOne()
     {
-        start();
+        QVERIFY(start());
         QVERIFY(run(m_chat->sendMessage(u"hi"_qs)));
         const QString old = active().id;
         m_chat->deleteSession(old);
@@ -438,7 +441,7 @@ private Q_SLOTS:
 
     void saveIsDebouncedAndSurvivesARestart()
     {
-        start();
+        QVERIFY(start());
         QVERIFY(run(m_chat->sendMessage(u"hi"_qs)));
         deliver(reply(5, std::nullopt, u"chào"_qs));
         m_clock->advance(AgentChatController::kSaveDelayMs - 1);
@@ -450,7 +453,7 @@ private Q_SLOTS:
         const QString id = active().id;
         m_chat.reset();
         m_script.streams.clear();
-        start();
+        QVERIFY(start());
         QTRY_COMPARE(state().sessions.size(), 1);
         QCOMPARE(active().id, id);
         QCOMPARE(texts(active()), QStringList({u"hi"_qs, u"chào"_qs}));
@@ -462,16 +465,16 @@ private Q_SLOTS:
 
     void rebuildCancelsThePendingSave()
     {
-        start();
+        QVERIFY(start());
         QVERIFY(run(m_chat->sendMessage(u"hi"_qs)));
-        configure(); // rebuild before the save fires
+        QVERIFY(configure()); // rebuild before the save fires
         flushSave();
         QVERIFY(!QFile::exists(storedPath()));
     }
 
     void replaysAreNotAppliedTwice()
     {
-        start();
+        QVERIFY(start());
         const QString id = active().id;
         QVERIFY(run(m_chat->sendMessage(u"hi"_qs)));
         deliver(reply(7, id, u"trả lời"_qs));
@@ -483,7 +486,7 @@ private Q_SLOTS:
         }();
         // The same server replays from 0 after a rebuild.
         m_chat->newSession();
-        configure();
+        QVERIFY(configure());
         QTRY_COMPARE(m_script.streams.size(), 2);
         QTRY_COMPARE(state().sessions.size(), 1);
         QCOMPARE(m_script.last().since, 0);

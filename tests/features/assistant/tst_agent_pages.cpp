@@ -2,6 +2,7 @@
 // message each, the text with the first), picked images and their names, the session status line, the
 // title and the errors shown once each; the settings page's link parsing, check and save.
 #include "await_task.h"
+#include "test_env.h"
 
 #include "features/assistant/chat/agent_chat_controller.h"
 #include "features/assistant/chat/agent_chat_page.h"
@@ -95,7 +96,7 @@ class TestAgentPages : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { test::initTestEnvironment(); }
     void init()
     {
         QSettings().clear();
@@ -365,21 +366,21 @@ private Q_SLOTS:
 
     void saveFailureIsReported()
     {
-        // A secret store that cannot be reached: the bus address points nowhere.
-        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kestrovane-test-bus");
-        AgentConfigController config(u"kestrovane-test-unreachable"_qs);
+        // Preferences that cannot be written: their folder would have to live under a file.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, u"/proc/version/kestrovane"_qs);
         AgentSettingsPage page;
-        page.attachTo(&config, nullptr);
+        page.attachTo(m_config.get(), nullptr);
         QSignalSpy snack(&page, &AgentSettingsPage::snackRequested);
         page.setUrl(u"http://127.0.0.1:7"_qs);
         page.setToken(u"abc"_qs);
         const bool ok = awaitTask(page.saveForm()).value_or(true);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-        if (ok)
-            QSKIP("the secret store answered on this machine");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        QVERIFY(!ok);
         QVERIFY(!page.saved());
         QCOMPARE(snack.last().at(0).toString(), AgentSettingsPage::kSaveFailed);
+        // The configuration in memory is the new one all the same.
+        QCOMPARE(m_config->url(), u"http://127.0.0.1:7"_qs);
     }
 
     void authBanner_data()

@@ -266,6 +266,7 @@ void AgentChatPage::attachFile(const QUrl &file)
     QImageReader reader(file.toLocalFile());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
+    const QByteArray format = reader.format();
     QByteArray bytes;
     if (size.isValid() && size.width() <= 1600 && size.height() <= 1600) {
         QFile f(file.toLocalFile());
@@ -276,7 +277,7 @@ void AgentChatPage::attachFile(const QUrl &file)
             reader.setScaledSize(size.scaled(1600, 1600, Qt::KeepAspectRatio));
         const QImage image = reader.read();
         if (!image.isNull()) {
-            const bool jpeg = reader.format() == "jpeg" || reader.format() == "jpg";
+            const bool jpeg = format == "jpeg" || format == "jpg";
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1);
