@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -78,7 +79,18 @@ Item {
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }
-                    BusyIndicatorDot { anchors.centerIn: parent; visible: image.status === Image.Loading }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        visible: image.status === Image.Loading
+                        width: 14
+                        height: 14
+                        radius: 7
+                        color: "transparent"
+                        border.width: 2
+                        border.color: bubble.ink
+                        opacity: 0.6
+                        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+                    }
                     AppIcon {
                         anchors.centerIn: parent
                         visible: image.status === Image.Error
@@ -125,16 +137,5 @@ Item {
                 HoverHandler { cursorShape: rich.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
             }
         }
-    }
-
-    component BusyIndicatorDot: Rectangle {
-        width: 14
-        height: 14
-        radius: 7
-        color: "transparent"
-        border.width: 2
-        border.color: bubble.ink
-        opacity: 0.6
-        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
     }
 }

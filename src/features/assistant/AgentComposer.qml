@@ -73,7 +73,8 @@ Rectangle {
                         id: picture
                         anchors.fill: parent
                         source: "image://kvagentpending/" + thumb.imageKey
-                        sourceSize: Qt.size(144, 144)
+                        sourceSize.width: 144
+                        sourceSize.height: 144
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

@@ -19,64 +19,61 @@ Column {
         onClicked: form.settings.pasteLink()
     }
 
-    component Field: Column {
-        id: fieldBox
-        property string label
-        property alias text: input.text
-        property alias input: input
+    AppText { text: "Địa chỉ máy chủ (agent_url)"; textFormat: Text.PlainText; role: AppTheme.labelMedium; color: AppTheme.textSecondary }
+    Rectangle {
         width: form.width
-        spacing: 4
-        AppText { text: fieldBox.label; textFormat: Text.PlainText; role: AppTheme.labelMedium; color: AppTheme.textSecondary }
-        Rectangle {
-            width: parent.width
-            height: 44
-            radius: AppTheme.inputRadius
-            color: AppTokens.inputFill
-            border.width: input.activeFocus ? 2 : 1
-            border.color: input.activeFocus ? AppTheme.brand : AppTheme.border
-            TextField {
-                id: input
-                anchors.fill: parent
-                leftPadding: 12
-                rightPadding: 12
-                color: AppTheme.textPrimary
-                placeholderTextColor: AppTheme.textFaint
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.scaled(15)
-                Accessible.name: fieldBox.label
-                background: null
-            }
+        height: 44
+        radius: AppTheme.inputRadius
+        color: AppTokens.inputFill
+        border.width: urlField.activeFocus ? 2 : 1
+        border.color: urlField.activeFocus ? AppTheme.brand : AppTheme.border
+        TextField {
+            id: urlField
+            objectName: "agentUrlField"
+            anchors.fill: parent
+            leftPadding: 12
+            rightPadding: 12
+            text: form.settings.url
+            placeholderText: "https://..."
+            inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            color: AppTheme.textPrimary
+            placeholderTextColor: AppTheme.textFaint
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.scaled(15)
+            Accessible.name: "Địa chỉ máy chủ (agent_url)"
+            background: null
+            onTextEdited: form.settings.url = text
         }
     }
 
-    Field {
-        id: urlField
-        objectName: "agentUrlField"
-        label: "Địa chỉ máy chủ (agent_url)"
-        text: form.settings.url
-        input.placeholderText: "https://..."
-        input.inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-        input.onTextEdited: form.settings.url = urlField.text
-    }
-
-    Item {
+    AppText { text: "Token (agent_token)"; textFormat: Text.PlainText; role: AppTheme.labelMedium; color: AppTheme.textSecondary }
+    Rectangle {
         width: form.width
-        height: tokenField.height
-        Field {
+        height: 44
+        radius: AppTheme.inputRadius
+        color: AppTokens.inputFill
+        border.width: tokenField.activeFocus ? 2 : 1
+        border.color: tokenField.activeFocus ? AppTheme.brand : AppTheme.border
+        TextField {
             id: tokenField
             objectName: "agentTokenField"
-            label: "Token (agent_token)"
+            anchors.fill: parent
+            leftPadding: 12
+            rightPadding: 44
             text: form.settings.token
-            input.echoMode: reveal.shown ? TextInput.Normal : TextInput.Password
-            input.inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-            input.rightPadding: 44
-            input.onTextEdited: form.settings.token = tokenField.text
+            echoMode: reveal.shown ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+            color: AppTheme.textPrimary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.scaled(15)
+            Accessible.name: "Token (agent_token)"
+            background: null
+            onTextEdited: form.settings.token = text
         }
         Item {
             id: reveal
             property bool shown: false
             anchors.right: parent.right
-            y: tokenField.height - 44
             width: 44
             height: 44
             AppIcon { anchors.centerIn: parent; name: reveal.shown ? "eye-off" : "cursor-text"; size: 20; color: AppTheme.textSecondary }

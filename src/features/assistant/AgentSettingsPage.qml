@@ -293,7 +293,8 @@ Rectangle {
                                     anchors.centerIn: parent
                                     width: 220
                                     height: 220
-                                    sourceSize: Qt.size(220, 220)
+                                    sourceSize.width: 220
+                                    sourceSize.height: 220
                                     cache: false
                                     source: settingsModel.phoneLink !== "" ? "image://kvagentqr/" + encodeURIComponent(settingsModel.phoneLink) : ""
                                 }

@@ -1,12 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 
 // "Agent đang xử lý" with three dots pulsing in turn (one 1100 ms animation while shown).
 Item {
     id: typing
 
-    property real phase: 0
+    property real phase
 
     objectName: "agentTyping"
     implicitHeight: box.height + 6
@@ -45,7 +45,7 @@ Item {
                     required property int index
                     readonly property real p: (typing.phase + index / 3) % 1
                     readonly property real s: p < 0.5 ? 2 * p : 2 * (1 - p)
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    y: Math.round((row.height - height) / 2)
                     width: 6
                     height: 6
                     radius: 3

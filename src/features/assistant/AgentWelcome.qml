@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
@@ -69,8 +70,8 @@ Flickable {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        AppIcon { name: chip.modelData.icon; size: 16; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
-                        AppText { text: chip.modelData.text; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                        AppIcon { name: chip.modelData.icon; size: 16; color: AppTheme.brand; y: Math.round((chipRow.height - height) / 2) }
+                        AppText { text: chip.modelData.text; textFormat: Text.PlainText; y: Math.round((chipRow.height - height) / 2) }
                     }
                     MouseArea { id: chipMouse; anchors.fill: parent; hoverEnabled: true; onClicked: welcome.suggestionChosen(chip.modelData.text) }
                     FocusableArea { anchors.fill: parent; radius: 18; name: chip.modelData.text; onActivated: welcome.suggestionChosen(chip.modelData.text) }

@@ -54,10 +54,12 @@ Rectangle {
         if (chatModel.activeId !== page.lastActiveId) {
             page.lastActiveId = chatModel.activeId
             page.lastCount = messages.count
-            Qt.callLater(() => messages.positionViewAtEnd())
+            jumpTimer.animate = false
+            jumpTimer.restart()
         } else if (messages.count !== page.lastCount) {
             page.lastCount = messages.count
-            Qt.callLater(page.scrollToBottom)
+            jumpTimer.animate = true
+            jumpTimer.restart()
         }
     }
     function scrollToBottom() {
@@ -65,6 +67,19 @@ Rectangle {
             return
         scrollAnimation.to = Math.max(messages.originY, messages.contentHeight + messages.originY - messages.height + messages.bottomMargin + messages.topMargin)
         scrollAnimation.restart()
+    }
+
+    // After this frame: jump (a new session) or scroll (a new item) to the end.
+    Timer {
+        id: jumpTimer
+        property bool animate: false
+        interval: 0
+        onTriggered: {
+            if (animate)
+                page.scrollToBottom()
+            else
+                messages.positionViewAtEnd()
+        }
     }
 
     Rectangle {

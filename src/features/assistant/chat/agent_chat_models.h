@@ -18,7 +18,7 @@ struct AgentSessionRow
     bool operator==(const AgentSessionRow &) const = default;
 };
 
-class AgentSessionsModel final : public KeyedListModel<AgentSessionRow>
+class AgentSessionsModel : public KeyedListModel<AgentSessionRow>
 {
     Q_OBJECT
 public:
@@ -53,7 +53,7 @@ struct AgentChatItem
     bool operator==(const AgentChatItem &) const = default;
 };
 
-class AgentChatItemsModel final : public KeyedListModel<AgentChatItem>
+class AgentChatItemsModel : public KeyedListModel<AgentChatItem>
 {
     Q_OBJECT
 public:
