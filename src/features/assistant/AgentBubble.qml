@@ -26,7 +26,7 @@ Item {
         id: card
         objectName: bubble.fromUser ? "agentUserBubble" : "agentReplyBubble"
         x: bubble.fromUser ? bubble.width - width - 12 : 12
-        width: Math.max(content.implicitWidth, 48) + 24
+        width: Math.max(content.wanted, 48) + 24
         height: content.height + 20
         radius: 16
         color: bubble.fromUser ? AppTheme.brand : AppTheme.surface
@@ -51,7 +51,7 @@ Item {
             y: 10
             spacing: 8
             readonly property real textWidth: bubble.bubbleWidth - 24
-            implicitWidth: {
+            readonly property real wanted: {
                 let w = 0
                 if (bubble.imageUrls.length > 0)
                     w = 160
@@ -60,7 +60,7 @@ Item {
                                                     : Math.min(rich.implicitWidth, textWidth))
                 return w
             }
-            width: implicitWidth
+            width: wanted
 
             Repeater {
                 model: bubble.imageUrls

@@ -129,6 +129,7 @@ private Q_SLOTS:
         field->setProperty("text", u"Xin chào **agent**"_s);
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_COMPARE(field->property("text").toString(), QString());
+        QVERIFY(shown(w, u"agentUserBubble"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown(w, u"agentReplyBubble"_s), 15000);
         QCOMPARE(find(w, u"agentTitle"_s)->property("text").toString(), u"Xin chào **agent**"_s);
         QTRY_VERIFY(!shown(w, u"agentTyping"_s));

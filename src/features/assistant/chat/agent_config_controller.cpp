@@ -24,7 +24,9 @@ void AgentConfigController::setState(AgentConfig next)
 QCoro::Task<> AgentConfigController::load()
 {
     const QPointer<AgentConfigController> self = this;
-    const quint64 setsAtStart = m_sets;
+    // A configuration given before or during the read stands.
+    if (m_sets != 0)
+        co_return;
     std::optional<QString> url;
     std::optional<QString> token;
     {
@@ -45,8 +47,7 @@ QCoro::Task<> AgentConfigController::load()
         logLine(u"[agent] ", QStringLiteral("đọc cấu hình cục bộ thất bại: ") + read.error().toString());
     else
         token = read.value();
-    // A configuration given meanwhile stands.
-    if (m_sets != setsAtStart)
+    if (m_sets != 0)
         co_return;
     if ((!url || url->isEmpty()) && (!token || token->isEmpty()))
         co_return;

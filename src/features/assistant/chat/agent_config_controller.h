@@ -11,8 +11,8 @@ namespace kv::assistant {
 
 // Holds the assistant's configuration for the run: the URL in the preference "agent_url", the token in
 // the OS secret store under "agent_token". Starts empty, reads the stored values once (a read that
-// finishes after a setConfig is dropped: the given values stand), and makes every setConfig a new
-// state, even with the same texts, so the chat starts over.
+// starts or finishes after a setConfig is dropped: the given values stand), and makes every setConfig
+// a new state, even with the same texts, so the chat starts over.
 class AgentConfigController final : public QObject, public AgentConfigTarget
 {
     Q_OBJECT
