@@ -66,7 +66,7 @@ void BM_SaveUiThread(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 void BM_SaveEncodeWrite(benchmark::State &state)
 {
@@ -79,7 +79,7 @@ void BM_SaveEncodeWrite(benchmark::State &state)
     }
     state.counters["value_bytes"] = double(AgentSessionStore::encode(sessions).size());
 }
-BENCHMARK(BM_SaveEncodeWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEncodeWrite)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
