@@ -175,7 +175,7 @@ Rectangle {
                             objectName: "agentNeedsLogin"
                             width: parent.width
                             tone: AgentBanner.Failure
-                            icon: "shield-check"
+                            icon: "no-entry"
                             text: "Chưa đăng nhập Claude trên máy này."
                         }
                         AppDialogButton {

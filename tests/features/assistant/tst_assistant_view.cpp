@@ -7,10 +7,12 @@
 #include "assistant_fakes.h"
 #include "features/assistant/chat/agent_chat_page.h"
 #include "features/assistant/chat/agent_providers.h"
+#include "features/assistant/chat/agent_settings_page.h"
 #include "features/assistant/chat/agent_session_store.h"
 #include "features/assistant/runtime/local_agent_bridge.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
+#include "utils/async.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -147,6 +149,53 @@ private Q_SLOTS:
         QVERIFY(chat);
         QTRY_VERIFY(shown(w, u"agentReplyBubble"_s));
         QCOMPARE(chat->title(), u"Xin chào **agent**"_s);
+    }
+
+    // The settings page follows the agent's state: whole machine disables the folder button, the phone
+    // link of a fixed link has its QR code and reset button; a running check disables only its button.
+    void settingsFollowTheAgent()
+    {
+        QQuickWindow *w = start();
+        QVERIFY(w);
+        router()->push(u"/assistant/cai-dat"_s);
+        QTRY_VERIFY(shown(w, u"agentSettingsPage"_s));
+        auto *settings = qobject_cast<AgentSettingsPage *>(find(w, u"agentSettingsPage"_s)->property("settings").value<QObject *>());
+        QVERIFY(settings);
+        LocalAgentState state;
+        state.initializing = false;
+        state.enabled = true;
+        state.running = true;
+        state.wholeMachine = true;
+        state.workingDir = u"/srv/work"_s;
+        state.auth.loggedIn = true;
+        state.auth.authMethod = u"claude.ai"_s;
+        state.auth.subscriptionType = u"max"_s;
+        state.remoteEnabled = true;
+        state.hasCloudflared = true;
+        state.fixedLink = true;
+        settings->setStateForTesting(state, u"https://agent.example/?t=tok"_s);
+        QTRY_VERIFY(shown(w, u"agentQr"_s));
+        QVERIFY(!find(w, u"agentFolderButton"_s)->isEnabled());
+        QCOMPARE(find(w, u"agentLoggedIn"_s)->property("text").toString(), u"Đã đăng nhập Claude · max"_s);
+        QVERIFY(shown(w, u"agentResetLink"_s));
+        state.fixedLink = false;
+        settings->setStateForTesting(state, u"https://agent.example/?t=tok"_s);
+        QTRY_VERIFY(!shown(w, u"agentResetLink"_s));
+
+        // The manual form: a check that has not answered yet.
+        click(w, find(w, u"agentManualToggle"_s));
+        QTRY_VERIFY(shown(w, u"agentUrlField"_s));
+        settings->setChecker([](QString, QString) -> QCoro::Task<bool> {
+            co_await sleepFor(60000);
+            co_return false;
+        });
+        settings->setUrl(u"http://127.0.0.1:9/?t=abc"_s);
+        settings->check();
+        QTRY_VERIFY(!find(w, u"agentCheck"_s)->isEnabled());
+        QVERIFY(find(w, u"agentSave"_s)->isEnabled());
+        QCOMPARE(find(w, u"agentUrlField"_s)->property("text").toString(), u"http://127.0.0.1:9"_s);
+        QCOMPARE(find(w, u"agentTokenField"_s)->property("text").toString(), u"abc"_s);
+        grab(w, u"assistant_settings_running.png"_s);
     }
 
     // Narrow: the session list is a drawer that closes when a session is chosen.

@@ -93,6 +93,16 @@ void AgentSettingsPage::readAgent()
     Q_EMIT agentChanged();
 }
 
+void AgentSettingsPage::setStateForTesting(const LocalAgentState &state, const QString &phoneLink)
+{
+    if (m_agent)
+        disconnect(m_agent, nullptr, this, nullptr);
+    m_agent = nullptr;
+    m_agentState = state;
+    m_phoneLink = phoneLink;
+    Q_EMIT agentChanged();
+}
+
 QString AgentSettingsPage::workingDirText() const
 {
     if (m_agentState.wholeMachine)

@@ -85,12 +85,8 @@ public:
     void setChecker(Checker checker) { m_checker = std::move(checker); }
     // Where the clipboard's text is read from (tests); the system clipboard when unset.
     void setClipboardReader(std::function<QString()> reader) { m_clipboard = std::move(reader); }
-    // Shows an agent state without a controller (tests).
-    void setStateForTesting(const LocalAgentState &state)
-    {
-        m_agentState = state;
-        Q_EMIT agentChanged();
-    }
+    // Shows an agent state instead of the controller's (tests): the controller is let go.
+    void setStateForTesting(const LocalAgentState &state, const QString &phoneLink = {});
 
     bool initializing() const { return m_agentState.initializing; }
     bool enabled() const { return m_agentState.enabled; }
