@@ -63,7 +63,7 @@ void AgentChatItemsModel::setSession(const AgentSession *session, bool dark)
             item.fromUser = m.fromUser;
             item.text = m.text;
             if (!m.fromUser && !m.text.isEmpty())
-                item.html = m_markdown.html(m.id, m.text, dark);
+                item.html = m_markdown.html(session->id + QLatin1Char('/') + m.id, m.text, dark);
             item.imageUrls = m.imageUrls;
             next.append(std::move(item));
         }

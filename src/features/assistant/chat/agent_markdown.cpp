@@ -129,9 +129,9 @@ bool isOpenableAgentLink(const QString &link)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-QString AgentMarkdownCache::html(const QString &messageId, const QString &markdown, bool dark)
+QString AgentMarkdownCache::html(const QString &messageKey, const QString &markdown, bool dark)
 {
-    const QString key = (dark ? QStringLiteral("d:") : QStringLiteral("l:")) + messageId;
+    const QString key = (dark ? QStringLiteral("d:") : QStringLiteral("l:")) + messageKey;
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return *it;

@@ -17,11 +17,12 @@ QString agentMarkdownHtml(const QString &markdown, bool dark);
 // Whether a link from agent text may be opened outside: http, https and mailto only.
 bool isOpenableAgentLink(const QString &link);
 
-// The HTML of each message, kept by message id and theme (a message's text never changes).
+// The HTML of each message, kept by its key (session and message id) and theme (a message's text
+// never changes).
 class AgentMarkdownCache
 {
 public:
-    QString html(const QString &messageId, const QString &markdown, bool dark);
+    QString html(const QString &key, const QString &markdown, bool dark);
     void clear() { m_cache.clear(); }
 
 private:
