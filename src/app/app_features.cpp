@@ -85,8 +85,6 @@ const QHash<QString, QString> &pagesToBuild()
         {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
         {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
         {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("TroLyAiPage"), QStringLiteral("Trợ lý AI")},
-        {QStringLiteral("AgentSettingsPage"), QStringLiteral("Trợ lý AI")},
     };
     return pages;
 }

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-// The AI assistant: the local agent runtime (the loopback bridge, the agent's runs, the phone link)
+// The AI assistant: its chat pages, the local agent runtime (the loopback bridge, the agent's runs, the phone link)
 // and the client of the bridge protocol. The navigation rail keeps the local agent alive.
 FeatureDescriptor assistantFeature();
 

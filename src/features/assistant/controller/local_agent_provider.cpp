@@ -1,5 +1,6 @@
 #include "features/assistant/controller/local_agent_provider.h"
 
+#include "features/assistant/chat/agent_providers.h"
 #include "utils/async.h"
 
 namespace kv::assistant {
@@ -16,9 +17,12 @@ QCoro::Task<> initLater(QPointer<LocalAgentController> controller)
 const Provider<LocalAgentController> localAgentProvider{
     QStringLiteral("localAgentProvider"),
     [](Ref &ref) {
-        auto controller = std::shared_ptr<LocalAgentController>(new LocalAgentController, [](LocalAgentController *c) {
-            c->deleteLater();
-        });
+        // The agent points the assistant's configuration at its bridge: that holder outlives it.
+        std::shared_ptr<AgentConfigController> config = ref.read(agentConfigProvider);
+        LocalAgentController::Parts parts;
+        parts.config = config.get();
+        auto controller = std::shared_ptr<LocalAgentController>(new LocalAgentController(std::move(parts)),
+                                                                [config](LocalAgentController *c) { c->deleteLater(); });
         const QPointer<LocalAgentController> weak = controller.get();
         ref.onDispose([weak] {
             if (weak)
