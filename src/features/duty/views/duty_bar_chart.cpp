@@ -1,0 +1,105 @@
+#include "features/duty/views/duty_bar_chart.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+// The y axis runs to 1.2: a bar of height 1 fills 1/1.2 of the item, a stub 0.05.
+constexpr qreal kAxisTop = 1.2;
+constexpr qreal kStub = 0.05;
+
+} // namespace
+
+DutyBarChart::DutyBarChart(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAcceptHoverEvents(true);
+    setAntialiasing(true);
+}
+
+void DutyBarChart::setReport(DutyReportState *report)
+{
+    if (report == m_report)
+        return;
+    if (m_report)
+        disconnect(m_report, nullptr, this, nullptr);
+    m_report = report;
+    if (m_report)
+        connect(m_report, &DutyReportState::changed, this, [this] { update(); });
+    Q_EMIT reportChanged();
+    update();
+}
+
+void DutyBarChart::setStubColor(const QColor &color)
+{
+    if (color == m_stub)
+        return;
+    m_stub = color;
+    Q_EMIT reportChanged();
+    update();
+}
+
+int DutyBarChart::indexAt(qreal x) const
+{
+    const int n = m_report ? m_report->dayCount() : 0;
+    if (n <= 0 || width() <= 0 || x < 0 || x >= width())
+        return -1;
+    return qBound(0, int(std::floor(x / (width() / n))), n - 1);
+}
+
+QString DutyBarChart::tooltip() const
+{
+    return m_report && m_hovered >= 0 ? m_report->dayTooltip(m_hovered) : QString();
+}
+
+qreal DutyBarChart::hoveredX() const
+{
+    const int n = m_report ? m_report->dayCount() : 0;
+    return n > 0 && m_hovered >= 0 ? (m_hovered + 0.5) * width() / n : 0;
+}
+
+void DutyBarChart::paint(QPainter *painter)
+{
+    const int n = m_report ? m_report->dayCount() : 0;
+    if (n <= 0)
+        return;
+    const qreal slot = width() / n;
+    const qreal barWidth = qMin<qreal>(4, qMax<qreal>(1, slot * 0.8));
+    const qreal unit = height() / kAxisTop;
+    painter->setPen(Qt::NoPen);
+    for (int i = 0; i < n; ++i) {
+        const QColor color = m_report->dayColor(i);
+        const qreal h = (color.isValid() ? 1.0 : kStub) * unit;
+        const QRectF bar((i + 0.5) * slot - barWidth / 2, height() - h, barWidth, h);
+        painter->setBrush(color.isValid() ? color : m_stub);
+        if (i == m_hovered)
+            painter->setOpacity(0.7);
+        painter->drawRect(bar);
+        painter->setOpacity(1);
+    }
+}
+
+void DutyBarChart::setHovered(int index)
+{
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    Q_EMIT hoveredChanged();
+    update();
+}
+
+void DutyBarChart::hoverMoveEvent(QHoverEvent *event)
+{
+    setHovered(indexAt(event->position().x()));
+}
+
+void DutyBarChart::hoverLeaveEvent(QHoverEvent *)
+{
+    setHovered(-1);
+}
+
+} // namespace kv

@@ -1,0 +1,56 @@
+#pragma once
+
+// The daily chart of a long report period drawn in one item: one bar per day, a stub where a day has
+// no log, and the day under the pointer for the tooltip. Short periods use one QML item per bar.
+
+#include "features/duty/views/duty_report_state.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqml.h>
+
+namespace kv {
+
+class DutyBarChart : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kv::DutyReportState *report READ report WRITE setReport NOTIFY reportChanged)
+    Q_PROPERTY(QColor stubColor READ stubColor WRITE setStubColor NOTIFY reportChanged)
+    Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY hoveredChanged)
+    Q_PROPERTY(QString tooltip READ tooltip NOTIFY hoveredChanged)
+    Q_PROPERTY(qreal hoveredX READ hoveredX NOTIFY hoveredChanged)
+
+public:
+    explicit DutyBarChart(QQuickItem *parent = nullptr);
+
+    DutyReportState *report() const { return m_report; }
+    void setReport(DutyReportState *report);
+    QColor stubColor() const { return m_stub; }
+    void setStubColor(const QColor &color);
+    int hoveredIndex() const { return m_hovered; }
+    QString tooltip() const;
+    qreal hoveredX() const;
+
+    // The day under x, or -1.
+    int indexAt(qreal x) const;
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void reportChanged();
+    void hoveredChanged();
+
+protected:
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+
+private:
+    void setHovered(int index);
+
+    QPointer<DutyReportState> m_report;
+    QColor m_stub;
+    int m_hovered = -1;
+};
+
+} // namespace kv
