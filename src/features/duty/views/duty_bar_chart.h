@@ -35,6 +35,8 @@ public:
 
     // The day under x, or -1.
     int indexAt(qreal x) const;
+    // The pointer at x: the day under it becomes the tooltip's.
+    void hoverAt(qreal x) { setHovered(indexAt(x)); }
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:

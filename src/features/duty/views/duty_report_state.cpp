@@ -148,11 +148,18 @@ void DutyReportState::watchLogs()
         } else if (v->hasError()) {
             self->m_logsStatus = Failed;
         } else {
-            self->m_logsStatus = Ready;
-            self->m_logs = v->value();
+            self->takeLogs(v->value());
+            return;
         }
         self->recompute();
     }, true);
+    recompute();
+}
+
+void DutyReportState::takeLogs(const QList<DutyRosterLog> &logs)
+{
+    m_logsStatus = Ready;
+    m_logs = logs;
     recompute();
 }
 

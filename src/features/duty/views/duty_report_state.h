@@ -114,6 +114,8 @@ public:
     // The picker's answer; none or no range changes nothing.
     void takeCustomRange(const std::optional<CalendarRangeResult> &result);
     AppDateRangePickerArgs customRangeArgs() const;
+    // The period's logs as they arrived.
+    void takeLogs(const QList<DutyRosterLog> &logs);
     // Excuses a missed duty with the trimmed reason; a blank reason does nothing.
     Q_INVOKABLE void excuse(const QString &logId, const QString &reason);
 

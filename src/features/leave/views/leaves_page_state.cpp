@@ -62,12 +62,8 @@ void LeavesPageState::subscribe()
         } else if (v->hasError()) {
             self->m_status = Failed;
         } else {
-            self->m_status = Ready;
-            self->m_all = v->value();
-            self->m_searchTexts.clear();
-            self->m_searchTexts.reserve(self->m_all.size());
-            for (const LeaveRequest &r : std::as_const(self->m_all))
-                self->m_searchTexts.append(leaveSearchText(r));
+            self->takeRequests(v->value());
+            return;
         }
         self->refilter();
     }, true));
@@ -84,6 +80,17 @@ void LeavesPageState::subscribe()
         self->m_board = board && *board;
         self->refilter();
     }, true));
+}
+
+void LeavesPageState::takeRequests(const QList<LeaveRequest> &requests)
+{
+    m_status = Ready;
+    m_all = requests;
+    m_searchTexts.clear();
+    m_searchTexts.reserve(m_all.size());
+    for (const LeaveRequest &r : std::as_const(m_all))
+        m_searchTexts.append(leaveSearchText(r));
+    refilter();
 }
 
 void LeavesPageState::refilter()

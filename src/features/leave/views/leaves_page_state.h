@@ -60,6 +60,8 @@ public:
     void takeFilterResult(const std::optional<CalendarRangeResult> &result);
     AppDateRangePickerArgs filterPickerArgs() const;
 
+    // A loaded list: each request's search text is made here, once.
+    void takeRequests(const QList<LeaveRequest> &requests);
     // For tests: the ids of one tab's sections, by label.
     QList<QPair<QString, QStringList>> sectionIds(int tab) const;
     LeaveDateFilter filter() const { return m_filter; }
