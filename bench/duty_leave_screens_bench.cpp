@@ -112,7 +112,7 @@ void BM_LeavesKeystroke(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         page.setSearchText(queries.at(i++ % queries.size()));
-        benchmark::DoNotOptimize(page.tabs());
+        benchmark::DoNotOptimize(page.items());
     }
 }
 BENCHMARK(BM_LeavesKeystroke)->Unit(benchmark::kMicrosecond);

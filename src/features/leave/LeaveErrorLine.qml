@@ -6,14 +6,14 @@ import Kestrovane.Widgets
 Row {
     id: line
 
-    property string text
+    property string message
 
     spacing: 6
     AppIcon { name: "error"; size: 16; color: AppTheme.danger }
     AppText {
         objectName: "leaveErrorText"
         width: line.width - 22
-        text: line.text
+        text: line.message
         color: AppTheme.danger
         role: AppTheme.labelSmall
         wrapMode: Text.Wrap

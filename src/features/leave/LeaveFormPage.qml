@@ -175,7 +175,7 @@ Rectangle {
                 objectName: "leaveFormRangeError"
                 visible: form.timeInvalid || form.dateInvalid
                 width: parent.width
-                text: form.timeInvalid ? "Giờ kết thúc phải sau giờ bắt đầu." : "Ngày kết thúc phải bằng hoặc sau ngày bắt đầu."
+                message: form.timeInvalid ? "Giờ kết thúc phải sau giờ bắt đầu." : "Ngày kết thúc phải bằng hoặc sau ngày bắt đầu."
             }
             Row {
                 objectName: "leaveFormDayPart"

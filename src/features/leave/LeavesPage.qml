@@ -17,8 +17,6 @@ Rectangle {
     property var routeArgs: ({})
     property var routeExtra
     readonly property bool wide: Kit.isWideLayout(Window.width)
-    property int currentTab: 0
-    readonly property var tab: leaves.tabs.length > page.currentTab ? leaves.tabs[page.currentTab] : ({ count: 0, items: [] })
 
     function toneColor(tone) {
         return [AppTheme.brand, AppTheme.danger, AppTheme.textSecondary, AppTokens.warning][tone]
@@ -143,8 +141,8 @@ Rectangle {
                 id: tabs
                 objectName: "leavesTabs"
                 width: parent.width
-                currentIndex: page.currentTab
-                onCurrentIndexChanged: page.currentTab = currentIndex
+                currentIndex: leaves.currentTab
+                onCurrentIndexChanged: leaves.currentTab = currentIndex
                 background: Item {}
                 Repeater {
                     model: page.wide ? ["Tất cả", "Đã phê duyệt", "Chờ phê duyệt", "Từ chối / Đã huỷ"]
@@ -196,7 +194,7 @@ Rectangle {
         x: (parent.width - width) / 2
         y: list.y + 100
         width: Math.min(parent.width - 32, 360)
-        visible: leaves.status === LeavesPageState.Ready && page.tab.count === 0
+        visible: leaves.status === LeavesPageState.Ready && leaves.count === 0
         spacing: 8
         AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: leaves.filtering ? "search" : "calendar"; size: 48; color: AppTheme.textFaint }
         AppText {
@@ -223,7 +221,7 @@ Rectangle {
         clip: true
         topMargin: 8
         bottomMargin: 90
-        model: page.tab.items
+        model: leaves.items
         ScrollBar.vertical: AppScrollBar {}
         delegate: Item {
             id: entry
@@ -257,13 +255,13 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     enabled: entry.modelData.isHeader
-                    onClicked: leaves.toggleSection(page.currentTab, entry.modelData.label)
+                    onClicked: leaves.toggleSection(leaves.currentTab, entry.modelData.label)
                 }
                 FocusableArea {
                     anchors.fill: parent
                     enabled: entry.modelData.isHeader
                     name: entry.modelData.header || ""
-                    onActivated: leaves.toggleSection(page.currentTab, entry.modelData.label)
+                    onActivated: leaves.toggleSection(leaves.currentTab, entry.modelData.label)
                 }
             }
 

@@ -124,7 +124,8 @@ class TestLeaveViews : public QObject
     {
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(m_window, text);
+        for (const QChar ch : text)
+            QTest::keyClick(m_window, ch.toLatin1());
     }
 
 private Q_SLOTS:

@@ -114,34 +114,51 @@ void LeavesPageState::refilter()
 QVariantList LeavesPageState::tabs() const
 {
     QVariantList out;
-    for (int tab = 0; tab < 4; ++tab) {
-        const QList<LeaveRequest> &requests = m_tabs[tab];
-        QVariantList items;
-        for (const LeaveSection &s : leaveSections(requests, m_me, m_board, tab)) {
-            const bool collapsed = m_collapsed[tab].contains(s.label);
-            items.append(QVariantMap{{QStringLiteral("isHeader"), true},
-                                     {QStringLiteral("label"), s.label},
-                                     {QStringLiteral("header"), QString(s.label + QStringLiteral(" (") + QString::number(s.rows.size()) + QLatin1Char(')'))},
-                                     {QStringLiteral("collapsed"), collapsed}});
-            if (!collapsed)
-                for (int i : s.rows) {
-                    const LeaveRequest &r = requests.at(i);
-                    const QString person = s.namesRequester
-                                               ? QStringLiteral("Người xin: ") + (r.requester() ? r.requester()->displayName() : QStringLiteral("Nhân sự"))
-                                               : QStringLiteral("Duyệt: ") + (r.approver() ? r.approver()->displayName() : QStringLiteral("Người duyệt"));
-                    items.append(QVariantMap{{QStringLiteral("isHeader"), false},
-                                             {QStringLiteral("id"), r.id()},
-                                            {QStringLiteral("typeLabel"), r.typeLabel()},
-                                            {QStringLiteral("typeIcon"), leaveTypeIcon(r.type())},
-                                            {QStringLiteral("range"), r.rangeText()},
-                                            {QStringLiteral("person"), person},
-                                            {QStringLiteral("statusLabel"), r.statusLabel()},
-                                            {QStringLiteral("tone"), toneOf(r.status())}});
-                }
-        }
-        out.append(QVariantMap{{QStringLiteral("count"), requests.size()}, {QStringLiteral("items"), items}});
-    }
+    for (int tab = 0; tab < 4; ++tab)
+        out.append(QVariantMap{{QStringLiteral("count"), m_tabs[tab].size()}, {QStringLiteral("items"), tabItems(tab)}});
     return out;
+}
+
+void LeavesPageState::setCurrentTab(int tab)
+{
+    if (tab < 0 || tab > 3 || tab == m_currentTab)
+        return;
+    m_currentTab = tab;
+    Q_EMIT changed();
+}
+
+QVariantList LeavesPageState::items() const
+{
+    return tabItems(m_currentTab);
+}
+
+QVariantList LeavesPageState::tabItems(int tab) const
+{
+    const QList<LeaveRequest> &requests = m_tabs[tab];
+    QVariantList items;
+    for (const LeaveSection &s : leaveSections(requests, m_me, m_board, tab)) {
+        const bool collapsed = m_collapsed[tab].contains(s.label);
+        items.append(QVariantMap{{QStringLiteral("isHeader"), true},
+                                 {QStringLiteral("label"), s.label},
+                                 {QStringLiteral("header"), QString(s.label + QStringLiteral(" (") + QString::number(s.rows.size()) + QLatin1Char(')'))},
+                                 {QStringLiteral("collapsed"), collapsed}});
+        if (!collapsed)
+            for (int i : s.rows) {
+                const LeaveRequest &r = requests.at(i);
+                const QString person = s.namesRequester
+                                           ? QStringLiteral("Người xin: ") + (r.requester() ? r.requester()->displayName() : QStringLiteral("Nhân sự"))
+                                           : QStringLiteral("Duyệt: ") + (r.approver() ? r.approver()->displayName() : QStringLiteral("Người duyệt"));
+                items.append(QVariantMap{{QStringLiteral("isHeader"), false},
+                                         {QStringLiteral("id"), r.id()},
+                                         {QStringLiteral("typeLabel"), r.typeLabel()},
+                                         {QStringLiteral("typeIcon"), leaveTypeIcon(r.type())},
+                                         {QStringLiteral("range"), r.rangeText()},
+                                         {QStringLiteral("person"), person},
+                                         {QStringLiteral("statusLabel"), r.statusLabel()},
+                                         {QStringLiteral("tone"), toneOf(r.status())}});
+            }
+    }
+    return items;
 }
 
 QList<QPair<QString, QStringList>> LeavesPageState::sectionIds(int tab) const

@@ -29,7 +29,9 @@ class LeavesPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool filterActive READ filterActive NOTIFY changed)
     Q_PROPERTY(QString filterLabel READ filterLabel NOTIFY changed)
     Q_PROPERTY(bool filtering READ filtering NOTIFY changed)
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:
     enum Status { Loading, Failed, Ready };
@@ -48,6 +50,12 @@ public:
     // unless collapsed, by its rows {isHeader: false, id, typeLabel, typeIcon, range, person,
     // statusLabel, tone}; tone 0 approved, 1 rejected, 2 cancelled, 3 pending.
     QVariantList tabs() const;
+    QVariantList tabItems(int tab) const;
+    // The tab on screen, its items (as in `tabs`) and its number of requests.
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int tab);
+    QVariantList items() const;
+    int count() const { return int(m_tabs[m_currentTab].size()); }
 
     // The field's text; the query is its trimmed, normalised form.
     Q_INVOKABLE void setSearchText(const QString &text);
@@ -85,6 +93,7 @@ private:
     std::optional<LeaveDayRange> m_custom;
     std::array<QList<LeaveRequest>, 4> m_tabs;
     std::array<QSet<QString>, 4> m_collapsed;
+    int m_currentTab = 0;
 };
 
 } // namespace kv
