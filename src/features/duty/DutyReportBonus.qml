@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Calendar
 import Kestrovane.Duty
 
 // "Thưởng phạt nhân viên": the rule, then each person's confirmed and missed duties and net amount.
@@ -44,7 +43,7 @@ DutyReportCard {
             objectName: "dutyReportBonusRow"
             property string amount: modelData.amount
             height: 32
-            AppText { width: 3 * table.unit; anchors.verticalCenter: parent.verticalCenter; text: bonusRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1 }
+            AppText { width: 3 * table.unit; anchors.verticalCenter: parent.verticalCenter; text: bonusRow.modelData.name; color: AppTheme.textPrimary; elide: Text.ElideRight; maximumLineCount: 1 }
             AppText { width: 2 * table.unit; anchors.verticalCenter: parent.verticalCenter; text: String(bonusRow.modelData.done); color: CalendarKit.accent; horizontalAlignment: Text.AlignHCenter }
             AppText { width: 2 * table.unit; anchors.verticalCenter: parent.verticalCenter; text: String(bonusRow.modelData.missed); color: AppTheme.danger; horizontalAlignment: Text.AlignHCenter }
             AppText {

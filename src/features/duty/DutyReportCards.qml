@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Calendar
 import Kestrovane.Duty
 
 // The four figures of the period: one row of four when wider than 650 px, else two columns of cards
@@ -62,6 +61,7 @@ Item {
                         objectName: "dutyReportCardValue"
                         width: parent.width
                         text: statCard.modelData.value
+                        color: AppTheme.textPrimary
                         font.pixelSize: 20
                         font.weight: Font.Bold
                         fontSizeMode: Text.HorizontalFit

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Calendar
 import Kestrovane.Duty
 
@@ -32,7 +31,7 @@ DutyReportCard {
             height: 48
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                AppText { text: missedRow.modelData.name; font.weight: Font.Bold }
+                AppText { text: missedRow.modelData.name; font.weight: Font.Bold; color: AppTheme.textPrimary }
                 AppText { text: missedRow.modelData.date; role: AppTheme.labelSmall; color: AppTheme.textSecondary }
             }
             CalendarActionButton {

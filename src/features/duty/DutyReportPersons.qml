@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Calendar
 import Kestrovane.Duty
 
 // "Theo từng người (thấp → cao)": each person's done/total and rate, lowest first, with a name search.
@@ -50,6 +49,7 @@ DutyReportCard {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - ratio.width - pill.width - 24
                 text: personRow.modelData.name
+                color: AppTheme.textPrimary
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

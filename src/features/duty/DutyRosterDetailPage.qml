@@ -223,7 +223,7 @@ Rectangle {
                             spacing: 10
                             UserAvatar { radius: 16; imageUrl: reviewRow.modelData.avatarUrl; displayName: reviewRow.modelData.name }
                             Column {
-                                AppText { text: reviewRow.modelData.name; font.weight: Font.Bold }
+                                AppText { text: reviewRow.modelData.name; font.weight: Font.Bold; color: AppTheme.textPrimary }
                                 AppText { objectName: "dutyReviewSubtitle"; text: reviewRow.modelData.subtitle; role: AppTheme.labelSmall; color: AppTheme.textSecondary }
                             }
                         }

@@ -116,6 +116,7 @@ Rectangle {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: detail.typeLabel
+                    color: AppTheme.textPrimary
                     font.pixelSize: 18
                     font.weight: Font.Bold
                     elide: Text.ElideRight

@@ -24,7 +24,11 @@ AbstractButton {
     leftPadding: 12
     rightPadding: 12
 
-    contentItem: Item {
+    // The parts are the button's own children (ids inside a deferred contentItem are refused).
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: field.leftPadding
+        anchors.rightMargin: field.rightPadding
         AppIcon {
             id: icon
             anchors.verticalCenter: parent.verticalCenter

@@ -291,7 +291,7 @@ Rectangle {
                     anchors.right: pill.left
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    AppText { width: parent.width; text: entry.modelData.typeLabel || ""; font.weight: Font.DemiBold; elide: Text.ElideRight }
+                    AppText { width: parent.width; text: entry.modelData.typeLabel || ""; font.weight: Font.DemiBold; color: AppTheme.textPrimary; elide: Text.ElideRight }
                     AppText { width: parent.width; text: entry.modelData.range || ""; role: AppTheme.labelSmall; color: AppTheme.textSecondary; elide: Text.ElideRight }
                     AppText { width: parent.width; text: entry.modelData.person || ""; role: AppTheme.labelSmall; color: AppTheme.textSecondary; elide: Text.ElideRight }
                 }

@@ -203,10 +203,10 @@ void DutyRosterDetailState::rebuild()
 
 QVariantList DutyRosterDetailState::infoRows() const
 {
-    static const QHash<QString, QString> icons{{QStringLiteral("Chu kỳ"), QStringLiteral("repeat")},
-                                               {QStringLiteral("Địa điểm"), QStringLiteral("place")},
+    static const QHash<QString, QString> icons{{QStringLiteral("Chu kỳ"), QStringLiteral("sync")},
+                                               {QStringLiteral("Địa điểm"), QStringLiteral("pin")},
                                                {QStringLiteral("Quản lý"), QStringLiteral("person")},
-                                               {QStringLiteral("Mô tả"), QStringLiteral("notes")}};
+                                               {QStringLiteral("Mô tả"), QStringLiteral("file-document")}};
     QVariantList out;
     for (const auto &[label, value] : m_view.info)
         out.append(QVariantMap{{QStringLiteral("icon"), icons.value(label)},
