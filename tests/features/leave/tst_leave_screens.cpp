@@ -7,6 +7,7 @@
 #include "features/leave/pickers/leave_type_icons.h"
 #include "features/leave/views/leave_detail_state.h"
 #include "features/leave/views/leave_picker_states.h"
+#include "features/leave/views/leaves_page_state.h"
 #include "utils/text/vn_search.h"
 
 #include <QJsonObject>
@@ -143,6 +144,43 @@ private Q_SLOTS:
         QVERIFY(span);
         QCOMPARE(span->start, at(QDate(2026, 3, 5), 0));
         QCOMPARE(span->end, at(QDate(2026, 3, 6), 0));
+    }
+
+    // Reopening the picker on "Hôm nay" and confirming untouched answers the preset and keeps it; a
+    // tapped day makes a custom range; a dismissed picker changes nothing; the chip's mark clears it.
+    void filterPicker()
+    {
+        LeavesPageState page;
+        page.takeRequests({make({u"1"_s})});
+        page.takeFilterResult(CalendarRangeResult{u"today"_s, DateRange{QDateTime::currentDateTime(), QDateTime::currentDateTime()}});
+        QCOMPARE(page.filter(), LeaveDateFilter::Today);
+        QCOMPARE(page.filterPickerArgs().initialPresetId.value_or(QString()), u"today"_s);
+        page.takeFilterResult(CalendarRangeResult{u"today"_s, page.filterPickerArgs().presets.at(1).range});
+        QCOMPARE(page.filter(), LeaveDateFilter::Today);
+        QVERIFY(page.filtering());
+        page.takeFilterResult(std::nullopt);
+        QCOMPARE(page.filter(), LeaveDateFilter::Today);
+        const QDateTime day = at(QDate(2026, 3, 5), 0);
+        page.takeFilterResult(CalendarRangeResult{std::nullopt, DateRange{day, day}});
+        QCOMPARE(page.filter(), LeaveDateFilter::Custom);
+        QCOMPARE(page.filterLabel(), u"05/03"_s);
+        QVERIFY(!page.filterPickerArgs().initialPresetId);
+        page.clearFilter();
+        QCOMPARE(page.filter(), LeaveDateFilter::All);
+        QVERIFY(!page.filterActive());
+        QVERIFY(!page.filtering());
+        page.setSearchText(u"  Việc  "_s);
+        QVERIFY(page.filtering());
+    }
+
+    // Requests that stand in no section (someone else's, seen by a non-member) leave the tab blank,
+    // not empty: the page shows no "Chưa có đơn nào" for them.
+    void requestsOutsideEverySection()
+    {
+        LeavesPageState page;
+        page.takeRequests({make({u"1"_s}), make({u"2"_s})});
+        QVERIFY(page.items().isEmpty());
+        QCOMPARE(page.count(), 2);
     }
 
     // Sections per tab for a board member and for everyone else.
