@@ -78,9 +78,11 @@ DutyReportCard {
             id: painted
             visible: chart.report.paintedChart
             width: plot.width
-            height: chart.plotHeight
+            height: plot.height
+            plotHeight: chart.plotHeight
             report: chart.report
             stubColor: chart.stubColor
+            labelColor: AppTheme.textSecondary
             AppToolTip {
                 visible: painted.hoveredIndex >= 0
                 x: painted.hoveredX

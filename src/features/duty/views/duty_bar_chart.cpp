@@ -43,6 +43,24 @@ void DutyBarChart::setStubColor(const QColor &color)
     update();
 }
 
+void DutyBarChart::setLabelColor(const QColor &color)
+{
+    if (color == m_label)
+        return;
+    m_label = color;
+    Q_EMIT reportChanged();
+    update();
+}
+
+void DutyBarChart::setPlotHeight(qreal h)
+{
+    if (qFuzzyCompare(h, m_plot))
+        return;
+    m_plot = h;
+    Q_EMIT reportChanged();
+    update();
+}
+
 int DutyBarChart::indexAt(qreal x) const
 {
     const int n = m_report ? m_report->dayCount() : 0;
@@ -69,17 +87,33 @@ void DutyBarChart::paint(QPainter *painter)
         return;
     const qreal slot = width() / n;
     const qreal barWidth = qMin<qreal>(4, qMax<qreal>(1, slot * 0.8));
-    const qreal unit = height() / kAxisTop;
+    const qreal plot = qMin(m_plot, height());
+    const qreal unit = plot / kAxisTop;
     painter->setPen(Qt::NoPen);
     for (int i = 0; i < n; ++i) {
         const QColor color = m_report->dayColor(i);
         const qreal h = (color.isValid() ? 1.0 : kStub) * unit;
-        const QRectF bar((i + 0.5) * slot - barWidth / 2, height() - h, barWidth, h);
+        const QRectF bar((i + 0.5) * slot - barWidth / 2, plot - h, barWidth, h);
         painter->setBrush(color.isValid() ? color : m_stub);
         if (i == m_hovered)
             painter->setOpacity(0.7);
         painter->drawRect(bar);
         painter->setOpacity(1);
+    }
+    // The day under every 7th bar, leaving out a label that would run into the one before it.
+    QFont font = painter->font();
+    font.setPixelSize(10);
+    painter->setFont(font);
+    painter->setPen(m_label);
+    const qreal labelWidth = painter->fontMetrics().horizontalAdvance(QStringLiteral("00/00")) + 8;
+    qreal freeFrom = -1;
+    for (int i = 0; i < n; i += 7) {
+        const qreal centre = (i + 0.5) * slot;
+        if (centre - labelWidth / 2 < freeFrom)
+            continue;
+        const QRectF box(centre - labelWidth / 2, plot + 4, labelWidth, 14);
+        painter->drawText(box, Qt::AlignCenter, m_report->dayLabel(i));
+        freeFrom = box.right();
     }
 }
 

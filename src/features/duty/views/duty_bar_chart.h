@@ -18,6 +18,8 @@ class DutyBarChart : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(kv::DutyReportState *report READ report WRITE setReport NOTIFY reportChanged)
     Q_PROPERTY(QColor stubColor READ stubColor WRITE setStubColor NOTIFY reportChanged)
+    Q_PROPERTY(QColor labelColor READ labelColor WRITE setLabelColor NOTIFY reportChanged)
+    Q_PROPERTY(qreal plotHeight READ plotHeight WRITE setPlotHeight NOTIFY reportChanged)
     Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY hoveredChanged)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY hoveredChanged)
     Q_PROPERTY(qreal hoveredX READ hoveredX NOTIFY hoveredChanged)
@@ -29,6 +31,11 @@ public:
     void setReport(DutyReportState *report);
     QColor stubColor() const { return m_stub; }
     void setStubColor(const QColor &color);
+    QColor labelColor() const { return m_label; }
+    void setLabelColor(const QColor &color);
+    // The bars' height; the day labels go below it.
+    qreal plotHeight() const { return m_plot; }
+    void setPlotHeight(qreal h);
     int hoveredIndex() const { return m_hovered; }
     QString tooltip() const;
     qreal hoveredX() const;
@@ -52,6 +59,8 @@ private:
 
     QPointer<DutyReportState> m_report;
     QColor m_stub;
+    QColor m_label;
+    qreal m_plot = 176;
     int m_hovered = -1;
 };
 

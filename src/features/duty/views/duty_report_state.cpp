@@ -294,6 +294,11 @@ QColor DutyReportState::dayColor(int index) const
     return it != m_stats.dayLogs.cend() ? dutyStatusColor(it->status(), m_dark) : QColor();
 }
 
+QString DutyReportState::dayLabel(int index) const
+{
+    return index >= 0 && index < m_stats.days.size() ? m_stats.days.at(index).toString(QStringLiteral("dd/MM")) : QString();
+}
+
 QString DutyReportState::dayTooltip(int index) const
 {
     if (index < 0 || index >= m_stats.days.size())

@@ -97,6 +97,8 @@ public:
     // ("05/03/2026\nHoàn thành · Bình", "05/03/2026\nChưa có dữ liệu").
     QColor dayColor(int index) const;
     Q_INVOKABLE QString dayTooltip(int index) const;
+    // "05/03".
+    QString dayLabel(int index) const;
     Q_INVOKABLE QColor statusColor(const QString &status) const { return dutyStatusColor(status, m_dark); }
     int dayCount() const { return int(m_stats.days.size()); }
 
