@@ -55,6 +55,8 @@ Rectangle {
         color: AppTheme.bar
         CalendarActionButton {
             id: back
+            objectName: "pageBackButton"
+            focusPolicy: Qt.TabFocus
             x: 8
             anchors.verticalCenter: parent.verticalCenter
             visible: page.router !== null && page.router.canPop

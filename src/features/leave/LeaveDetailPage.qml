@@ -50,6 +50,7 @@ Rectangle {
         color: AppTheme.bar
         LeaveIconButton {
             id: back
+            objectName: "pageBackButton"
             x: 8
             anchors.verticalCenter: parent.verticalCenter
             visible: page.router !== null && page.router.canPop

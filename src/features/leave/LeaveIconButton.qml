@@ -4,7 +4,8 @@ import Kestrovane.Theme
 import Kestrovane.Widgets
 
 // A round icon button of the leave screens, named by its tooltip; reached with Tab and ringed while
-// it has the keyboard focus.
+// it has the keyboard focus. A click does not take the focus, so that keys still reach the frame (Esc
+// leads back) after the page it sat on is gone.
 AbstractButton {
     id: button
 
@@ -13,7 +14,7 @@ AbstractButton {
     property color tint: AppTheme.textPrimary
     property real size: 32
 
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     Accessible.name: tooltip
     implicitWidth: size

@@ -39,6 +39,7 @@ Rectangle {
             height: 56
             LeaveIconButton {
                 id: back
+            objectName: "pageBackButton"
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
                 visible: page.router !== null && page.router.canPop
