@@ -1,6 +1,8 @@
 #include "features/duty/views/duty_bar_chart.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QPainterPath>
 
 #include <cmath>
@@ -29,7 +31,11 @@ void DutyBarChart::setReport(DutyReportState *report)
         disconnect(m_report, nullptr, this, nullptr);
     m_report = report;
     if (m_report)
-        connect(m_report, &DutyReportState::changed, this, [this] { update(); });
+        connect(m_report, &DutyReportState::changed, this, [this] {
+            m_colorsStale = true;
+            update();
+        });
+    m_colorsStale = true;
     Q_EMIT reportChanged();
     update();
 }
@@ -39,6 +45,7 @@ void DutyBarChart::setStubColor(const QColor &color)
     if (color == m_stub)
         return;
     m_stub = color;
+    m_colorsStale = true;
     Q_EMIT reportChanged();
     update();
 }
@@ -48,6 +55,7 @@ void DutyBarChart::setLabelColor(const QColor &color)
     if (color == m_label)
         return;
     m_label = color;
+    m_colorsStale = true;
     Q_EMIT reportChanged();
     update();
 }
@@ -57,6 +65,7 @@ void DutyBarChart::setPlotHeight(qreal h)
     if (qFuzzyCompare(h, m_plot))
         return;
     m_plot = h;
+    m_colorsStale = true;
     Q_EMIT reportChanged();
     update();
 }
@@ -85,20 +94,50 @@ void DutyBarChart::paint(QPainter *painter)
     const int n = m_report ? m_report->dayCount() : 0;
     if (n <= 0)
         return;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
+    if (m_colorsStale || m_colors.size() != n || m_cache.size() != pixels) {
+        m_colors.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_colors[i] = m_report->dayColor(i);
+        m_colorsStale = false;
+        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(dpr);
+        renderCache(n);
+    }
+    painter->drawImage(QPointF(0, 0), m_cache);
+    if (m_hovered >= 0 && m_hovered < n) {
+        const qreal slot = width() / n;
+        const qreal barWidth = qMin<qreal>(4, qMax<qreal>(1, slot * 0.8));
+        const qreal unit = qMin(m_plot, height()) / kAxisTop;
+        const QColor &color = m_colors.at(m_hovered);
+        const qreal h = (color.isValid() ? 1.0 : kStub) * unit;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(255, 255, 255, 90));
+        painter->drawRect(QRectF((m_hovered + 0.5) * slot - barWidth / 2, qMin(m_plot, height()) - h, barWidth, h));
+    }
+}
+
+void DutyBarChart::renderCache(int n)
+{
+    m_cache.fill(Qt::transparent);
+    QPainter p(&m_cache);
+    QPainter *painter = &p;
     const qreal slot = width() / n;
     const qreal barWidth = qMin<qreal>(4, qMax<qreal>(1, slot * 0.8));
     const qreal plot = qMin(m_plot, height());
     const qreal unit = plot / kAxisTop;
     painter->setPen(Qt::NoPen);
+    // One call per colour: a long period has thousands of bars and only a few colours.
+    QHash<QRgb, QList<QRectF>> bars;
     for (int i = 0; i < n; ++i) {
-        const QColor color = m_report->dayColor(i);
+        const QColor &color = m_colors.at(i);
         const qreal h = (color.isValid() ? 1.0 : kStub) * unit;
-        const QRectF bar((i + 0.5) * slot - barWidth / 2, plot - h, barWidth, h);
-        painter->setBrush(color.isValid() ? color : m_stub);
-        if (i == m_hovered)
-            painter->setOpacity(0.7);
-        painter->drawRect(bar);
-        painter->setOpacity(1);
+        bars[color.isValid() ? color.rgba() : m_stub.rgba()].append(QRectF((i + 0.5) * slot - barWidth / 2, plot - h, barWidth, h));
+    }
+    for (auto it = bars.cbegin(); it != bars.cend(); ++it) {
+        painter->setBrush(QColor::fromRgba(it.key()));
+        painter->drawRects(it.value().constData(), int(it.value().size()));
     }
     // The day under every 7th bar, leaving out a label that would run into the one before it.
     QFont font = painter->font();

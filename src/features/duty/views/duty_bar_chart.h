@@ -6,6 +6,7 @@
 #include "features/duty/views/duty_report_state.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqml.h>
@@ -58,6 +59,12 @@ private:
     void setHovered(int index);
 
     QPointer<DutyReportState> m_report;
+    // The bars' colours, made again only when the report changes (a pointer move repaints from them).
+    QList<QColor> m_colors;
+    bool m_colorsStale = true;
+    // The bars and labels as last drawn; a pointer move draws this and the hovered bar over it.
+    QImage m_cache;
+    void renderCache(int n);
     QColor m_stub;
     QColor m_label;
     qreal m_plot = 176;
