@@ -17,6 +17,7 @@
 #include "utils/calendar_days.h"
 #include "views/provider_watch.h"
 #include "widgets/dialog_controller.h"
+#include "features/duty/views/duty_report_state.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -262,6 +263,59 @@ private Q_SLOTS:
         QVERIFY(one(u"dutyReportPrevious"_s)->isEnabled());
         QVERIFY(texts().contains(u"Phạt 100,000đ/buổi bỏ trực · người trực lại được +50,000đ/buổi đã bỏ trước đó"_s));
         grab(u"duty_report_"_s + (size.width() > 700 ? u"wide"_s : u"narrow"_s) + u".png"_s);
+    }
+
+    // The manager excuses a missed duty: a blank reason keeps the dialog, a reason excuses it and the
+    // panel reads the period again.
+    void excuseAMissedDuty()
+    {
+        signIn(u"an.nguyen@kestrovane.local"_s, test::seed::kAdminId);
+        open(u"DutyRosterReportPage.qml"_s, kRoster);
+        QTRY_VERIFY_WITH_TIMEOUT(all(u"dutyReportCard"_s).size() == 4, 10000);
+        DutyReportState *report = m_page->findChild<DutyReportState *>();
+        QVERIFY(report);
+        // Over the weeks since the roster started there is a missed duty.
+        report->takeCustomRange(CalendarRangeResult{std::nullopt, DateRange{startOfDay(QDate::currentDate().addDays(-60)),
+                                                                             startOfDay(QDate::currentDate())}});
+        QTRY_VERIFY_WITH_TIMEOUT(!all(u"dutyReportMissedRow"_s).isEmpty(), 10000);
+        const int before = all(u"dutyReportMissedRow"_s).size();
+        // The panel sits below the fold: its button is pressed where it is.
+        QVERIFY(QMetaObject::invokeMethod(test::shownItems(all(u"dutyReportMissedRow"_s).first(), u"dutyReportExcuse"_s).first(), "clicked"));
+        QQuickItem *confirm = nullptr;
+        QTRY_VERIFY((confirm = test::findItem(m_window->contentItem(), u"dutyExcuseConfirm"_s)) && test::isShown(confirm));
+        QTest::qWait(250);
+        QVERIFY(QMetaObject::invokeMethod(confirm, "clicked")); // blank: nothing
+        QTest::qWait(200);
+        QVERIFY(test::isShown(test::findItem(m_window->contentItem(), u"dutyExcuseConfirm"_s)));
+        test::findItem(m_window->contentItem(), u"dutyExcuseReason"_s)->setProperty("text", u"Có đơn xin phép"_s);
+        grab(u"duty_excuse_dialog.png"_s);
+        QVERIFY(QMetaObject::invokeMethod(confirm, "clicked"));
+        QTRY_COMPARE_WITH_TIMEOUT(all(u"dutyReportMissedRow"_s).size(), before - 1, 10000);
+    }
+
+    // A custom period since 2020 is painted in one item; the pointer over it names the day.
+    void longPeriodChart()
+    {
+        signIn(u"an.nguyen@kestrovane.local"_s, test::seed::kAdminId);
+        open(u"DutyRosterReportPage.qml"_s, kRoster, QSize(1200, 1000));
+        QTRY_VERIFY_WITH_TIMEOUT(all(u"dutyReportCard"_s).size() == 4, 10000);
+        DutyReportState *report = m_page->findChild<DutyReportState *>();
+        report->takeCustomRange(CalendarRangeResult{std::nullopt, DateRange{startOfDay(QDate(2020, 1, 1)), startOfDay(QDate::currentDate())}});
+        QTRY_VERIFY_WITH_TIMEOUT(report->logsStatus() == DutyReportState::Ready && report->paintedChart(), 10000);
+        QTRY_VERIFY(all(u"dutyReportBar"_s).isEmpty());
+        QQuickItem *chart = nullptr;
+        for (QQuickItem *item : m_page->findChildren<QQuickItem *>())
+            if (item->inherits("kv::DutyBarChart") && test::isShown(item))
+                chart = item;
+        QVERIFY(chart);
+        const QPoint last = chart->mapToScene(QPointF(chart->width() - 1, 50)).toPoint();
+        QTest::mouseMove(m_window, last - QPoint(40, 0));
+        QTest::mouseMove(m_window, last);
+        QTRY_VERIFY(chart->property("hoveredIndex").toInt() > 2000);
+        const QDate hovered = QDate(2020, 1, 1).addDays(chart->property("hoveredIndex").toInt());
+        QVERIFY(chart->property("tooltip").toString().startsWith(hovered.toString(u"dd/MM/yyyy"_s) + u'\n'));
+        QCOMPARE(report->periodLabel(), u"01/01/2020 – "_s + QDate::currentDate().toString(u"dd/MM/yyyy"_s));
+        grab(u"duty_report_since_2020.png"_s);
     }
 
     void reportRefused()

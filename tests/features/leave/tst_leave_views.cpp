@@ -237,6 +237,44 @@ private Q_SLOTS:
         QVERIFY(!one(u"leaveFormDayPart"_s));
     }
 
+    // Bình files a request: a start day, the approver picked in its sheet, a reason; no handover person.
+    void fileThroughTheApproverSheet()
+    {
+        signIn(u"binh.tran@kestrovane.local"_s, test::seed::kBinhId);
+        open(u"LeaveFormPage.qml"_s, {});
+        QTRY_VERIFY(one(u"leaveFormSubmit"_s));
+        QObject *state = nullptr;
+        for (QObject *child : m_page->children())
+            if (child->inherits("kv::LeaveFormState"))
+                state = child;
+        QVERIFY(state);
+        const QDate day = QDate::currentDate().addDays(30);
+        QMetaObject::invokeMethod(state, "setStartDate", Q_ARG(QDateTime, QDateTime(day, QTime(0, 0), Qt::LocalTime)));
+        click(one(u"leaveFormApprover"_s));
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = test::findItem(m_window->contentItem(), u"leaveApproverPicker"_s)) && test::isShown(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::shownItems(sheet, u"leavePersonTile"_s).isEmpty(), 10000);
+        QTest::qWait(300);
+        QStringList names;
+        for (QQuickItem *tile : test::shownItems(sheet, u"leavePersonTile"_s))
+            names << tile->property("title").toString();
+        QVERIFY2(names.contains(u"Nguyễn Văn An"_s), qPrintable(names.join(u", "_s)));
+        grab(u"leave_approver_sheet.png"_s);
+        click(test::shownItems(sheet, u"leavePersonTile"_s).at(names.indexOf(u"Nguyễn Văn An"_s)));
+        QTRY_VERIFY(!test::findItem(m_window->contentItem(), u"leaveApproverPicker"_s));
+        QTRY_COMPARE(one(u"leaveFormApprover"_s)->property("value").toString(), u"Nguyễn Văn An"_s);
+        QCOMPARE(one(u"leaveFormHint"_s)->property("text").toString(), u"Hãy nhập lý do xin phép."_s);
+        type(one(u"leaveFormReason"_s), u"Kham suc khoe"_s);
+        QTRY_VERIFY(one(u"leaveFormSubmit"_s)->isEnabled());
+        click(one(u"leaveFormSubmit"_s));
+        const QString path = u"/rest/v1/leave_requests?requester_id=eq."_s + test::seed::kBinhId + u"&reason=eq.Kham%20suc%20khoe"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend.getAsService(path).toArray().size(), 1, 10000);
+        const QJsonObject row = m_backend.getAsService(path).toArray().first().toObject();
+        QCOMPARE(row.value(u"approver_id"_s).toString(), test::seed::kAdminId);
+        QVERIFY(row.value(u"handover_to"_s).isNull());
+        QCOMPARE(row.value(u"total_days"_s).toDouble(), 1.0);
+    }
+
     // The approver of a pending request sees both decisions; approving turns the pill.
     void approve()
     {
