@@ -145,12 +145,13 @@ void DutyBarChart::renderCache(int n)
     painter->setFont(font);
     painter->setPen(m_label);
     const qreal labelWidth = painter->fontMetrics().horizontalAdvance(QStringLiteral("00/00")) + 8;
-    qreal freeFrom = -1;
+    qreal freeFrom = 0;
     for (int i = 0; i < n; i += 7) {
-        const qreal centre = (i + 0.5) * slot;
-        if (centre - labelWidth / 2 < freeFrom)
+        // Kept inside the item: the first label starts at its left edge, the last ends at its right.
+        const qreal left = qBound<qreal>(0, (i + 0.5) * slot - labelWidth / 2, width() - labelWidth);
+        if (i > 0 && left < freeFrom)
             continue;
-        const QRectF box(centre - labelWidth / 2, plot + 4, labelWidth, 14);
+        const QRectF box(left, plot + 4, labelWidth, 14);
         painter->drawText(box, Qt::AlignCenter, m_report->dayLabel(i));
         freeFrom = box.right();
     }
