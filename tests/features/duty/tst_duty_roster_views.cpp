@@ -17,6 +17,7 @@
 #include "utils/calendar_days.h"
 #include "views/provider_watch.h"
 #include "widgets/dialog_controller.h"
+#include "widgets/toast_controller.h"
 #include "features/duty/views/duty_report_state.h"
 
 #include <QJsonArray>
@@ -126,8 +127,9 @@ private Q_SLOTS:
         QVERIFY(test::awaitTask(m_client->initialize()).value_or(Result<void>(Error::other(u"no"_s))).ok());
         supabase::setSupabaseClient(m_client.get());
         setCurrentUserSource([](Ref &) { return std::make_shared<SeedUser>(); });
-        // Confirmations are answered here, as a person would press a button.
+        // Confirmations are answered here, as a person would press a button; toasts are kept to be read.
         DialogController::instance()->attachHost();
+        ToastController::instance()->attachHost();
         connect(DialogController::instance(), &DialogController::confirmRequested, this, [this](int id, const QVariantMap &) {
             ++m_confirms;
             QMetaObject::invokeMethod(this, [id, yes = m_confirmAnswer] { DialogController::instance()->answerConfirm(id, yes); },
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         DialogController::instance()->detachHost();
+        ToastController::instance()->detachHost();
         supabase::setSupabaseClient(nullptr);
     }
     void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Binding loop"_s)); }
@@ -225,6 +228,28 @@ private Q_SLOTS:
         grab(u"duty_detail_cancelled_day.png"_s);
         click(one(u"dutyRestore"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!one(u"dutyCancelledRow"_s), 10000);
+    }
+
+    // A range of several months goes out as chosen; the backend's refusal shows its message and the
+    // sheet stays with its text.
+    void rangeTooLong()
+    {
+        signIn(u"an.nguyen@kestrovane.local"_s, test::seed::kAdminId);
+        open(u"DutyRosterDetailPage.qml"_s, kRoster);
+        QTRY_VERIFY_WITH_TIMEOUT(one(u"dutyCancelDays"_s), 10000);
+        const QDate from = QDate::currentDate().addDays(1);
+        QMetaObject::invokeMethod(m_page, "openReasonSheet", Q_ARG(QVariant, QVariant(startOfDay(from))),
+                                  Q_ARG(QVariant, QVariant(startOfDay(from.addDays(120)))));
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = test::findItem(m_window->contentItem(), u"dutyCancelSheet"_s)) && test::isShown(sheet));
+        QTest::qWait(300);
+        test::findItem(sheet, u"dutyCancelReason"_s)->setProperty("text", u"Sửa văn phòng"_s);
+        m_confirmAnswer = true;
+        QVERIFY(QMetaObject::invokeMethod(test::findItem(sheet, u"dutyCancelSend"_s), "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(ToastController::instance()->property("message").toString() == u"Khoảng ngày huỷ tối đa 90 ngày."_s, 10000);
+        QCOMPARE(ToastController::instance()->type(), ToastController::Error); // a refusal looks like one
+        QVERIFY(test::findItem(m_window->contentItem(), u"dutyCancelSheet"_s));
+        QCOMPARE(test::findItem(sheet, u"dutyCancelReason"_s)->property("text").toString(), u"Sửa văn phòng"_s);
     }
 
     void memberAndUnknown()
