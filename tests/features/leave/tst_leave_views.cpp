@@ -275,6 +275,35 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"total_days"_s).toDouble(), 1.0);
     }
 
+    // The handover sheet never offers the user; a query without accents finds a department; a tap fills
+    // the field, whose close mark clears it.
+    void handoverSheet()
+    {
+        open(u"LeaveFormPage.qml"_s, {});
+        QTRY_VERIFY(one(u"leaveFormHandover"_s));
+        click(one(u"leaveFormHandover"_s));
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = test::findItem(m_window->contentItem(), u"leaveHandoverPicker"_s)) && test::isShown(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::shownItems(sheet, u"leavePersonTile"_s).isEmpty(), 10000);
+        QTest::qWait(300);
+        const auto titles = [&] {
+            QStringList out;
+            for (QQuickItem *tile : test::shownItems(sheet, u"leavePersonTile"_s))
+                out << tile->property("title").toString();
+            return out;
+        };
+        QVERIFY(!titles().contains(u"Nguyễn Văn An"_s));
+        const int everyone = titles().size();
+        test::findItem(sheet, u"leaveHandoverSearch"_s)->setProperty("text", u"ky thuat"_s);
+        QTRY_VERIFY(titles().size() < everyone);
+        QVERIFY(titles().contains(u"Huỳnh Thị Hoa"_s));
+        grab(u"leave_handover_sheet.png"_s);
+        click(test::shownItems(sheet, u"leavePersonTile"_s).at(titles().indexOf(u"Huỳnh Thị Hoa"_s)));
+        QTRY_COMPARE(one(u"leaveFormHandover"_s)->property("value").toString(), u"Huỳnh Thị Hoa"_s);
+        click(one(u"leaveFieldClear"_s));
+        QTRY_COMPARE(one(u"leaveFormHandover"_s)->property("value").toString(), QString());
+    }
+
     // The approver of a pending request sees both decisions; approving turns the pill.
     void approve()
     {
