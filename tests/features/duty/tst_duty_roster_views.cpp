@@ -260,6 +260,11 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!one(u"dutyEdit"_s) && !one(u"dutyCancelDays"_s) && !one(u"dutyCancelRoster"_s) && !one(u"dutyReport"_s));
         QVERIFY(all(u"dutyReviewRow"_s).isEmpty());
+        // "Xin đổi ca" opens the swap sheet at its first step.
+        click(one(u"dutySwap"_s));
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = test::findItem(m_window->contentItem(), u"dutySwapSheet"_s)) && test::isShown(sheet));
+        QCOMPARE(sheet->property("subtitle").toString(), u"Chọn ngày trực của bạn muốn đổi"_s);
         cleanup();
         open(u"DutyRosterDetailPage.qml"_s, u"d6000000-0000-4000-8000-0000000000ff"_s);
         QTRY_VERIFY_WITH_TIMEOUT(one(u"dutyDetailMessage"_s), 10000);
