@@ -80,11 +80,6 @@ const QHash<QString, QString> &pagesToBuild()
     static const QHash<QString, QString> pages = {
         {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
         {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
-        {QStringLiteral("LeavesPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("LeaveFormPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("LeaveDetailPage"), QStringLiteral("Đơn xin phép")},
-        {QStringLiteral("DutyRosterReportPage"), QStringLiteral("Kestrovane")},
-        {QStringLiteral("DutyRosterDetailPage"), QStringLiteral("Kestrovane")},
     };
     return pages;
 }

@@ -2,6 +2,7 @@
 
 #include "utils/result.h"
 
+#include <memory>
 #include <optional>
 
 namespace kv {
@@ -55,5 +56,12 @@ private:
     std::optional<T> m_value;
     std::optional<kv::Error> m_error;
 };
+
+// The value of a loaded async value; null while it loads, after a failure, or for no value at all.
+template<typename T>
+const T *asyncData(const std::shared_ptr<AsyncValue<T>> &v)
+{
+    return v && v->state() == AsyncValue<T>::State::Data ? &v->value() : nullptr;
+}
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
+#include <QStringList>
 
 #include <map>
 #include <vector>
@@ -157,6 +158,17 @@ void ContainerCore::invalidate(const QString &key)
         return;
     }
     rebuild(e);
+}
+
+void ContainerCore::invalidateFamily(const QString &name)
+{
+    const QString prefix = name + QLatin1Char('(');
+    QStringList keys;
+    for (const auto &[key, element] : d->elements)
+        if (key.startsWith(prefix))
+            keys.append(key);
+    for (const QString &key : std::as_const(keys))
+        invalidate(key);
 }
 
 void ContainerCore::rebuild(Element &e)

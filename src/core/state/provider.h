@@ -141,6 +141,7 @@ public:
     quint64 addListener(const ProviderBase &p, Listener l, bool fireImmediately);
     void removeListener(const QString &key, quint64 id);
     void invalidate(const QString &key);
+    void invalidateFamily(const QString &name);
     bool exists(const QString &key) const;
     void setValue(RefState &self, std::shared_ptr<void> value);
     void disposeAll();
@@ -265,6 +266,9 @@ public:
 
     // Disposes the provider's current build; it is built again now if anything watches it.
     void invalidate(const ProviderBase &p) { m_core->invalidate(p.key()); }
+    // Invalidates every member of the family that exists now.
+    template<typename F>
+    void invalidateFamily(const F &family) { m_core->invalidateFamily(family.name()); }
     // Invalidates and returns the new value.
     template<typename T>
     std::shared_ptr<T> refresh(const Provider<T> &p)

@@ -13,6 +13,10 @@ FeatureDescriptor dutyFeature()
     // roster, which lives here because it writes both.
     d.pages.append({QStringLiteral("EventFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Duty/EventFormPage.qml")),
                     QStringLiteral("Lịch")});
+    d.pages.append({QStringLiteral("DutyRosterDetailPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Duty/DutyRosterDetailPage.qml")), QStringLiteral("Kestrovane")});
+    d.pages.append({QStringLiteral("DutyRosterReportPage"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Duty/DutyRosterReportPage.qml")), QStringLiteral("Kestrovane")});
     d.install = [](ShellSources &) {
         static RoutedDutyRosterActions actions;
         setDutyRosterActions(&actions);

@@ -9,6 +9,11 @@ FeatureDescriptor leaveFeature()
 {
     FeatureDescriptor d;
     d.name = QStringLiteral("leave");
+    // "/leaves", "/leaves/new" and "/leaves/:id".
+    const QString title = QStringLiteral("Đơn xin phép");
+    d.pages.append({QStringLiteral("LeavesPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Leave/LeavesPage.qml")), title});
+    d.pages.append({QStringLiteral("LeaveFormPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Leave/LeaveFormPage.qml")), title});
+    d.pages.append({QStringLiteral("LeaveDetailPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Leave/LeaveDetailPage.qml")), title});
     // The navigation rail's "Đơn xin phép" entry: requests waiting for the user's decision; 0 while the
     // count loads or failed.
     d.badges.insert(kBadgePendingApprovals, [](Ref &ref, std::function<void(int)> deliver) {

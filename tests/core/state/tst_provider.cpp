@@ -3,6 +3,7 @@
 #include "utils/async.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTest>
 
 #include <algorithm>
@@ -60,6 +61,34 @@ private Q_SLOTS:
             QStringLiteral("pairProvider"),
             [](Ref &, const std::pair<QString, QString> &p) { return std::make_shared<Counted>(Counted{p.first + p.second}); }};
         QVERIFY(pairs({QStringLiteral("a"), QStringLiteral("bc")}).key() != pairs({QStringLiteral("ab"), QStringLiteral("c")}).key());
+    }
+
+    // Invalidating a family rebuilds every watched member and nothing else, even a provider whose name
+    // starts with the family's.
+    void invalidatingAFamilyRebuildsEachMember()
+    {
+        QHash<QString, int> builds;
+        const ProviderFamily<Counted, QString> logs{QStringLiteral("logsProvider"), [&](Ref &, const QString &id) {
+                                                        ++builds[id];
+                                                        return std::make_shared<Counted>(Counted{id});
+                                                    }};
+        const ProviderFamily<Counted, QString> lookAlike{QStringLiteral("logsProviderX"), [&](Ref &, const QString &id) {
+                                                             ++builds[QStringLiteral("x") + id];
+                                                             return std::make_shared<Counted>(Counted{id});
+                                                         }};
+        ProviderContainer c;
+        auto a = c.listen<Counted>(logs(QStringLiteral("a")), {});
+        auto b = c.listen<Counted>(logs(QStringLiteral("b")), {});
+        auto x = c.listen<Counted>(lookAlike(QStringLiteral("a")), {});
+        c.read(logs(QStringLiteral("a")));
+        c.read(logs(QStringLiteral("b")));
+        c.read(lookAlike(QStringLiteral("a")));
+        c.invalidateFamily(logs);
+        c.read(logs(QStringLiteral("a")));
+        c.read(logs(QStringLiteral("b")));
+        QCOMPARE(builds.value(QStringLiteral("a")), 2);
+        QCOMPARE(builds.value(QStringLiteral("b")), 2);
+        QCOMPARE(builds.value(QStringLiteral("xa")), 1);
     }
 
     void disposalRunsOnceWhenLastWatcherGoes()
