@@ -53,50 +53,53 @@ LeavePickerShell {
             }
         }
     }
-    Rectangle { width: root.width; height: 1; color: AppTheme.divider }
-    Item {
-        width: root.width
-        height: 68
-        Text {
-            objectName: "dutyCancelRange"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.right: buttons.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: cancel.rangeText
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            AppDialogButton {
-                objectName: "dutyCancelDismiss"
-                kind: "cancel"
-                text: "Huỷ"
-                onClicked: root.close()
+    // The footer stays in view however long the body above it is.
+    footerItems: [
+        Rectangle { width: root.width; height: 1; color: AppTheme.divider },
+        Item {
+            width: root.width
+            height: 68
+            Text {
+                objectName: "dutyCancelRange"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: buttons.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: cancel.rangeText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
             }
-            AppDialogButton {
-                objectName: "dutyCancelSend"
-                destructive: true
-                text: cancel.busy ? "" : "Huỷ buổi trực"
-                enabled: cancel.canSend
-                onClicked: cancel.send()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    visible: cancel.busy
-                    running: cancel.busy
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                AppDialogButton {
+                    objectName: "dutyCancelDismiss"
+                    kind: "cancel"
+                    text: "Huỷ"
+                    onClicked: root.close()
+                }
+                AppDialogButton {
+                    objectName: "dutyCancelSend"
+                    destructive: true
+                    text: cancel.busy ? "" : "Huỷ buổi trực"
+                    enabled: cancel.canSend
+                    onClicked: cancel.send()
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 16
+                        height: 16
+                        visible: cancel.busy
+                        running: cancel.busy
+                    }
                 }
             }
         }
-    }
+    ]
 }

@@ -31,26 +31,14 @@ LeavePickerShell {
         visible: root.handover
         width: root.width
         height: visible ? 60 : 0
-        TextField {
+        PickerSearchField {
             id: search
             objectName: "leaveHandoverSearch"
             x: 16
             y: 12
             width: parent.width - 32
-            leftPadding: 36
             placeholderText: "Tìm theo tên hoặc phòng ban"
-            color: AppTheme.textPrimary
-            placeholderTextColor: AppTheme.textSecondary
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14
-            selectByMouse: true
             onTextChanged: people.setQuery(text)
-            background: Rectangle {
-                radius: height / 2
-                color: AppTheme.surfaceContainerLow
-                border.color: search.activeFocus ? AppTheme.brand : AppTheme.border
-            }
-            AppIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: 18; color: AppTheme.textSecondary }
         }
     }
     BusyIndicator {
