@@ -4,6 +4,10 @@ import Kestrovane.Calls
 // The call window's progress spinner: a white arc at 54 % turning once a second.
 Item {
     id: root
+
+    // Turns only while its window shows.
+    property bool running: true
+
     implicitWidth: 36
     implicitHeight: 36
 
@@ -25,7 +29,7 @@ Item {
         RotationAnimator on rotation {
             from: 0; to: 360; duration: 1000
             loops: Animation.Infinite
-            running: root.visible
+            running: root.running && root.visible
         }
     }
 }

@@ -40,6 +40,7 @@ Window {
             CallSpinner {
                 objectName: "callWindowSpinner"
                 anchors.centerIn: parent
+                running: window.visible
             }
         }
     }
