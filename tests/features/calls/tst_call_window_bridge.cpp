@@ -556,6 +556,11 @@ private Q_SLOTS:
         QVERIFY(m_destroyed.isEmpty());
         bridge->dispose();
         QCOMPARE(m_hidden, QList<qint64>{w.id}); // disposing hides the window
+        // Changes after that create no window (the program is ending).
+        m_active = m_active->copyWith({.micMuted = false});
+        bridge->sync();
+        settle();
+        QCOMPARE(m_windows.size(), 1);
     }
 
     // ---- the window's methods

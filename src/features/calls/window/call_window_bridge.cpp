@@ -284,6 +284,11 @@ void CallWindowBridge::attach()
 
 void CallWindowBridge::dispose()
 {
+    // Nothing after this creates a window: the providers it follows may still change while the main
+    // window's container goes, after the secondary windows are gone.
+    m_disposed = true;
+    for (const auto &c : std::as_const(m_connections))
+        QObject::disconnect(*c);
     m_channel.reset();
     m_subscriptions.clear();
     if (m_window && m_host.hide)
@@ -294,7 +299,8 @@ void CallWindowBridge::dispose()
 
 void CallWindowBridge::sync()
 {
-    m_runner.request();
+    if (!m_disposed)
+        m_runner.request();
 }
 
 QCoro::Task<> CallWindowBridge::syncPass()
@@ -433,8 +439,11 @@ QCoro::Task<> CallWindowBridge::send(CallWindowSnapshot snapshot)
                 .arg(snapshot.phase, flag(snapshot.screenSharing), uidListText(snapshot.remoteScreenSharingUids),
                      snapshot.startedAt ? snapshotTimeText(*snapshot.startedAt) : QStringLiteral("null")));
     m_lastSnapshot = snapshot;
-    const Result<qint64> window = co_await ensureWindow();
-    if (!self || !window.ok())
+    if (m_disposed)
+        co_return;
+    QCoro::Task<Result<qint64>> ensuring = ensureWindow();
+    const Result<qint64> window = co_await ensuring;
+    if (!self || !window.ok() || m_disposed)
         co_return;
     const qint64 id = window.value();
     for (int attempt = 1; attempt <= kStateAttempts; ++attempt) {

@@ -134,6 +134,7 @@ private:
     QString m_lastSnapshotJson;
     QString m_lastSpeakingJson = QStringLiteral("[]");
     bool m_shown = false;
+    bool m_disposed = false;
 };
 
 // Kept for the life of the main window's container; attached when built.
