@@ -1,5 +1,6 @@
 #include "app/secondary_windows.h"
 
+#include "features/calls/window/call_window_session.h"
 #include "features/media/views/media_windows.h"
 #include "features/media/window/media_window_session.h"
 
@@ -54,19 +55,19 @@ void startSecondaryWindow(qint64 windowId, const QString &argument)
         app->engine->setInitialProperties({{QStringLiteral("windowId"), windowId}});
         app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/Media/MediaWindowRoot.qml")));
     } else {
-        app->engine->setInitialProperties({
-            {QStringLiteral("kind"), QStringLiteral("call")},
-            {QStringLiteral("windowId"), windowId},
-            {QStringLiteral("visible"), true},
-        });
-        app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/App/SecondaryWindow.qml")));
+        // The call window starts hidden; its first "state" shows it.
+        app->engine->setInitialProperties({{QStringLiteral("windowId"), windowId}});
+        app->engine->load(QUrl(QStringLiteral("qrc:/Kestrovane/Calls/CallWindowRoot.qml")));
     }
     if (app->engine->rootObjects().isEmpty()) {
         logLine(u"main: ", QStringLiteral("cửa sổ phụ %1 không mở được").arg(windowId));
         return;
     }
+    auto *window = qobject_cast<QWindow *>(app->engine->rootObjects().first());
     if (media)
-        startMediaWindowApp(app->scope->container(), windowId, qobject_cast<QWindow *>(app->engine->rootObjects().first()));
+        startMediaWindowApp(app->scope->container(), windowId, window);
+    else
+        runCallWindowApp(app->scope->container(), windowId, window);
     apps().insert(windowId, app);
 }
 
@@ -79,6 +80,11 @@ void installSecondaryWindowDispatch()
     WindowRegistry &registry = WindowRegistry::instance();
     QObject::connect(&registry, &WindowRegistry::windowCreated, &registry,
                      [](qint64 id, const QString &argument) { startSecondaryWindow(id, argument); });
+    QObject::connect(&registry, &WindowRegistry::visibilityRequested, &registry, [](qint64 id, bool visible) {
+        const std::shared_ptr<SecondaryWindowApp> app = apps().value(id);
+        if (QObject *root = app && app->engine ? app->engine->rootObjects().value(0) : nullptr)
+            root->setProperty("visible", visible);
+    });
     QObject::connect(&registry, &WindowRegistry::windowClosed, &registry, [](qint64 id) {
         // Torn down on a later turn: the close may come from inside the window's own engine.
         if (std::shared_ptr<SecondaryWindowApp> app = apps().take(id)) {

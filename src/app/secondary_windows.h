@@ -5,7 +5,7 @@
 namespace kv {
 
 // Secondary windows run in this process, each with its own view engine and provider container. Their
-// media window runs the media feature's application and starts hidden; the call window is empty for now.
+// media window runs the media feature's application and the call window the calls feature's; both start hidden.
 
 // Starts the application of a window the registry created, by its argument (see windowKindFor).
 void startSecondaryWindow(qint64 windowId, const QString &argument);

@@ -35,6 +35,14 @@ struct ShellSources
     std::function<void(Ref &ref, const QString &taskId)> selectTask;
     // The `type` of a group in the user's group list, or none when the list has no value or lacks it.
     std::function<std::optional<QString>(Ref &ref, const QString &groupId)> groupType;
+    // The display name and avatar of a group in the user's group list (a one-to-one chat's are the
+    // peer's), or none when the list has no value or lacks it.
+    struct GroupFace
+    {
+        std::optional<QString> displayName;
+        std::optional<QString> displayAvatar;
+    };
+    std::function<std::optional<GroupFace>(Ref &ref, const QString &groupId)> groupFace;
 
     // Watches made while the branch shell exists (in-app notifier, call event listener, ...) and while
     // the navigation rail is shown (local agent). Each returns the subscription that keeps it alive.

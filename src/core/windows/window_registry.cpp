@@ -92,6 +92,12 @@ void WindowRegistry::closeWindow(qint64 windowId)
     Q_EMIT windowClosed(windowId);
 }
 
+void WindowRegistry::requestVisible(qint64 windowId, bool visible)
+{
+    if (m_windows.contains(windowId))
+        Q_EMIT visibilityRequested(windowId, visible);
+}
+
 std::optional<WindowDefinition> WindowRegistry::window(qint64 windowId) const
 {
     if (windowId == kMainWindowId)

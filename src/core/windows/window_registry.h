@@ -41,6 +41,9 @@ public:
     // Forgets a secondary window: its channels stop answering and calls still waiting for it fail.
     void closeWindow(qint64 windowId);
 
+    // Asks the window's application to show or hide its window (the app's window dispatch does it).
+    void requestVisible(qint64 windowId, bool visible);
+
     std::optional<WindowDefinition> window(qint64 windowId) const;
     QList<qint64> windowIds() const;
 
@@ -48,6 +51,7 @@ Q_SIGNALS:
     // The entry point starts the window's application (see windowKindFor).
     void windowCreated(qint64 windowId, const QString &argument);
     void windowClosed(qint64 windowId);
+    void visibilityRequested(qint64 windowId, bool visible);
 
 private:
     friend class WindowChannel;

@@ -1,6 +1,7 @@
 #include "features/calls/calls_feature.h"
 
 #include "features/calls/providers/call_providers.h"
+#include "features/calls/window/call_window_bridge.h"
 #include "router/router_provider.h"
 #include "services/navigation/navigator.h"
 
@@ -55,6 +56,8 @@ FeatureDescriptor callsFeature()
         target.navigator.push(QStringLiteral("/call/incoming/") + callId);
     });
     d.shellServices.push_back([](ProviderContainer &container) { return container.listen(callShellWatchProvider, {}); });
+    // The call window follows the call from the shell's first frame on.
+    d.shellServices.push_back([](ProviderContainer &container) { return container.listen(callWindowBridgeProvider, {}); });
     return d;
 }
 

@@ -53,6 +53,12 @@ FeatureDescriptor chatFeature()
                 return std::nullopt;
             return (*group)->type();
         };
+        s.groupFace = [](Ref &ref, const QString &groupId) -> std::optional<ShellSources::GroupFace> {
+            const std::shared_ptr<std::optional<GroupWithPreview>> group = ref.read(groupByIdProvider(groupId));
+            if (!group || !*group)
+                return std::nullopt;
+            return ShellSources::GroupFace{(*group)->displayName(), (*group)->displayAvatar()};
+        };
     };
     return d;
 }

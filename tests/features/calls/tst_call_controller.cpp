@@ -420,7 +420,8 @@ private Q_SLOTS:
     void endWhileMinimizedBringsTheCallPageBack()
     {
         const FeatureDescriptor feature = callsFeature();
-        QCOMPARE(feature.shellServices.size(), size_t(1));
+        // The shell's call watch, then the call window's bridge.
+        QCOMPARE(feature.shellServices.size(), size_t(2));
         ProviderSubscription keep = feature.shellServices.front()(*m_container);
         AppRouter *router = m_container->read(routerProvider).get();
         router->go(u"/chat"_s);

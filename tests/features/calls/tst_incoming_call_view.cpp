@@ -13,7 +13,9 @@
 #include "services/push/push_service.h"
 #include "utils/clock.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QWindow>
 #include <QQmlExtensionPlugin>
 #include <QtTest>
 
@@ -151,6 +153,7 @@ private Q_SLOTS:
         QCOMPARE(ownStatus(id), u"joined"_s);
         QCOMPARE(callStatus(id), u"active"_s);
         QVERIFY(!PushService::shownIncomingCallIds().contains(id));
+        QTRY_VERIFY_WITH_TIMEOUT(callWindowShown(), 10000); // the answered call opens the call window
         awaitDone();
     }
 
@@ -244,11 +247,23 @@ private Q_SLOTS:
     }
 
 private:
-    // The accepted call ends (nobody joins it within 20 s) so the next case starts without one.
+    // The accepted call ends (nobody joins it within 20 s) so the next case starts without one; its end
+    // screen is dismissed, which closes the call window again.
     void awaitDone()
     {
         m_fake.advance(20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->scope().container().read(activeCallProvider)->state(), 10000);
+        m_app->scope().container().read(callEndedStateProvider)->setState(std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!callWindowShown(), 10000);
+    }
+    // The call window (its own engine, on top of the main window) is on screen.
+    static bool callWindowShown()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible() && w->title() == u"Kestrovane – Cuộc gọi"_s)
+                return (w->flags() & Qt::WindowStaysOnTopHint) != 0;
+        }
+        return false;
     }
 };
 

@@ -43,6 +43,8 @@ class CallColors : public QObject
     Q_PROPERTY(QColor gradientEnd READ gradientEnd CONSTANT)      // dark indigo
     Q_PROPERTY(QColor accept READ accept CONSTANT)                // answer button, ripple, pill dot
     Q_PROPERTY(QColor decline READ decline CONSTANT)              // decline button
+    Q_PROPERTY(QColor ink READ ink CONSTANT)                      // text and icons on the call window
+    Q_PROPERTY(QColor transparent READ transparent CONSTANT)      // the call window's own colour
 public:
     explicit CallColors(QObject *parent = nullptr) : QObject(parent) {}
     static QColor background() { return QColor::fromRgb(0x0B1020); }
@@ -51,6 +53,8 @@ public:
     static QColor gradientEnd() { return QColor::fromRgb(0x1E1B4B); }
     static QColor accept() { return QColor::fromRgb(0x22C55E); }
     static QColor decline() { return QColor::fromRgb(0xEF4444); }
+    static QColor ink() { return QColor::fromRgb(0xFFFFFF); }
+    static QColor transparent() { return QColor(Qt::transparent); }
 };
 
 } // namespace kv

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Widgets
+import Kestrovane.Calls
+
+// The call window: frameless, transparent and on top of other windows, with its own title bar above
+// the call. It starts hidden; the first snapshot shows it, and closing it only asks the call for what
+// the close means (hang up, decline, dismiss).
+Window {
+    id: window
+
+    property double windowId: 0
+    readonly property CallWindowSession session: sessionWatch.value
+
+    width: 510
+    height: 720
+    minimumWidth: 450
+    minimumHeight: 630
+    visible: false
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: CallColors.transparent
+    title: "Kestrovane – Cuộc gọi"
+
+    CallWindowSessionWatch { id: sessionWatch }
+
+    Rectangle {
+        objectName: "callWindowFrame"
+        anchors.fill: parent
+        color: CallColors.background
+
+        CallTitleBar {
+            id: titleBar
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            session: window.session
+        }
+        Item {
+            objectName: "callWindowBody"
+            anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
+
+            CallSpinner {
+                objectName: "callWindowSpinner"
+                anchors.centerIn: parent
+                running: window.visible
+            }
+        }
+    }
+    KitOverlay { anchors.fill: parent; confirmDialogs: false }
+}

@@ -1,0 +1,299 @@
+#include "features/calls/window/call_window_snapshot.h"
+
+#include "models/wire_time.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+// Writes one JSON object with its keys in the order they are added (QJsonObject sorts them).
+class OrderedJsonWriter
+{
+public:
+    void text(const char *key, const QString &value) { raw(key, quoted(value)); }
+    void optionalText(const char *key, const std::optional<QString> &value)
+    {
+        raw(key, value ? quoted(*value) : QStringLiteral("null"));
+    }
+    void boolean(const char *key, bool value) { raw(key, value ? QStringLiteral("true") : QStringLiteral("false")); }
+    void integer(const char *key, qint64 value) { raw(key, QString::number(value)); }
+    void integers(const char *key, const QList<qint64> &values)
+    {
+        QString list = QStringLiteral("[");
+        for (int i = 0; i < values.size(); ++i) {
+            if (i)
+                list += QLatin1Char(',');
+            list += QString::number(values.at(i));
+        }
+        list += QLatin1Char(']');
+        raw(key, list);
+    }
+    void raw(const char *key, const QString &json)
+    {
+        m_out += m_first ? QStringLiteral("{") : QStringLiteral(",");
+        m_first = false;
+        m_out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\":") + json;
+    }
+    QString finish() const { return (m_first ? QStringLiteral("{") : m_out) + QLatin1Char('}'); }
+
+    static QString quoted(const QString &value)
+    {
+        // The document writer escapes the text; the brackets of the one-element array are cut off.
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    }
+
+private:
+    QString m_out;
+    bool m_first = true;
+};
+
+struct Reader
+{
+    const QJsonObject &object;
+    bool ok = true;
+
+    bool boolean(const char *key)
+    {
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return false;
+        if (!v.isBool()) {
+            ok = false;
+            return false;
+        }
+        return v.toBool();
+    }
+    qint64 integer(const char *key, qint64 fallback)
+    {
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return fallback;
+        const double d = v.toDouble(std::numeric_limits<double>::quiet_NaN());
+        if (!v.isDouble() || !std::isfinite(d) || d != std::trunc(d)) {
+            ok = false;
+            return fallback;
+        }
+        return qint64(d);
+    }
+    QString text(const char *key)
+    {
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return QString();
+        if (!v.isString()) {
+            ok = false;
+            return QString();
+        }
+        return v.toString();
+    }
+    std::optional<QString> optionalText(const char *key)
+    {
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isString()) {
+            ok = false;
+            return std::nullopt;
+        }
+        return v.toString();
+    }
+    QList<qint64> integers(const char *key)
+    {
+        QList<qint64> out;
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return out;
+        if (!v.isArray()) {
+            ok = false;
+            return out;
+        }
+        for (const QJsonValue &item : v.toArray()) {
+            const std::optional<qint64> uid = truncatedInteger(item);
+            if (!uid) {
+                ok = false;
+                return {};
+            }
+            out.append(*uid);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+QString callWindowChannelName()
+{
+    return QStringLiteral("kestrovane/call_window");
+}
+
+std::optional<qint64> truncatedInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::abs(d) > 9.0e15)
+        return std::nullopt;
+    return qint64(std::trunc(d));
+}
+
+QString snapshotTimeText(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+std::optional<QDateTime> parseSnapshotTime(const QString &text)
+{
+    return parseWireTime(text);
+}
+
+QString CallWindowSnapshot::encode() const
+{
+    OrderedJsonWriter w;
+    w.text("callId", callId);
+    w.text("groupId", groupId);
+    w.text("phase", phase);
+    w.boolean("isIncoming", isIncoming);
+    w.text("title", title);
+    w.optionalText("avatarUrl", avatarUrl);
+    w.optionalText("myAvatarUrl", myAvatarUrl);
+    w.boolean("isVideo", isVideo);
+    w.boolean("cameraOn", cameraOn);
+    w.boolean("micMuted", micMuted);
+    w.boolean("speakerOn", speakerOn);
+    w.integer("remoteCount", remoteCount);
+    w.optionalText("startedAt", startedAt ? std::optional<QString>(snapshotTimeText(*startedAt)) : std::nullopt);
+    w.boolean("showEndScreen", showEndScreen);
+    w.boolean("endedByNetworkLoss", endedByNetworkLoss);
+    w.boolean("endedByBusy", endedByBusy);
+    w.text("channelName", channelName);
+    w.text("agoraToken", agoraToken);
+    w.integer("myUid", myUid);
+    w.integers("remoteUids", remoteUids);
+    w.integers("remoteVideoOnUids", remoteVideoOnUids);
+    w.boolean("screenSharing", screenSharing);
+    w.integer("screenSourceId", screenSourceId);
+    w.boolean("screenSourceIsWindow", screenSourceIsWindow);
+    w.integers("remoteScreenSharingUids", remoteScreenSharingUids);
+    QString people = QStringLiteral("[");
+    for (int i = 0; i < remoteParticipants.size(); ++i) {
+        const CallWindowParticipant &p = remoteParticipants.at(i);
+        OrderedJsonWriter pw;
+        pw.integer("agoraUid", p.agoraUid);
+        pw.text("name", p.name);
+        pw.optionalText("avatarUrl", p.avatarUrl);
+        if (i)
+            people += QLatin1Char(',');
+        people += pw.finish();
+    }
+    people += QLatin1Char(']');
+    w.raw("remoteParticipants", people);
+    return w.finish();
+}
+
+std::optional<CallWindowSnapshot> CallWindowSnapshot::decode(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return fromJson(doc.object());
+}
+
+std::optional<CallWindowSnapshot> CallWindowSnapshot::fromJson(const QJsonObject &object)
+{
+    const QJsonValue callId = object.value(QLatin1String("callId"));
+    const QJsonValue groupId = object.value(QLatin1String("groupId"));
+    const QJsonValue phase = object.value(QLatin1String("phase"));
+    if (!callId.isString() || !groupId.isString() || !phase.isString())
+        return std::nullopt;
+    Reader r{object};
+    CallWindowSnapshot s;
+    s.callId = callId.toString();
+    s.groupId = groupId.toString();
+    s.phase = phase.toString();
+    s.isIncoming = r.boolean("isIncoming");
+    s.title = r.text("title");
+    s.avatarUrl = r.optionalText("avatarUrl");
+    s.myAvatarUrl = r.optionalText("myAvatarUrl");
+    s.isVideo = r.boolean("isVideo");
+    s.cameraOn = r.boolean("cameraOn");
+    s.micMuted = r.boolean("micMuted");
+    s.speakerOn = r.boolean("speakerOn");
+    s.remoteCount = r.integer("remoteCount", 0);
+    // A start time that does not read as a date-time is no start time.
+    if (const QJsonValue started = object.value(QLatin1String("startedAt")); started.isString())
+        s.startedAt = parseSnapshotTime(started.toString());
+    s.showEndScreen = r.boolean("showEndScreen");
+    s.endedByNetworkLoss = r.boolean("endedByNetworkLoss");
+    s.endedByBusy = r.boolean("endedByBusy");
+    s.channelName = r.text("channelName");
+    s.agoraToken = r.text("agoraToken");
+    s.myUid = r.integer("myUid", 0);
+    s.remoteUids = r.integers("remoteUids");
+    s.remoteVideoOnUids = r.integers("remoteVideoOnUids");
+    s.screenSharing = r.boolean("screenSharing");
+    s.screenSourceId = r.integer("screenSourceId", -1);
+    s.screenSourceIsWindow = r.boolean("screenSourceIsWindow");
+    s.remoteScreenSharingUids = r.integers("remoteScreenSharingUids");
+    const QJsonValue people = object.value(QLatin1String("remoteParticipants"));
+    if (people.isArray()) {
+        for (const QJsonValue &item : people.toArray()) {
+            if (!item.isObject())
+                return std::nullopt;
+            const QJsonObject o = item.toObject();
+            const std::optional<qint64> uid = truncatedInteger(o.value(QLatin1String("agoraUid")));
+            if (!uid)
+                return std::nullopt;
+            CallWindowParticipant p;
+            p.agoraUid = *uid;
+            if (const QJsonValue name = o.value(QLatin1String("name")); name.isString())
+                p.name = name.toString();
+            if (const QJsonValue avatar = o.value(QLatin1String("avatarUrl")); avatar.isString())
+                p.avatarUrl = avatar.toString();
+            s.remoteParticipants.append(p);
+        }
+    } else if (!people.isUndefined() && !people.isNull()) {
+        return std::nullopt;
+    }
+    if (!r.ok)
+        return std::nullopt;
+    return s;
+}
+
+QString encodeSpeaking(const std::set<qint64> &uids)
+{
+    QString out = QStringLiteral("[");
+    bool first = true;
+    for (const qint64 uid : uids) { // a std::set is sorted ascending
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        out += QString::number(uid);
+    }
+    return out + QLatin1Char(']');
+}
+
+std::optional<std::set<qint64>> decodeSpeaking(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    std::set<qint64> out;
+    for (const QJsonValue &v : doc.array()) {
+        const std::optional<qint64> uid = truncatedInteger(v);
+        if (!uid)
+            return std::nullopt;
+        out.insert(*uid);
+    }
+    return out;
+}
+
+} // namespace kv
