@@ -268,13 +268,16 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(editor->title(), u"Gửi thư mời"_s);
         QVERIFY(editor->hasAssignee());
+        QVERIFY(!editor->hasDue()); // the seeded subtask has none
         editor->setTitle(u"Gửi thư mời khách"_s);
+        editor->setDue(QDateTime::currentDateTime().addDays(3));
         QVERIFY(editor->submit());
         list->writeEdit(id, editor);
         QTRY_COMPARE_WITH_TIMEOUT(m.stored(u"/rest/v1/task_checklist?id=eq."_s + id).at(0).toObject().value(u"title"_s).toString(),
                                   u"Gửi thư mời khách"_s, 10000);
         // A failed edit says why.
         SubtaskEditorState *again = list->editorFor(id);
+        QVERIFY(again->hasDue());
         again->setTitle(u"Khác"_s);
         QVERIFY(again->submit());
         m.fx.http->failIf = [](const supabase::HttpRequest &r) { return r.method == "PATCH"; };
