@@ -104,7 +104,10 @@ class TestTaskSectionsView : public QObject
         if (!QTest::qWaitFor([&] { return withText(w, u"taskTile"_s, title) != nullptr; }, 15000))
             return false;
         click(w, withText(w, u"taskTile"_s, title));
-        return QTest::qWaitFor([&] { return one(w, u"propertiesGrid"_s) && textOf(one(w, u"propertiesGrid"_s)).contains(u"Người tạo"_s); }, 10000);
+        const bool ok = QTest::qWaitFor([&] { return one(w, u"propertiesGrid"_s) && textOf(one(w, u"propertiesGrid"_s)).contains(u"Người tạo"_s); }, 10000);
+        if (!ok)
+            qWarning() << "grid:" << (one(w, u"propertiesGrid"_s) != nullptr) << textOf(one(w, u"propertiesGrid"_s)) << textOf(one(w, u"taskTitle"_s));
+        return ok;
     }
 
     void grab(const QString &file)

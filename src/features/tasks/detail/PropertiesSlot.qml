@@ -5,6 +5,5 @@ import Kestrovane.Tasks
 PropertiesGrid {
     id: slot
     required property TaskDetailState detail
-    objectName: "propertiesSlot"
     taskId: detail.taskId
 }
