@@ -21,34 +21,11 @@ Button {
     opacity: enabled ? 1 : 0.5
     Accessible.name: text
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 6
-            visible: !button.spinning
-            AppIcon {
-                visible: button.iconName !== ""
-                name: button.iconName
-                size: 16
-                color: button.ink
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            AppText {
-                anchors.verticalCenter: parent.verticalCenter
-                font.pixelSize: AppTheme.scaled(14)
-                font.weight: Font.DemiBold
-                color: button.ink
-                text: button.text
-            }
-        }
-        BtnSpinner {
-            anchors.centerIn: parent
-            visible: button.spinning
-            color: button.ink
-        }
+    contentItem: OutlineButtonLabel {
+        text: button.text
+        iconName: button.iconName
+        ink: button.ink
+        spinning: button.spinning
     }
     background: Rectangle {
         radius: 10

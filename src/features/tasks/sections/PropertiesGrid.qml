@@ -19,7 +19,7 @@ Rectangle {
     border.width: 1
     border.color: AppTheme.outlineVariant
 
-    TaskPropertiesCard { id: card; taskId: grid.taskId }
+    TaskPropertiesCard { id: props; taskId: grid.taskId }
 
     Column {
         id: left
@@ -33,47 +33,47 @@ Rectangle {
             Flow {
                 width: parent.width
                 spacing: 8
-                StatusPill { status: card.status }
-                PriorityPill { priority: card.priority }
+                StatusPill { status: props.status }
+                PriorityPill { priority: props.priority }
             }
         }
-        Loader { active: !grid.wide; visible: active; width: parent.width; sourceComponent: dueCellComponent }
+        DueCell { visible: !grid.wide; width: parent.width; card: props }
         PropertyCell {
             objectName: "membersCell"
             width: parent.width
             icon: "group"
             label: "Thành viên"
-            tappable: card.canEditMembers
-            onTapped: card.manageMembers()
+            tappable: props.canEditMembers
+            onTapped: props.manageMembers()
             AppText {
                 objectName: "noMembers"
-                visible: card.members.length === 0
+                visible: props.members.length === 0
                 anchors.verticalCenter: parent.verticalCenter
-                color: card.canEditMembers ? TaskColors.accent : AppTheme.textSecondary
-                text: card.canEditMembers ? "Chưa có thành viên — bấm để thêm" : "Chưa có thành viên"
+                color: props.canEditMembers ? TaskColors.accent : AppTheme.textSecondary
+                text: props.canEditMembers ? "Chưa có thành viên — bấm để thêm" : "Chưa có thành viên"
             }
             Row {
-                visible: card.members.length > 0
+                visible: props.members.length > 0
                 spacing: 6
-                AvatarStack { people: card.members; anchors.verticalCenter: parent.verticalCenter }
+                AvatarStack { people: props.members; anchors.verticalCenter: parent.verticalCenter }
                 AppText {
                     objectName: "extraMembers"
-                    visible: card.extraMembers > 0
+                    visible: props.extraMembers > 0
                     anchors.verticalCenter: parent.verticalCenter
                     font.weight: Font.Bold
                     color: AppTheme.textSecondary
-                    text: "+" + card.extraMembers
+                    text: "+" + props.extraMembers
                 }
                 AddAssigneeButton {
                     objectName: "addMember"
-                    visible: card.showAddMember
+                    visible: props.showAddMember
                     tooltip: "Chọn thành viên"
-                    onClicked: card.manageMembers()
+                    onClicked: props.manageMembers()
                 }
             }
         }
-        Loader { active: !grid.wide; visible: active; width: parent.width; sourceComponent: creatorCellComponent }
-        Loader { active: !grid.wide && card.showOwners; visible: active; width: parent.width; sourceComponent: ownersCellComponent }
+        CreatorCell { visible: !grid.wide; width: parent.width; card: props }
+        OwnersCell { visible: !grid.wide && props.showOwners; width: parent.width; card: props }
     }
     Column {
         id: right
@@ -81,124 +81,8 @@ Rectangle {
         x: left.x + left.width + 20; y: 16
         width: left.width
         spacing: 12
-        Loader { active: grid.wide; width: parent.width; sourceComponent: dueCellComponent }
-        Loader { active: grid.wide; width: parent.width; sourceComponent: creatorCellComponent }
-        Loader { active: grid.wide && card.showOwners; visible: active; width: parent.width; sourceComponent: ownersCellComponent }
-    }
-
-    Component {
-        id: dueCellComponent
-        PropertyCell {
-            objectName: "dueCell"
-            icon: "clock"
-            label: "Hạn chót"
-            tappable: card.canEditDue
-            onTapped: card.pickDue()
-            Rectangle {
-                id: dueChip
-                objectName: "dueChip"
-                visible: card.hasDue
-                anchors.verticalCenter: parent.verticalCenter
-                readonly property color tone: card.overdue ? TaskColors.danger : TaskColors.accent
-                width: dueRow.implicitWidth + 16
-                height: 26
-                radius: 13
-                color: AppTheme.alpha(tone, 0.10)
-                Row {
-                    id: dueRow
-                    anchors.centerIn: parent
-                    spacing: 4
-                    AppText {
-                        objectName: "dueText"
-                        anchors.verticalCenter: parent.verticalCenter
-                        font.weight: Font.DemiBold
-                        color: dueChip.tone
-                        text: card.dueText
-                    }
-                    AppIcon {
-                        objectName: "duePencil"
-                        visible: card.canEditDue
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "pencil"
-                        size: 13
-                        color: dueChip.tone
-                    }
-                }
-            }
-            AppText {
-                objectName: "noDue"
-                visible: !card.hasDue
-                anchors.verticalCenter: parent.verticalCenter
-                color: card.canEditDue ? TaskColors.accent : AppTheme.textSecondary
-                text: card.canEditDue ? "Chưa đặt — bấm để chọn" : "Chưa đặt"
-            }
-        }
-    }
-    Component {
-        id: creatorCellComponent
-        PropertyCell {
-            icon: "person"
-            label: "Người tạo"
-            Row {
-                visible: card.hasCreator
-                width: parent.width
-                spacing: 6
-                anchors.verticalCenter: parent.verticalCenter
-                UserAvatar { radius: 11; imageUrl: card.creatorAvatar; displayName: card.creatorName }
-                AppText {
-                    width: parent.width - 28
-                    elide: Text.ElideRight
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.creatorName
-                }
-            }
-            AppText {
-                visible: !card.hasCreator
-                anchors.verticalCenter: parent.verticalCenter
-                color: AppTheme.textSecondary
-                text: "Không rõ"
-            }
-        }
-    }
-    Component {
-        id: ownersCellComponent
-        PropertyCell {
-            objectName: "ownersCell"
-            icon: "account"
-            label: "Người giao việc"
-            tappable: card.canEditOwners
-            onTapped: card.manageOwners()
-            AppText {
-                visible: card.owners.length === 0
-                anchors.verticalCenter: parent.verticalCenter
-                color: AppTheme.textSecondary
-                text: "Không rõ"
-            }
-            Row {
-                visible: card.owners.length > 0
-                width: parent.width
-                spacing: 6
-                AvatarStack { id: ownerStack; people: card.owners; anchors.verticalCenter: parent.verticalCenter }
-                AppText {
-                    width: Math.max(0, parent.width - ownerStack.width - 70)
-                    elide: Text.ElideRight
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.ownerNames
-                }
-                AppText {
-                    visible: card.extraOwners > 0
-                    anchors.verticalCenter: parent.verticalCenter
-                    font.weight: Font.Bold
-                    color: AppTheme.textSecondary
-                    text: "+" + card.extraOwners
-                }
-                AddAssigneeButton {
-                    objectName: "addOwner"
-                    visible: card.showAddOwner
-                    tooltip: "Chọn người giao việc"
-                    onClicked: card.manageOwners()
-                }
-            }
-        }
+        DueCell { width: parent.width; card: props }
+        CreatorCell { width: parent.width; card: props }
+        OwnersCell { visible: props.showOwners; width: parent.width; card: props }
     }
 }

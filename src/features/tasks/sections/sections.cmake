@@ -25,6 +25,10 @@ qt_target_qml_sources(kestrovane_tasks_qml QML_FILES
   sections/MemberPickerSheet.qml
   sections/DeadlineArea.qml
   sections/OutlineButton.qml
+  sections/OutlineButtonLabel.qml
+  sections/DueCell.qml
+  sections/CreatorCell.qml
+  sections/OwnersCell.qml
   sections/RemindMembersSheet.qml
   sections/ExtensionRequestSheet.qml
 )
