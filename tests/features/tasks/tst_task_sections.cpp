@@ -8,6 +8,7 @@
 #include "features/tasks/providers/deadline_ack_providers.h"
 #include "features/tasks/providers/task_detail_providers.h"
 #include "features/tasks/sections/deadline_area_state.h"
+#include "features/tasks/sections/member_picker_state.h"
 #include "features/tasks/sections/properties_card_state.h"
 #include "features/tasks/sections/subtask_list_state.h"
 #include "widgets/dialog_controller.h"
@@ -347,6 +348,27 @@ private Q_SLOTS:
         QVERIFY(!card->canEditDue());
         QVERIFY(!card->canEditOwners());
         QVERIFY(!card->showOwners()); // the only owner is the creator
+    }
+
+    void aDisabledMemberStaysSelectedAndCounted()
+    {
+        auto profile = [](const QString &id, const QString &name, const QString &status, const QString &role) {
+            return Profile::fromJson(QJsonObject{{u"id"_s, id}, {u"display_name"_s, name}, {u"status"_s, status},
+                                                 {u"role"_s, role}}).value();
+        };
+        MemberPickerState picker({profile(u"a"_s, u"Đức"_s, u"active"_s, u"member"_s),
+                                  profile(u"d"_s, u"Khoá"_s, u"disabled"_s, u"member"_s),
+                                  profile(u"b"_s, u"Trợ lý"_s, u"active"_s, u"bot"_s),
+                                  profile(u"c"_s, u"Cường"_s, u"active"_s, u"member"_s)},
+                                 {u"d"_s, u"a"_s}, u"Chọn thành viên"_s);
+        QCOMPARE(picker.people()->count(), 2); // neither the disabled account nor the bot is listed
+        QCOMPARE(picker.doneText(), u"Xong (2)"_s);
+        picker.people()->setSearchText(u"DUC"_s);
+        QCOMPARE(picker.people()->count(), 1);
+        picker.toggle(u"c"_s);
+        picker.toggle(u"a"_s);
+        QCOMPARE(picker.selected(), (QStringList{u"d"_s, u"c"_s})); // the start order, then the picks
+        QCOMPARE(picker.doneText(), u"Xong (2)"_s);
     }
 
     // ---- deadline ----

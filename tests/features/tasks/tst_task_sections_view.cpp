@@ -192,6 +192,55 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(textOf(one(o, u"dueText"_s)).startsWith(newDue), 10000);
         grab(u"task_extension_approved.png"_s);
     }
+
+    // The owner reminds both members through the choice, then adds a member found by a search without
+    // accents; the write follows "Xong (3)".
+    void theOwnerRemindsAndAddsAMember()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        click(w, one(w, u"remindMembers"_s));
+        QTRY_VERIFY(one(w, u"remindChoice"_s));
+        QQuickItem *send = one(w, u"remindSend"_s);
+        QVERIFY(!send->isEnabled());
+        QCOMPARE(send->property("text").toString(), u"Nhắc"_s);
+        click(w, one(w, u"remindSelectAll"_s));
+        QTRY_COMPARE(send->property("text").toString(), u"Nhắc 2 người"_s);
+        QCOMPARE(one(w, u"remindSelectAll"_s)->property("text").toString(), u"Bỏ chọn hết"_s);
+        grab(u"task_remind_choice.png"_s);
+        click(w, send);
+        QTRY_COMPARE_WITH_TIMEOUT(ToastController::instance()->message(), u"Đã nhắc 2 người"_s, 10000);
+        QTRY_VERIFY(!one(w, u"remindChoice"_s));
+
+        click(w, one(w, u"addMember"_s));
+        QTRY_VERIFY(one(w, u"memberPicker"_s));
+        QCOMPARE(one(w, u"pickerDone"_s)->property("text").toString(), u"Xong (2)"_s);
+        QQuickItem *search = one(w, u"memberSearch"_s);
+        QTRY_VERIFY(shownItems(w.contentItem(), u"memberRow"_s).size() > 3);
+        search->forceActiveFocus();
+        QTRY_VERIFY(search->hasActiveFocus());
+        for (const char c : {'d', 'u', 'c'})
+            QTest::keyClick(&w, c);
+        QCOMPARE(search->property("text").toString(), u"duc"_s);
+        QTRY_COMPARE(shownItems(w.contentItem(), u"memberRow"_s).size(), 1);
+        QVERIFY(textOf(one(w, u"memberRow"_s)).contains(u"Hoàng Minh Đức"_s));
+        click(w, one(w, u"memberRow"_s));
+        QTRY_COMPARE(one(w, u"pickerDone"_s)->property("text").toString(), u"Xong (3)"_s);
+        grab(u"task_member_picker.png"_s);
+        click(w, one(w, u"pickerDone"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m.storedTask(2).value(u"assigned_to_ids"_s).toArray().size() == 3, 10000);
+        const QJsonArray log = m.stored(u"/rest/v1/task_activity_log?order=created_at.asc&task_id=eq."_s + taskId(2));
+        QCOMPARE(log.last().toObject().value(u"detail"_s).toString(), u"Thêm: Hoàng Minh Đức"_s);
+    }
+
+    void twoOwnersShowTheirRow()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, u"Chuẩn bị hội thảo khách hàng"_s)); // two owners: the row shows
+        QQuickWindow &w = m_page->window;
+        QVERIFY(textOf(one(w, u"propertiesGrid"_s)).contains(u"Người giao việc"_s));
+        QVERIFY(one(w, u"addOwner"_s));
+        grab(u"task_properties_wide.png"_s);
+    }
 };
 
 QTEST_MAIN(TestTaskSectionsView)

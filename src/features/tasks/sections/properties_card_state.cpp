@@ -44,6 +44,11 @@ TaskPropertiesCard::TaskPropertiesCard(QObject *parent) : TaskSectionState(paren
     });
 }
 
+void TaskPropertiesCard::listenMore(std::vector<ProviderSubscription> &subs)
+{
+    subs.push_back(container()->listen<AsyncValue<QList<Profile>>>(allProfilesProvider, {}, true));
+}
+
 QString TaskPropertiesCard::status() const
 {
     return taskValue() ? TaskStatus::normalize(taskValue()->status()) : TaskStatus::kInProgress;

@@ -84,6 +84,10 @@ public:
 Q_SIGNALS:
     void busyChanged();
 
+protected:
+    // Keeps the directory loaded, so that the pickers offer everyone at the first tap.
+    void listenMore(std::vector<ProviderSubscription> &subs) override;
+
 private:
     QCoro::Task<> runPickDue();
     QCoro::Task<> runManage(bool owners);

@@ -52,6 +52,8 @@ void TaskSubtaskList::listenMore(std::vector<ProviderSubscription> &subs)
             m_items = sortedSubtasks(v->value());
         inputsChanged();
     }, true));
+    // The editor offers the directory's people: keep it loaded while the rows are shown.
+    subs.push_back(container()->listen<AsyncValue<QList<Profile>>>(allProfilesProvider, {}, true));
 }
 
 void TaskSubtaskList::inputsChanged()
