@@ -83,7 +83,7 @@ Rectangle {
         id: actions
         x: card.sideBySide ? card.width - 12 - width : 12
         y: card.sideBySide ? 12 : info.y + info.height + 10
-        width: card.sideBySide ? Math.min(implicitActionsWidth, card.width * 0.6) : card.width - 24
+        width: card.sideBySide ? Math.min(implicitActionsWidth, card.width - 24 - 12 - 200) : card.width - 24
         readonly property real implicitActionsWidth: peopleChip.width + statusChip.width + 8
             + (claimButton.visible ? claimButton.implicitWidth + 8 : 0)
             + (statusButton.visible ? statusButton.implicitWidth + 8 : 0)
