@@ -132,7 +132,13 @@ private Q_SLOTS:
         });
         setExtensionRequestSheet(&m_sheet);
     }
-    void cleanupTestCase() { setExtensionRequestSheet(nullptr); }
+    void cleanupTestCase()
+    {
+        setExtensionRequestSheet(nullptr);
+        // No toast timer may outlive the fixture's fake clock.
+        ToastController::instance()->detachHost();
+        DialogController::instance()->detachHost();
+    }
     void init()
     {
         QVERIFY(m.backend.resetData());
@@ -140,7 +146,6 @@ private Q_SLOTS:
         m_asked.clear();
         m_beforeAnswer = nullptr;
         m_sheet = ScriptedSheet();
-        ToastController::instance()->close();
     }
     void cleanup()
     {

@@ -130,7 +130,12 @@ private Q_SLOTS:
         DialogController::instance()->attachHost();
         setExtensionRequestSheet(&m_sheet);
     }
-    void cleanupTestCase() { setExtensionRequestSheet(nullptr); }
+    void cleanupTestCase()
+    {
+        setExtensionRequestSheet(nullptr);
+        ToastController::instance()->detachHost();
+        DialogController::instance()->detachHost();
+    }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property"_s));
