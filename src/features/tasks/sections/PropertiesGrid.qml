@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Window
+import Kestrovane.Theme
+import Kestrovane.Widgets
+import Kestrovane.Tasks
+
+// The properties card under the title: "Trạng thái", "Hạn chót", "Thành viên", "Người tạo" and, when the
+// owners are not just the creator, "Người giao việc"; two columns from 900 px, one below.
+Rectangle {
+    id: grid
+
+    required property string taskId
+    readonly property bool wide: Kit.isWideLayout(Window.width)
+
+    objectName: "propertiesGrid"
+    implicitHeight: (wide ? Math.max(left.implicitHeight, right.implicitHeight) : left.implicitHeight) + 32
+    radius: 12
+    color: AppTheme.surface
+    border.width: 1
+    border.color: AppTheme.outlineVariant
+
+    TaskPropertiesCard { id: props; taskId: grid.taskId }
+
+    Column {
+        id: left
+        x: 16; y: 16
+        width: grid.wide ? (grid.width - 32 - 20) / 2 : grid.width - 32
+        spacing: 12
+        PropertyCell {
+            width: parent.width
+            icon: "info-outline"
+            label: "Trạng thái"
+            Flow {
+                width: parent.width
+                spacing: 8
+                StatusPill { status: props.status }
+                PriorityPill { priority: props.priority }
+            }
+        }
+        DueCell { visible: !grid.wide; width: parent.width; card: props }
+        PropertyCell {
+            objectName: "membersCell"
+            width: parent.width
+            icon: "group"
+            label: "Thành viên"
+            tappable: props.canEditMembers
+            onTapped: props.manageMembers()
+            AppText {
+                objectName: "noMembers"
+                visible: props.members.length === 0
+                anchors.verticalCenter: parent.verticalCenter
+                color: props.canEditMembers ? TaskColors.accent : AppTheme.textSecondary
+                text: props.canEditMembers ? "Chưa có thành viên — bấm để thêm" : "Chưa có thành viên"
+            }
+            Row {
+                visible: props.members.length > 0
+                spacing: 6
+                AvatarStack { people: props.members; anchors.verticalCenter: parent.verticalCenter }
+                AppText {
+                    objectName: "extraMembers"
+                    visible: props.extraMembers > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.weight: Font.Bold
+                    color: AppTheme.textSecondary
+                    text: "+" + props.extraMembers
+                }
+                AddAssigneeButton {
+                    objectName: "addMember"
+                    visible: props.showAddMember
+                    tooltip: "Chọn thành viên"
+                    onClicked: props.manageMembers()
+                }
+            }
+        }
+        CreatorCell { visible: !grid.wide; width: parent.width; card: props }
+        OwnersCell { visible: !grid.wide && props.showOwners; width: parent.width; card: props }
+    }
+    Column {
+        id: right
+        visible: grid.wide
+        x: left.x + left.width + 20; y: 16
+        width: left.width
+        spacing: 12
+        DueCell { width: parent.width; card: props }
+        CreatorCell { width: parent.width; card: props }
+        OwnersCell { visible: props.showOwners; width: parent.width; card: props }
+    }
+}
