@@ -87,6 +87,7 @@ Rectangle {
             anchors.fill: parent
             visible: detail.hasTask
             detail: detail
+            router: page.router
             onEditRequested: if (page.router) page.router.push("/tasks/" + encodeURIComponent(detail.taskId) + "/edit")
         }
     }
