@@ -8,6 +8,8 @@
 #include "features/tasks/comments/task_comments_notifier.h"
 #include "services/media/pasted_image.h"
 #include "utils/async.h"
+
+#include <QCoro/QCoroTimer>
 #include "supabase/realtime/realtime_client.h"
 
 #include <QSignalSpy>
@@ -308,7 +310,7 @@ private Q_SLOTS:
             started.append({name, folder});
             ++inFlight;
             maxInFlight = std::max(maxInFlight, inFlight);
-            co_await sleepFor(50);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
             --inFlight;
             if (fail)
                 co_return Error::other(u"mạng"_s);
