@@ -1,6 +1,5 @@
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // The composer's edit or reply banner: an accent bar, the title, one line of the comment and a cross.

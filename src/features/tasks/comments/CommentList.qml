@@ -39,7 +39,15 @@ Column {
         const row = window.jumpTo(commentId)
         if (row < 0)
             return
-        Qt.callLater(list.scrollToRow, row)
+        afterLayout.row = row
+        afterLayout.restart()
+    }
+    // The rows a jump revealed exist after the next layout.
+    Timer {
+        id: afterLayout
+        property int row: -1
+        interval: 0
+        onTriggered: list.scrollToRow(row)
     }
     // Brings the row to a quarter of the enclosing page's height.
     function scrollToRow(row) {

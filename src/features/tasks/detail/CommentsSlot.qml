@@ -19,7 +19,7 @@ Item {
 
     TaskCommentsWatch { id: commentsWatch; taskId: slot.detail.taskId }
     Connections {
-        target: slot.thread
+        target: commentsWatch
         function onGrew() { slot.detail.markRead() }
     }
 

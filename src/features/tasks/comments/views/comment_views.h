@@ -9,7 +9,8 @@
 #include <QSortFilterProxyModel>
 #include <QtQml/qqml.h>
 
-class QQuickTextDocument;
+#include <QColor>
+#include <QQuickTextDocument>
 class QSyntaxHighlighter;
 
 namespace kv {

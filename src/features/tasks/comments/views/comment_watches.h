@@ -54,12 +54,18 @@ public:
     {
         // A failed deletion is told once, however many views watch the thread.
         connect(this, &ProviderWatch::valueChanged, this, [this] {
-            if (TaskCommentsNotifier *n = value())
+            if (TaskCommentsNotifier *n = value()) {
                 connect(n, &TaskCommentsNotifier::errorShown, ToastController::instance(),
-                        qOverload<const QString &>(&ToastController::showAppError), Qt::UniqueConnection);
+                        &ToastController::showAppError, Qt::UniqueConnection);
+                connect(n, &TaskCommentsNotifier::grew, this, &TaskCommentsWatch::grew, Qt::UniqueConnection);
+            }
         });
     }
     TaskCommentsNotifier *value() const { return valueAs<TaskCommentsNotifier>(); }
+
+Q_SIGNALS:
+    // More comments than before arrived in the watched thread (the first load included).
+    void grew();
 };
 
 class EditingCommentWatch : public kv::ProviderWatch
