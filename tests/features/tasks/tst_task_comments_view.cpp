@@ -73,13 +73,37 @@ QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
     return nullptr;
 }
 
+// Scrolls the page's details so that the item is on screen.
+void reveal(QQuickWindow &w, QQuickItem *item)
+{
+    auto *list = qobject_cast<QQuickItem *>(findItem(w.contentItem(), u"detailList"_s));
+    if (!item || !list)
+        return;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
+    list->setProperty("contentY", std::clamp<qreal>(y - list->height() / 3, 0, most));
+    QTest::qWait(50);
+}
+
 void click(QQuickWindow &w, QQuickItem *item)
 {
+    reveal(w, item);
     QVERIFY(item);
     QTest::mouseClick(&w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 } // namespace
+
+// Types the text into the window's focused item, one character at a time.
+void typeText(QQuickWindow &w, const QString &text)
+{
+    for (const QChar ch : text) {
+        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, &w, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, &w, key, QString(ch), Qt::NoModifier);
+    }
+}
 
 QString commentId(int n)
 {
@@ -196,14 +220,14 @@ private Q_SLOTS:
         QQuickItem *field = one(w, u"commentField"_s);
         QVERIFY(field);
         field->forceActiveFocus();
-        QTest::keyClicks(&w, u"Xin chào @"_s);
+        typeText(w, u"Xin chào @"_s);
         QTRY_VERIFY(isShown(one(w, u"mentionSuggestions"_s)));
-        QTest::keyClicks(&w, u"binh"_s);
+        typeText(w, u"binh"_s);
         QTRY_COMPARE(one(w, u"mentionSuggestions"_s)->property("count").toInt(), 1);
         QTest::keyClick(&w, Qt::Key_Tab);
         QTRY_VERIFY(field->property("text").toString().contains(u"@"_s + QChar(0x200B)) == false);
         QVERIFY(field->property("text").toString().contains(QChar(0x200B)));
-        QTest::keyClicks(&w, u"xem giúp"_s);
+        typeText(w, u"xem giúp"_s);
         QTest::keyClick(&w, Qt::Key_Return);
         // It arrives through the thread's insert and the field empties.
         auto thread = container().read(taskCommentsProvider(taskId(2)));
@@ -219,7 +243,7 @@ private Q_SLOTS:
         click(w, in(comment(2), u"commentReply"_s));
         QTRY_VERIFY(isShown(one(w, u"replyBanner"_s)));
         QVERIFY(textOf(one(w, u"replyBanner"_s)).contains(u"Trả lời "_s));
-        QTest::keyClicks(&w, u"Đồng ý"_s);
+        typeText(w, u"Đồng ý"_s);
         QTest::keyClick(&w, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(thread->rowCount(), 6, 10000);
         QTRY_VERIFY(!isShown(one(w, u"replyBanner"_s)));

@@ -156,26 +156,30 @@ void CommentComposerState::onEditingChanged()
 
 void CommentComposerState::setText(const QString &text, int caret)
 {
-    if (text != m_text && !m_ranges.isEmpty()) {
+    const bool rangesMoved = text != m_text && !m_ranges.isEmpty();
+    if (rangesMoved)
         m_ranges.update(m_text, text, caret);
-        Q_EMIT rangesChanged();
-    }
     m_text = text;
     m_caret = caret;
+    if (rangesMoved)
+        Q_EMIT rangesChanged();
     Q_EMIT textReplaced(text, caret);
     detect();
 }
 
 void CommentComposerState::textEdited(const QString &text, int caret)
 {
+    bool rangesMoved = false;
     if (text != m_text) {
         if (!m_ranges.isEmpty()) {
             m_ranges.update(m_text, text, caret);
-            Q_EMIT rangesChanged();
+            rangesMoved = true;
         }
         m_text = text;
     }
     m_caret = caret;
+    if (rangesMoved)
+        Q_EMIT rangesChanged();
     detect();
     refreshSendState();
 }

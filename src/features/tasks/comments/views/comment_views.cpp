@@ -249,10 +249,11 @@ void CommentMentionHighlighter::setComposer(CommentComposerState *composer)
         disconnect(m_composer, nullptr, this, nullptr);
     m_composer = composer;
     if (composer)
+        // After the edit that moved them: repainting inside the field's own change would report it again.
         connect(composer, &CommentComposerState::rangesChanged, this, [this] {
             if (m_highlighter)
                 m_highlighter->rehighlight();
-        });
+        }, Qt::QueuedConnection);
     rebuild();
     Q_EMIT composerChanged();
 }
