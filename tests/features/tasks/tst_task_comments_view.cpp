@@ -9,6 +9,8 @@
 #include "state/provider_scope.h"
 #include "views/provider_watch.h"
 #include "features/tasks/comments/task_comments_notifier.h"
+#include "features/tasks/comments/views/comment_views.h"
+#include "utils/clock.h"
 #include "features/tasks/models/task_list_model.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
@@ -186,6 +188,64 @@ private Q_SLOTS:
     {
         m_page.reset();
         m.fx.tearDown();
+    }
+
+    // The window over the thread: ten newest, ten more per "Xem thêm", a jump shows exactly enough.
+    void theWindowShowsTheNewestAndGrowsToAJump_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("hidden"); // at first, then after each "Xem thêm"
+        QTest::newRow("10") << 10 << QList<int>{0};
+        QTest::newRow("11") << 11 << QList<int>{1, 0};
+        QTest::newRow("25") << 25 << QList<int>{15, 5, 0};
+    }
+    void theWindowShowsTheNewestAndGrowsToAJump()
+    {
+        QFETCH(int, total);
+        QFETCH(QList<int>, hidden);
+        ProviderContainer container;
+        auto thread = container.read(taskCommentsProvider(u"t"_s));
+        QList<TaskComment> rows;
+        for (int i = 0; i < total; ++i)
+            rows << TaskComment::fromJson(QJsonObject{{u"id"_s, QString::number(i)}, {u"task_id"_s, u"t"_s}, {u"user_id"_s, u"u"_s}}).value();
+        thread->deliver(rows);
+        CommentThreadWindow window;
+        window.setThread(thread.get());
+        for (int i = 0; i < hidden.size(); ++i) {
+            QCOMPARE(window.hiddenCount(), hidden.at(i));
+            QCOMPARE(window.rowCount(), total - hidden.at(i));
+            window.showMore();
+        }
+    }
+    void aJumpShowsItsTargetAndLightsItForAMoment()
+    {
+        FakeClock fake;
+        setClock(&fake);
+        ProviderContainer container;
+        auto thread = container.read(taskCommentsProvider(u"t"_s));
+        QList<TaskComment> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << TaskComment::fromJson(QJsonObject{{u"id"_s, QString::number(i)}, {u"task_id"_s, u"t"_s}, {u"user_id"_s, u"u"_s}}).value();
+        thread->deliver(rows);
+        {
+            CommentThreadWindow window;
+            window.setThread(thread.get());
+            QCOMPARE(window.jumpTo(u"nope"_s), -1);
+            QCOMPARE(window.jumpTo(u"3"_s), 0);
+            QCOMPARE(window.visibleCount(), 37);
+            QCOMPARE(window.highlightedId(), u"3"_s);
+            fake.advance(1599);
+            QCOMPARE(window.highlightedId(), u"3"_s);
+            fake.advance(1);
+            QCOMPARE(window.highlightedId(), QString());
+            // A comment arriving live is shown at once; the oldest shown one moves out.
+            window.jumpTo(u"3"_s);
+            thread->deliver(rows + QList<TaskComment>{TaskComment::fromJson(QJsonObject{{u"id"_s, u"40"_s}, {u"task_id"_s, u"t"_s}, {u"user_id"_s, u"u"_s}}).value()});
+            QCOMPARE(window.rowCount(), 37);
+            QCOMPARE(window.hiddenCount(), 4);
+        }
+        fake.advance(2000); // the window's clear after it is gone does nothing
+        setClock(nullptr);
     }
 
     void theThreadShowsItsCommentsAndActions()

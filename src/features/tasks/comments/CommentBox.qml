@@ -105,8 +105,27 @@ Rectangle {
                 iconName: "paperclip"
                 iconColor: TaskColors.accent
                 tooltip: "Đính kèm"
-                onClicked: composer.pickFiles()
+                // Wide windows go straight to the desktop's chooser; narrow ones ask what to pick first.
+                onClicked: {
+                    if (box.wide) {
+                        composer.pickFiles(false)
+                    } else {
+                        attachMenuLoader.active = true
+                        const menu = attachMenuLoader.item as AttachOptionsMenu
+                        if (menu)
+                            menu.popup(attach, 0, -menu.implicitHeight)
+                    }
+                }
                 Behavior on width { NumberAnimation { duration: 200 } }
+            }
+            Loader {
+                id: attachMenuLoader
+                active: false
+                source: "AttachOptionsMenu.qml"
+            }
+            Connections {
+                target: attachMenuLoader.item as AttachOptionsMenu
+                function onPicked(media) { composer.pickFiles(media) }
             }
 
             Rectangle {

@@ -24,5 +24,6 @@ qt_target_qml_sources(kestrovane_tasks_qml QML_FILES
   comments/PendingFileThumbnail.qml
   comments/MentionSuggestions.qml
   comments/CommentDropZone.qml
+  comments/AttachOptionsMenu.qml
 )
 target_include_directories(kestrovane_tasks_qml PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/comments/views")

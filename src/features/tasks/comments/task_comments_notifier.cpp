@@ -198,7 +198,7 @@ void TaskCommentsNotifier::setState(State s)
     Q_EMIT stateChanged();
 }
 
-void TaskCommentsNotifier::publish(const QList<TaskComment> &next)
+void TaskCommentsNotifier::deliver(const QList<TaskComment> &next)
 {
     const int before = rowCount();
     if (before == 0 && !next.isEmpty()) {
@@ -245,13 +245,8 @@ QCoro::Task<> TaskCommentsNotifier::load()
             setState(Failed);
         co_return;
     }
-    const QList<TaskComment> rows = readArray(r.value().data.toArray());
-    if (!m_delivered) {
-        publish(rows);
-    } else {
-        // A reload after a dropped channel: merge by id, keeping the order of the thread.
-        publish(rows);
-    }
+    // The first list, or after a dropped channel the whole thread again, merged by id.
+    deliver(readArray(r.value().data.toArray()));
     Q_EMIT reloaded();
 }
 
@@ -286,7 +281,7 @@ QCoro::Task<> TaskCommentsNotifier::onInsert(QString id)
         co_return;
     QList<TaskComment> next = current();
     next.append(*c.value());
-    publish(next);
+    deliver(next);
 }
 
 QCoro::Task<> TaskCommentsNotifier::onUpdate(QString id)

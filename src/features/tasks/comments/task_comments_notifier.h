@@ -87,6 +87,8 @@ public:
     void onStatus(supabase::ChannelStatus status);
     // Reads the list of an answer body into records; unreadable rows are skipped and logged.
     static QList<TaskComment> readRows(const QByteArray &body);
+    // Makes the thread this list, merged by id (what a load does with its answer).
+    void deliver(const QList<TaskComment> &next);
 
 Q_SIGNALS:
     void stateChanged();
@@ -103,7 +105,6 @@ protected:
 private:
     QCoro::Task<> load();
     QCoro::Task<Result<std::optional<TaskComment>>> fetchOne(QString id);
-    void publish(const QList<TaskComment> &next);
     void setState(State s);
     QList<TaskComment> current() const { return items(); }
 

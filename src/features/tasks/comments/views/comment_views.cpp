@@ -165,12 +165,12 @@ QByteArray CommentComposer::pastedBytes(int composer, int key)
     return c ? c->bytesOf(key) : QByteArray();
 }
 
-void CommentComposer::pickFiles()
+void CommentComposer::pickFiles(bool media)
 {
     if (sending())
         return;
     QPointer<CommentComposer> self(this);
-    m_picker->open(PortalFilePicker::Kind::AnyFiles, u"Đính kèm"_s,
+    m_picker->open(media ? PortalFilePicker::Kind::Media : PortalFilePicker::Kind::AnyFiles, u"Đính kèm"_s,
                    [self](QList<QUrl> chosen) {
                        if (!self || chosen.isEmpty())
                            return;

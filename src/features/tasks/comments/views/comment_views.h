@@ -82,7 +82,8 @@ public:
     void componentComplete() override;
 
     QString imageBase() const;
-    Q_INVOKABLE void pickFiles();
+    // Any files, or pictures and videos only.
+    Q_INVOKABLE void pickFiles(bool media = false);
     static QByteArray pastedBytes(int composer, int key);
 
 private:
