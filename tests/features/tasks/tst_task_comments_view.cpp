@@ -317,6 +317,32 @@ private Q_SLOTS:
         grab(u"task_comments_reply_light.png"_s);
     }
 
+    // "đã chỉnh sửa" opens the history; an author's avatar opens their card.
+    void historyAndAuthorCardOpenFromTheBubble()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(4) != nullptr, 10000);
+        auto thread = container().read(taskCommentsProvider(taskId(2)));
+        QVERIFY(awaitTask(thread->editComment(commentId(4), u"Chiều mai"_s)).value().ok());
+        QTRY_VERIFY(isShown(in(comment(4), u"commentEdited"_s)));
+        click(w, in(comment(4), u"commentEdited"_s));
+        QTRY_VERIFY(one(w, u"historyEntries"_s) != nullptr);
+        QTRY_VERIFY(textOf(one(w, u"historyEntries"_s)).contains(u"Mình xem chiều nay."_s));
+        grab(u"task_comment_history_light.png"_s);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QTRY_VERIFY(!isShown(one(w, u"historyEntries"_s)));
+
+        // Bình's avatar: the card with the shared groups and "Nhắn tin".
+        click(w, in(comment(2), u"commentAvatar"_s));
+        QTRY_VERIFY(isShown(one(w, u"messageButton"_s)));
+        QVERIFY(textOf(one(w, u"userDialogName"_s)).contains(u"Trần Thị Bình"_s));
+        QTRY_VERIFY(textOf(one(w, u"sharedGroupsTitle"_s)).startsWith(u"Nhóm chung ("_s));
+        grab(u"task_comment_author_light.png"_s);
+        click(w, one(w, u"userDialogClose"_s));
+        QTRY_VERIFY(!isShown(one(w, u"messageButton"_s)));
+    }
+
     void commentsArrivingWhileOpenStayRead()
     {
         QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));

@@ -62,6 +62,7 @@ Item {
             AppText { anchors.centerIn: parent; font.pixelSize: 13; text: "⚙" }
         }
         UserAvatar {
+            objectName: "commentAvatar"
             visible: !item.system
             anchors.fill: parent
             radius: 16

@@ -54,6 +54,9 @@ void CommentAuthorCardState::start()
             Q_EMIT errorToast(message);
         });
     }
+    m_subs.push_back(m_container->listen<AllGroupsNotifier>(allGroupsProvider, {}));
+    if (const std::shared_ptr<AllGroupsNotifier> all = m_container->read(allGroupsProvider))
+        connect(all.get(), &AllGroupsNotifier::stateChanged, this, &CommentAuthorCardState::meet);
     loadSharedGroups();
 }
 
@@ -61,34 +64,47 @@ QCoro::Task<> CommentAuthorCardState::loadSharedGroups()
 {
     QPointer<CommentAuthorCardState> self(this);
     supabase::SupabaseClient *client = supabase::supabaseClient();
-    QSet<QString> memberOf;
-    bool ok = client != nullptr;
-    if (client) {
-        supabase::PostgrestQuery q = client->from(u"group_members"_s);
-        q.select(u"group_id"_s).eq(u"user_id"_s, m_userId);
-        const Result<supabase::PostgrestResponse> r = co_await q.execute();
-        if (!self)
-            co_return;
-        ok = r.ok();
-        if (r.ok()) {
-            for (const QJsonValue &v : r.value().data.toArray())
-                if (v.toObject().value(u"group_id"_s).isString())
-                    memberOf.insert(v.toObject().value(u"group_id"_s).toString());
-        } else {
-            logLine(u"[comments] "_s, u"không đọc được nhóm chung: "_s + r.error().message);
-        }
+    if (!client) {
+        m_readFailed = true;
+        meet();
+        co_return;
     }
+    supabase::PostgrestQuery q = client->from(u"group_members"_s);
+    q.select(u"group_id"_s).eq(u"user_id"_s, m_userId);
+    const Result<supabase::PostgrestResponse> r = co_await q.execute();
+    if (!self)
+        co_return;
+    if (r.ok()) {
+        QSet<QString> memberOf;
+        for (const QJsonValue &v : r.value().data.toArray())
+            if (v.toObject().value(u"group_id"_s).isString())
+                memberOf.insert(v.toObject().value(u"group_id"_s).toString());
+        m_memberOf = memberOf;
+    } else {
+        logLine(u"[comments] "_s, u"không đọc được nhóm chung: "_s + r.error().message);
+        m_readFailed = true;
+    }
+    meet();
+}
+
+void CommentAuthorCardState::meet()
+{
+    if (!m_loading)
+        return;
+    const std::shared_ptr<AllGroupsNotifier> all = m_container ? m_container->read(allGroupsProvider) : nullptr;
+    // The user's own list may still be on its way: wait for it (a failed read has nothing to wait for).
+    if (!m_readFailed && m_memberOf && all && !all->hasList() && !all->hasError())
+        return;
+    if (!m_readFailed && !m_memberOf)
+        return;
     m_loading = false;
-    if (ok && m_container) {
-        const std::shared_ptr<AllGroupsNotifier> all = m_container->read(allGroupsProvider);
-        if (all && all->hasList())
-            for (const GroupWithPreview &g : all->groups())
-                if (memberOf.contains(g.id()) && g.type() != u"dm")
-                    m_groups.append(QVariantMap{{u"id"_s, g.id()},
-                                                {u"name"_s, g.displayName()},
-                                                {u"avatarUrl"_s, g.displayAvatar().value_or(QString())},
-                                                {u"bot"_s, g.type() == u"bot"}});
-    }
+    if (m_memberOf && all && all->hasList())
+        for (const GroupWithPreview &g : all->groups())
+            if (m_memberOf->contains(g.id()) && g.type() != u"dm")
+                m_groups.append(QVariantMap{{u"id"_s, g.id()},
+                                            {u"name"_s, g.displayName()},
+                                            {u"avatarUrl"_s, g.displayAvatar().value_or(QString())},
+                                            {u"bot"_s, g.type() == u"bot"}});
     Q_EMIT groupsChanged();
 }
 

@@ -4,7 +4,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
+
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -56,6 +59,8 @@ Q_SIGNALS:
 private:
     void start();
     void setOpeningDm(bool opening);
+    // Meets the author's memberships with the user's list, once both are there.
+    void meet();
 
     ProviderContainer *m_container = nullptr;
     QString m_userId;
@@ -65,6 +70,8 @@ private:
     bool m_openingDm = false;
     std::vector<ProviderSubscription> m_subs;
     QPointer<DirectChatResolver> m_resolver;
+    std::optional<QSet<QString>> m_memberOf; // the author's groups once read
+    bool m_readFailed = false;
 };
 
 } // namespace kv
