@@ -373,6 +373,16 @@ private Q_SLOTS:
         QVERIFY(m.fx.settleUntil([&] { return thread->rowCount() == 6; }));
         QVERIFY(!thread->items().last().parentId().has_value());
 
+        // Dropped files reach the composer; an empty drop changes nothing.
+        auto dropped = m.fx.container->read(taskDroppedFilesProvider(taskId(2)));
+        const int before = int(composer.pending().size());
+        dropped->drop({});
+        QCOMPARE(int(composer.pending().size()), before);
+        dropped->drop({QUrl::fromLocalFile(paths.at(0)).toString()});
+        QCOMPARE(int(composer.pending().size()), before + 1);
+        QVERIFY(dropped->isEmpty());
+        composer.removeFile(composer.pending().last().key);
+
         // An edit saves even an empty text, and a failed one says so.
         auto editing = m.fx.container->read(editingCommentProvider(taskId(2)));
         editing->setFrom(thread.get(), commentId(4));
