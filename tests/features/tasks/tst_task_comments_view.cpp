@@ -123,6 +123,8 @@ class TestTaskCommentsView : public QObject
 
     bool openTask(const QString &user, QSize size, const QString &title)
     {
+        if (size.width() < 900)
+            return openPage(user, size);
         if (!m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), user))
             return false;
         setClock(nullptr);
@@ -144,6 +146,30 @@ class TestTaskCommentsView : public QObject
             return false;
         click(m_page->window, withText(m_page->window, u"taskTile"_s, title));
         return QTest::qWaitFor([&] { return one(m_page->window, u"taskTitle"_s) != nullptr; }, 10000);
+    }
+
+    // The task's own page, as a narrow window opens it ("/tasks/<id>").
+    bool openPage(const QString &user, QSize size)
+    {
+        if (!m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), user))
+            return false;
+        setClock(nullptr);
+        m_page = std::make_unique<PageWindow>();
+        m_page->engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
+        m_page->window.resize(size);
+        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/detail/TaskDetailPage.qml"_s));
+        auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{u"routeArgs"_s, QVariantMap{{u"taskId"_s, taskId(2)}}}}));
+        if (!page) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        m_page->page = page;
+        page->setParentItem(m_page->window.contentItem());
+        page->setSize(size);
+        m_page->window.show();
+        return QTest::qWaitFor([&] { return one(m_page->window, u"taskTitle"_s) != nullptr; }, 15000);
     }
 
     void grab(const QString &file)
@@ -341,6 +367,18 @@ private Q_SLOTS:
         grab(u"task_comment_author_light.png"_s);
         click(w, one(w, u"userDialogClose"_s));
         QTRY_VERIFY(!isShown(one(w, u"messageButton"_s)));
+    }
+
+    // Narrow: a divider and the list under its own header with the count.
+    void narrowThreadHasItsOwnHeader()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(600, 1000), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(5) != nullptr, 10000);
+        QVERIFY(!one(w, u"commentsCard"_s));
+        QTRY_VERIFY(textOf(one(w, u"commentListHeader"_s)).contains(u"Bình luận (4)"_s));
+        reveal(w, comment(5));
+        grab(u"task_comments_narrow_light.png"_s);
     }
 
     void commentsArrivingWhileOpenStayRead()
