@@ -33,6 +33,7 @@ Rectangle {
         onFocusRequested: field.forceActiveFocus()
     }
     CommentMentionHighlighter { document: field.textDocument; composer: composer }
+    ImageViewer { id: viewer }
 
     Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
 
@@ -84,6 +85,7 @@ Rectangle {
                 imageBase: composer.imageBase
                 removable: !composer.sending
                 onRemoveRequested: composer.removeFile(modelData.key)
+                onOpened: (source) => { viewer.source = source; viewer.open() }
             }
         }
 

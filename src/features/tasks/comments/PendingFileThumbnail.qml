@@ -10,6 +10,7 @@ Item {
     property string imageBase
     property bool removable: true
     signal removeRequested()
+    signal opened(url source)
 
     objectName: "pendingFile"
     width: 84
@@ -23,6 +24,7 @@ Item {
         border.color: AppTheme.outlineVariant
         clip: true
         Image {
+            id: picture
             anchors.fill: parent
             visible: thumb.file.isImage === true
             fillMode: Image.PreserveAspectCrop
@@ -53,6 +55,19 @@ Item {
                 text: thumb.file.name ?? ""
             }
         }
+    }
+    // A picture opens full size.
+    MouseArea {
+        anchors.fill: parent
+        enabled: thumb.file.isImage === true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: thumb.opened(picture.source)
+    }
+    FocusableArea {
+        anchors.fill: parent
+        enabled: thumb.file.isImage === true
+        name: thumb.file.name ?? ""
+        onActivated: thumb.opened(picture.source)
     }
     RoundIconButton {
         objectName: "pendingFileRemove"
