@@ -3,6 +3,7 @@
 #include "features/tasks/comments/comment_composer_state.h"
 #include "features/tasks/comments/comment_mentions.h"
 #include "features/tasks/comments/task_comment.h"
+#include "features/tasks/comments/task_comments_notifier.h"
 #include "services/media/pasted_image.h"
 #include "utils/clock.h"
 
@@ -96,6 +97,31 @@ private Q_SLOTS:
         QFETCH(QString, content);
         QFETCH(bool, system);
         QCOMPARE(isSystemCommentText(content), system);
+    }
+
+    // What a bubble is told: nobody signed in gets no "Sửa"/"Xoá" and no red heart; a bracketed text is
+    // the system's.
+    void rowsAsTheBubblesSeeThem()
+    {
+        ProviderContainer container;
+        auto thread = container.read(taskCommentsProvider(u"t"_s));
+        const QByteArray rows = "[{\"id\":\"a\",\"task_id\":\"t\",\"user_id\":\"u\",\"content\":\"[x] y\",\"likes\":[\"u\"]},"
+                                "{\"id\":\"b\",\"task_id\":\"t\",\"user_id\":\"u\",\"content\":\"[x y\",\"parent_id\":\"gone\"}]";
+        thread->deliver(TaskCommentsNotifier::readRows(rows));
+        QCOMPARE(thread->state(), int(TaskCommentsNotifier::Loaded));
+        const QModelIndex a = thread->index(0);
+        const QModelIndex b = thread->index(1);
+        QVERIFY(thread->data(a, TaskCommentsNotifier::SystemRole).toBool());
+        QVERIFY(!thread->data(b, TaskCommentsNotifier::SystemRole).toBool());
+        QVERIFY(!thread->data(a, TaskCommentsNotifier::MineRole).toBool());
+        QVERIFY(!thread->data(b, TaskCommentsNotifier::MineRole).toBool());
+        QVERIFY(!thread->data(a, TaskCommentsNotifier::LikedRole).toBool());
+        QCOMPARE(thread->data(a, TaskCommentsNotifier::LikeCountRole).toInt(), 1);
+        QCOMPARE(thread->summary(u"a"_s).value(u"author"_s).toString(), u"Hệ thống"_s);
+        QVERIFY(!thread->summary(u"gone"_s).value(u"found"_s).toBool());
+        // A like with nobody signed in writes nothing and changes nothing.
+        thread->toggleMyLike(u"b"_s);
+        QVERIFY(thread->find(u"b"_s)->likes().isEmpty());
     }
 
     void mimeTypes_data()
