@@ -121,6 +121,18 @@ private Q_SLOTS:
         QVERIFY(m.fx.settleUntil([&] { return thread->rowCount() == 4; }));
     }
 
+    void aFailedFirstLoadIsTriedAgainWhenTheChannelJoins()
+    {
+        QVERIFY(m.open());
+        goOffline();
+        auto [thread, sub] = m.fx.container->watch(taskCommentsProvider(taskId(2)));
+        QVERIFY(m.fx.settleUntil([&] { return thread->state() == TaskCommentsNotifier::Failed; }));
+        goOnline();
+        thread->onStatus(supabase::ChannelStatus::Subscribed);
+        QVERIFY(m.fx.settleUntil([&] { return thread->state() == TaskCommentsNotifier::Loaded; }));
+        QCOMPARE(thread->rowCount(), 4);
+    }
+
     void anUnreadableRowIsSkipped()
     {
         const QByteArray body = R"([{"id":"a","task_id":"t","user_id":"u"},{"id":"b","task_id":"t"},{"id":"c","task_id":"t","user_id":"u"}])";

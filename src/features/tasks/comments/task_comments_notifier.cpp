@@ -318,7 +318,8 @@ void TaskCommentsNotifier::onStatus(supabase::ChannelStatus status)
     const bool rejoin = m_dropped;
     m_subscribedOnce = true;
     m_dropped = false;
-    if (rejoin)
+    // After a drop the thread is read again; so is a thread whose first load failed (the connection is back).
+    if (rejoin || m_state == Failed)
         load();
 }
 

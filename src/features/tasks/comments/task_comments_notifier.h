@@ -17,7 +17,8 @@ enum class ChannelStatus;
 
 // The comment thread of one task, oldest first, kept live on the channel "task_comments:<task id>".
 // Inserts, updates and deletes of the table are fetched one row at a time and merged by id; after a
-// dropped channel the next subscription reloads the thread and merges it. Edits, likes and deletions
+// dropped channel the next subscription reloads the thread and merges it; a first load that failed is tried
+// again at the next subscription. Edits, likes and deletions
 // change the list at once and undo the change when the write fails.
 class TaskCommentsNotifier : public kv::KeyedListModel<TaskComment>
 {
