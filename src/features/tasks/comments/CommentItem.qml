@@ -26,7 +26,7 @@ Item {
     property TaskCommentsNotifier thread
     property AppRouter router
     property bool highlighted: false
-    readonly property var parentSummary: parentId !== "" && thread && thread.count >= 0 ? thread.summary(parentId) : ({ found: false })
+    readonly property var parentSummary: parentId !== "" && thread && thread.revision >= 0 ? thread.summary(parentId) : ({ found: false })
     readonly property bool canLike: thread !== null && thread.currentUserId !== ""
 
     signal replyRequested(string id)

@@ -65,6 +65,14 @@ TaskCommentsNotifier::TaskCommentsNotifier(Ref ref, QString taskId) : m_ref(std:
 {
     if (const std::shared_ptr<QString> me = m_ref.read(currentUserIdProvider))
         m_me = *me;
+    const auto bump = [this] {
+        ++m_revision;
+        Q_EMIT revisionChanged();
+    };
+    connect(this, &QAbstractItemModel::dataChanged, this, bump);
+    connect(this, &QAbstractItemModel::rowsInserted, this, bump);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, bump);
+    connect(this, &QAbstractItemModel::rowsMoved, this, bump);
     QPointer<TaskCommentsNotifier> self(this);
     m_ref.listen<QString>(currentUserIdProvider, [self](const std::shared_ptr<QString> &v) {
         if (!self)
@@ -210,8 +218,7 @@ void TaskCommentsNotifier::deliver(const QList<TaskComment> &next)
                 seen.insert(c.id());
                 unique.append(c);
             }
-        for (int i = 0; i < unique.size(); ++i)
-            insertAt(i, unique.at(i));
+        insertRange(0, unique);
     } else {
         replaceAll(next);
     }

@@ -27,6 +27,8 @@ class TaskCommentsNotifier : public kv::KeyedListModel<TaskComment>
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString taskId READ taskId CONSTANT)
     Q_PROPERTY(QString currentUserId READ currentUserId NOTIFY currentUserIdChanged)
+    // Grows with every change of the thread (for views that read it through summary()).
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     enum State { Loading, Failed, Loaded };
@@ -63,6 +65,7 @@ public:
     int count() const { return rowCount(); }
     const QString &taskId() const { return m_taskId; }
     const QString &currentUserId() const { return m_me; }
+    int revision() const { return m_revision; }
     const QString &loadError() const { return m_loadError; }
     const TaskComment *find(const QString &id) const;
 
@@ -95,6 +98,7 @@ Q_SIGNALS:
     void stateChanged();
     void countChanged();
     void currentUserIdChanged();
+    void revisionChanged();
     void reloaded();
     // More comments than before arrived (the first load included).
     void grew();
@@ -113,6 +117,7 @@ private:
     QString m_taskId;
     QString m_me;
     int m_state = Loading;
+    int m_revision = 0;
     bool m_delivered = false;
     QString m_loadError;
     QPointer<supabase::RealtimeChannel> m_channel;
