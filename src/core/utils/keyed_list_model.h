@@ -72,6 +72,17 @@ protected:
         endInsertRows();
     }
 
+    // Inserts several items at `row` as one announced insert.
+    void insertRange(int row, const QList<T> &items)
+    {
+        if (items.isEmpty())
+            return;
+        beginInsertRows({}, row, row + int(items.size()) - 1);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            m_items.insert(row + i, items.at(i));
+        endInsertRows();
+    }
+
     void removeAt(int row)
     {
         beginRemoveRows({}, row, row);

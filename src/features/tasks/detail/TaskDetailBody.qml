@@ -5,6 +5,7 @@ import QtQuick.Controls.Basic
 import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
+import Kestrovane.Views
 import Kestrovane.Tasks
 
 // The detail of one task: the tabs "Chi tiết" and "Nhật ký" with the header actions and the owners' menu
@@ -97,7 +98,7 @@ Item {
         objectName: "detailList"
         visible: body.tab === 0
         anchors.top: topRow.bottom
-        anchors.bottom: parent.bottom
+        anchors.bottom: composerZone.top
         width: parent.width
         contentHeight: column.implicitHeight + 32
         clip: true
@@ -139,8 +140,19 @@ Item {
             }
             SubtasksSection { width: parent.width; detail: body.detail }
             AttachmentsSection { width: parent.width; detail: body.detail; router: body.router }
-            CommentsSlot { width: parent.width; detail: body.detail }
+            CommentsSlot { width: parent.width; detail: body.detail; router: body.router }
         }
+    }
+
+    // The comment composer, pinned under the details; files dropped on it become its pending files.
+    CommentDropZone {
+        id: composerZone
+        visible: body.tab === 0
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        taskId: body.detail.taskId
+        CommentBox { width: parent.width; taskId: body.detail.taskId }
     }
 
     Flickable {

@@ -1,0 +1,202 @@
+#include "features/tasks/comments/task_comment.h"
+
+#include "models/json_fields.h"
+#include "models/wire_time.h"
+#include "utils/clock.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace kv {
+
+using namespace Qt::Literals::StringLiterals;
+
+Result<TaskComment> TaskComment::fromJson(const QJsonObject &row)
+{
+    const QJsonValue id = row.value(u"id"_s);
+    const QJsonValue taskId = row.value(u"task_id"_s);
+    const QJsonValue userId = row.value(u"user_id"_s);
+    if (!id.isString() || !taskId.isString() || !userId.isString())
+        return Error::other(u"bình luận thiếu id, task_id hoặc user_id"_s);
+    TaskComment c;
+    c.m_id = id.toString();
+    c.m_taskId = taskId.toString();
+    c.m_userId = userId.toString();
+    c.m_content = json::text(row.value(u"content"_s));
+    const std::optional<QDateTime> created = parseWireTime(row.value(u"created_at"_s));
+    c.m_createdAt = created ? created->toLocalTime() : clock().now().toLocalTime();
+    Result<MiniProfile> profile = MiniProfile::fromJson(row.value(u"profiles"_s));
+    if (profile.ok())
+        c.m_profiles = std::move(profile).value();
+    c.m_imageUrl = json::optText(row.value(u"image_url"_s));
+    c.m_parentId = json::optText(row.value(u"parent_id"_s));
+    for (const QJsonValue &v : row.value(u"likes"_s).toArray())
+        if (v.isString())
+            c.m_likes.append(v.toString());
+    c.m_edited = json::flag(row.value(u"edited"_s));
+    const std::optional<QDateTime> edited = parseWireTime(row.value(u"edited_at"_s));
+    if (edited)
+        c.m_editedAt = edited->toLocalTime();
+    return c;
+}
+
+bool isSystemCommentText(const QString &content)
+{
+    return content.startsWith(u'[') && content.indexOf(u']', 1) > 0;
+}
+
+bool TaskComment::isSystem() const
+{
+    return isSystemCommentText(m_content);
+}
+
+TaskComment TaskComment::withContent(QString content, QDateTime editedAt) const
+{
+    TaskComment c = *this;
+    c.m_content = std::move(content);
+    c.m_edited = true;
+    c.m_editedAt = std::move(editedAt);
+    return c;
+}
+
+TaskComment TaskComment::withLikes(QStringList likes) const
+{
+    TaskComment c = *this;
+    c.m_likes = std::move(likes);
+    return c;
+}
+
+Result<CommentEditHistoryEntry> CommentEditHistoryEntry::fromJson(const QJsonObject &row)
+{
+    const QJsonValue id = row.value(u"id"_s);
+    const QJsonValue old = row.value(u"old_content"_s);
+    const std::optional<QDateTime> at = parseWireTime(row.value(u"edited_at"_s));
+    if (!id.isString() || !old.isString() || !at)
+        return Error::other(u"dòng lịch sử thiếu giá trị"_s);
+    return CommentEditHistoryEntry{id.toString(), old.toString(), at->toLocalTime()};
+}
+
+namespace {
+
+QString valueText(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return {};
+}
+
+CommentAttachment imageOf(const QString &url)
+{
+    return CommentAttachment{{u"url"_s, url}, {u"type"_s, u"image"_s}, {u"name"_s, QString()}};
+}
+
+} // namespace
+
+QList<CommentAttachment> parseCommentAttachments(const QString &text)
+{
+    if (!text.startsWith(u'['))
+        return {imageOf(text)};
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray())
+        return {imageOf(text)};
+    const QJsonArray array = doc.array();
+    if (array.isEmpty())
+        return {};
+    QList<CommentAttachment> out;
+    out.reserve(array.size());
+    if (array.first().isObject()) {
+        for (const QJsonValue &v : array) {
+            if (!v.isObject())
+                return {imageOf(text)};
+            CommentAttachment a;
+            const QJsonObject o = v.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it)
+                a.insert(it.key(), valueText(it.value()));
+            out.append(a);
+        }
+        return out;
+    }
+    for (const QJsonValue &v : array) {
+        if (!v.isString())
+            return {imageOf(text)};
+        out.append(imageOf(v.toString()));
+    }
+    return out;
+}
+
+QString commentMimeFromExt(const QString &ext)
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        const auto add = [&t](std::initializer_list<const char16_t *> exts, const QString &mime) {
+            for (const char16_t *e : exts)
+                t.insert(QString::fromUtf16(e), mime);
+        };
+        add({u"jpg", u"jpeg", u"jfif", u"jpe"}, u"image/jpeg"_s);
+        add({u"png"}, u"image/png"_s);
+        add({u"gif"}, u"image/gif"_s);
+        add({u"webp"}, u"image/webp"_s);
+        add({u"heic", u"heif"}, u"image/heic"_s);
+        add({u"bmp"}, u"image/bmp"_s);
+        add({u"wbmp"}, u"image/vnd.wap.wbmp"_s);
+        add({u"mp4"}, u"video/mp4"_s);
+        add({u"mov"}, u"video/quicktime"_s);
+        add({u"avi"}, u"video/x-msvideo"_s);
+        add({u"mkv"}, u"video/x-matroska"_s);
+        add({u"webm"}, u"video/webm"_s);
+        add({u"m4v"}, u"video/x-m4v"_s);
+        add({u"3gp"}, u"video/3gpp"_s);
+        add({u"wmv"}, u"video/x-ms-wmv"_s);
+        add({u"asf"}, u"video/x-ms-asf"_s);
+        add({u"flv"}, u"video/x-flv"_s);
+        add({u"mpg", u"mpeg"}, u"video/mpeg"_s);
+        add({u"ts", u"mts", u"m2ts"}, u"video/mp2t"_s);
+        add({u"ogv"}, u"video/ogg"_s);
+        add({u"mp3"}, u"audio/mpeg"_s);
+        add({u"wav"}, u"audio/wav"_s);
+        add({u"aac"}, u"audio/aac"_s);
+        add({u"m4a"}, u"audio/m4a"_s);
+        add({u"pdf"}, u"application/pdf"_s);
+        add({u"doc"}, u"application/msword"_s);
+        add({u"docx"}, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s);
+        add({u"xls"}, u"application/vnd.ms-excel"_s);
+        add({u"xlsx"}, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s);
+        add({u"txt"}, u"text/plain"_s);
+        add({u"csv"}, u"text/csv"_s);
+        add({u"zip"}, u"application/zip"_s);
+        return t;
+    }();
+    return table.value(ext.toLower(), u"application/octet-stream"_s);
+}
+
+QString commentAttachmentType(const QString &mime)
+{
+    if (mime.startsWith(u"image/"))
+        return u"image"_s;
+    if (mime.startsWith(u"video/"))
+        return u"video"_s;
+    if (mime.startsWith(u"audio/"))
+        return u"audio"_s;
+    return u"file"_s;
+}
+
+} // namespace kv

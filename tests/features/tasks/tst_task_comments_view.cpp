@@ -1,0 +1,402 @@
+// The comment thread of a task on the "/tasks" page offscreen against the local backend: the thread and
+// its actions as a person sees them, a comment written with a mention and sent with Enter, a reply and
+// its quote's jump, and the task kept read while comments arrive. The grabs are kept as test artefacts.
+#include "task_actions_fixture.h"
+#include "test_env.h"
+#include "brand_fonts.h"
+#include "quick_find.h"
+#include "providers/theme_settings.h"
+#include "state/provider_scope.h"
+#include "views/provider_watch.h"
+#include "features/tasks/comments/task_comments_notifier.h"
+#include "features/tasks/comments/views/comment_views.h"
+#include "utils/clock.h"
+#include "features/tasks/models/task_list_model.h"
+#include "widgets/dialog_controller.h"
+#include "widgets/toast_controller.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
+
+using namespace kv;
+using namespace kv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The page in a window of its own, on a provider scope of its own.
+struct PageWindow
+{
+    ProviderScope scope;
+    QQmlApplicationEngine engine;
+    QQuickWindow window;
+    QPointer<QQuickItem> page;
+
+    ~PageWindow()
+    {
+        if (page)
+            page->setParentItem(nullptr);
+        delete page.data();
+    }
+};
+
+QList<QQuickItem *> named(QQuickWindow &w, const QString &name)
+{
+    return shownItems(w.contentItem(), name);
+}
+
+QQuickItem *one(QQuickWindow &w, const QString &name)
+{
+    const QList<QQuickItem *> items = named(w, name);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString textOf(QQuickItem *item)
+{
+    return item ? shownTexts(item).join(u" | "_s) : QString();
+}
+
+QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
+{
+    for (QQuickItem *i : named(w, name))
+        if (textOf(i).contains(part) || i->property("text").toString().contains(part))
+            return i;
+    return nullptr;
+}
+
+// Scrolls the page's details so that the item is on screen.
+void reveal(QQuickWindow &w, QQuickItem *item)
+{
+    auto *list = qobject_cast<QQuickItem *>(findItem(w.contentItem(), u"detailList"_s));
+    if (!item || !list)
+        return;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
+    list->setProperty("contentY", std::clamp<qreal>(y - list->height() / 3, 0, most));
+    QTest::qWait(50);
+}
+
+void click(QQuickWindow &w, QQuickItem *item)
+{
+    reveal(w, item);
+    QVERIFY(item);
+    QTest::mouseClick(&w, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+} // namespace
+
+// Types the text into the window's focused item, one character at a time.
+void typeText(QQuickWindow &w, const QString &text)
+{
+    for (const QChar ch : text) {
+        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, &w, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, &w, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+QString commentId(int n)
+{
+    return u"d4000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+
+class TestTaskCommentsView : public QObject
+{
+    Q_OBJECT
+
+    TaskActionsFixture m;
+    std::unique_ptr<PageWindow> m_page;
+
+    ProviderContainer &container() { return m_page->scope.container(); }
+
+    bool openTask(const QString &user, QSize size, const QString &title)
+    {
+        if (size.width() < 900)
+            return openPage(user, size);
+        if (!m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), user))
+            return false;
+        setClock(nullptr);
+        m_page = std::make_unique<PageWindow>();
+        m_page->engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
+        m_page->window.resize(size);
+        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
+        auto *page = qobject_cast<QQuickItem *>(component.create());
+        if (!page) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        m_page->page = page;
+        page->setParentItem(m_page->window.contentItem());
+        page->setSize(size);
+        m_page->window.show();
+        if (!QTest::qWaitFor([&] { return withText(m_page->window, u"taskTile"_s, title) != nullptr; }, 15000))
+            return false;
+        click(m_page->window, withText(m_page->window, u"taskTile"_s, title));
+        return QTest::qWaitFor([&] { return one(m_page->window, u"taskTitle"_s) != nullptr; }, 10000);
+    }
+
+    // The task's own page, as a narrow window opens it ("/tasks/<id>").
+    bool openPage(const QString &user, QSize size)
+    {
+        if (!m.fx.start(m.backend.baseUrl(), m.backend.anonKey(), user))
+            return false;
+        setClock(nullptr);
+        m_page = std::make_unique<PageWindow>();
+        m_page->engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
+        m_page->window.resize(size);
+        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/detail/TaskDetailPage.qml"_s));
+        auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{u"routeArgs"_s, QVariantMap{{u"taskId"_s, taskId(2)}}}}));
+        if (!page) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        m_page->page = page;
+        page->setParentItem(m_page->window.contentItem());
+        page->setSize(size);
+        m_page->window.show();
+        return QTest::qWaitFor([&] { return one(m_page->window, u"taskTitle"_s) != nullptr; }, 15000);
+    }
+
+    void grab(const QString &file)
+    {
+        QTest::qWait(300);
+        const QImage image = m_page->window.grabWindow();
+        QVERIFY(!image.isNull());
+        saveArtifact(image, file);
+    }
+
+    QQuickItem *comment(int n) { return one(m_page->window, u"comment_"_s + commentId(n)); }
+    QQuickItem *in(QQuickItem *item, const QString &name) { return item ? findItem(item, name) : nullptr; }
+
+    int unreadAsServerSees(const QString &user, const QString &task)
+    {
+        const QString token = m.backend.signIn(user, seed::kPassword);
+        QJsonValue answer;
+        m.backend.call("POST", u"/rest/v1/rpc/get_task_comment_meta"_s, token, QJsonObject{}, &answer);
+        for (const QJsonValue &v : answer.toArray())
+            if (v.toObject().value(u"task_id"_s).toString() == task)
+                return v.toObject().value(u"unread_count"_s).toInt();
+        return 0;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useAuthAsCurrentUser();
+        kv::test::initTestEnvironment();
+        QQuickStyle::setStyle(u"Basic"_s);
+        loadBrandFonts();
+        QVERIFY(m.backend.start());
+        ToastController::instance()->attachHost();
+        DialogController::instance()->attachHost();
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property|Binding loop"_s));
+        QVERIFY(m.backend.resetData());
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m.fx.tearDown();
+    }
+
+    // The window over the thread: ten newest, ten more per "Xem thêm", a jump shows exactly enough.
+    void theWindowShowsTheNewestAndGrowsToAJump_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("hidden"); // at first, then after each "Xem thêm"
+        QTest::newRow("10") << 10 << QList<int>{0};
+        QTest::newRow("11") << 11 << QList<int>{1, 0};
+        QTest::newRow("25") << 25 << QList<int>{15, 5, 0};
+    }
+    void theWindowShowsTheNewestAndGrowsToAJump()
+    {
+        QFETCH(int, total);
+        QFETCH(QList<int>, hidden);
+        ProviderContainer container;
+        auto thread = container.read(taskCommentsProvider(u"t"_s));
+        QList<TaskComment> rows;
+        for (int i = 0; i < total; ++i)
+            rows << TaskComment::fromJson(QJsonObject{{u"id"_s, QString::number(i)}, {u"task_id"_s, u"t"_s}, {u"user_id"_s, u"u"_s}}).value();
+        thread->deliver(rows);
+        CommentThreadWindow window;
+        window.setThread(thread.get());
+        for (int i = 0; i < hidden.size(); ++i) {
+            QCOMPARE(window.hiddenCount(), hidden.at(i));
+            QCOMPARE(window.rowCount(), total - hidden.at(i));
+            window.showMore();
+        }
+    }
+    void aJumpShowsItsTargetAndLightsItForAMoment()
+    {
+        FakeClock fake;
+        setClock(&fake);
+        ProviderContainer container;
+        auto thread = container.read(taskCommentsProvider(u"t"_s));
+        QList<TaskComment> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << TaskComment::fromJson(QJsonObject{{u"id"_s, QString::number(i)}, {u"task_id"_s, u"t"_s}, {u"user_id"_s, u"u"_s}}).value();
+        thread->deliver(rows);
+        {
+            CommentThreadWindow window;
+            window.setThread(thread.get());
+            QCOMPARE(window.jumpTo(u"nope"_s), -1);
+            QCOMPARE(window.jumpTo(u"3"_s), 0);
+            QCOMPARE(window.visibleCount(), 37);
+            QCOMPARE(window.highlightedId(), u"3"_s);
+            fake.advance(1599);
+            QCOMPARE(window.highlightedId(), u"3"_s);
+            fake.advance(1);
+            QCOMPARE(window.highlightedId(), QString());
+            // A comment arriving live is shown at once; the oldest shown one moves out.
+            window.jumpTo(u"3"_s);
+            thread->deliver(rows + QList<TaskComment>{TaskComment::fromJson(QJsonObject{{u"id"_s, u"40"_s}, {u"task_id"_s, u"t"_s}, {u"user_id"_s, u"u"_s}}).value()});
+            QCOMPARE(window.rowCount(), 37);
+            QCOMPARE(window.hiddenCount(), 4);
+        }
+        fake.advance(2000); // the window's clear after it is gone does nothing
+        setClock(nullptr);
+    }
+
+    void theThreadShowsItsCommentsAndActions()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(5) != nullptr, 10000);
+        QVERIFY(textOf(one(w, u"commentsCard"_s)).contains(u"Bình luận"_s));
+        QVERIFY(textOf(comment(4)).contains(u"Mình xem chiều nay."_s));
+        // An's own comment has "Sửa" and "Xoá"; Bình's has only "Trả lời" beside the like.
+        QVERIFY(isShown(in(comment(4), u"commentEdit"_s)));
+        QVERIFY(isShown(in(comment(4), u"commentDelete"_s)));
+        QVERIFY(!isShown(in(comment(2), u"commentEdit"_s)));
+        QVERIFY(isShown(in(comment(2), u"commentReply"_s)));
+        QCOMPARE(in(comment(2), u"commentLikeGlyph"_s)->property("text").toString(), u"🤍"_s);
+        // A like turns the heart red with its count.
+        click(w, in(comment(2), u"commentLike"_s));
+        QTRY_COMPARE(in(comment(2), u"commentLikeGlyph"_s)->property("text").toString(), u"❤️"_s);
+        QCOMPARE(in(comment(2), u"commentLikeCount"_s)->property("text").toString(), u"1"_s);
+        QVERIFY(!isShown(one(w, u"commentsMore"_s)));
+        grab(u"task_comments_wide_light.png"_s);
+        container().read(themeModeProvider)->setMode(u"dark"_s);
+        grab(u"task_comments_wide_dark.png"_s);
+        container().read(themeModeProvider)->setMode(u"light"_s);
+    }
+
+    void aCommentWithAMentionIsSentWithEnterAndAnswered()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(5) != nullptr, 10000);
+        QQuickItem *field = one(w, u"commentField"_s);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        typeText(w, u"Xin chào @"_s);
+        QTRY_VERIFY(isShown(one(w, u"mentionSuggestions"_s)));
+        typeText(w, u"binh"_s);
+        QTRY_COMPARE(one(w, u"mentionSuggestions"_s)->property("count").toInt(), 1);
+        QTest::keyClick(&w, Qt::Key_Tab);
+        QTRY_VERIFY(field->property("text").toString().contains(u"@"_s + QChar(0x200B)) == false);
+        QVERIFY(field->property("text").toString().contains(QChar(0x200B)));
+        typeText(w, u"xem giúp"_s);
+        QTest::keyClick(&w, Qt::Key_Return);
+        // It arrives through the thread's insert and the field empties.
+        auto thread = container().read(taskCommentsProvider(taskId(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(thread->rowCount(), 5, 10000);
+        const QString sent = thread->items().last().content();
+        QVERIFY2(sent.startsWith(u"Xin chào @"_s) && sent.endsWith(QChar(0x200B) + u" xem giúp"_s), qPrintable(sent));
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        const QString newId = thread->items().last().id();
+        QTRY_VERIFY(one(w, u"comment_"_s + newId));
+        QVERIFY(in(one(w, u"comment_"_s + newId), u"commentText"_s)->property("text").toString().contains(u"<b"_s));
+
+        // Answer comment 2: the banner, then the quote above the answer.
+        click(w, in(comment(2), u"commentReply"_s));
+        QTRY_VERIFY(isShown(one(w, u"replyBanner"_s)));
+        QVERIFY(textOf(one(w, u"replyBanner"_s)).contains(u"Trả lời "_s));
+        typeText(w, u"Đồng ý"_s);
+        QTest::keyClick(&w, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(thread->rowCount(), 6, 10000);
+        QTRY_VERIFY(!isShown(one(w, u"replyBanner"_s)));
+        const QString answerId = thread->items().last().id();
+        QTRY_VERIFY(one(w, u"comment_"_s + answerId));
+        QQuickItem *quote = in(one(w, u"comment_"_s + answerId), u"commentQuote"_s);
+        QVERIFY(isShown(quote));
+        QVERIFY(textOf(quote).contains(u"Đã gửi bản nháp đầu tiên."_s));
+        click(w, quote);
+        QTRY_VERIFY(in(comment(2), u"commentBubble"_s)->property("color").value<QColor>() != QColor(Qt::white));
+        grab(u"task_comments_reply_light.png"_s);
+    }
+
+    // "đã chỉnh sửa" opens the history; an author's avatar opens their card.
+    void historyAndAuthorCardOpenFromTheBubble()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(4) != nullptr, 10000);
+        auto thread = container().read(taskCommentsProvider(taskId(2)));
+        QVERIFY(awaitTask(thread->editComment(commentId(4), u"Chiều mai"_s)).value().ok());
+        QTRY_VERIFY(isShown(in(comment(4), u"commentEdited"_s)));
+        click(w, in(comment(4), u"commentEdited"_s));
+        QTRY_VERIFY(one(w, u"historyEntries"_s) != nullptr);
+        QTRY_VERIFY(textOf(one(w, u"historyEntries"_s)).contains(u"Mình xem chiều nay."_s));
+        grab(u"task_comment_history_light.png"_s);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QTRY_VERIFY(!isShown(one(w, u"historyEntries"_s)));
+
+        // Bình's avatar: the card with the shared groups and "Nhắn tin".
+        click(w, in(comment(2), u"commentAvatar"_s));
+        QTRY_VERIFY(isShown(one(w, u"messageButton"_s)));
+        QVERIFY(textOf(one(w, u"userDialogName"_s)).contains(u"Trần Thị Bình"_s));
+        QTRY_VERIFY(textOf(one(w, u"sharedGroupsTitle"_s)).startsWith(u"Nhóm chung ("_s));
+        grab(u"task_comment_author_light.png"_s);
+        click(w, one(w, u"userDialogClose"_s));
+        QTRY_VERIFY(!isShown(one(w, u"messageButton"_s)));
+    }
+
+    // Narrow: a divider and the list under its own header with the count.
+    void narrowThreadHasItsOwnHeader()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(600, 1000), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(5) != nullptr, 10000);
+        QVERIFY(!one(w, u"commentsCard"_s));
+        QTRY_VERIFY(textOf(one(w, u"commentListHeader"_s)).contains(u"Bình luận (4)"_s));
+        reveal(w, comment(5));
+        grab(u"task_comments_narrow_light.png"_s);
+    }
+
+    void commentsArrivingWhileOpenStayRead()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(comment(5) != nullptr, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(unreadAsServerSees(u"an.nguyen"_s, taskId(2)), 0, 10000);
+        const QString binh = m.backend.signIn(u"binh.tran"_s, seed::kPassword);
+        QVERIFY(m.backend.call("POST", u"/rest/v1/task_comments"_s, binh,
+                               QJsonObject{{u"task_id"_s, taskId(2)}, {u"user_id"_s, seed::kBinhId}, {u"content"_s, u"Mới đến"_s}})
+                < 300);
+        auto thread = container().read(taskCommentsProvider(taskId(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(thread->rowCount(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(unreadAsServerSees(u"an.nguyen"_s, taskId(2)), 0, 10000);
+        QTest::qWait(500);
+        QCOMPARE(unreadAsServerSees(u"an.nguyen"_s, taskId(2)), 0);
+    }
+};
+
+QTEST_MAIN(TestTaskCommentsView)
+#include "tst_task_comments_view.moc"
