@@ -1,5 +1,6 @@
 #include "app/system_tray.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QIcon>
 #include <QImageReader>
@@ -31,8 +32,11 @@ Result<void> SystemTray::build(const QString &iconPath, const QList<MenuItem> &m
             m_menu->addSeparator();
             continue;
         }
+        // Queued: the choice may destroy this menu ("Thoát hẳn"), which must not happen while it still
+        // delivers the click.
         const QString key = item.key;
-        m_menu->addAction(item.label, this, [this, key] { Q_EMIT menuItemChosen(key); });
+        QAction *action = m_menu->addAction(item.label);
+        connect(action, &QAction::triggered, this, [this, key] { Q_EMIT menuItemChosen(key); }, Qt::QueuedConnection);
     }
     m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QPixmap::fromImage(image)));
     m_icon->setToolTip(QStringLiteral("Kestrovane"));
