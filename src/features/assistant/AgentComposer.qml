@@ -35,6 +35,8 @@ Rectangle {
     FileDialog {
         id: picker
         title: "Gửi ảnh"
+        acceptLabel: "Chọn"
+        rejectLabel: "Huỷ"
         nameFilters: ["Ảnh (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
         onAccepted: composer.chat.attachFile(selectedFile)
     }

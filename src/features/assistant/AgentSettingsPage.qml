@@ -35,6 +35,8 @@ Rectangle {
     FolderDialog {
         id: folderPicker
         title: "Chọn thư mục làm việc cho Claude"
+        acceptLabel: "Chọn"
+        rejectLabel: "Huỷ"
         onAccepted: settingsModel.chooseWorkingDir(selectedFolder)
     }
 

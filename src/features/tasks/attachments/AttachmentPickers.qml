@@ -20,12 +20,16 @@ Item {
         id: filePicker
         title: "Tải tệp lên"
         fileMode: FileDialog.OpenFile
+        acceptLabel: "Chọn"
+        rejectLabel: "Huỷ"
         onAccepted: if (host.attachments) host.attachments.uploadFile(selectedFile)
     }
     FileDialog {
         id: htmlPicker
         title: "Tải file HTML lên"
         fileMode: FileDialog.OpenFile
+        acceptLabel: "Chọn"
+        rejectLabel: "Huỷ"
         nameFilters: ["Trang HTML (*.html *.htm)"]
         onAccepted: if (host.attachments) host.attachments.uploadHtml(selectedFile)
     }

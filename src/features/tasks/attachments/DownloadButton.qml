@@ -44,6 +44,8 @@ Item {
         sourceComponent: FileDialog {
             title: "Lưu tệp về máy"
             fileMode: FileDialog.SaveFile
+            acceptLabel: "Lưu"
+            rejectLabel: "Huỷ"
         }
     }
     Connections {
