@@ -5,6 +5,7 @@
 #include "test_env.h"
 #include "brand_fonts.h"
 #include "quick_find.h"
+#include "task_page_window.h"
 #include "state/provider_scope.h"
 #include "views/provider_watch.h"
 #include "features/tasks/sections/extension_request_form.h"
@@ -31,39 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct PageWindow
-{
-    ProviderScope scope;
-    QQmlApplicationEngine engine;
-    QQuickWindow window;
-    QPointer<QQuickItem> page;
-
-    ~PageWindow()
-    {
-        if (page)
-            page->setParentItem(nullptr);
-        delete page.data();
-    }
-};
-
-QQuickItem *one(QQuickWindow &w, const QString &name)
-{
-    const QList<QQuickItem *> items = shownItems(w.contentItem(), name);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? shownTexts(item).join(u" | "_s) : QString();
-}
-
-QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
-{
-    for (QQuickItem *i : shownItems(w.contentItem(), name))
-        if (textOf(i).contains(part) || i->property("text").toString().contains(part))
-            return i;
-    return nullptr;
-}
 
 void click(QQuickWindow &w, QQuickItem *item)
 {

@@ -7,6 +7,7 @@
 #include "test_env.h"
 #include "brand_fonts.h"
 #include "quick_find.h"
+#include "task_page_window.h"
 #include "providers/theme_settings.h"
 #include "state/provider_scope.h"
 #include "views/provider_watch.h"
@@ -34,45 +35,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The page in a window of its own, on a provider scope of its own.
-struct PageWindow
-{
-    ProviderScope scope;
-    QQmlApplicationEngine engine;
-    QQuickWindow window;
-    QPointer<QQuickItem> page;
-
-    ~PageWindow()
-    {
-        if (page)
-            page->setParentItem(nullptr);
-        delete page.data();
-    }
-};
-
-QList<QQuickItem *> named(QQuickWindow &w, const QString &name)
-{
-    return shownItems(w.contentItem(), name);
-}
-
-QQuickItem *one(QQuickWindow &w, const QString &name)
-{
-    const QList<QQuickItem *> items = named(w, name);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? shownTexts(item).join(u" | "_s) : QString();
-}
-
-QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
-{
-    for (QQuickItem *i : named(w, name))
-        if (textOf(i).contains(part) || i->property("text").toString().contains(part))
-            return i;
-    return nullptr;
-}
 
 QStringList buttonLabels(QQuickWindow &w)
 {

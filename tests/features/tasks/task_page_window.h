@@ -1,0 +1,55 @@
+#pragma once
+// A task page in a window of its own for view tests, and the lookups those tests share.
+#include "quick_find.h"
+#include "state/provider_scope.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace kv::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The page in a window of its own, on a provider scope of its own.
+struct PageWindow
+{
+    ProviderScope scope;
+    QQmlApplicationEngine engine;
+    QQuickWindow window;
+    QPointer<QQuickItem> page;
+
+    ~PageWindow()
+    {
+        if (page)
+            page->setParentItem(nullptr);
+        delete page.data();
+    }
+};
+
+inline QList<QQuickItem *> named(QQuickWindow &w, const QString &name)
+{
+    return shownItems(w.contentItem(), name);
+}
+
+inline QQuickItem *one(QQuickWindow &w, const QString &name)
+{
+    const QList<QQuickItem *> items = named(w, name);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+inline QString textOf(QQuickItem *item)
+{
+    return item ? shownTexts(item).join(u" | "_s) : QString();
+}
+
+inline QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
+{
+    for (QQuickItem *i : named(w, name))
+        if (textOf(i).contains(part) || i->property("text").toString().contains(part))
+            return i;
+    return nullptr;
+}
+
+} // namespace kv::test
