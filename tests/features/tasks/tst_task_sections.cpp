@@ -281,6 +281,8 @@ private Q_SLOTS:
         list->writeEdit(id, editor);
         QTRY_COMPARE_WITH_TIMEOUT(m.stored(u"/rest/v1/task_checklist?id=eq."_s + id).at(0).toObject().value(u"title"_s).toString(),
                                   u"Gửi thư mời khách"_s, 10000);
+        // The list has the edit too (stored first, the row follows) before the next editor reads it.
+        QTRY_VERIFY_WITH_TIMEOUT(!rowOf(*list, u"Gửi thư mời khách"_s).isEmpty(), 10000);
         // A failed edit says why.
         SubtaskEditorState *again = list->editorFor(id);
         QVERIFY(again->hasDue());
