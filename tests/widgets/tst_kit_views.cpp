@@ -380,6 +380,11 @@ private Q_SLOTS:
         QQuickItem *choice = nullptr;
         QTRY_VERIFY((choice = findItem(m_window, QStringLiteral("sheetChoice"))) && choice->isVisible());
         QTest::qWait(200);
+        // Reached by the keyboard, a dialog button shows its ring.
+        choice->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *ring = findItem(choice, QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        QTRY_VERIFY(ring->isVisible());
         click(m_window, choice);
         QTRY_COMPARE(m_window->property("lastResult").toInt(), 60);
     }

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Kestrovane.Theme
 
 // The dialogs' buttons: "primary" is filled (brand green, or red when destructive), "cancel" is
-// outlined with a 1 px hairline side. At least 88 × 44, corner radius 12.
+// outlined with a 1 px hairline side. At least 88 × 44, corner radius 12; the ring shows keyboard focus.
 Button {
     id: button
 
@@ -50,5 +50,6 @@ Button {
             visible: button.kind === "primary" && (button.down || button.hovered)
             color: button.down ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.08)
         }
+        FocusRing { anchors.fill: parent; anchors.margins: -3; radius: parent.radius + 3; shown: button.visualFocus }
     }
 }
