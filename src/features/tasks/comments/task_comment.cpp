@@ -1,5 +1,7 @@
 #include "features/tasks/comments/task_comment.h"
 
+#include "utils/mime_types.h"
+
 #include "models/json_fields.h"
 #include "models/wire_time.h"
 #include "utils/clock.h"
@@ -145,47 +147,7 @@ QList<CommentAttachment> parseCommentAttachments(const QString &text)
 
 QString commentMimeFromExt(const QString &ext)
 {
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t;
-        const auto add = [&t](std::initializer_list<const char16_t *> exts, const QString &mime) {
-            for (const char16_t *e : exts)
-                t.insert(QString::fromUtf16(e), mime);
-        };
-        add({u"jpg", u"jpeg", u"jfif", u"jpe"}, u"image/jpeg"_s);
-        add({u"png"}, u"image/png"_s);
-        add({u"gif"}, u"image/gif"_s);
-        add({u"webp"}, u"image/webp"_s);
-        add({u"heic", u"heif"}, u"image/heic"_s);
-        add({u"bmp"}, u"image/bmp"_s);
-        add({u"wbmp"}, u"image/vnd.wap.wbmp"_s);
-        add({u"mp4"}, u"video/mp4"_s);
-        add({u"mov"}, u"video/quicktime"_s);
-        add({u"avi"}, u"video/x-msvideo"_s);
-        add({u"mkv"}, u"video/x-matroska"_s);
-        add({u"webm"}, u"video/webm"_s);
-        add({u"m4v"}, u"video/x-m4v"_s);
-        add({u"3gp"}, u"video/3gpp"_s);
-        add({u"wmv"}, u"video/x-ms-wmv"_s);
-        add({u"asf"}, u"video/x-ms-asf"_s);
-        add({u"flv"}, u"video/x-flv"_s);
-        add({u"mpg", u"mpeg"}, u"video/mpeg"_s);
-        add({u"ts", u"mts", u"m2ts"}, u"video/mp2t"_s);
-        add({u"ogv"}, u"video/ogg"_s);
-        add({u"mp3"}, u"audio/mpeg"_s);
-        add({u"wav"}, u"audio/wav"_s);
-        add({u"aac"}, u"audio/aac"_s);
-        add({u"m4a"}, u"audio/m4a"_s);
-        add({u"pdf"}, u"application/pdf"_s);
-        add({u"doc"}, u"application/msword"_s);
-        add({u"docx"}, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s);
-        add({u"xls"}, u"application/vnd.ms-excel"_s);
-        add({u"xlsx"}, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s);
-        add({u"txt"}, u"text/plain"_s);
-        add({u"csv"}, u"text/csv"_s);
-        add({u"zip"}, u"application/zip"_s);
-        return t;
-    }();
-    return table.value(ext.toLower(), u"application/octet-stream"_s);
+    return mimeFromExtension(ext);
 }
 
 QString commentAttachmentType(const QString &mime)

@@ -5,7 +5,6 @@ import QtQuick.Controls.Basic
 import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Views
 import Kestrovane.Tasks
 
 // The detail of one task: the tabs "Chi tiết" and "Nhật ký" with the header actions and the owners' menu

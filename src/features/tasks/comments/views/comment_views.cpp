@@ -1,5 +1,7 @@
 #include "features/tasks/comments/views/comment_views.h"
 
+#include "features/tasks/attachments/attachment_services.h"
+
 #include "features/chat/attachments/portal_file_picker.h"
 #include "utils/clock.h"
 #include "views/provider_watch.h"
@@ -265,20 +267,6 @@ void CommentMentionHighlighter::rebuild()
         m_highlighter = new MentionSyntax(m_document->textDocument(), m_composer);
 }
 
-QVariantList CommentTexts::attachments(const QString &imageUrl) const
-{
-    QVariantList out;
-    if (imageUrl.isEmpty())
-        return out;
-    for (const CommentAttachment &a : parseCommentAttachments(imageUrl)) {
-        QVariantMap m;
-        for (auto it = a.begin(); it != a.end(); ++it)
-            m.insert(it.key(), it.value());
-        out.append(m);
-    }
-    return out;
-}
-
 QString CommentTexts::contentHtml(const QString &content, const QColor &linkColor, const QColor &mentionColor) const
 {
     static const QRegularExpression pattern(uR"((@[^\x{200B}\n]+\x{200B}?)|(https?://[^\s<>"]+))"_s);
@@ -323,10 +311,7 @@ QString CommentTexts::contentHtml(const QString &content, const QColor &linkColo
 
 bool CommentTexts::openLink(const QString &link) const
 {
-    const QUrl url(link);
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
-        return false;
-    return QDesktopServices::openUrl(url);
+    return tasks::openWebUrl(link);
 }
 
 } // namespace kv

@@ -131,8 +131,7 @@ private:
     QPointer<QSyntaxHighlighter> m_highlighter;
 };
 
-// Texts and small rules of the bubbles: the attachment list of a comment for its slot, and whether a
-// text is a system comment.
+// Texts and small rules of the bubbles: the comment text as HTML and the links it opens.
 class CommentTexts : public QObject
 {
     Q_OBJECT
@@ -140,12 +139,10 @@ class CommentTexts : public QObject
     QML_SINGLETON
 public:
     using QObject::QObject;
-    // Each attachment as a map of text values ("url", "type", "name", "mime", "size").
-    Q_INVOKABLE QVariantList attachments(const QString &imageUrl) const;
     // The comment text as escaped HTML: http(s) links as links, mentions ("@" up to U+200B or the end of
     // the line) bold in the mention colour. Linear in the text's length.
     Q_INVOKABLE QString contentHtml(const QString &content, const QColor &linkColor, const QColor &mentionColor) const;
-    // Opens an http(s) link outside; any other scheme is refused.
+    // Opens an http(s) link with a host outside; anything else is refused and logged.
     Q_INVOKABLE bool openLink(const QString &link) const;
 };
 
