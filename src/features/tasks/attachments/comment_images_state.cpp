@@ -13,6 +13,9 @@ void CommentImagesState::componentComplete()
     ProviderScope *scope = ProviderWatch::scopeOf(qmlEngine(this));
     if (scope)
         m_container = &scope->container();
+    // The bindings set each property in turn: the list is made once, after all of them.
+    m_complete = true;
+    rebuild();
 }
 
 void CommentImagesState::setImageUrl(const QString &v)
@@ -57,6 +60,8 @@ void CommentImagesState::setCreatedAt(const QDateTime &v)
 
 void CommentImagesState::rebuild()
 {
+    if (!m_complete)
+        return;
     const int before = m_model.rowCount();
     m_model.setComment(m_imageUrl, m_authorName,
                        m_authorAvatarUrl.isEmpty() ? std::nullopt : std::optional<QString>(m_authorAvatarUrl),

@@ -67,6 +67,7 @@ private:
     void rebuild();
 
     ProviderContainer *m_container = nullptr;
+    bool m_complete = false;
     QString m_imageUrl;
     QString m_taskId;
     QString m_authorName;
