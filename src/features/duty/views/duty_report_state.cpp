@@ -168,6 +168,7 @@ void DutyReportState::recompute()
     m_stats = computeDutyReport(m_logs, bounds(), today());
     m_filtered = filterDutyPersons(m_stats.persons, m_search);
     Q_EMIT changed();
+    Q_EMIT personsChanged();
 }
 
 QString DutyReportState::periodLabel() const
@@ -181,7 +182,7 @@ void DutyReportState::setSearch(const QString &text)
         return;
     m_search = text;
     m_filtered = filterDutyPersons(m_stats.persons, m_search);
-    Q_EMIT changed();
+    Q_EMIT personsChanged();
 }
 
 void DutyReportState::chooseType(int type)

@@ -49,8 +49,8 @@ class DutyReportState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
     Q_PROPERTY(int barWidth READ barWidth NOTIFY changed)
     Q_PROPERTY(bool paintedChart READ paintedChart NOTIFY changed)
-    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
-    Q_PROPERTY(QVariantList persons READ persons NOTIFY changed)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY personsChanged)
+    Q_PROPERTY(QVariantList persons READ persons NOTIFY personsChanged)
     Q_PROPERTY(QVariantList bonus READ bonus NOTIFY changed)
     Q_PROPERTY(QVariantList missed READ missed NOTIFY changed)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
@@ -124,6 +124,8 @@ public:
 Q_SIGNALS:
     void rosterIdChanged();
     void changed();
+    // The search text and the people it leaves (a keystroke redraws neither the chart nor the cards).
+    void personsChanged();
     void finished(const QString &message, bool failed);
 
 private:
