@@ -1,6 +1,6 @@
 #include "features/leave/pickers/leave_people.h"
 
-#include "utils/text/vn_search.h"
+#include "models/people_index.h"
 
 namespace kv {
 
@@ -16,15 +16,10 @@ QList<MiniProfile> leaveApproverChoices(const QList<MiniProfile> &pool)
 QList<HandoverCandidate> leaveHandoverCandidates(const QList<Profile> &profiles, const QHash<QString, QString> &departments,
                                                  const QString &me, const QString &query)
 {
+    const QList<PickablePerson> people = pickablePeople(profiles, departments, me);
     QList<HandoverCandidate> out;
-    for (const Profile &p : profiles) {
-        if (p.id() == me || p.isDisabled() || p.isBot())
-            continue;
-        const QString department = departments.value(p.id());
-        if (!query.isEmpty() && !normalizeVn(p.displayName() + QLatin1Char(' ') + department).contains(query))
-            continue;
-        out.append({p, department});
-    }
+    for (const PickablePerson *p : filterPeople(people, query))
+        out.append({p->profile, p->department});
     return out;
 }
 
