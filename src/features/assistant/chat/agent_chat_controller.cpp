@@ -4,7 +4,7 @@
 #include "utils/async.h"
 #include "utils/log.h"
 
-#include <QRandomGenerator>
+#include <QUuid>
 
 namespace kv::assistant {
 
@@ -34,21 +34,7 @@ void AgentChatController::setUserId(const QString &userId)
 
 QString AgentChatController::uuidV4()
 {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words, 4);
-    auto *b = reinterpret_cast<unsigned char *>(words);
-    b[6] = (b[6] & 0x0F) | 0x40;
-    b[8] = (b[8] & 0x3F) | 0x80;
-    QString out;
-    out.reserve(36);
-    static const char hex[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out += QLatin1Char('-');
-        out += QLatin1Char(hex[b[i] >> 4]);
-        out += QLatin1Char(hex[b[i] & 0x0F]);
-    }
-    return out;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QString AgentChatController::snippet(const QString &text)
