@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroProcess>
 
 #include <cerrno>
@@ -254,7 +256,9 @@ QCoro::Task<Result<QString>> LinuxUpdater::download(AppUpdateInfo info, Progress
             co_return failure(QStringLiteral("Tải bản cập nhật thất bại (") + e.code + QStringLiteral(")."));
         co_return e;
     }
-    const Result<void> verified = verify(partial, info);
+    // Hashing a large archive takes a moment: off the UI thread.
+    QFuture<Result<void>> checking = QtConcurrent::run(&verify, partial, info);
+    const Result<void> verified = co_await checking;
     if (!verified)
         co_return verified.error();
     if (!QFile::rename(partial, archive)) {
