@@ -56,7 +56,7 @@ void addTaskSeed(QJsonObject &tables, const QDateTime &now)
         std::optional<QDateTime> due;
         qint64 createdDaysAgo;
     };
-    const QDateTime today = QDateTime(now.toLocalTime().date(), QTime(23, 0));
+    const QDateTime today = QDateTime(now.toLocalTime().date(), QTime(23, 59, 59, 999)); // "Hôm nay" until midnight
     const QList<Seed> seeds{
         {1, "Kiểm tra máy chủ", "Xem nhật ký lỗi của máy chủ sản xuất và báo lại.", "in_progress", "high", 3, ids({3}),
          ids({1}), now.addDays(-1), 5},
