@@ -1,6 +1,7 @@
 #include "features/media/viewer/video_seek_bar_state.h"
 
 #include "utils/clock.h"
+#include "utils/clock_text.h"
 
 #include <cmath>
 
@@ -75,12 +76,7 @@ QString VideoSeekBarState::durationText() const
 
 QString VideoSeekBarState::format(qint64 ms)
 {
-    const qint64 total = qMax<qint64>(0, ms) / 1000;
-    const qint64 h = total / 3600;
-    const qint64 m = (total / 60) % 60;
-    const qint64 s = total % 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-    return h >= 1 ? QString::number(h) + u':' + mmss : mmss;
+    return clockText(ms / 1000);
 }
 
 void VideoSeekBarState::dragStart(qreal v)
