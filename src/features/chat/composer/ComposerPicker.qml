@@ -14,6 +14,8 @@ Popup {
     property bool sticker: false
     // How far a drag has pulled the sheet down.
     property real dragOffset: 0
+    // Opened at least once: its panel exists from then on.
+    property bool used: false
 
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
@@ -34,6 +36,8 @@ Popup {
     x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)
     y: wide ? windowHeight - 76 - height : windowHeight - height + dragOffset
 
+    onAboutToShow: used = true
+
     background: Rectangle {
         radius: picker.sticker ? 20 : 16
         color: AppTheme.surface
@@ -43,21 +47,30 @@ Popup {
 
     contentItem: Item {
         clip: true
-        EmojiPickerPanel {
+        // The panel is built when the picker first opens and kept for the next time: a room that
+        // never opens it pays nothing for its grid.
+        Loader {
             anchors.fill: parent
-            visible: !picker.sticker
-            radius: 16
-            categories: picker.composer.emojiCategories
-            onPicked: emoji => picker.composer.insertEmoji(emoji)
+            active: picker.used
+            sourceComponent: picker.sticker ? stickerPanel : emojiPanel
         }
-        StickerPickerPanel {
-            anchors.fill: parent
-            visible: picker.sticker
-            sheet: !picker.wide
-            stickers: picker.composer.stickers
-            onPicked: key => {
-                picker.close()
-                picker.composer.sendSticker(key)
+        Component {
+            id: emojiPanel
+            EmojiPickerPanel {
+                radius: 16
+                categories: picker.composer.emojiCategories
+                onPicked: emoji => picker.composer.insertEmoji(emoji)
+            }
+        }
+        Component {
+            id: stickerPanel
+            StickerPickerPanel {
+                sheet: !picker.wide
+                stickers: picker.composer.stickers
+                onPicked: key => {
+                    picker.close()
+                    picker.composer.sendSticker(key)
+                }
             }
         }
         // As a sheet, it follows a drag down on its top (the handle and title, or the tabs) and closes
