@@ -122,11 +122,12 @@ Item {
                 textColor: box.textColor
                 maxWidth: box.maxWidth - x
             }
-            FloatingReactions {
-                visible: box.bareMedia && box.row !== null && box.row.reactions.length > 0
+            // Only a picture or video without a caption that has reactions carries them floating.
+            Loader {
+                active: box.bareMedia && box.row !== null && box.row.reactions.length > 0
                 x: box.row && box.row.isMine ? bodyLoader.x + bodyLoader.width - width - 6 : bodyLoader.x + 6
                 y: bodyLoader.y + bodyLoader.height - height - 6
-                row: box.row
+                sourceComponent: FloatingReactions { row: box.row }
             }
         }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -38,6 +39,24 @@ Popup {
 
     onAboutToShow: used = true
 
+    readonly property Component emojiPanel: Component {
+        EmojiPickerPanel {
+            radius: 16
+            categories: picker.composer.emojiCategories
+            onPicked: emoji => picker.composer.insertEmoji(emoji)
+        }
+    }
+    readonly property Component stickerPanel: Component {
+        StickerPickerPanel {
+            sheet: !picker.wide
+            stickers: picker.composer.stickers
+            onPicked: key => {
+                picker.close()
+                picker.composer.sendSticker(key)
+            }
+        }
+    }
+
     background: Rectangle {
         radius: picker.sticker ? 20 : 16
         color: AppTheme.surface
@@ -52,26 +71,7 @@ Popup {
         Loader {
             anchors.fill: parent
             active: picker.used
-            sourceComponent: picker.sticker ? stickerPanel : emojiPanel
-        }
-        Component {
-            id: emojiPanel
-            EmojiPickerPanel {
-                radius: 16
-                categories: picker.composer.emojiCategories
-                onPicked: emoji => picker.composer.insertEmoji(emoji)
-            }
-        }
-        Component {
-            id: stickerPanel
-            StickerPickerPanel {
-                sheet: !picker.wide
-                stickers: picker.composer.stickers
-                onPicked: key => {
-                    picker.close()
-                    picker.composer.sendSticker(key)
-                }
-            }
+            sourceComponent: picker.sticker ? picker.stickerPanel : picker.emojiPanel
         }
         // As a sheet, it follows a drag down on its top (the handle and title, or the tabs) and closes
         // when let go far enough down or flung.
