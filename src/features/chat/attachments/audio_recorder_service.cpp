@@ -29,26 +29,15 @@ constexpr int kStopTimeoutMs = 5000;
 class MediaRecorder final : public AudioRecorder
 {
 public:
-    MediaRecorder()
-    {
-        m_session.setRecorder(&m_recorder);
-        QMediaFormat format(QMediaFormat::Mpeg4Audio);
-        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-        m_recorder.setMediaFormat(format);
-        m_recorder.setAudioBitRate(96000);
-        m_recorder.setAudioSampleRate(44100);
-        m_recorder.setAudioChannelCount(2);
-        m_recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-        m_recorder.setQuality(QMediaRecorder::HighQuality);
-    }
+    MediaRecorder() = default;
     ~MediaRecorder() override
     {
-        if (m_recorder.recorderState() != QMediaRecorder::StoppedState)
-            m_recorder.stop();
+        if (m_capture && m_capture->recorder.recorderState() != QMediaRecorder::StoppedState)
+            m_capture->recorder.stop();
     }
 
     bool canRecord() const override { return !QMediaDevices::audioInputs().isEmpty(); }
-    qint64 recordedMs() const override { return m_recorder.duration(); }
+    qint64 recordedMs() const override { return m_capture ? m_capture->recorder.duration() : 0; }
 
     QCoro::Task<std::optional<QString>> start(QString path) override
     {
@@ -57,41 +46,47 @@ public:
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull())
             co_return u"không có thiết bị thu âm"_s;
+        Capture &capture = ensureCapture();
         m_input = std::make_unique<QAudioInput>(device);
-        m_session.setAudioInput(m_input.get());
-        m_recorder.setOutputLocation(QUrl::fromLocalFile(path));
+        capture.session.setAudioInput(m_input.get());
+        capture.recorder.setOutputLocation(QUrl::fromLocalFile(path));
         m_path = path;
-        m_recorder.record();
-        if (m_recorder.error() != QMediaRecorder::NoError)
-            co_return m_recorder.errorString();
+        capture.recorder.record();
+        if (capture.recorder.error() != QMediaRecorder::NoError)
+            co_return capture.recorder.errorString();
         co_return std::nullopt;
     }
 
     QCoro::Task<std::optional<QString>> stop() override
     {
-        QPointer<QMediaRecorder> recorder(&m_recorder);
-        if (m_recorder.recorderState() == QMediaRecorder::StoppedState) {
-            if (m_recorder.error() != QMediaRecorder::NoError)
+        if (!m_capture) {
+            QString path = m_path;
+            co_return path;
+        }
+        QMediaRecorder &rec = m_capture->recorder;
+        QPointer<QMediaRecorder> recorder(&rec);
+        if (rec.recorderState() == QMediaRecorder::StoppedState) {
+            if (rec.error() != QMediaRecorder::NoError)
                 co_return std::nullopt;
             // A copy: GCC 12 moves from a member named in co_return, which would empty the path.
             QString path = m_path;
             co_return path;
         }
         PendingResult<bool> stopped;
-        QMetaObject::Connection c = QObject::connect(&m_recorder, &QMediaRecorder::recorderStateChanged,
+        QMetaObject::Connection c = QObject::connect(&rec, &QMediaRecorder::recorderStateChanged,
                                                      [stopped](QMediaRecorder::RecorderState s) mutable {
                                                          if (s == QMediaRecorder::StoppedState)
                                                              stopped.set(true);
                                                      });
         const Clock::TimerId timeout = clock().schedule(kStopTimeoutMs, [stopped]() mutable { stopped.set(false); });
-        m_recorder.stop();
+        rec.stop();
         const bool ok = co_await stopped.wait();
         clock().cancel(timeout);
         if (!recorder)
             co_return std::nullopt;
         QObject::disconnect(c);
-        const QUrl actual = m_recorder.actualLocation();
-        if (!ok || m_recorder.error() != QMediaRecorder::NoError)
+        const QUrl actual = rec.actualLocation();
+        if (!ok || rec.error() != QMediaRecorder::NoError)
             co_return std::nullopt;
         co_return actual.isLocalFile() ? actual.toLocalFile() : QString();
     }
@@ -108,8 +103,32 @@ public:
     }
 
 private:
-    QMediaCaptureSession m_session;
-    QMediaRecorder m_recorder;
+    // The capture session and recorder come into being on the first recording: a room that never
+    // records does not load the multimedia backend.
+    struct Capture
+    {
+        QMediaCaptureSession session;
+        QMediaRecorder recorder;
+    };
+    Capture &ensureCapture()
+    {
+        if (!m_capture) {
+            m_capture = std::make_unique<Capture>();
+            m_capture->session.setRecorder(&m_capture->recorder);
+            QMediaFormat format(QMediaFormat::Mpeg4Audio);
+            format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+            QMediaRecorder &r = m_capture->recorder;
+            r.setMediaFormat(format);
+            r.setAudioBitRate(96000);
+            r.setAudioSampleRate(44100);
+            r.setAudioChannelCount(2);
+            r.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
+            r.setQuality(QMediaRecorder::HighQuality);
+        }
+        return *m_capture;
+    }
+
+    std::unique_ptr<Capture> m_capture;
     std::unique_ptr<QAudioInput> m_input;
     QString m_path;
 };
