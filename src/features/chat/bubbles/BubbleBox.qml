@@ -127,7 +127,8 @@ Item {
                 active: box.bareMedia && box.row !== null && box.row.reactions.length > 0
                 x: box.row && box.row.isMine ? bodyLoader.x + bodyLoader.width - width - 6 : bodyLoader.x + 6
                 y: bodyLoader.y + bodyLoader.height - height - 6
-                sourceComponent: FloatingReactions { row: box.row }
+                source: "../media_bubbles/FloatingReactions.qml"
+                onLoaded: (item as FloatingReactions).row = Qt.binding(() => box.row)
             }
         }
 

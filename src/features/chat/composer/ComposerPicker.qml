@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -37,22 +36,39 @@ Popup {
     x: wide ? windowWidth - 20 - width : Math.round((windowWidth - width) / 2)
     y: wide ? windowHeight - 76 - height : windowHeight - height + dragOffset
 
-    onAboutToShow: used = true
-
-    readonly property Component emojiPanel: Component {
-        EmojiPickerPanel {
-            radius: 16
-            categories: picker.composer.emojiCategories
-            onPicked: emoji => picker.composer.insertEmoji(emoji)
-        }
+    // The panel is built when the picker first opens and kept for the next time: a room that never
+    // opens it pays nothing for its grid.
+    readonly property Loader panel: contentItem as Loader
+    onAboutToShow: {
+        if (used)
+            return
+        used = true
+        if (sticker)
+            panel.setSource("StickerPickerPanel.qml", { sheet: !wide, stickers: composer.stickers })
+        else
+            panel.setSource("EmojiPickerPanel.qml", { radius: 16, categories: composer.emojiCategories })
     }
-    readonly property Component stickerPanel: Component {
-        StickerPickerPanel {
-            sheet: !picker.wide
-            stickers: picker.composer.stickers
-            onPicked: key => {
+    Binding {
+        when: picker.panel && picker.panel.item !== null
+        target: picker.panel ? picker.panel.item : null
+        property: picker.sticker ? "stickers" : "categories"
+        value: picker.sticker ? picker.composer.stickers : picker.composer.emojiCategories
+    }
+    Binding {
+        when: picker.sticker && picker.panel && picker.panel.item !== null
+        target: picker.panel ? picker.panel.item : null
+        property: "sheet"
+        value: !picker.wide
+    }
+    Connections {
+        target: picker.panel ? picker.panel.item : null
+        ignoreUnknownSignals: true
+        function onPicked(value) {
+            if (picker.sticker) {
                 picker.close()
-                picker.composer.sendSticker(key)
+                picker.composer.sendSticker(value)
+            } else {
+                picker.composer.insertEmoji(value)
             }
         }
     }
@@ -64,19 +80,13 @@ Popup {
         border.color: AppTheme.divider
     }
 
-    contentItem: Item {
+    contentItem: Loader {
         clip: true
-        // The panel is built when the picker first opens and kept for the next time: a room that
-        // never opens it pays nothing for its grid.
-        Loader {
-            anchors.fill: parent
-            active: picker.used
-            sourceComponent: picker.sticker ? picker.stickerPanel : picker.emojiPanel
-        }
         // As a sheet, it follows a drag down on its top (the handle and title, or the tabs) and closes
         // when let go far enough down or flung.
         Item {
             objectName: "pickerGrip"
+            z: 1
             visible: !picker.wide
             width: parent.width
             height: picker.sticker ? 62 : 44

@@ -109,6 +109,17 @@ private Q_SLOTS:
         QCOMPARE(asked[1].focusId, kVideoMessage);
         QCOMPARE(asked[1].fallback->type, u"video"_s);
 
+        // Reactions on a picture or video without a caption float over its bottom edge; a bubble
+        // without reactions has no such pill at all.
+        QVERIFY(!find(w, u"floatingReactions"_s));
+        QObject *room = find(w, u"messageList"_s)->property("room").value<QObject *>();
+        QVERIFY(room);
+        QVERIFY(QMetaObject::invokeMethod(room, "addReaction", Q_ARG(QString, kVideoMessage), Q_ARG(QString, u"heart"_s)));
+        QTRY_VERIFY(test::isShown(find(w, u"floatingReactions"_s)));
+        const QRectF pill = find(w, u"floatingReactions"_s)->mapRectToScene(QRectF(0, 0, 1, 1));
+        const QRectF thumb = video->mapRectToScene(QRectF(0, 0, video->width(), video->height()));
+        QVERIFY(thumb.contains(pill.topLeft()));
+
         setChatMediaOpener({});
         QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, u"loginPage"_s)));
