@@ -2,13 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrovane.Theme
+import Kestrovane.Widgets
 import Kestrovane.Documents
 
 // "Chia sẻ N tài liệu": people, a role and the chat-notice switch for several documents at once. A
 // run that reaches every document closes the sheet with true.
 Item {
     id: body
-    readonly property SheetHost host: parent ? parent.parent as SheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property BulkShareState s: host ? host.state as BulkShareState : null
 
     objectName: "bulkShareSheet"

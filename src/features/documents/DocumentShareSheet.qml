@@ -11,7 +11,7 @@ import Kestrovane.Documents
 // content; on narrow ones the sheet is dragged by its handle or its list.
 Item {
     id: body
-    readonly property SheetHost host: parent ? parent.parent as SheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property DocumentShareState s: host ? host.state as DocumentShareState : null
 
     objectName: "documentShareSheet"

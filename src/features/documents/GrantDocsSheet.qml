@@ -9,7 +9,7 @@ import Kestrovane.Documents
 // "Cấp thêm tài liệu": documents the person cannot open yet, searched and chosen, granted at a role.
 Item {
     id: body
-    readonly property SheetHost host: parent ? parent.parent as SheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property GrantDocsState s: host ? host.state as GrantDocsState : null
 
     objectName: "grantDocsSheet"

@@ -10,7 +10,7 @@ import Kestrovane.Documents
 // "Cấp thêm tài liệu" for staff. Whatever it changed is reported however it is closed.
 Item {
     id: body
-    readonly property SheetHost host: parent ? parent.parent as SheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property PersonAccessState s: host ? host.state as PersonAccessState : null
 
     objectName: "personAccessSheet"

@@ -159,7 +159,7 @@ private:
     {
         if (!QTest::qWaitFor([&] { return test::isShown(find(w, body)); }, 5000))
             return nullptr;
-        return qobject_cast<State *>(find(w, u"documentSheetHost"_s)->property("state").value<QObject *>());
+        return qobject_cast<State *>(find(w, u"stateSheetHost"_s)->property("state").value<QObject *>());
     }
     QStringList noticeRecipients()
     {

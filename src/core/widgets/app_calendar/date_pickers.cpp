@@ -3,6 +3,7 @@
 #include "app_calendar/calendar_kit.h"
 #include "app_calendar/calendar_logic.h"
 #include "app_calendar/date_spinner_state.h"
+#include "state_sheet.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
@@ -178,29 +179,12 @@ QObject *DatePickers::openSheet(QQuickItem *context, const QString &file, QObjec
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine)
         return fail(QStringLiteral("no window to open ") + file + QStringLiteral(" in"));
-    // Sheets is a QML singleton: reach it through a small object made in the context's engine.
-    QQmlComponent launcherComponent(engine);
-    launcherComponent.setData(QByteArrayLiteral("import QtQml\nimport Kestrovane.Widgets\nQtObject {\n"
-                                                "  function open(context, builder, options) {\n"
-                                                "    return Sheets.showAdaptiveSheet(context, builder, options, null)\n"
-                                                "  }\n}\n"),
-                              QUrl(QStringLiteral("qrc:/Kestrovane/Widgets/app_calendar/SheetLauncher.qml")));
-    std::unique_ptr<QObject> launcher(launcherComponent.create(qmlContext(context)));
-    if (!launcher)
-        return fail(QStringLiteral("Sheets is not available: ") + launcherComponent.errorString());
     auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Kestrovane/Widgets/app_calendar/") + file),
                                         QQmlComponent::PreferSynchronous, watcher);
-    if (!component->isReady())
-        return fail(QStringLiteral("cannot load ") + file + QStringLiteral(": ") + component->errorString());
-
-    QVariant opened;
-    const bool called = QMetaObject::invokeMethod(
-        launcher.get(), "open", Q_RETURN_ARG(QVariant, opened),
-        Q_ARG(QVariant, QVariant::fromValue<QObject *>(context)),
-        Q_ARG(QVariant, QVariant::fromValue<QObject *>(component)), Q_ARG(QVariant, QVariant(options)));
-    QObject *sheet = called ? opened.value<QObject *>() : nullptr;
+    QString error;
+    QObject *sheet = openAdaptiveSheet(context, component, options, &error);
     if (!sheet)
-        return fail(QStringLiteral("cannot open ") + file);
+        return fail(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + error);
     watcher->watch(sheet);
     if (controller) {
         connect(controller, SIGNAL(closeRequested()), watcher, SLOT(closeSheet()));

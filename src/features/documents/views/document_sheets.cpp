@@ -9,6 +9,7 @@
 #include "utils/log.h"
 #include "views/provider_watch.h"
 #include "widgets/dialog_controller.h"
+#include "widgets/state_sheet.h"
 #include "widgets/toast_controller.h"
 
 #include <QDesktopServices>
@@ -38,79 +39,15 @@ void EmployeePicker::componentComplete()
 }
 
 namespace {
-const QString kLog = QStringLiteral("[documents] ");
-
-// Answers once when its sheet finishes (or goes without finishing).
-class SheetWaiter : public QObject
-{
-    Q_OBJECT
-public:
-    PendingResult<QVariant> result;
-    void watch(QObject *sheet)
-    {
-        connect(sheet, SIGNAL(finished(QVariant)), this, SLOT(onFinished(QVariant)));
-        connect(sheet, &QObject::destroyed, this, [this] { onFinished(QVariant()); });
-    }
-public Q_SLOTS:
-    void onFinished(const QVariant &value)
-    {
-        if (!result.set(value))
-            return;
-        deleteLater();
-    }
-};
-
-QQuickItem *itemOf(QObject *context)
-{
-    for (QObject *o = context; o; o = o->parent())
-        if (auto *item = qobject_cast<QQuickItem *>(o))
-            return item;
-    return nullptr;
-}
 
 // Opens `body` (a file of this module) in an adaptive sheet over the window of `context`, with `state`
 // as its state; the state goes with the sheet. Answers the value the sheet closed with (none when
 // dismissed, or when there is no window to open it in).
 QCoro::Task<QVariant> showSheet(QObject *context, QString body, QObject *state, QVariantMap options)
 {
-    QQuickItem *item = itemOf(context);
-    QQmlEngine *engine = item ? qmlEngine(item) : nullptr;
-    if (!engine) {
-        logLine(kLog, QStringLiteral("no window to open ") + body + QStringLiteral(" in"));
-        delete state;
-        co_return QVariant();
-    }
-    QQmlComponent launcherComponent(engine);
-    launcherComponent.setData(QByteArrayLiteral("import QtQml\nimport Kestrovane.Widgets\nQtObject {\n"
-                                                "  function open(context, builder, options) {\n"
-                                                "    return Sheets.showAdaptiveSheet(context, builder, options, null)\n"
-                                                "  }\n}\n"),
-                              QUrl(QStringLiteral("qrc:/Kestrovane/Documents/SheetLauncher.qml")));
-    std::unique_ptr<QObject> launcher(launcherComponent.create(qmlContext(item)));
-    auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Kestrovane/Documents/SheetHost.qml")),
-                                        QQmlComponent::PreferSynchronous);
-    QVariant opened;
-    if (launcher && component->isReady())
-        QMetaObject::invokeMethod(launcher.get(), "open", Q_RETURN_ARG(QVariant, opened),
-                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(item)),
-                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(component)), Q_ARG(QVariant, QVariant(options)));
-    QObject *sheet = opened.value<QObject *>();
-    if (!sheet) {
-        logLine(kLog, QStringLiteral("cannot open ") + body + QStringLiteral(": ") + component->errorString());
-        delete component;
-        delete state;
-        co_return QVariant();
-    }
-    component->setParent(sheet);
-    state->setParent(sheet);
-    auto *waiter = new SheetWaiter;
-    waiter->watch(sheet);
-    if (QObject *host = sheet->property("contentRoot").value<QObject *>()) {
-        host->setProperty("body", QUrl(QStringLiteral("qrc:/Kestrovane/Documents/") + body));
-        host->setProperty("state", QVariant::fromValue(state));
-    }
-    const PendingResult<QVariant> result = waiter->result;
-    co_return co_await result.wait();
+    const QUrl url(QStringLiteral("qrc:/Kestrovane/Documents/") + body);
+    QCoro::Task<QVariant> showing = showStateSheet(context, url, state, std::move(options), SheetState::GoesWithSheet);
+    co_return co_await std::move(showing);
 }
 
 QVariantMap sheetOptions(qreal maxWidth)
@@ -142,7 +79,7 @@ QCoro::Task<std::optional<QList<DirectoryEmployee>>> pickPeopleSheet(QPointer<QO
     picker->setAlreadyGranted(granted);
     picker->setInitiallySelected(selected);
     if (context)
-        if (ProviderScope *scope = ProviderWatch::scopeOf(qmlEngine(itemOf(context))))
+        if (ProviderScope *scope = ProviderWatch::scopeOf(qmlEngine(nearestItem(context))))
             picker->attach(&scope->container());
     QPointer<EmployeePickerModel> guard(picker);
     const QVariant done = co_await showSheet(context, QStringLiteral("EmployeePickerSheet.qml"), picker, sheetOptions(520));
@@ -232,4 +169,3 @@ void installDocumentSharingSheets()
 
 } // namespace kv
 
-#include "document_sheets.moc"

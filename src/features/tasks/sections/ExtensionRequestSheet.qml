@@ -10,7 +10,7 @@ import Kestrovane.Tasks
 // comes from its ExtensionRequestForm; "Gửi yêu cầu" closes the sheet with true once the form accepts.
 Item {
     id: body
-    readonly property TaskSheetHost host: parent ? parent.parent as TaskSheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property ExtensionRequestForm form: host ? host.state as ExtensionRequestForm : null
     readonly property var quickLabels: ["+1 giờ", "+3 giờ", "+1 ngày", "+2 ngày"]
 

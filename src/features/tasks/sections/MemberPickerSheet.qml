@@ -9,7 +9,7 @@ import Kestrovane.Tasks
 // with a check when selected, and "Xong (N)", which closes the sheet with true.
 Item {
     id: body
-    readonly property TaskSheetHost host: parent ? parent.parent as TaskSheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property MemberPickerState picker: host ? host.state as MemberPickerState : null
 
     objectName: "memberPicker"

@@ -9,7 +9,7 @@ import Kestrovane.Tasks
 // closes the sheet with true.
 Item {
     id: body
-    readonly property TaskSheetHost host: parent ? parent.parent as TaskSheetHost : null
+    readonly property StateSheetHost host: parent ? parent.parent as StateSheetHost : null
     readonly property RemindChoiceState choice: host ? host.state as RemindChoiceState : null
 
     objectName: "remindChoice"

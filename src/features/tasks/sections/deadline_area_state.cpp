@@ -3,7 +3,7 @@
 #include "features/tasks/actions/task_actions.h"
 #include "features/tasks/providers/deadline_ack_providers.h"
 #include "features/tasks/sections/property_changes.h"
-#include "features/tasks/sections/task_sheets.h"
+#include "widgets/state_sheet.h"
 #include "widgets/toast_controller.h"
 
 #include <QPointer>
@@ -264,8 +264,8 @@ QCoro::Task<> TaskDeadlineArea::runRemind()
         auto *choice = new RemindChoiceState(members);
         QPointer<RemindChoiceState> guard(choice);
         QVariantMap options{{u"dialogMaxHeight"_s, 480}, {u"showDragHandle"_s, true}};
-        QString body = u"sections/RemindMembersSheet.qml"_s;
-        QCoro::Task<QVariant> showing = showTaskSheet(this, body, choice, options);
+        const QUrl body(u"qrc:/Kestrovane/Tasks/sections/RemindMembersSheet.qml"_s);
+        QCoro::Task<QVariant> showing = showStateSheet(this, body, choice, options, SheetState::CallerKeeps);
         const QVariant answer = co_await std::move(showing);
         if (guard) {
             if (answer.toBool())

@@ -1,7 +1,7 @@
 #include "features/tasks/sections/extension_request_form.h"
 
 #include "features/tasks/sections/deadline_texts.h"
-#include "features/tasks/sections/task_sheets.h"
+#include "widgets/state_sheet.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
@@ -145,7 +145,8 @@ QCoro::Task<std::optional<ExtensionRequest>> TaskExtensionSheet::show(QObject *c
     auto *form = new ExtensionRequestForm(std::move(currentDue));
     QPointer<ExtensionRequestForm> guard(form);
     QVariantMap options{{u"isScrollControlled"_s, true}, {u"useSafeArea"_s, true}};
-    QCoro::Task<QVariant> shown = showTaskSheet(context, u"sections/ExtensionRequestSheet.qml"_s, form, options);
+    const QUrl body(u"qrc:/Kestrovane/Tasks/sections/ExtensionRequestSheet.qml"_s);
+    QCoro::Task<QVariant> shown = showStateSheet(context, body, form, options, SheetState::CallerKeeps);
     const QVariant answer = co_await std::move(shown);
     std::optional<ExtensionRequest> request;
     if (guard) {

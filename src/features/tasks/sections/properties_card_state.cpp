@@ -4,7 +4,7 @@
 #include "features/tasks/messages/task_invite_message.h"
 #include "features/tasks/sections/member_picker_state.h"
 #include "features/tasks/sections/property_changes.h"
-#include "features/tasks/sections/task_sheets.h"
+#include "widgets/state_sheet.h"
 #include "providers/profiles_providers.h"
 #include "utils/minute_tick.h"
 #include "utils/text/formatters.h"
@@ -191,7 +191,7 @@ void TaskPropertiesCard::manageOwners()
 QCoro::Task<> TaskPropertiesCard::runPickDue()
 {
     QPointer<TaskPropertiesCard> self(this);
-    QQuickItem *item = taskSheetItem(this);
+    QQuickItem *item = nearestItem(this);
     if (!item)
         co_return;
     const std::optional<QDateTime> current = taskValue()->dueDate();
@@ -214,8 +214,8 @@ QCoro::Task<> TaskPropertiesCard::runManage(bool owners)
     QPointer<MemberPickerState> guard(picker);
     setBusy(true);
     QVariantMap options{{u"isScrollControlled"_s, true}};
-    QString body = u"sections/MemberPickerSheet.qml"_s;
-    QCoro::Task<QVariant> showing = showTaskSheet(this, body, picker, options);
+    const QUrl body(u"qrc:/Kestrovane/Tasks/sections/MemberPickerSheet.qml"_s);
+    QCoro::Task<QVariant> showing = showStateSheet(this, body, picker, options, SheetState::CallerKeeps);
     const QVariant answer = co_await std::move(showing);
     QStringList chosen;
     const bool done = answer.toBool() && guard;

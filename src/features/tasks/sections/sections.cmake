@@ -6,7 +6,6 @@ target_sources(kestrovane_tasks PRIVATE
   sections/deadline_texts.h sections/deadline_texts.cpp
 )
 target_sources(kestrovane_tasks_qml PRIVATE
-  sections/task_sheets.h sections/task_sheets.cpp
   sections/task_section_state.h sections/task_section_state.cpp
   sections/extension_request_form.h sections/extension_request_form.cpp
   sections/subtask_list_state.h sections/subtask_list_state.cpp
@@ -15,7 +14,6 @@ target_sources(kestrovane_tasks_qml PRIVATE
   sections/deadline_area_state.h sections/deadline_area_state.cpp
 )
 qt_target_qml_sources(kestrovane_tasks_qml QML_FILES
-  sections/TaskSheetHost.qml
   sections/SubtaskList.qml
   sections/SubtaskRow.qml
   sections/PropertiesGrid.qml

@@ -1,8 +1,8 @@
 import QtQuick
-import Kestrovane.Widgets
 
-// The content of a task sheet opened from C++: once its state is there it loads its body (by URL, so the
-// body can name this type to reach the state and the sheet).
+// The content of a sheet opened from C++ with a state object (`showStateSheet`): once its state is there
+// it loads its body by URL, so that the body can name this type to reach the state and the sheet
+// (`parent.parent as StateSheetHost`).
 Item {
     id: host
 
@@ -12,7 +12,7 @@ Item {
     readonly property real windowHeight: sheet ? sheet.windowHeight : 600
     readonly property bool wide: sheet ? sheet.wide : true
 
-    objectName: "taskSheetHost"
+    objectName: "stateSheetHost"
     implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
 
     Loader {
