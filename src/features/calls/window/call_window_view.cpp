@@ -246,7 +246,6 @@ void CallWindowViewModel::start(ProviderContainer *container)
     const auto speaking = container->read(callWindowSpeakingUidsProvider);
     const auto media = container->read(callWindowMediaProvider);
     const auto session = container->read(callWindowSessionProvider);
-    m_media = media.get();
     QPointer<CallWindowSession> weakSession = session.get();
     m_sender = [weakSession](const QString &method, const QJsonValue &argument) {
         if (weakSession)
@@ -262,14 +261,23 @@ void CallWindowViewModel::start(ProviderContainer *container)
         if (weakSpeaking)
             setSpeaking(weakSpeaking->state());
     });
-    connect(media.get(), &CallWindowMediaController::stateChanged, this, [this] {
+    m_speaking = speaking->state();
+    setMediaController(media.get());
+    setSnapshot(snapshots->state());
+}
+
+void CallWindowViewModel::setMediaController(CallWindowMediaController *media)
+{
+    if (m_media)
+        disconnect(m_media, nullptr, this, nullptr);
+    m_media = media;
+    if (!media)
+        return;
+    connect(media, &CallWindowMediaController::stateChanged, this, [this] {
         if (m_media)
             setMediaState(m_media->state());
     });
-    m_speaking = speaking->state();
-    m_mediaState = media->state();
-    m_engine = m_mediaState.engine;
-    setSnapshot(snapshots->state());
+    setMediaState(media->state());
 }
 
 void CallWindowViewModel::setSnapshot(std::optional<CallWindowSnapshot> snapshot)

@@ -121,6 +121,8 @@ public:
     // its session.
     void start(ProviderContainer *container);
     void setSender(Sender sender) { m_sender = std::move(sender); }
+    // Follows this media controller's state and asks it for sources, devices and retries.
+    void setMediaController(CallWindowMediaController *media);
 
     // The rules, for the views and the tests.
     static bool showVideoLayout(const CallWindowSnapshot &s);
