@@ -8,6 +8,7 @@ import Kestrovane.Calls
 // a "+N" pill for a group call), the title, the status line, and the controls at the bottom.
 Item {
     id: layout
+    objectName: "callAudioLayout"
 
     required property CallWindowViewModel view
 

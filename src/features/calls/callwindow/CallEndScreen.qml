@@ -9,6 +9,7 @@ import Kestrovane.Calls
 // ("dismissEnded").
 Item {
     id: screen
+    objectName: "callEndScreen"
 
     required property CallWindowViewModel view
     readonly property color accent: view.endKind === CallWindowViewModel.Busy ? CallColors.accept

@@ -9,6 +9,7 @@ import Kestrovane.Calls
 // sent; then both are inert and the rings stop.
 Item {
     id: screen
+    objectName: "callIncomingScreen"
 
     required property CallWindowViewModel view
     property bool acting: false

@@ -6,6 +6,7 @@ import Kestrovane.Calls
 // the controls at the bottom. Until this window's engine is up, only the spinner shows.
 Item {
     id: layout
+    objectName: "callVideoLayout"
 
     required property CallWindowViewModel view
 
