@@ -404,8 +404,9 @@ private Q_SLOTS:
         click(entry); // disabled
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(popup(picker));
-        QTest::keyClick(m_window, Qt::Key_Escape); // Escape closes it
+        QTest::keyClick(m_window, Qt::Key_Escape); // Escape closes it, and the focus goes back to the button
         QTRY_VERIFY(!popup(picker));
+        QCOMPARE(m_window->activeFocusItem()->parentItem(), item(button));
         QVERIFY(sent().isEmpty());
     }
 

@@ -33,7 +33,6 @@ Item {
                 displayName: layout.view.title
                 radius: 48
                 speaking: layout.view.speaking
-                tapAction: function() {}
             }
             Rectangle {
                 objectName: "remoteCountPill"

@@ -36,7 +36,7 @@ CallRoundButton {
             maxHeight: output.Window.height > 0 ? output.Window.height - 16 : 600
             onChosen: (entry) => output.view.chooseAudioOutput(entry.id)
             onClosed: {
-                output.forceActiveFocus()
+                output.takeFocus()
                 destroy()
             }
         }

@@ -43,7 +43,6 @@ Item {
                 imageUrl: screen.view.avatarUrl
                 displayName: screen.view.title
                 radius: 48
-                tapAction: function() {}
             }
         }
         Text {
@@ -99,7 +98,7 @@ Item {
                     anchors.centerIn: parent
                     size: 52
                     icon: "phone"
-                    name: "Trả lời"
+                    name: "Nghe"
                     fill: CallColors.accept
                     pulse: true
                     onActivated: screen.act("accept")

@@ -24,6 +24,11 @@ Item {
 
     signal tapped()
 
+    // Gives the keyboard focus back to this button (after a picker it opened closes).
+    function takeFocus() {
+        focusArea.forceActiveFocus()
+    }
+
     width: 44
     height: 44
 
@@ -76,6 +81,7 @@ Item {
         onClicked: button.tapped()
     }
     FocusableArea {
+        id: focusArea
         anchors.fill: parent
         radius: width / 2
         name: button.tip

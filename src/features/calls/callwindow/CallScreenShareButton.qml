@@ -41,7 +41,7 @@ CallRoundButton {
             maxHeight: 380
             onChosen: (entry) => share.view.startScreenShare(entry.id, entry.isWindow)
             onClosed: {
-                share.forceActiveFocus()
+                share.takeFocus()
                 destroy()
             }
         }

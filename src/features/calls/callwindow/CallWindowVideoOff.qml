@@ -16,6 +16,5 @@ Rectangle {
         imageUrl: placeholder.avatarUrl
         displayName: placeholder.name
         radius: 36
-        tapAction: function() {}
     }
 }
