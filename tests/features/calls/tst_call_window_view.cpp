@@ -8,6 +8,7 @@
 #include "features/calls/window/call_window_session.h"
 #include "fake_rtc_engine.h"
 #include "quick_find.h"
+#include "utils/clock.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
 #include "views/provider_watch.h"
@@ -447,7 +448,7 @@ private Q_SLOTS:
         s.remoteUids = {11, 12, 13, 14};
         s.remoteCount = 4;
         s.remoteVideoOnUids = {11};
-        s.remoteParticipants = {{11, u"Minh"_s, std::nullopt}, {12, u"Hà"_s, std::nullopt}};
+        s.remoteParticipants = {{11, u"Minh"_s, std::nullopt}, {12, QString(), std::nullopt}};
         show(s);
         QTRY_VERIFY(test::isShown(item(u"videoStage"_s)));
         QVERIFY(!test::isShown(item(u"callWindowBackdrop"_s)));
@@ -460,6 +461,7 @@ private Q_SLOTS:
         QCOMPARE(tiles[0]->width(), tiles[0]->height());
         QCOMPARE(test::shownText(test::findItem(tiles[4], u"tagLabel"_s)), u"Thành viên"_s);
         QCOMPARE(test::shownText(test::findItem(tiles[1], u"tagLabel"_s)), u"Minh"_s);
+        QVERIFY(!test::isShown(test::findItem(tiles[2], u"participantTag"_s))); // an empty name: no tag at all
         QCOMPARE(test::shownText(item(u"videoTitle"_s)), u"Nhóm A"_s);
         test::saveArtifact(m_window->grabWindow(), u"call_window_grid.png"_s);
 
@@ -468,12 +470,40 @@ private Q_SLOTS:
         s.remoteCount = 1;
         s.remoteScreenSharingUids = {11};
         show(s);
-        QTRY_VERIFY(test::isShown(item(u"stuckBanner"_s)) || container().read(callWindowMediaProvider)->state().confirmedScreenSharingUids.count(11));
+        QTRY_VERIFY(container().read(callWindowMediaProvider)->state().confirmedScreenSharingUids.count(11));
         QQuickItem *inset = item(u"videoTile0"_s);
         QTRY_COMPARE(inset->size(), QSizeF(104, 148));
         QCOMPARE(inset->x(), m_window->width() - 104 - 8);
         QTRY_COMPARE(test::shownText(test::findItem(item(u"videoTile1"_s), u"tagLabel"_s)), u"Minh · màn hình"_s);
         QVERIFY(call(u"closed"_s));
+        setRtcEngineFactory({});
+    }
+
+    void stuckShareBanner()
+    {
+        const auto world = test::FakeRtcWorld::install();
+        CallWindowSnapshot s = inCall(u"active"_s);
+        s.remoteUids = {11};
+        s.remoteCount = 1;
+        s.remoteParticipants = {{11, u"Minh"_s, std::nullopt}};
+        show(s);
+        QTRY_VERIFY(test::isShown(item(u"videoStage"_s)) || container().read(callWindowMediaProvider)->service());
+        FakeClock clock; // the share's watchdog: two 4 s periods without a picture
+        setClock(&clock);
+        s.remoteScreenSharingUids = {11};
+        show(s);
+        for (int i = 0; i < 20 && !container().read(callWindowMediaProvider)->state().stuckScreenShareUids.count(11); ++i) {
+            clock.advance(1000);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(test::isShown(test::findItem(item(u"videoTile1"_s), u"stuckBanner"_s)));
+        const int refreshes = world->count(u"muteRemoteVideoStream(11,1)"_s);
+        click(test::findItem(item(u"videoTile1"_s), u"stuckRetry"_s));
+        clock.advance(300);
+        QTRY_COMPARE(world->count(u"muteRemoteVideoStream(11,1)"_s), refreshes + 1);
+        test::saveArtifact(m_window->grabWindow(), u"call_window_stuck_share.png"_s);
+        QVERIFY(call(u"closed"_s));
+        setClock(nullptr);
         setRtcEngineFactory({});
     }
 

@@ -30,6 +30,9 @@ Flickable {
             view: area.view
             objectName: "videoTile" + index
             framed: inset
+            cornerRadius: inset || area.grid ? 16 : 0
+            bannerTopMargin: area.grid ? 12 : 56
+            bannerRightMargin: area.view.tileLayout === CallWindowViewModel.Inset ? area.view.insetSize.width + 20 : 12
             z: inset ? 1 : 0
             x: area.grid ? 8 + (index % area.columns) * (area.cell + 8)
                          : inset ? area.width - area.view.insetSize.width - 8 : 0

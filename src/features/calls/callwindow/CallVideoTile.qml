@@ -20,12 +20,19 @@ Item {
     required property bool stuck
     // The floating own picture over a single remote: a light outline.
     property bool framed: false
+    // The rounded corners of a floating or grid tile (the engine's picture itself stays square).
+    property real cornerRadius: 0
+    // Where the stuck banner sits: 12 from the edges, but clear of the title block and the floating own
+    // picture when this tile fills the window.
+    property real bannerTopMargin: 12
+    property real bannerRightMargin: 12
 
     clip: true
 
     Rectangle {
         anchors.fill: parent
         visible: tile.screen
+        radius: tile.cornerRadius
         color: CallColors.shade
     }
     RtcVideoView {
@@ -43,6 +50,7 @@ Item {
     CallWindowVideoOff {
         anchors.fill: parent
         visible: tile.videoOff
+        radius: tile.cornerRadius
         avatarUrl: tile.avatarUrl
         name: tile.name
     }
@@ -57,7 +65,10 @@ Item {
     }
     CallScreenShareStuckBanner {
         objectName: "stuckBanner"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors.leftMargin: 12
+        anchors.rightMargin: tile.bannerRightMargin
+        anchors.topMargin: tile.bannerTopMargin
         visible: tile.stuck
         onRetry: tile.view.retryScreenShare(tile.uid)
     }
