@@ -327,12 +327,15 @@ private Q_SLOTS:
         QCOMPARE(m_window->activeFocusItem()->property("name").toString(), u"Tắt mic"_s);
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_COMPARE(sent().count(u"toggleMic"_s), 2);
-        QTest::keyClick(m_window, Qt::Key_Tab); // camera
-        QTest::keyClick(m_window, Qt::Key_Tab); // screen share
-        QTest::keyClick(m_window, Qt::Key_Tab); // audio output
-        QTest::keyClick(m_window, Qt::Key_Tab); // hang up: inert after the first
-        QTest::keyClick(m_window, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        // Hang up is inert after the first: the keyboard passes it by.
+        QVERIFY(!item(u"callHangUpButton"_s)->property("interactive").toBool());
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            visited << m_window->activeFocusItem()->property("name").toString();
+        }
+        QCOMPARE(visited.mid(0, 3), (QStringList{u"Bật camera"_s, u"Chia sẻ màn hình"_s, u"Đổi nguồn ra âm thanh"_s}));
+        QVERIFY(!visited.contains(u"Cúp máy"_s));
         QCOMPARE(sent().count(u"hangUp"_s), 1);
     }
 
