@@ -113,7 +113,13 @@ public:
         *error = rec(QStringLiteral("getPlaybackDevice"));
         return m_world->script.playbackDevice;
     }
-    int setPlaybackDevice(const QString &id) override { return rec(QStringLiteral("setPlaybackDevice(") + id + QLatin1Char(')')); }
+    int setPlaybackDevice(const QString &id) override
+    {
+        const int result = rec(QStringLiteral("setPlaybackDevice(") + id + QLatin1Char(')'));
+        if (result == 0)
+            m_world->script.playbackDevice = id; // the engine plays through it from now on
+        return result;
+    }
     QList<rtc::ScreenCaptureSourceInfo> getScreenCaptureSources(int, int, int, int, bool, int *error) override
     {
         *error = rec(QStringLiteral("getScreenCaptureSources"));

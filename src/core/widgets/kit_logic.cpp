@@ -248,6 +248,12 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("party-popper"), {0xF1056, u"\u2736"}},
         {QStringLiteral("calendar-sync"), {0xF0E8E, u"\u21BB"}},
         {QStringLiteral("shape"), {0xF0831, u"\u25C6"}},
+        // The call window's controls and screens.
+        {QStringLiteral("monitor-share"), {0xF1483, u"\u25AD"}},
+        {QStringLiteral("monitor-off"), {0xF0D90, u"\u25AD"}},
+        {QStringLiteral("application"), {0xF08C6, u"\u25A2"}},
+        {QStringLiteral("signal-off"), {0xF0783, u"\u2298"}},
+        {QStringLiteral("alert-circle-outline"), {0xF05D6, u"!"}},
     };
     return map;
 }

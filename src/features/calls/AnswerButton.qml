@@ -2,9 +2,9 @@ import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
 
-// A round call button with its label below: a circle in its colour with a soft shadow of the same
-// colour, a white icon, and, with `pulse`, a gentle beat between 1 and 1.08 each second. Click, Enter or
-// Space runs it.
+// A round call button with its label below (none when `label` is empty): a circle in its colour with
+// a soft shadow of the same colour, a white icon, and, with `pulse`, a gentle beat between 1 and 1.08
+// each second. Click, Enter or Space runs it; `name` (the label by default) is what a screen reader says.
 Item {
     id: root
 
@@ -13,14 +13,15 @@ Item {
     property color fill
     property real size: 76
     property bool pulse: false
+    property string name: label
 
     signal activated()
 
     implicitWidth: Math.max(size, caption.implicitWidth)
-    implicitHeight: size + 12 + caption.implicitHeight
+    implicitHeight: caption.visible ? size + 12 + caption.implicitHeight : size
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: label
+    Accessible.name: name
 
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
@@ -77,6 +78,7 @@ Item {
 
     Text {
         id: caption
+        visible: root.label !== ""
         anchors.top: disc.bottom
         anchors.topMargin: 12
         anchors.horizontalCenter: parent.horizontalCenter

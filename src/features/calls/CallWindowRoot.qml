@@ -22,26 +22,28 @@ Window {
     title: "Kestrovane – Cuộc gọi"
 
     CallWindowSessionWatch { id: sessionWatch }
+    CallWindowState { id: callState }
 
     Rectangle {
         objectName: "callWindowFrame"
         anchors.fill: parent
         color: CallColors.background
 
+        CallBackground {
+            objectName: "callWindowBackdrop"
+            anchors.fill: parent
+            visible: callState.needsCallBackground
+            avatarUrl: visible ? callState.avatarUrl : ""
+        }
         CallTitleBar {
             id: titleBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
             session: window.session
         }
-        Item {
+        CallWindowBody {
             objectName: "callWindowBody"
             anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
-
-            CallSpinner {
-                objectName: "callWindowSpinner"
-                anchors.centerIn: parent
-                running: window.visible
-            }
+            view: callState
         }
     }
     KitOverlay { anchors.fill: parent; confirmDialogs: false }

@@ -1,6 +1,14 @@
 #include "features/calls/views/call_window_views.h"
 
+#include <QQmlEngine>
+
 namespace kv {
+
+void CallWindowState::componentComplete()
+{
+    if (ProviderScope *scope = ProviderWatch::scopeOf(qmlEngine(this)))
+        start(&scope->container());
+}
 
 RtcVideoView::~RtcVideoView()
 {

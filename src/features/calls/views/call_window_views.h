@@ -4,9 +4,11 @@
 
 #include "features/calls/engine/agora_service.h"
 #include "features/calls/window/call_window_session.h"
+#include "features/calls/window/call_window_view.h"
 #include "views/provider_watch.h"
 
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 
@@ -31,6 +33,34 @@ public:
     CallWindowSession *value() const { return valueAs<CallWindowSession>(); }
 };
 
+struct CallWindowViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::CallWindowViewModel)
+    QML_NAMED_ELEMENT(CallWindowViewModel)
+    QML_UNCREATABLE("Declared as CallWindowState")
+};
+
+struct CallWindowTileModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::CallWindowTileModel)
+    QML_NAMED_ELEMENT(CallWindowTileModel)
+    QML_UNCREATABLE("Held by the call window's view-model")
+};
+
+// What the call window's screens show, attached to its window's providers when complete.
+class CallWindowState : public kv::CallWindowViewModel, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+public:
+    explicit CallWindowState(QObject *parent = nullptr) : CallWindowViewModel(parent) {}
+    void classBegin() override {}
+    void componentComplete() override;
+};
+
 struct AgoraServiceForeign
 {
     Q_GADGET
@@ -46,11 +76,12 @@ class RtcVideoView : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kv::AgoraService *engine READ engine WRITE setEngine NOTIFY viewChanged)
-    Q_PROPERTY(qint64 uid READ uid WRITE setUid NOTIFY viewChanged)
+    // Engine uids are unsigned 32-bit: a double holds them exactly, and QML knows the type.
+    Q_PROPERTY(double uid READ uidValue WRITE setUidValue NOTIFY viewChanged)
     Q_PROPERTY(bool screen READ screen WRITE setScreen NOTIFY viewChanged)
     Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY viewChanged)
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY viewChanged)
-    Q_PROPERTY(qint64 ownUid READ ownUid WRITE setOwnUid NOTIFY viewChanged)
+    Q_PROPERTY(double ownUid READ ownUidValue WRITE setOwnUidValue NOTIFY viewChanged)
 public:
     explicit RtcVideoView(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
     ~RtcVideoView() override;
@@ -67,6 +98,10 @@ public:
     void setChannelId(const QString &id);
     qint64 ownUid() const { return m_ownUid; }
     void setOwnUid(qint64 uid);
+    double uidValue() const { return double(m_uid); }
+    void setUidValue(double uid) { setUid(qint64(uid)); }
+    double ownUidValue() const { return double(m_ownUid); }
+    void setOwnUidValue(double uid) { setOwnUid(qint64(uid)); }
 
 Q_SIGNALS:
     void viewChanged();

@@ -45,6 +45,10 @@ class CallColors : public QObject
     Q_PROPERTY(QColor decline READ decline CONSTANT)              // decline button
     Q_PROPERTY(QColor ink READ ink CONSTANT)                      // text and icons on the call window
     Q_PROPERTY(QColor transparent READ transparent CONSTANT)      // the call window's own colour
+    Q_PROPERTY(QColor warning READ warning CONSTANT)              // a lost connection, a stuck share
+    Q_PROPERTY(QColor slate READ slate CONSTANT)                  // a tile whose video is off
+    Q_PROPERTY(QColor panel READ panel CONSTANT)                  // the call window's pickers
+    Q_PROPERTY(QColor shade READ shade CONSTANT)                  // black: shadows, veils, screen tiles
 public:
     explicit CallColors(QObject *parent = nullptr) : QObject(parent) {}
     static QColor background() { return QColor::fromRgb(0x0B1020); }
@@ -55,6 +59,10 @@ public:
     static QColor decline() { return QColor::fromRgb(0xEF4444); }
     static QColor ink() { return QColor::fromRgb(0xFFFFFF); }
     static QColor transparent() { return QColor(Qt::transparent); }
+    static QColor warning() { return QColor::fromRgb(0xF59E0B); }
+    static QColor slate() { return QColor::fromRgb(0x1E293B); }
+    static QColor panel() { return QColor::fromRgb(0x1C1F2A); }
+    static QColor shade() { return QColor::fromRgb(0x000000); }
 };
 
 } // namespace kv
