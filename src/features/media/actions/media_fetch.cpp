@@ -5,6 +5,7 @@
 #include "utils/loopback_url.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,9 +19,11 @@ namespace {
 
 bool g_loopbackHttp = false;
 
+// Owned by the application, so that its worker thread is stopped with it and never runs past the end
+// of the program.
 QNetworkAccessManager &network()
 {
-    static auto *manager = new QNetworkAccessManager();
+    static auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
 }
 
