@@ -339,6 +339,23 @@ private Q_SLOTS:
         QCOMPARE(sent().count(u"hangUp"_s), 1);
     }
 
+    // Without a video engine (this machine has none) the pictures wait behind the spinner, but the
+    // controls stay: the camera can be turned off again and the call hung up.
+    void videoWithoutAnEngineKeepsItsControls()
+    {
+        CallWindowSnapshot s = inCall(u"active"_s);
+        s.cameraOn = true;
+        show(s);
+        QTRY_VERIFY(test::isShown(item(u"videoSpinner"_s)));
+        QVERIFY(!test::isShown(item(u"videoStage"_s)));
+        QQuickItem *camera = test::shownItems(m_window->contentItem(), u"callCameraButton"_s).value(0);
+        QVERIFY(camera);
+        click(camera);
+        QTRY_COMPARE(sent(), QStringList{u"toggleCamera"_s});
+        click(test::shownItems(m_window->contentItem(), u"callHangUpButton"_s).value(0));
+        QTRY_COMPARE(sent(), (QStringList{u"toggleCamera"_s, u"hangUp"_s}));
+    }
+
     void sharingMyScreen()
     {
         const auto world = test::FakeRtcWorld::install();

@@ -3,7 +3,7 @@ import Kestrovane.Theme
 import Kestrovane.Calls
 
 // The call with video somewhere: the pictures fill the window, the title and status sit at the top and
-// the controls at the bottom. Until this window's engine is up, only the spinner shows.
+// the controls at the bottom. Until this window's engine is up, the spinner stands in for the pictures.
 Item {
     id: layout
     objectName: "callVideoLayout"
@@ -60,11 +60,13 @@ Item {
                 font.pixelSize: 12
             }
         }
-        CallControlsRow {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 16
-            view: layout.view
-        }
+    }
+    // The controls stay while the engine is missing: turning the camera off, or hanging up, is always
+    // at hand (this machine has no engine at all).
+    CallControlsRow {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        view: layout.view
     }
 }
