@@ -10,6 +10,7 @@
 #include "windows/window_dispatch.h"
 #include "windows/window_registry.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -32,6 +33,13 @@ struct SecondaryWindowApp
 QHash<qint64, std::shared_ptr<SecondaryWindowApp>> &apps()
 {
     static QHash<qint64, std::shared_ptr<SecondaryWindowApp>> a;
+    // Windows still open when the application object goes are torn down while it still exists (its
+    // destructor runs the post routines first), never by the exit handlers after it.
+    static const bool cleanupAdded = [] {
+        qAddPostRoutine(shutdownSecondaryWindows);
+        return true;
+    }();
+    Q_UNUSED(cleanupAdded);
     return a;
 }
 

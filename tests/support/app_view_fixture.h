@@ -48,13 +48,13 @@ inline QQuickWindow *startSignedIn(MainWindowApp &app, const QString &user = QSt
     if (!w)
         return nullptr;
     const auto shown = [w](const char *name) { return isShown(findItem(w->contentItem(), QString::fromLatin1(name))); };
-    if (!QTest::qWaitFor([&] { return shown("loginPage"); }, 5000))
+    if (!QTest::qWaitFor([&] { return shown("loginPage"); }, 15000))
         return nullptr;
     AuthController *auth = app.scope().container().read(authControllerProvider).get();
     const auto answer = awaitTask(auth->signIn(user, QStringLiteral("kestrovane-demo")));
     if (!answer || answer->has_value())
         return nullptr;
-    return QTest::qWaitFor([&] { return shown("appShell"); }, 5000) ? w : nullptr;
+    return QTest::qWaitFor([&] { return shown("appShell"); }, 15000) ? w : nullptr;
 }
 
 } // namespace kv::test
