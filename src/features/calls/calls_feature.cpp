@@ -54,7 +54,7 @@ FeatureDescriptor callsFeature()
                     QStringLiteral("Cuộc gọi")});
     // Laid over the routed pages by the routed application after its first frame.
     d.pages.append({QStringLiteral("DesktopCallOverlay"),
-                    QUrl(QStringLiteral("qrc:/Kestrovane/Calls/page/DesktopCallOverlay.qml")), QString()});
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Calls/page/DesktopCallOverlay.qml")), QStringLiteral("Cuộc gọi")});
     d.tapHandlers.insert(QStringLiteral("call:"), [](const PushService::TapTarget &target, const QString &callId) {
         QSet<QString> &shown = PushService::shownIncomingCallIds();
         if (callId.isEmpty() || shown.contains(callId))
