@@ -19,8 +19,21 @@ Rectangle {
     readonly property int view: pageState.pageView
     property bool leaving: false
 
+    // Opened with nothing to show: an empty page for one frame, then back.
+    readonly property bool waitingToLeave: visible && view === CallPageModel.Empty && !leaving
+    onWaitingToLeaveChanged: if (waitingToLeave && Window.window) Window.window.update()
+
     color: view === CallPageModel.Empty ? "black" : CallColors.background
     focus: true
+    // The keys (back) come here first whenever the page shows.
+    readonly property bool onScreen: visible && Window.window !== null
+    onOnScreenChanged: if (onScreen) forceActiveFocus()
+    Component.onCompleted: {
+        if (onScreen)
+            forceActiveFocus()
+        if (waitingToLeave && Window.window)
+            Window.window.update()
+    }
 
     // Only while this page is the one on top: a page pushed over it is never popped in its place.
     function leave() {
@@ -51,10 +64,9 @@ Rectangle {
         }
     }
 
-    // Opened with nothing to show: an empty page for one frame.
     Connections {
         target: page.Window.window
-        enabled: page.visible && page.view === CallPageModel.Empty && !page.leaving
+        enabled: page.waitingToLeave
         function onFrameSwapped() { page.leave() }
     }
 

@@ -15,15 +15,21 @@ Rectangle {
     property var routeExtra
 
     readonly property int view: panelState.panelView
-    property bool left: false
+    property bool done: false
+
+    // Nothing to show: the chat list after one frame on screen.
+    readonly property bool waitingToLeave: visible && view === CallPageModel.Empty && !done
+    onWaitingToLeaveChanged: if (waitingToLeave && Window.window) Window.window.update()
+    Component.onCompleted: if (waitingToLeave && Window.window) Window.window.update()
+    onVisibleChanged: if (!visible) done = false
 
     color: CallColors.background
-    onViewChanged: if (view !== CallPageModel.Empty) left = false
+    onViewChanged: if (view !== CallPageModel.Empty) done = false
 
     function toChat() {
-        if (left)
+        if (done)
             return
-        left = true
+        done = true
         if (router)
             router.go("/chat")
     }
@@ -35,7 +41,7 @@ Rectangle {
 
     Connections {
         target: page.Window.window
-        enabled: page.visible && page.view === CallPageModel.Empty && !page.left
+        enabled: page.waitingToLeave
         function onFrameSwapped() { page.toChat() }
     }
 
