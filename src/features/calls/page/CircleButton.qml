@@ -74,10 +74,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            root.forceActiveFocus(Qt.MouseFocusReason)
-            root.activated()
-        }
+        onClicked: root.activated()
     }
     AppToolTip {
         objectName: "circleTip"
