@@ -87,7 +87,19 @@ Item {
     Connections {
         target: routed.Window.window
         enabled: !updateBanner.active
-        function onFrameSwapped() { updateBanner.active = true }
+        function onFrameSwapped() {
+            updateBanner.active = true
+            callOverlay.active = true
+        }
+    }
+
+    // Draws nothing: it keeps the call window's bridge alive for as long as this window's providers.
+    Loader {
+        id: callOverlay
+        objectName: "callOverlayLoader"
+        active: false
+        asynchronous: true
+        source: active ? Frame.pageUrl("DesktopCallOverlay") : ""
     }
 
     // Above everything, but it takes only the back button: other presses reach the pages below.

@@ -78,8 +78,6 @@ void installAppFeatures()
 const QHash<QString, QString> &pagesToBuild()
 {
     static const QHash<QString, QString> pages = {
-        {QStringLiteral("CallPanelPage"), QStringLiteral("Cuộc gọi")},
-        {QStringLiteral("CallPage"), QStringLiteral("Cuộc gọi")},
     };
     return pages;
 }

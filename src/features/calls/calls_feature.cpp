@@ -48,6 +48,13 @@ FeatureDescriptor callsFeature()
     d.name = QStringLiteral("calls");
     d.pages.append({QStringLiteral("IncomingCallPage"),
                     QUrl(QStringLiteral("qrc:/Kestrovane/Calls/IncomingCallPage.qml")), QStringLiteral("Cuộc gọi đến")});
+    d.pages.append({QStringLiteral("CallPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Calls/page/CallPage.qml")),
+                    QStringLiteral("Cuộc gọi")});
+    d.pages.append({QStringLiteral("CallPanelPage"), QUrl(QStringLiteral("qrc:/Kestrovane/Calls/page/CallPanelPage.qml")),
+                    QStringLiteral("Cuộc gọi")});
+    // Laid over the routed pages by the routed application after its first frame.
+    d.pages.append({QStringLiteral("DesktopCallOverlay"),
+                    QUrl(QStringLiteral("qrc:/Kestrovane/Calls/page/DesktopCallOverlay.qml")), QStringLiteral("Cuộc gọi")});
     d.tapHandlers.insert(QStringLiteral("call:"), [](const PushService::TapTarget &target, const QString &callId) {
         QSet<QString> &shown = PushService::shownIncomingCallIds();
         if (callId.isEmpty() || shown.contains(callId))

@@ -66,6 +66,9 @@ public:
     // The call's channel, or none.
     supabase::RealtimeChannel *channel() const { return m_channel; }
 
+    // Tests stand in for a call in progress.
+    void setStateForTesting(std::optional<CallState> state) { setState(std::move(state)); }
+
     // The provider goes: every resource of a call is released.
     void dispose();
 
