@@ -232,9 +232,7 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("moon"), {0xF0594, u"\u263E"}},             // weather-night
         {QStringLiteral("sun"), {0xF05A8, u"\u2600"}},              // white-balance-sunny
         {QStringLiteral("monitor"), {0xF0379, u"\u25AD"}},
-        {QStringLiteral("monitor-share"), {0xF1483, u"\u25AD"}},
         {QStringLiteral("camera-flip"), {0xF15D9, u"\u21C4"}},
-        {QStringLiteral("signal-off"), {0xF0783, u"\u2205"}},
         {QStringLiteral("phone-remove"), {0xF152F, u"\u2715"}},
         {QStringLiteral("format-size"), {0xF0284, u"A"}},
         {QStringLiteral("sparkles"), {0xF0674, u"\u2728"}},         // creation
