@@ -75,11 +75,4 @@ void installAppFeatures()
     }
 }
 
-const QHash<QString, QString> &pagesToBuild()
-{
-    static const QHash<QString, QString> pages = {
-    };
-    return pages;
-}
-
 } // namespace kv

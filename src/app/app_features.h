@@ -15,10 +15,6 @@ const std::vector<FeatureDescriptor> &appFeatures();
 // Runs once; later calls do nothing.
 void installAppFeatures();
 
-// Pages the route table names that no feature shows yet, with their titles: they show a neutral empty
-// view until their feature lands (and leaves this list).
-const QHash<QString, QString> &pagesToBuild();
-
 // The frame's own pages and notification clicks (the alarm and buzz screens, the task and update
 // clicks until their features exist).
 FeatureDescriptor frameFeature();

@@ -96,9 +96,7 @@ QString appVersionText(const QString &version, const QString &buildNumber)
 
 QString pageTitle(const QString &pageName)
 {
-    if (const std::optional<QString> title = PageRegistry::pageTitle(pageName))
-        return *title;
-    return pagesToBuild().value(pageName, QStringLiteral("Kestrovane"));
+    return PageRegistry::pageTitle(pageName).value_or(QStringLiteral("Kestrovane"));
 }
 
 } // namespace kv::frame

@@ -19,12 +19,11 @@ class TestFeatureList : public QObject
 private Q_SLOTS:
     void initTestCase() { installAppFeatures(); }
 
-    void everyRoutePageIsRegisteredOrStillToBuild()
+    void everyRoutePageIsRegistered()
     {
         QStringList missing;
         for (const RouteDef &route : routeTable()) {
-            const bool registered = !PageRegistry::pageUrl(route.page).isEmpty();
-            if (!registered && !pagesToBuild().contains(route.page))
+            if (PageRegistry::pageUrl(route.page).isEmpty())
                 missing << route.pattern + QStringLiteral(" → ") + route.page;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
@@ -37,8 +36,6 @@ private Q_SLOTS:
             for (const FeaturePage &page : f.pages) {
                 QVERIFY2(!seen.contains(page.name), qPrintable(page.name + QStringLiteral(" registered twice")));
                 seen.insert(page.name);
-                QVERIFY2(!pagesToBuild().contains(page.name),
-                         qPrintable(page.name + QStringLiteral(" is built: take it off the pages still to build")));
                 QVERIFY2(page.file.scheme() == u"qrc" && QFile::exists(QLatin1Char(':') + page.file.path()),
                          qPrintable(page.file.toString()));
                 QVERIFY(!page.title.isEmpty());
@@ -75,18 +72,6 @@ private Q_SLOTS:
         }
         QVERIFY(files > 0);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
-    }
-
-    void pagesStillToBuildAreNamedByARoute()
-    {
-        QSet<QString> routed;
-        for (const RouteDef &route : routeTable())
-            routed.insert(route.page);
-        for (auto it = pagesToBuild().cbegin(); it != pagesToBuild().cend(); ++it) {
-            if (it.key() == u"MorePage")
-                continue; // the narrow settings branch's page, chosen by MoreTab rather than by a route
-            QVERIFY2(routed.contains(it.key()), qPrintable(it.key()));
-        }
     }
 };
 
