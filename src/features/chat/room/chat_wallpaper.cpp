@@ -4,16 +4,70 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <QSvgRenderer>
 #include <QtMath>
 
+#include <memory>
+
 namespace kv {
 
-ChatWallpaper::ChatWallpaper(QQuickItem *parent) : QQuickPaintedItem(parent)
+namespace {
+
+// The background's node: an image node over the texture it owns.
+class WallpaperNode : public QSGNode
 {
-    // The gradient covers every pixel: drawn without blending, and nothing under it is drawn at all.
-    setOpaquePainting(true);
-    connect(ChatColors::instance(), &ChatColors::changed, this, [this] { update(); });
+public:
+    QSGImageNode *image = nullptr;
+    std::unique_ptr<QSGTexture> texture;
+    QSize pixels;
+};
+
+} // namespace
+
+ChatWallpaper::ChatWallpaper(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    connect(ChatColors::instance(), &ChatColors::changed, this, [this] {
+        m_themeChanged = true;
+        update();
+    });
+}
+
+QSGNode *ChatWallpaper::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<WallpaperNode *>(old);
+    QQuickWindow *w = window();
+    if (!w || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = new WallpaperNode;
+        node->image = w->createImageNode();
+        node->image->setFiltering(QSGTexture::Linear);
+        node->appendChildNode(node->image);
+    }
+    const qreal dpr = w->effectiveDevicePixelRatio();
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (m_themeChanged || node->pixels != pixels) {
+        // Opaque (no alpha channel): nothing under it is drawn at all.
+        QImage image(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        paint(&painter, size());
+        painter.end();
+        std::unique_ptr<QSGTexture> texture(w->createTextureFromImage(image));
+        node->image->setTexture(texture.get());
+        node->texture = std::move(texture); // the previous one goes once the node holds the new one
+        node->pixels = pixels;
+        m_themeChanged = false;
+    }
+    node->image->setRect(boundingRect());
+    return node;
 }
 
 const QImage &ChatWallpaper::tile()
@@ -43,15 +97,15 @@ QImage ChatWallpaper::tinted(const QImage &tile, const QColor &tint)
     return out;
 }
 
-void ChatWallpaper::paint(QPainter *painter)
+void ChatWallpaper::paint(QPainter *painter, const QSizeF &size)
 {
     const bool dark = ChatColors::dark();
     static const ChatColors *colors = ChatColors::instance();
     const QVariantList stops = colors->wallpaperColors();
-    QLinearGradient g(QPointF(0, 0), QPointF(width(), height()));
+    QLinearGradient g(QPointF(0, 0), QPointF(size.width(), size.height()));
     for (qsizetype i = 0; i < stops.size(); ++i)
         g.setColorAt(stops.size() > 1 ? qreal(i) / qreal(stops.size() - 1) : 0, stops[i].value<QColor>());
-    painter->fillRect(boundingRect(), g);
+    painter->fillRect(QRectF(QPointF(0, 0), size), g);
 
     const QImage &base = tile();
     if (base.isNull())
@@ -63,7 +117,7 @@ void ChatWallpaper::paint(QPainter *painter)
     const qreal scale = kTileWidth / qreal(base.width());
     painter->save();
     painter->scale(scale, scale);
-    painter->fillRect(QRectF(0, 0, width() / scale, height() / scale), QBrush(t));
+    painter->fillRect(QRectF(0, 0, size.width() / scale, size.height() / scale), QBrush(t));
     painter->restore();
 }
 

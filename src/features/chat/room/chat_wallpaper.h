@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kv {
 
 // The room's background: a diagonal gradient with the repeating pattern painted over it in one tint.
-// The pattern is rasterised once per process (at 1.6 × its drawing) and one tile spans 380 px.
-class ChatWallpaper : public QQuickPaintedItem
+// The pattern is rasterised once per process (at 1.6 × its drawing) and one tile spans 380 px. The
+// whole background is painted once per size and theme into one texture (a painted item would keep a
+// second full-size copy).
+class ChatWallpaper : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -18,11 +20,18 @@ public:
     static constexpr qreal kRasterScale = 1.6;
 
     explicit ChatWallpaper(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
 
+    // Paints the background over a `size` (logical pixels) with `painter`.
+    static void paint(QPainter *painter, const QSizeF &size);
     // The shared pattern tile (null when the pattern cannot be drawn) and its tinted copy.
     static const QImage &tile();
     static QImage tinted(const QImage &tile, const QColor &tint);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    bool m_themeChanged = true;
 };
 
 } // namespace kv
