@@ -2,6 +2,7 @@
 
 #include "features/calls/window/call_window_media.h"
 #include "utils/log.h"
+#include "windows/frameless_window.h"
 
 #include <QGuiApplication>
 #include <QJsonValue>
@@ -211,29 +212,22 @@ void CallWindowSession::onWindowClose()
 
 bool CallWindowSession::maximized() const
 {
-    return m_window && (m_window->windowStates() & Qt::WindowMaximized);
+    return windowMaximized(m_window);
 }
 
 void CallWindowSession::minimize()
 {
-    if (m_window)
-        m_window->showMinimized();
+    minimizeWindow(m_window);
 }
 
 void CallWindowSession::toggleMaximize()
 {
-    if (!m_window)
-        return;
-    if (maximized())
-        m_window->showNormal();
-    else
-        m_window->showMaximized();
+    toggleWindowMaximized(m_window);
 }
 
 void CallWindowSession::startMove()
 {
-    if (m_window)
-        m_window->startSystemMove();
+    startWindowMove(m_window);
 }
 
 void CallWindowSession::requestClose()

@@ -1,6 +1,7 @@
 #include "features/media/window/media_window_session.h"
 
 #include "features/media/actions/media_fetch.h"
+#include "windows/frameless_window.h"
 
 #include <QCloseEvent>
 #include <QVariantMap>
@@ -82,7 +83,7 @@ QVariantList MediaWindowSession::forwardTargetList() const
 
 bool MediaWindowSession::maximized() const
 {
-    return m_window && (m_window->windowStates() & Qt::WindowMaximized);
+    return windowMaximized(m_window);
 }
 
 void MediaWindowSession::requestClose()
@@ -94,24 +95,17 @@ void MediaWindowSession::requestClose()
 
 void MediaWindowSession::minimize()
 {
-    if (m_window)
-        m_window->showMinimized();
+    minimizeWindow(m_window);
 }
 
 void MediaWindowSession::toggleMaximize()
 {
-    if (!m_window)
-        return;
-    if (maximized())
-        m_window->showNormal();
-    else
-        m_window->showMaximized();
+    toggleWindowMaximized(m_window);
 }
 
 void MediaWindowSession::startMove()
 {
-    if (m_window)
-        m_window->startSystemMove();
+    startWindowMove(m_window);
 }
 
 bool MediaWindowSession::eventFilter(QObject *watched, QEvent *event)
