@@ -5,7 +5,7 @@
 // the page back with the lost-connection end screen, and the panel shows the end screen or goes back to
 // the chat list. Grabs are kept as test artefacts.
 #include "app/secondary_windows.h"
-#include "app_view_fixture.h"
+#include "call_view_fixture.h"
 #include "features/calls/incoming/incoming_call_controller.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/calls/sound/ringtone_service.h"
@@ -18,55 +18,18 @@
 #include "utils/clock.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_CallsPlugin)
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
-class TestCallPageView : public QObject
+class TestCallPageView : public QObject, protected test::CallViewFixture
 {
     Q_OBJECT
 
-    test::DevBackendProcess m_backend;
-    std::unique_ptr<MainWindowApp> m_app;
-    QQuickWindow *m_window = nullptr;
-    // Left alive on purpose: the shared backend client outlives this test object and stops the timers it
-    // scheduled on this clock when the application ends.
-    FakeClock &m_fake = *new FakeClock(QDateTime::currentDateTimeUtc());
-
-    ProviderContainer &container() { return m_app->scope().container(); }
-    AppRouter *router() { return container().read(routerProvider).get(); }
     CallController *calls() { return container().read(activeCallProvider).get(); }
-    QQuickItem *one(const QString &name) const
-    {
-        const QList<QQuickItem *> items = test::shownItems(m_window->contentItem(), name);
-        return items.isEmpty() ? nullptr : items.first();
-    }
-    QString textOf(const QString &name) const { return one(name) ? one(name)->property("text").toString() : QString(); }
     QString tipOf(const QString &button) const { return one(button) ? one(button)->property("tip").toString() : QString(); }
-    void click(const QString &name)
-    {
-        QQuickItem *item = one(name);
-        QVERIFY2(item, qPrintable(name));
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    void grab(const QString &file)
-    {
-        QTest::qWait(300);
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        test::saveArtifact(image, file);
-    }
     QString callStatus(const QString &id)
     {
         return m_backend.getAsService(u"/rest/v1/calls?id=eq."_s + id).toArray().at(0)[u"status"_s].toString();
@@ -89,17 +52,6 @@ class TestCallPageView : public QObject
             return {};
         return id;
     }
-    // An item by name, shown or not.
-    static QQuickItem *anyItem(QQuickItem *root, const QString &name)
-    {
-        if (!root || root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = anyItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     static QString accessibleName(QQuickItem *item)
     {
         for (QObject *child : item->children()) {
@@ -116,7 +68,7 @@ class TestCallPageView : public QObject
     }
     bool pageClosed()
     {
-        return QTest::qWaitFor([&] { return anyItem(m_window->contentItem(), u"callPage"_s) == nullptr; }, 10000);
+        return QTest::qWaitFor([&] { return test::findItem(m_window->contentItem(), u"callPage"_s) == nullptr; }, 10000);
     }
 
 private Q_SLOTS:
@@ -173,7 +125,7 @@ private Q_SLOTS:
     {
         QTest::qWait(1000); // what the sign-in brings up (a buzz of the seed's chats) has come by now
         router()->go(u"/call-panel"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(anyItem(m_window->contentItem(), u"callPanelPage"_s), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::findItem(m_window->contentItem(), u"callPanelPage"_s), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(router()->currentPath(), u"/chat"_s, 5000);
     }
 
@@ -352,18 +304,18 @@ private Q_SLOTS:
 
     void theOverlayKeepsOneBridge()
     {
-        QQuickItem *loader = anyItem(m_window->contentItem(), u"callOverlayLoader"_s);
+        QQuickItem *loader = test::findItem(m_window->contentItem(), u"callOverlayLoader"_s);
         QVERIFY(loader);
-        QTRY_VERIFY_WITH_TIMEOUT(anyItem(loader, u"desktopCallOverlay"_s), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::findItem(loader, u"desktopCallOverlay"_s), 5000);
         CallWindowBridge *bridge = container().read(callWindowBridgeProvider).get();
         QVERIFY(bridge);
         // Removed and rebuilt: the same bridge lives on.
         loader->setProperty("active", false);
-        QTRY_VERIFY(!anyItem(loader, u"desktopCallOverlay"_s));
+        QTRY_VERIFY(!test::findItem(loader, u"desktopCallOverlay"_s));
         QTest::qWait(50);
         QVERIFY(container().exists(callWindowBridgeProvider));
         loader->setProperty("active", true);
-        QTRY_VERIFY_WITH_TIMEOUT(anyItem(loader, u"desktopCallOverlay"_s), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::findItem(loader, u"desktopCallOverlay"_s), 5000);
         QCOMPARE(container().read(callWindowBridgeProvider).get(), bridge);
     }
 };

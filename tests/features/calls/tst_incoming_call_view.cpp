@@ -3,7 +3,7 @@
 // page closing by itself when the call ends, is answered elsewhere or rings 45 s unanswered. Grabs are
 // kept as test artefacts.
 #include "app/secondary_windows.h"
-#include "app_view_fixture.h"
+#include "call_view_fixture.h"
 #include "features/calls/incoming/incoming_call_controller.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/calls/sound/ringtone_service.h"
@@ -16,55 +16,19 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QWindow>
-#include <QQmlExtensionPlugin>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrovane_CallsPlugin)
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
-class TestIncomingCallView : public QObject
+class TestIncomingCallView : public QObject, protected test::CallViewFixture
 {
     Q_OBJECT
 
-    test::DevBackendProcess m_backend;
-    std::unique_ptr<MainWindowApp> m_app;
-    QQuickWindow *m_window = nullptr;
-    // Left alive on purpose: the shared backend client outlives this test object and stops the timers it
-    // scheduled on this clock when the application ends.
-    FakeClock &m_fake = *new FakeClock(QDateTime::currentDateTimeUtc());
-
-    AppRouter *router() { return m_app->scope().container().read(routerProvider).get(); }
-    QQuickItem *one(const QString &name) const
-    {
-        const QList<QQuickItem *> items = test::shownItems(m_window->contentItem(), name);
-        return items.isEmpty() ? nullptr : items.first();
-    }
-    QString textOf(const QString &name) const { return one(name) ? one(name)->property("text").toString() : QString(); }
     IncomingCallViewController *state() const
     {
         QQuickItem *page = one(u"incomingCallPage"_s);
         return page ? page->findChild<IncomingCallViewController *>(u"incomingCallState"_s) : nullptr;
-    }
-    void click(const QString &name)
-    {
-        QQuickItem *item = one(name);
-        QVERIFY2(item, qPrintable(name));
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    void grab(const QString &file)
-    {
-        QTest::qWait(300);
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        test::saveArtifact(image, file);
     }
 
     QString place(const QString &groupId, const QString &type = u"voice"_s)
