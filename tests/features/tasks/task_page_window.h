@@ -2,9 +2,11 @@
 // A task page in a window of its own for view tests, and the lookups those tests share.
 #include "quick_find.h"
 #include "state/provider_scope.h"
+#include "views/provider_watch.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -19,6 +21,25 @@ struct PageWindow
     QQmlApplicationEngine engine;
     QQuickWindow window;
     QPointer<QQuickItem> page;
+
+    // Makes the page of `file` (with its initial properties) at `size` and shows the window; false, with
+    // the reason logged, when the page cannot be made.
+    bool show(const QUrl &file, QSize size, const QVariantMap &initial = {})
+    {
+        engine.addImportPath(u"qrc:/"_s);
+        ProviderWatch::setScope(&engine, &scope);
+        window.resize(size);
+        QQmlComponent component(&engine, file);
+        page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(initial));
+        if (!page) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        page->setParentItem(window.contentItem());
+        page->setSize(size);
+        window.show();
+        return true;
+    }
 
     ~PageWindow()
     {

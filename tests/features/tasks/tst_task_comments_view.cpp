@@ -91,19 +91,8 @@ class TestTaskCommentsView : public QObject
             return false;
         setClock(nullptr);
         m_page = std::make_unique<PageWindow>();
-        m_page->engine.addImportPath(u"qrc:/"_s);
-        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
-        m_page->window.resize(size);
-        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
-        auto *page = qobject_cast<QQuickItem *>(component.create());
-        if (!page) {
-            qWarning() << component.errorString();
+        if (!m_page->show(QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s), size))
             return false;
-        }
-        m_page->page = page;
-        page->setParentItem(m_page->window.contentItem());
-        page->setSize(size);
-        m_page->window.show();
         if (!QTest::qWaitFor([&] { return withText(m_page->window, u"taskTile"_s, title) != nullptr; }, 15000))
             return false;
         click(m_page->window, withText(m_page->window, u"taskTile"_s, title));
@@ -117,20 +106,8 @@ class TestTaskCommentsView : public QObject
             return false;
         setClock(nullptr);
         m_page = std::make_unique<PageWindow>();
-        m_page->engine.addImportPath(u"qrc:/"_s);
-        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
-        m_page->window.resize(size);
-        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/detail/TaskDetailPage.qml"_s));
-        auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{u"routeArgs"_s, QVariantMap{{u"taskId"_s, taskId(2)}}}}));
-        if (!page) {
-            qWarning() << component.errorString();
+        if (!m_page->show(QUrl(u"qrc:/Kestrovane/Tasks/detail/TaskDetailPage.qml"_s), size, {{u"routeArgs"_s, QVariantMap{{u"taskId"_s, taskId(2)}}}}))
             return false;
-        }
-        m_page->page = page;
-        page->setParentItem(m_page->window.contentItem());
-        page->setSize(size);
-        m_page->window.show();
         return QTest::qWaitFor([&] { return one(m_page->window, u"taskTitle"_s) != nullptr; }, 15000);
     }
 

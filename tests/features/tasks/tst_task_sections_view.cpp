@@ -55,19 +55,8 @@ class TestTaskSectionsView : public QObject
             return false;
         setClock(nullptr);
         m_page = std::make_unique<PageWindow>();
-        m_page->engine.addImportPath(u"qrc:/"_s);
-        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
-        m_page->window.resize(1280, 900);
-        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
-        auto *page = qobject_cast<QQuickItem *>(component.create());
-        if (!page) {
-            qWarning() << component.errorString();
+        if (!m_page->show(QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s), QSize(1280, 900)))
             return false;
-        }
-        m_page->page = page;
-        page->setParentItem(m_page->window.contentItem());
-        page->setSize(QSizeF(1280, 900));
-        m_page->window.show();
         QQuickWindow &w = m_page->window;
         if (!QTest::qWaitFor([&] { return withText(w, u"taskTile"_s, title) != nullptr; }, 15000))
             return false;

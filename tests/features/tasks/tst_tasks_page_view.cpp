@@ -79,21 +79,10 @@ class TestTasksPageView : public QObject
             return false;
         setClock(nullptr); // the page runs on real time, as in the app
         m_page = std::make_unique<PageWindow>();
-        m_page->engine.addImportPath(u"qrc:/"_s);
-        ProviderWatch::setScope(&m_page->engine, &m_page->scope);
-        m_page->window.resize(size);
-        QQmlComponent component(&m_page->engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
-        auto *page = qobject_cast<QQuickItem *>(component.create());
-        if (!page) {
-            qWarning() << component.errorString();
+        if (!m_page->show(QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s), size))
             return false;
-        }
-        m_page->page = page;
-        page->setParentItem(m_page->window.contentItem());
-        page->setSize(size);
-        QObject::connect(&m_page->window, &QQuickWindow::widthChanged, page, [this](int w) { m_page->page->setWidth(w); });
-        QObject::connect(&m_page->window, &QQuickWindow::heightChanged, page, [this](int h) { m_page->page->setHeight(h); });
-        m_page->window.show();
+        QObject::connect(&m_page->window, &QQuickWindow::widthChanged, m_page->page, [this](int w) { m_page->page->setWidth(w); });
+        QObject::connect(&m_page->window, &QQuickWindow::heightChanged, m_page->page, [this](int h) { m_page->page->setHeight(h); });
         return QTest::qWaitFor([&] { return !named(m_page->window, u"taskTile"_s).isEmpty(); }, 15000);
     }
 
