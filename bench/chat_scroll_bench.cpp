@@ -38,6 +38,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QProcess>
 #include <QQuickItem>
@@ -72,6 +74,19 @@ constexpr int kMessages = 10000;
 constexpr int kPictureMessages = 500;
 constexpr int kPictureFiles = 6;
 constexpr int kFrames = 1500;
+
+// KV_TRACE_QML=1: every QML document the engine loads after start-up, on standard error, to see
+// what the shell and the chat cost.
+class QmlLoadTrace : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile)
+            fprintf(stderr, "qml-load %s\n", qPrintable(url.toString()));
+        return url;
+    }
+};
 
 double rssMiB()
 {
@@ -316,6 +331,9 @@ void BM_ScrollLongChat(benchmark::State &state)
         QCoro::waitFor(app.start(hooks));
         QQuickWindow *w = app.window();
         w->resize(1280, 800);
+        QmlLoadTrace trace;
+        if (qEnvironmentVariableIsSet("KV_TRACE_QML"))
+            qmlEngine(w->contentItem()->childItems().value(0))->addUrlInterceptor(&trace);
         ProviderContainer &container = app.scope().container();
         AuthController *auth = container.read(authControllerProvider).get();
         const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
@@ -325,6 +343,8 @@ void BM_ScrollLongChat(benchmark::State &state)
             return state.SkipWithError("the shell did not show");
         QTest::qWait(1500);
         const double shellRss = rssMiB();
+        if (qEnvironmentVariableIsSet("KV_TRACE_QML"))
+            fprintf(stderr, "qml-load --- shell shown, chat opens\n");
 
         container.read(routerProvider)->push(u"/chat/"_s + kProject);
         QQuickItem *list = nullptr;

@@ -25,24 +25,27 @@ Item {
         radius: 16
         color: AppTheme.surface
 
-        Canvas {
-            id: dashes
+        // The dashed outline only where it shows: a canvas keeps an image of its whole size.
+        Loader {
             anchors.fill: parent
-            property color strokeColor: AppTheme.alpha(AppTheme.outlineVariant, 0.9)
-            onStrokeColorChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const inset = 0.8, r = 16
-                const w = width - 2 * inset, h = height - 2 * inset
-                ctx.strokeStyle = strokeColor
-                ctx.lineWidth = 1.6
-                ctx.setLineDash([6 / 1.6, 5 / 1.6])   // dash lengths are in units of the line width
-                ctx.beginPath()
-                ctx.roundedRect(inset, inset, w, h, r, r)
-                ctx.stroke()
+            active: root.framed
+            sourceComponent: Canvas {
+                property color strokeColor: AppTheme.alpha(AppTheme.outlineVariant, 0.9)
+                onStrokeColorChanged: requestPaint()
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    const inset = 0.8, r = 16
+                    const w = width - 2 * inset, h = height - 2 * inset
+                    ctx.strokeStyle = strokeColor
+                    ctx.lineWidth = 1.6
+                    ctx.setLineDash([6 / 1.6, 5 / 1.6])   // dash lengths are in units of the line width
+                    ctx.beginPath()
+                    ctx.roundedRect(inset, inset, w, h, r, r)
+                    ctx.stroke()
+                }
             }
         }
     }

@@ -70,28 +70,19 @@ QSGNode *ChatWallpaper::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return node;
 }
 
-const QImage &ChatWallpaper::tile()
+QImage ChatWallpaper::tile(const QColor &tint)
 {
-    static const QImage image = [] {
-        QSvgRenderer svg(QStringLiteral(":/assets/patterns/pattern-6.svg"));
-        if (!svg.isValid())
-            return QImage();
-        const QSizeF natural = svg.defaultSize();
-        QImage out(qCeil(natural.width() * kRasterScale), qCeil(natural.height() * kRasterScale),
-                   QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter p(&out);
-        p.setRenderHint(QPainter::Antialiasing);
-        svg.render(&p, QRectF(QPointF(0, 0), natural * kRasterScale));
-        return out;
-    }();
-    return image;
-}
-
-QImage ChatWallpaper::tinted(const QImage &tile, const QColor &tint)
-{
-    QImage out = tile;
+    QSvgRenderer svg(QStringLiteral(":/assets/patterns/pattern-6.svg"));
+    if (!svg.isValid())
+        return QImage();
+    const QSizeF natural = svg.defaultSize();
+    QImage out(qCeil(natural.width() * kRasterScale), qCeil(natural.height() * kRasterScale),
+               QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
     QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(QPointF(0, 0), natural * kRasterScale));
+    // The pattern's own colours give way to the tint, its coverage stays.
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(out.rect(), tint);
     return out;
@@ -107,14 +98,14 @@ void ChatWallpaper::paint(QPainter *painter, const QSizeF &size)
         g.setColorAt(stops.size() > 1 ? qreal(i) / qreal(stops.size() - 1) : 0, stops[i].value<QColor>());
     painter->fillRect(QRectF(QPointF(0, 0), size), g);
 
-    const QImage &base = tile();
-    if (base.isNull())
-        return;
-    static QImage tintedTiles[2];
-    QImage &t = tintedTiles[dark ? 1 : 0];
+    // One tinted tile per theme, made when that theme is first shown.
+    static QImage tiles[2];
+    QImage &t = tiles[dark ? 1 : 0];
     if (t.isNull())
-        t = tinted(base, colors->wallpaperTint());
-    const qreal scale = kTileWidth / qreal(base.width());
+        t = tile(colors->wallpaperTint());
+    if (t.isNull())
+        return;
+    const qreal scale = kTileWidth / qreal(t.width());
     painter->save();
     painter->scale(scale, scale);
     painter->fillRect(QRectF(0, 0, size.width() / scale, size.height() / scale), QBrush(t));

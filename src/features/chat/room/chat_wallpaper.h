@@ -7,7 +7,7 @@
 namespace kv {
 
 // The room's background: a diagonal gradient with the repeating pattern painted over it in one tint.
-// The pattern is rasterised once per process (at 1.6 × its drawing) and one tile spans 380 px. The
+// The pattern is rasterised in the tint once per theme (at 1.6 × its drawing) and one tile spans 380 px. The
 // whole background is painted once per size and theme into one texture (a painted item would keep a
 // second full-size copy).
 class ChatWallpaper : public QQuickItem
@@ -23,9 +23,8 @@ public:
 
     // Paints the background over a `size` (logical pixels) with `painter`.
     static void paint(QPainter *painter, const QSizeF &size);
-    // The shared pattern tile (null when the pattern cannot be drawn) and its tinted copy.
-    static const QImage &tile();
-    static QImage tinted(const QImage &tile, const QColor &tint);
+    // The pattern tile in one `tint` (null when the pattern cannot be drawn).
+    static QImage tile(const QColor &tint);
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
