@@ -58,10 +58,20 @@ Rectangle {
         window: page.Window.window
         keysEnabled: page.visible
         composer: composerSlot.item ? (composerSlot.item as ChatComposer).composer : null
-        onConfirmRequested: (title, subtitle, icon) => confirmDialog.ask(title, subtitle, icon)
+        onConfirmRequested: (title, subtitle, icon) => confirmDialog.dialog().ask(title, subtitle, icon)
     }
     AttachmentSeams { attachments: attachments; slot: composerSlot; menu: attachMenu }
-    FileConfirmDialog { id: confirmDialog; onAnswered: (send) => attachments.answerConfirm(send) }
+    // The room's dialogs are made when first opened: most visits open none of them.
+    Loader {
+        id: confirmDialog
+        active: false
+        sourceComponent: FileConfirmDialog {}
+        function dialog(): FileConfirmDialog { active = true; return item as FileConfirmDialog }
+    }
+    Connections {
+        target: confirmDialog.item as FileConfirmDialog
+        function onAnswered(send: bool) { attachments.answerConfirm(send) }
+    }
     AttachMenu {
         id: attachMenu
         onFileChosen: attachments.pickFile()
@@ -138,9 +148,19 @@ Rectangle {
         height: visible ? implicitHeight : 0
         pinned: nav.pinned
         onMessageRequested: (messageId) => nav.highlight(messageId)
-        onListRequested: pinnedDialog.open()
+        onListRequested: pinnedDialog.dialog().open()
     }
-    PinnedMessagesDialog { id: pinnedDialog; groupId: roomState.groupId; onMessageChosen: (messageId) => nav.highlight(messageId) }
+    Loader {
+        id: pinnedDialog
+        active: false
+        sourceComponent: PinnedMessagesDialog {}
+        function dialog(): PinnedMessagesDialog { active = true; return item as PinnedMessagesDialog }
+        onLoaded: {
+            const dialog = item as PinnedMessagesDialog
+            dialog.groupId = Qt.binding(() => roomState.groupId)
+            dialog.messageChosen.connect((messageId) => nav.highlight(messageId))
+        }
+    }
 
     Item {
         id: listArea
@@ -154,17 +174,20 @@ Rectangle {
             anchors.fill: parent
         }
 
-        LoadingView {
+        Loader {
             anchors.fill: parent
-            visible: roomState.messages !== null && roomState.messages.loading
+            active: roomState.messages !== null && roomState.messages.loading
+            sourceComponent: LoadingView {}
         }
 
-        ErrorView {
-            objectName: "messagesError"
+        Loader {
             anchors.fill: parent
-            visible: roomState.messages !== null && roomState.messages.hasError
-            message: "Không tải được tin nhắn"
-            onRetry: roomState.retry()
+            active: roomState.messages !== null && roomState.messages.hasError
+            sourceComponent: ErrorView {
+                objectName: "messagesError"
+                message: "Không tải được tin nhắn"
+            }
+            onLoaded: (item as ErrorView).retry.connect(() => roomState.retry())
         }
 
         MessageList {
@@ -216,10 +239,11 @@ Rectangle {
             }
         }
 
-        DropOverlay {
+        Loader {
             anchors.fill: parent
             anchors.margins: 12
-            visible: roomState.dragOverList
+            active: roomState.dragOverList
+            sourceComponent: DropOverlay {}
         }
     }
 
@@ -308,10 +332,15 @@ Rectangle {
         visible: attachments.voice.recording && composerSlot.active
     }
 
-    ForwardMessageDialog { id: forwardDialog }
+    Loader {
+        id: forwardDialog
+        active: false
+        sourceComponent: ForwardMessageDialog {}
+        function dialog(): ForwardMessageDialog { active = true; return item as ForwardMessageDialog }
+    }
     Connections {
         target: actionsLayer.actions
-        function onForwardRequested(message) { forwardDialog.show(message, roomState.groupId) }
+        function onForwardRequested(message) { forwardDialog.dialog().show(message, roomState.groupId) }
     }
 
     RoomActionsLayer {

@@ -207,6 +207,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!test::isShown(find(w, "recordingBar")));
         setClock(nullptr);
 
+        // A folder asks first (the dialog is made on this first question): "Huỷ" sends nothing.
+        QVERIFY(QDir(dir.path()).mkpath(u"ho-so"_s));
+        QFile note(dir.filePath(u"ho-so/ghi-chu.txt"_s));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("x");
+        note.close();
+        auto *attachments = find(w, "chatRoomPage")->findChild<RoomAttachments *>();
+        QVERIFY(attachments);
+        attachments->pickedFolder(QUrl::fromLocalFile(dir.filePath(u"ho-so"_s)));
+        QTRY_VERIFY(test::isShown(find(w, "confirmTitle")));
+        QCOMPARE(find(w, "confirmTitle")->property("text").toString(), u"ho-so.zip"_s);
+        click(w, find(w, "confirmCancel"));
+        QTRY_VERIFY(!test::isShown(find(w, "confirmTitle")));
+        QVERIFY(!queue->busy());
+
         QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
