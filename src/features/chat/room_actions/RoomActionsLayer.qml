@@ -57,7 +57,7 @@ Item {
 
     function openLinkMenu(url, scenePos) {
         linkMenu.url = url
-        linkMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+        linkMenu.menu().popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
     }
 
     function openMessageMenu(message, scenePos) {
@@ -73,9 +73,10 @@ Item {
         if (message.contentType === "system")
             return
         messageMenu.message = message
-        messageMenu.entries = actionsState.items(message, RoomActions.ContextMenu)
+        const menu = messageMenu.menu()
+        menu.entries = actionsState.items(message, RoomActions.ContextMenu)
         actionsState.contextMenuId = message.id
-        messageMenu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+        menu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
     }
 
     function openSheet(message) {
@@ -143,7 +144,7 @@ Item {
             if (!users.opensFor(message))
                 return
             userPopup.message = message
-            userPopup.show(scenePos)
+            userPopup.popup().show(scenePos)
         }
         function onMentionTapped(name) { users.openMentioned(name) }
         function onEditedTapped(message) { if (message.edited && !message.recalled) layer.openHistory(message.id) }
@@ -156,8 +157,9 @@ Item {
         function onToast(message, kind) { layer.toast(message, kind === RoomActions.Failure) }
         function onHistoryRequested(messageId) { layer.openHistory(messageId) }
         function onTextPageRequested(text) {
-            textPage.text = text
-            textPage.open()
+            const page = textPage.page()
+            page.text = text
+            page.open()
         }
     }
 
@@ -189,42 +191,61 @@ Item {
         onActivated: actionsState.copySelected()
     }
 
-    ActionMenu {
+    // The menus and popups are made when first opened: most visits to a room open none of them.
+    Loader {
         id: messageMenu
         property var message
-        withIcons: false
-        dividerAfter: "pin"
-        onClosed: actionsState.contextMenuId = ""
-        onChosen: (id) => actionsState.run(id, message)
-    }
-
-    ActionMenu {
-        id: linkMenu
-        property string url
-        objectName: "linkMenu"
-        withIcons: true
-        entries: [
-            { "id": "copy", "label": "Sao chép liên kết", "icon": "link", "danger": false },
-            { "id": "visit", "label": "Truy cập liên kết", "icon": "open-in-new", "danger": false }
-        ]
-        onChosen: (id) => {
-            if (id === "copy")
-                actionsState.copyText(url, "Đã sao chép liên kết")
-            else
-                actionsState.openLink(url)
+        active: false
+        sourceComponent: ActionMenu {
+            withIcons: false
+            dividerAfter: "pin"
+        }
+        function menu(): ActionMenu { active = true; return item as ActionMenu }
+        onLoaded: {
+            const menu = item as ActionMenu
+            menu.closed.connect(() => actionsState.contextMenuId = "")
+            menu.chosen.connect((id) => actionsState.run(id, messageMenu.message))
         }
     }
 
-    UserActionsPopup {
-        id: userPopup
-        property var message
-        users: users
-        onChosen: (id) => users.choose(id, message)
+    Loader {
+        id: linkMenu
+        property string url
+        active: false
+        sourceComponent: ActionMenu {
+            objectName: "linkMenu"
+            withIcons: true
+            entries: [
+                { "id": "copy", "label": "Sao chép liên kết", "icon": "link", "danger": false },
+                { "id": "visit", "label": "Truy cập liên kết", "icon": "open-in-new", "danger": false }
+            ]
+        }
+        function menu(): ActionMenu { active = true; return item as ActionMenu }
+        onLoaded: (item as ActionMenu).chosen.connect((id) => {
+            if (id === "copy")
+                actionsState.copyText(linkMenu.url, "Đã sao chép liên kết")
+            else
+                actionsState.openLink(linkMenu.url)
+        })
     }
 
-    MessageTextPage {
+    Loader {
+        id: userPopup
+        property var message
+        function popup(): UserActionsPopup {
+            if (!item)
+                setSource("UserActionsPopup.qml", { users: users })
+            return item as UserActionsPopup
+        }
+        onLoaded: (item as UserActionsPopup).chosen.connect((id) => users.choose(id, userPopup.message))
+    }
+
+    Loader {
         id: textPage
-        onCopyAll: (text) => actionsState.copyText(text, "Đã sao chép")
+        active: false
+        sourceComponent: MessageTextPage {}
+        function page(): MessageTextPage { active = true; return item as MessageTextPage }
+        onLoaded: (item as MessageTextPage).copyAll.connect((text) => actionsState.copyText(text, "Đã sao chép"))
     }
 
     Component { id: sheetContent; ActionSheetContent {} }

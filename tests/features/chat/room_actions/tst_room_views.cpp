@@ -11,6 +11,7 @@
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/chat_pane.h"
+#include "features/chat/room_actions/room_actions.h"
 #include "local_deployment.h"
 #include "quick_find.h"
 #include "router/router_provider.h"
@@ -243,6 +244,15 @@ private Q_SLOTS:
         QTRY_COMPARE(find(w, u"pinnedCount"_s)->property("text").toString(), u"1 ghim"_s);
         QVERIFY(find(w, u"pinnedPreview"_s)->property("text").toString().startsWith(u"Chào cả nhà"_s));
         grab(w, u"room_pinned_banner.png"_s);
+
+        // "Chọn văn bản" shows the message's text on a page of its own, made on this first use.
+        auto *roomActions = find(w, u"chatRoomPage"_s)->findChild<RoomActions *>();
+        QVERIFY(roomActions);
+        Q_EMIT roomActions->textPageRequested(u"Chào cả nhà, văn bản để chọn"_s);
+        QTRY_VERIFY(test::isShown(find(w, u"messageTextBody"_s)));
+        QVERIFY(find(w, u"messageTextBody"_s)->property("text").toString().startsWith(u"Chào cả nhà"_s));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!test::isShown(find(w, u"messageTextBody"_s)));
 
         // The hover bar's more menu stays open while the pointer goes onto it, away from its row.
         QTest::mouseMove(w, text->mapToScene(QPointF(3, 3)).toPoint());
