@@ -345,6 +345,24 @@ void BM_ScrollLongChat(benchmark::State &state)
         const double shellRss = rssMiB();
         if (qEnvironmentVariableIsSet("KV_TRACE_QML"))
             fprintf(stderr, "qml-load --- shell shown, chat opens\n");
+        // KV_CENSUS=1: the window's objects by class, with the shell and then with the chat open.
+        const auto census = [&](const char *when) {
+            if (!qEnvironmentVariableIsSet("KV_CENSUS"))
+                return;
+            QHash<QString, int> byClass;
+            const QList<QObject *> objects = w->findChildren<QObject *>();
+            for (QObject *o : objects)
+                ++byClass[QString::fromLatin1(o->metaObject()->className())];
+            QList<std::pair<int, QString>> counts;
+            for (auto it = byClass.cbegin(); it != byClass.cend(); ++it)
+                counts.append({it.value(), it.key()});
+            std::sort(counts.begin(), counts.end(), std::greater<>());
+            fprintf(stderr, "census %s: %lld objects;", when, qlonglong(objects.size()));
+            for (qsizetype i = 0; i < std::min<qsizetype>(30, counts.size()); ++i)
+                fprintf(stderr, " %s=%d", qPrintable(counts[i].second), counts[i].first);
+            fprintf(stderr, "\n");
+        };
+        census("shell");
 
         container.read(routerProvider)->push(u"/chat/"_s + kProject);
         QQuickItem *list = nullptr;
@@ -354,6 +372,7 @@ void BM_ScrollLongChat(benchmark::State &state)
             }, 15000))
             return state.SkipWithError("the chat did not open");
         QTest::qWait(1000);
+        census("chat");
         // KV_DUMP_ROW=1: the item trees of three rows on standard error, to see what a row is made of.
         if (qEnvironmentVariableIsSet("KV_DUMP_ROW")) {
             auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>());

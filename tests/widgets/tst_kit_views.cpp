@@ -306,6 +306,45 @@ private Q_SLOTS:
         QVERIFY(text->property("contentWidth").toReal() <= 160.5);
     }
 
+    // A tooltip is made the first time it shows, over the item it is declared in, and then follows
+    // its text and its visibility; it takes no place among a row's items.
+    void toolTipIsMadeOnFirstShow()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Kestrovane.Widgets\n"
+                          "Window { width: 200; height: 100; visible: true\n"
+                          "  Row { objectName: 'row'; x: 120; y: 50\n"
+                          "    MouseArea { objectName: 'area'; width: 60; height: 40; hoverEnabled: true\n"
+                          "      AppToolTip { objectName: 'tip'; text: 'Gợi ý'; delay: 0; visible: parent.containsMouse } }\n"
+                          "    Rectangle { objectName: 'next'; width: 30; height: 40 } } }",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *area = findItem(window->contentItem(), QStringLiteral("area"));
+        QVERIFY(area);
+        QCOMPARE(findItem(window->contentItem(), QStringLiteral("next"))->x(), 60.0);
+        QObject *tip = area->findChild<QObject *>(QStringLiteral("tip"));
+        QVERIFY(tip);
+        QCOMPARE(tip->property("popup").value<QObject *>(), nullptr);
+
+        QTest::mouseMove(window, QPoint(140, 70));
+        QTRY_VERIFY(tip->property("popup").value<QObject *>());
+        QObject *popup = tip->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("visible").toBool());
+        QCOMPARE(popup->property("parent").value<QQuickItem *>(), area);
+        QCOMPARE(popup->property("text").toString(), QStringLiteral("Gợi ý"));
+        tip->setProperty("text", QStringLiteral("Gợi ý khác"));
+        QCOMPARE(popup->property("text").toString(), QStringLiteral("Gợi ý khác"));
+
+        QTest::mouseMove(window, QPoint(10, 10));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QCOMPARE(tip->property("popup").value<QObject *>(), popup); // made once
+    }
+
     // A picture decodes off the interface thread at the width asked for; when the source changes
     // while an earlier one is still on its way, the latest source is what shows.
     void circleImageShowsTheLatestSource()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import Kestrovane.Widgets
 
 // A picture full size: black, 16 px inset, contain fit, pan and zoom; a tap anywhere or the close
 // button ("Đóng") closes it.

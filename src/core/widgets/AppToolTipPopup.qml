@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
 
-// A tooltip in the app's looks: a dark rounded box (lighter in the dark theme) with white 12 px text in
-// the brand font. Give it `visible` and `text` like the attached tooltip.
+// The look of AppToolTip, which makes it when it first shows: a dark rounded box (lighter in the dark
+// theme) with white 12 px text in the brand font.
 ToolTip {
     id: tip
 
