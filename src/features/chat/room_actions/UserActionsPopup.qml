@@ -38,6 +38,8 @@ Popup {
     y: above ? tap.y - 6 - height : tap.y + 6
     padding: 0
     modal: true
+    // Focused when open, so that Escape closes it.
+    focus: true
     dim: false
     T.Overlay.modal: Item {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -407,6 +407,11 @@ private Q_SLOTS:
         QVERIFY(test::isShown(find(w, u"userAction_dm"_s)));
         QVERIFY(test::isShown(find(w, u"userAction_video"_s)));
         grab(w, u"room_user_popup.png"_s);
+        // Escape closes it; a second tap opens it again.
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!test::isShown(find(w, u"userAction_dm"_s)));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(other));
+        QTRY_VERIFY(test::isShown(find(w, u"userAction_dm"_s)));
         QTest::mouseClick(w, Qt::LeftButton, {}, centre(find(w, u"userAction_dm"_s)));
         QTRY_COMPARE(container.read(selectedChatProvider)->selectedId(), u"b0000000-0000-4000-8000-000000000003"_s);
 
