@@ -343,6 +343,20 @@ private Q_SLOTS:
         QTest::mouseMove(window, QPoint(10, 10));
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(tip->property("popup").value<QObject *>(), popup); // made once
+
+        // Shown from the start (a literal, set before the tooltip has its item): it shows all the same.
+        QQmlComponent shown(&engine);
+        shown.setData("import QtQuick\nimport Kestrovane.Widgets\n"
+                      "Window { width: 200; height: 100; visible: true\n"
+                      "  Item { objectName: 'host'; width: 60; height: 40\n"
+                      "    AppToolTip { objectName: 'tip'; text: 'Luôn hiện'; delay: 0; visible: true } } }",
+                      QUrl());
+        std::unique_ptr<QObject> shownRoot(shown.create());
+        QVERIFY2(shownRoot, qPrintable(shown.errorString()));
+        QObject *always = shownRoot->findChild<QObject *>(QStringLiteral("tip"));
+        QVERIFY(always);
+        QVERIFY(always->property("popup").value<QObject *>());
+        QTRY_VERIFY(always->property("popup").value<QObject *>()->property("visible").toBool());
     }
 
     // A picture decodes off the interface thread at the width asked for; when the source changes

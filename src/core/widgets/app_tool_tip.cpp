@@ -34,8 +34,14 @@ QQuickItem *AppToolTip::parentItem() const
 
 bool AppToolTip::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::ParentChange) {
+        // Shown before it had its item (a literal `visible: true`): the popup comes now.
+        if (m_visible && !m_popup) {
+            makePopup();
+            pass("visible", true);
+        }
         Q_EMIT parentChanged();
+    }
     return QObject::event(event);
 }
 
@@ -85,7 +91,8 @@ void AppToolTip::makePopup()
     QQuickItem *item = parentItem();
     QQmlEngine *engine = qmlEngine(this);
     if (!item || !engine) {
-        qWarning("AppToolTip: declared outside an item, it has nothing to show over");
+        if (parent())
+            qWarning("AppToolTip: declared outside an item, it has nothing to show over");
         return;
     }
     QQmlComponent *component = popupComponent(engine);
