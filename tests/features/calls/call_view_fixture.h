@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +33,29 @@ protected:
     // Left alive on purpose: the shared backend client outlives the test object and stops the timers it
     // scheduled on this clock when the application ends.
     FakeClock &m_fake = *new FakeClock(QDateTime::currentDateTimeUtc());
+
+    // The program against the local backend, signed in, 480 px wide: once per test program.
+    bool startApp()
+    {
+        if (!prepareAppViews(m_backend))
+            return false;
+        m_app = std::make_unique<MainWindowApp>();
+        m_window = startSignedIn(*m_app);
+        if (!m_window)
+            return false;
+        m_window->resize(480, 800);
+        return true;
+    }
+    // Before each case: no QML warning passes, the seed's data afresh, the chat list, the tests' clock.
+    bool beginCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("is not ready|outside its creation context|TypeError|ReferenceError")));
+        if (!m_backend.resetData())
+            return false;
+        router()->go(QStringLiteral("/chat"));
+        setClock(&m_fake);
+        return true;
+    }
 
     ProviderContainer &container() { return m_app->scope().container(); }
     AppRouter *router() { return container().read(routerProvider).get(); }

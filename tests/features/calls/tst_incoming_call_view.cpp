@@ -61,18 +61,11 @@ class TestIncomingCallView : public QObject, protected test::CallViewFixture
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(test::prepareAppViews(m_backend));
-        m_app = std::make_unique<MainWindowApp>();
-        m_window = test::startSignedIn(*m_app);
-        QVERIFY(m_window);
-        m_window->resize(480, 800);
+        QVERIFY(startApp());
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s));
-        QVERIFY(m_backend.resetData());
-        router()->go(u"/chat"_s);
-        setClock(&m_fake);
+        QVERIFY(beginCase());
     }
     void cleanup()
     {
