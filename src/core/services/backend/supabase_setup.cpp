@@ -5,8 +5,8 @@
 #include "services/backend/link_watch.h"
 #include "supabase/counting_http_client.h"
 #include "supabase/supabase_client.h"
+#include "utils/application_owned.h"
 
-#include <QCoreApplication>
 
 namespace kv {
 
@@ -23,8 +23,8 @@ QCoro::Task<Result<void>> initSupabase()
                                                         CountingHttpClient::kDefaultTimeoutMs, &requestCounter());
     options.autoRefresh = true;
 
-    // Lives as long as the process.
-    auto *client = new SupabaseClient(std::move(options), QCoreApplication::instance());
+    // Lives as long as the application.
+    auto *client = ownedByApplication(new SupabaseClient(std::move(options)));
     setSupabaseClient(client);
     // A wake from sleep or a network that came back: reconnect at once instead of at the next heartbeat.
     auto *linkWatch = new LinkWatch(QDBusConnection::systemBus(), true, client);

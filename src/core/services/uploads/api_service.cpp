@@ -4,9 +4,9 @@
 #include "services/uploads/network_transfer.h"
 #include "supabase/gotrue.h"
 #include "supabase/supabase_client.h"
+#include "utils/application_owned.h"
 #include "utils/clock.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -63,7 +63,7 @@ ApiService::ApiService(QObject *parent) : QObject(parent), m_accessToken(default
 
 ApiService *ApiService::instance()
 {
-    static ApiService *service = new ApiService(QCoreApplication::instance());
+    static ApiService *service = ownedByApplication(new ApiService);
     return service;
 }
 

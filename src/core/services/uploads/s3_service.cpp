@@ -4,10 +4,10 @@
 #include "services/uploads/ascii_file_name.h"
 #include "services/uploads/network_transfer.h"
 #include "services/uploads/sigv4.h"
+#include "utils/application_owned.h"
 #include "utils/clock.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ S3Service::S3Service(QObject *parent) : QObject(parent) {}
 
 S3Service *S3Service::instance()
 {
-    static S3Service *service = new S3Service(QCoreApplication::instance());
+    static S3Service *service = ownedByApplication(new S3Service);
     return service;
 }
 

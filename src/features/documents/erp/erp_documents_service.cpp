@@ -4,9 +4,9 @@
 #include "services/uploads/api_service.h"
 #include "services/uploads/network_transfer.h"
 #include "supabase/supabase_client.h"
+#include "utils/application_owned.h"
 #include "utils/log.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,7 +150,7 @@ ErpDocumentsService::ErpDocumentsService(QObject *parent) : QObject(parent), m_a
 
 ErpDocumentsService *ErpDocumentsService::instance()
 {
-    static ErpDocumentsService *service = new ErpDocumentsService(QCoreApplication::instance());
+    static ErpDocumentsService *service = ownedByApplication(new ErpDocumentsService);
     return service;
 }
 

@@ -1,11 +1,11 @@
 #include "features/media/actions/media_fetch.h"
 
 #include "config/deployment.h"
+#include "utils/application_owned.h"
 #include "utils/clock.h"
 #include "utils/loopback_url.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,11 +19,9 @@ namespace {
 
 bool g_loopbackHttp = false;
 
-// Owned by the application, so that its worker thread is stopped with it and never runs past the end
-// of the program.
 QNetworkAccessManager &network()
 {
-    static auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    static auto *manager = ownedByApplication(new QNetworkAccessManager);
     return *manager;
 }
 

@@ -3,10 +3,10 @@
 #include "config/deployment.h"
 #include "features/updates/manifest/build_codes.h"
 #include "services/push/push_service.h"
+#include "utils/application_owned.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -30,7 +30,7 @@ namespace {
 QNetworkAccessManager &manifestClient()
 {
     static QNetworkAccessManager *client = [] {
-        auto *c = new QNetworkAccessManager(QCoreApplication::instance());
+        auto *c = ownedByApplication(new QNetworkAccessManager);
         c->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         return c;
     }();

@@ -1,8 +1,8 @@
 #include "features/updates/updater/archive_download.h"
 
+#include "utils/application_owned.h"
 #include "utils/clock.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,7 +25,7 @@ namespace {
 QNetworkAccessManager &archiveClient()
 {
     static QNetworkAccessManager *client = [] {
-        auto *c = new QNetworkAccessManager(QCoreApplication::instance());
+        auto *c = ownedByApplication(new QNetworkAccessManager);
         c->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         return c;
     }();
