@@ -27,7 +27,9 @@ Item {
     Connections {
         target: follower.Window.window
         function onActiveFocusItemChanged() {
-            const item = follower.Window.window.activeFocusItem
+            // Also called while the page closes, when the follower or its window may already be gone.
+            const window = follower ? follower.Window.window : null
+            const item = window ? window.activeFocusItem : null
             if (item)
                 follower.reveal(item)
         }

@@ -183,7 +183,10 @@ Rectangle {
                         required property string modelData
                         required property int index
                         objectName: "documentsTab" + index
-                        width: Math.max(implicitWidth, tabs.width / Math.max(1, tabs.count))
+                        // An equal share of the column's width (the bar's own width follows its tabs: a
+                        // binding loop), never narrower than the title.
+                        width: Math.max(implicitWidth, (tabs.parent.width - tabs.leftPadding - tabs.rightPadding
+                                                        - tabs.spacing * (tabs.count - 1)) / Math.max(1, tabs.count))
                         Accessible.name: modelData
                         contentItem: AppText {
                             horizontalAlignment: Text.AlignHCenter
