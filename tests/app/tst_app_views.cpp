@@ -155,8 +155,13 @@ private Q_SLOTS:
     void cleanupTestCase() { setLogSink(nullptr); }
     void cleanup()
     {
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_log.join(QLatin1Char('\n'));
+            return;
+        }
+        // The view engine's errors are only logged: a case that raised one fails.
+        const QStringList viewErrors = m_log.filter(QStringLiteral("lỗi giao diện: "));
+        QVERIFY2(viewErrors.isEmpty(), qPrintable(viewErrors.join(QLatin1Char('\n'))));
     }
     void init()
     {

@@ -14,6 +14,7 @@
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -29,6 +30,7 @@ inline bool prepareAppViews(DevBackendProcess &backend)
 {
     installAppFeatures();
     initTestEnvironment();
+    raiseLoggedQmlErrors();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     loadBrandFonts();
     if (!backend.start())

@@ -4,12 +4,44 @@
 // test log). For tests that fail on any warning, or on any a QML file raised: binding loops, TypeErrors
 // and the like, which QTest::failOnWarning (6.4) can only match by pattern. One at a time.
 
+#include "utils/log.h"
+
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <QtGlobal>
 
+#include <cstdio>
+
 namespace kv::test {
+
+// Fails the running test function on a warning that shows a fault of a QML file or of what it was given:
+// a component not ready, an object used outside its creation context, a JavaScript error, a value that
+// cannot be assigned, a missing type or a binding loop. QTest::failOnWarning holds for one test function:
+// call it from init().
+inline void failOnQmlFaults()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(
+        "is not ready|outside its creation context|TypeError|ReferenceError|Unable to assign|Cannot|unavailable|Binding loop")));
+}
+
+// The program writes its view engine's errors to its own log ("lỗi giao diện: …"), past Qt's message
+// handler. A test that runs the program passes them on as warnings, so that failOnQmlFaults sees them;
+// every other line goes to the test's output as before.
+inline void raiseLoggedQmlErrors()
+{
+    setLogSink([](const QString &line) {
+        if (line.contains(QStringLiteral("lỗi giao diện: "))) {
+            qWarning().noquote() << line;
+            return;
+        }
+        const QByteArray utf8 = line.toUtf8();
+        std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
+        std::fputc('\n', stderr);
+    });
+}
 
 class WarningLog
 {

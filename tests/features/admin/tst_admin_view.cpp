@@ -1,12 +1,13 @@
 // The administration pages offscreen in the main window against the local backend: an administrator
 // creates an account and finds it with the search, a member sees no e-mails or menus, and the HR admin
 // branch lists who is online. The grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "features/admin/hr/hr_admin_state.h"
 #include "features/admin/members/members_model.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
+#include "warning_log.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+        test::failOnQmlFaults();
     }
     void cleanup()
     {

@@ -2,17 +2,18 @@
 // program's own bridge and the stand-in agent, a message gets its reply as a Markdown bubble, and after a
 // restart the session is still there. The settings page shows the local section and the manual form.
 // The grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "assistant_fakes.h"
 #include "features/assistant/chat/agent_chat_page.h"
 #include "features/assistant/chat/agent_providers.h"
-#include "features/assistant/chat/agent_settings_page.h"
 #include "features/assistant/chat/agent_session_store.h"
+#include "features/assistant/chat/agent_settings_page.h"
 #include "features/assistant/runtime/local_agent_bridge.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "utils/async.h"
+#include "warning_log.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -82,7 +83,7 @@ private Q_SLOTS:
         m_home = std::make_unique<test::FakeClaudeHome>();
         m_wd = std::make_unique<QTemporaryDir>();
         m_bridge = std::make_unique<LocalAgentBridge>();
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+        test::failOnQmlFaults();
     }
     void cleanup()
     {

@@ -7,8 +7,9 @@
 #include "app_view_fixture.h"
 #include "features/calendar/providers/calendar_controllers.h"
 #include "router/app_router.h"
-#include "utils/calendar_days.h"
 #include "router/router_provider.h"
+#include "utils/calendar_days.h"
+#include "warning_log.h"
 #include "widgets/toast_controller.h"
 
 #include <QQmlExtensionPlugin>
@@ -102,7 +103,7 @@ private Q_SLOTS:
                     break;
             }
     }
-    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
+    void init() { test::failOnQmlFaults(); }
     void initTestCase()
     {
         QVERIFY(test::prepareAppViews(m_backend));

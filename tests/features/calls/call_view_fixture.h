@@ -6,6 +6,7 @@
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "utils/clock.h"
+#include "warning_log.h"
 
 #include <QImage>
 #include <QQmlExtensionPlugin>
@@ -49,7 +50,7 @@ protected:
     // Before each case: no QML warning passes, the seed's data afresh, the chat list, the tests' clock.
     bool beginCase()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("is not ready|outside its creation context|TypeError|ReferenceError")));
+        test::failOnQmlFaults();
         if (!m_backend.resetData())
             return false;
         router()->go(QStringLiteral("/chat"));

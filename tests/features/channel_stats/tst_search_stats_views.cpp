@@ -2,23 +2,24 @@
 // seeded channel's statistics one month back with its Ads IDs exported to both files and read back,
 // the search page with a message hit, and the chat room's pinned list. The grabs are kept as
 // test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
+#include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/channel_stats/stats/bot_stats_controller.h"
 #include "features/search/search_controller.h"
+#include "local_deployment.h"
+#include "quick_find.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
-#include "brand_fonts.h"
-#include "local_deployment.h"
-#include "quick_find.h"
 #include "test_env.h"
+#include "warning_log.h"
 #include "widgets/toast_controller.h"
 
 #include <QDir>
@@ -118,12 +119,14 @@ private Q_SLOTS:
     {
         installAppFeatures();
         test::initTestEnvironment();
+        test::raiseLoggedQmlErrors();
         QQuickStyle::setStyle(u"Basic"_s);
         loadBrandFonts();
         QVERIFY(m_backend.start());
         QCOMPARE(m_backend.call("POST", u"/__test/reset"_s, {}, QJsonObject{{u"channel_posts"_s, true}}), 204);
         test::useLocalDeployment(m_backend.port());
     }
+    void init() { test::failOnQmlFaults(); }
 
     void pagesLook()
     {

@@ -1,24 +1,25 @@
 // The chat room as a person sees it, offscreen against the local backend: a group, a DM and a
 // notification channel, wide and narrow, light and dark, pushed and inside the split view. The grabs
 // are kept as test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
+#include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/chat_pane.h"
+#include "local_deployment.h"
 #include "providers/theme_settings.h"
-#include "router/router_provider.h"
+#include "quick_find.h"
 #include "router/app_router.h"
+#include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
-#include "brand_fonts.h"
-#include "local_deployment.h"
-#include "quick_find.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -103,7 +104,7 @@ private Q_SLOTS:
     void init()
     {
         // A part of the room whose component cannot be created warns once per row or layout pass.
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context"_s));
+        test::failOnQmlFaults();
     }
 
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }

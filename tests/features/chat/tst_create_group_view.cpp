@@ -1,23 +1,24 @@
 // The group creation page as a person sees it, offscreen against the local backend: the topic channel's
 // texts, the people rows, the search by department, "Chọn tất cả" and the selected strip, keyboard
 // access, and "Tạo" opening the new chat. The grabs are kept as test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
+#include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/group_create/create_group_controller.h"
 #include "features/chat/providers/all_groups_notifier.h"
+#include "local_deployment.h"
+#include "quick_find.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
-#include "brand_fonts.h"
-#include "local_deployment.h"
-#include "quick_find.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -67,7 +68,7 @@ class TestCreateGroupView : public QObject
     }
 
 private Q_SLOTS:
-    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
+    void init() { test::failOnQmlFaults(); }
 
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 

@@ -1,11 +1,12 @@
 // The message list as a reader moves through it, offscreen against the local backend: the way down to
 // the newest message from far up, the place kept while older posts of a long channel arrive, and the
 // open chat through a change of layout. Synthetic clicks and wheel turns drive the real page.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "features/chat/providers/chat_pane.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
+#include "warning_log.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -117,7 +118,11 @@ class TestMessageListView : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 
-    void init() { QVERIFY(m_backend.resetData()); }
+    void init()
+    {
+        test::failOnQmlFaults();
+        QVERIFY(m_backend.resetData());
+    }
 
     // From 300 and more messages up, one click on the button lands on the newest message within the
     // glide's time, rows shown all the way, and the button goes.

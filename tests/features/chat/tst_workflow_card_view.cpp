@@ -9,14 +9,15 @@
 #include "config/deployment.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
-#include "providers/theme_settings.h"
 #include "local_deployment.h"
+#include "providers/theme_settings.h"
 #include "quick_find.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -144,12 +145,13 @@ class TestWorkflowCardView : public QObject
     }
 
 private Q_SLOTS:
-    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|Unable to assign"_s)); }
+    void init() { test::failOnQmlFaults(); }
 
     void initTestCase()
     {
         installAppFeatures();
         test::initTestEnvironment();
+        test::raiseLoggedQmlErrors();
         QQuickStyle::setStyle(u"Basic"_s);
         loadBrandFonts();
         QVERIFY(m_backend.start());

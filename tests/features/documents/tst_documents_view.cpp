@@ -1,17 +1,18 @@
 // The "/documents" page offscreen against the local backend and its ERP stand-in: the manager's four
 // tabs, search, paging and selection driven by keyboard and mouse, names shown as typed, and the no-access
 // view of an account without ERP rights. The grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "erp_stub.h"
 #include "features/documents/erp/erp_documents_service.h"
 #include "features/documents/page/documents_page_state.h"
 #include "features/documents/share/document_share_state.h"
 #include "features/documents/share/employee_picker_model.h"
 #include "features/documents/share/person_access_state.h"
-#include "widgets/toast_controller.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
+#include "warning_log.h"
+#include "widgets/toast_controller.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -74,7 +75,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+        test::failOnQmlFaults();
     }
     void cleanup()
     {

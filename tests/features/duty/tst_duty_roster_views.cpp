@@ -5,6 +5,7 @@
 // refuses without reading the logs. An unknown roster id says so. The grabs are kept as artefacts.
 #include "await_task.h"
 #include "devbackend_process.h"
+#include "features/duty/views/duty_report_state.h"
 #include "memory_session_store.h"
 #include "providers/current_user.h"
 #include "quick_find.h"
@@ -16,9 +17,9 @@
 #include "theme/app_theme.h"
 #include "utils/calendar_days.h"
 #include "views/provider_watch.h"
+#include "warning_log.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
-#include "features/duty/views/duty_report_state.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -142,7 +143,7 @@ private Q_SLOTS:
         ToastController::instance()->detachHost();
         supabase::setSupabaseClient(nullptr);
     }
-    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Binding loop"_s)); }
+    void init() { test::failOnQmlFaults(); }
     void cleanup()
     {
         delete m_page;

@@ -9,12 +9,13 @@
 #include "providers/current_user.h"
 #include "quick_find.h"
 #include "seed_ids.h"
+#include "state/provider_scope.h"
 #include "supabase/http_client.h"
 #include "supabase/supabase_client.h"
-#include "state/provider_scope.h"
 #include "test_env.h"
 #include "theme/app_theme.h"
 #include "views/provider_watch.h"
+#include "warning_log.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -95,7 +96,7 @@ private Q_SLOTS:
     void cleanupTestCase() { supabase::setSupabaseClient(nullptr); }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Binding loop"_s));
+        test::failOnQmlFaults();
         m_scope = std::make_unique<ProviderScope>();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(u"qrc:/"_s);

@@ -1,23 +1,24 @@
 // The group info page as a person sees it, offscreen against the local backend: what each kind of chat
 // shows on the route, the side pane beside the chat with its close button, and the member card and the
 // add dialog opened from the members. The grabs are kept as test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
+#include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/providers/chat_pane.h"
-#include "router/app_router.h"
-#include "router/router_provider.h"
-#include "services/backend/supabase_setup.h"
-#include "state/provider_scope.h"
-#include "brand_fonts.h"
 #include "local_deployment.h"
 #include "quick_find.h"
+#include "router/app_router.h"
+#include "router/router_provider.h"
 #include "seed_ids.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -91,7 +92,7 @@ private Q_SLOTS:
         m_app.reset();
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s)); }
+    void init() { test::failOnQmlFaults(); }
 
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 

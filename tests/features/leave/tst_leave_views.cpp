@@ -16,6 +16,7 @@
 #include "test_env.h"
 #include "theme/app_theme.h"
 #include "views/provider_watch.h"
+#include "warning_log.h"
 #include "widgets/dialog_controller.h"
 
 #include <QJsonArray>
@@ -154,7 +155,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Binding loop"_s));
+        test::failOnQmlFaults();
         signIn(u"an.nguyen@kestrovane.local"_s, test::seed::kAdminId);
     }
     void cleanup()

@@ -1,15 +1,16 @@
 // The settings pages offscreen in the main window against the local backend: the hub of an
 // administrator and of a member, the theme chooser and the text-size sheet, the version footer's door
 // to the request counter, and the "Khác" page of narrow windows. The grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "config/deployment.h"
-#include "providers/theme_settings.h"
 #include "features/settings/hub/settings_hub.h"
 #include "features/settings/profile/profile_page_state.h"
+#include "providers/theme_settings.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "theme/app_theme.h"
+#include "warning_log.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(m_backend.resetData());
         QSettings().remove(u"theme_mode"_s);
         QSettings().remove(u"text_scale"_s);
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+        test::failOnQmlFaults();
     }
     void cleanup()
     {

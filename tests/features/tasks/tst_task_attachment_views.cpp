@@ -2,17 +2,18 @@
 // download buttons and the uploader's cross) against the local backend, a comment's attachments (the
 // thumbnails, the video tile's size, the file card's title) and the in-app HTML viewer (the failed state,
 // a fetched page). Grabs are kept as test artefacts.
-#include "loopback_file_server.h"
-#include "task_actions_fixture.h"
-#include "test_env.h"
 #include "brand_fonts.h"
-#include "quick_find.h"
-#include "state/provider_scope.h"
-#include "views/provider_watch.h"
 #include "features/tasks/attachments/attachment_services.h"
 #include "features/tasks/providers/task_detail_providers.h"
+#include "loopback_file_server.h"
 #include "providers/current_user.h"
+#include "quick_find.h"
 #include "services/files/file_download_service.h"
+#include "state/provider_scope.h"
+#include "task_actions_fixture.h"
+#include "test_env.h"
+#include "views/provider_watch.h"
+#include "warning_log.h"
 #include "widgets/toast_controller.h"
 
 #include <QJsonArray>
@@ -115,7 +116,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property"_s));
+        test::failOnQmlFaults();
         QVERIFY(m.backend.resetData());
         m_tmp = std::make_unique<QTemporaryDir>();
         m_files = std::make_unique<FileDownloadService>(

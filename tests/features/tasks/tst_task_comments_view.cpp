@@ -1,18 +1,19 @@
 // The comment thread of a task on the "/tasks" page offscreen against the local backend: the thread and
 // its actions as a person sees them, a comment written with a mention and sent with Enter, a reply and
 // its quote's jump, and the task kept read while comments arrive. The grabs are kept as test artefacts.
-#include "task_actions_fixture.h"
-#include "test_env.h"
 #include "brand_fonts.h"
-#include "quick_find.h"
-#include "task_page_window.h"
-#include "providers/theme_settings.h"
-#include "state/provider_scope.h"
-#include "views/provider_watch.h"
 #include "features/tasks/comments/task_comments_notifier.h"
 #include "features/tasks/comments/views/comment_views.h"
-#include "utils/clock.h"
 #include "features/tasks/models/task_list_model.h"
+#include "providers/theme_settings.h"
+#include "quick_find.h"
+#include "state/provider_scope.h"
+#include "task_actions_fixture.h"
+#include "task_page_window.h"
+#include "test_env.h"
+#include "utils/clock.h"
+#include "views/provider_watch.h"
+#include "warning_log.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
@@ -146,7 +147,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property|Binding loop"_s));
+        test::failOnQmlFaults();
         QVERIFY(m.backend.resetData());
     }
     void cleanup()

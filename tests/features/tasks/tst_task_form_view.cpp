@@ -1,13 +1,14 @@
 // The task form offscreen in the main window against the local backend: on a wide window its save button
 // sits in the desktop chrome and creates the task; on a narrow one the form has its own header, and "Thêm
 // task con" opens the editor whose draft lands in "TASK CON". The grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "features/tasks/form/subtask_editor_state.h"
 #include "features/tasks/form/task_form_state.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "seed_ids.h"
+#include "warning_log.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -57,7 +58,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+        test::failOnQmlFaults();
         m_app = std::make_unique<MainWindowApp>();
     }
     void cleanup()

@@ -1,14 +1,15 @@
 // The detail sections offscreen in the real tasks page against the local backend, as a person walks them:
 // an assignee asks for "+1 ngày" with a reason through the sheet, then the owner approves and the new due
 // shows under "Hạn chót". The grabs are kept as test artefacts.
-#include "task_actions_fixture.h"
-#include "test_env.h"
 #include "brand_fonts.h"
-#include "quick_find.h"
-#include "task_page_window.h"
-#include "state/provider_scope.h"
-#include "views/provider_watch.h"
 #include "features/tasks/sections/extension_request_form.h"
+#include "quick_find.h"
+#include "state/provider_scope.h"
+#include "task_actions_fixture.h"
+#include "task_page_window.h"
+#include "test_env.h"
+#include "views/provider_watch.h"
+#include "warning_log.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property"_s));
+        test::failOnQmlFaults();
         QVERIFY(m.backend.resetData());
     }
     void cleanup()

@@ -3,15 +3,16 @@
 // "Nhật ký", "Mở lại"), a fresh detail page per selection, crossing the 900 px width with the selection
 // and the tab kept, the narrow list, the delete from the wide panel, and the detail as an assignee with
 // the empty "Đã xong" tab. The grabs (light and dark, wide and narrow) are kept as test artefacts.
-#include "task_actions_fixture.h"
-#include "test_env.h"
 #include "brand_fonts.h"
-#include "quick_find.h"
-#include "task_page_window.h"
-#include "providers/theme_settings.h"
-#include "state/provider_scope.h"
-#include "views/provider_watch.h"
 #include "features/tasks/models/task_list_model.h"
+#include "providers/theme_settings.h"
+#include "quick_find.h"
+#include "state/provider_scope.h"
+#include "task_actions_fixture.h"
+#include "task_page_window.h"
+#include "test_env.h"
+#include "views/provider_watch.h"
+#include "warning_log.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
@@ -121,7 +122,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|TypeError|ReferenceError|Unable to assign|Cannot read property"_s));
+        test::failOnQmlFaults();
         QVERIFY(m.backend.resetData());
     }
     void cleanup()

@@ -1,25 +1,26 @@
 // The thread page as a person sees it, offscreen against the local backend: opened from the chat
 // room's post card (pushed, narrow) and beside the chat (wide), light and dark; a quote's jump. The
 // grabs are kept as test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
+#include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
-#include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/media_bubbles/chat_media_opener.h"
+#include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_pane.h"
+#include "local_deployment.h"
 #include "providers/theme_settings.h"
-#include "router/router_provider.h"
+#include "quick_find.h"
 #include "router/app_router.h"
+#include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
-#include "brand_fonts.h"
-#include "local_deployment.h"
-#include "quick_find.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QJsonObject>
 #include <QQmlExtensionPlugin>
@@ -92,7 +93,7 @@ class TestTopicView : public QObject
     }
 
 private Q_SLOTS:
-    void init() { QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s)); }
+    void init() { test::failOnQmlFaults(); }
 
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
 

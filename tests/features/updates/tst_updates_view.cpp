@@ -1,12 +1,13 @@
 // The update card and the what's-new page offscreen in the main window against the local backend,
 // whose manifest names the running version: the card's module loads after the first frame and stays
 // hidden; "/whats-new" lists the published release as the one in use. The grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "features/updates/banner/desktop_update_notifier.h"
 #include "features/updates/manifest/update_available.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
+#include "warning_log.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -37,7 +38,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_backend.resetData());
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError|unavailable|Cannot"_s));
+        test::failOnQmlFaults();
     }
     void cleanup()
     {

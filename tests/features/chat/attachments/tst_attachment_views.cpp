@@ -2,10 +2,10 @@
 // pasted with Ctrl+V wait as a chip and a thumbnail, rich text pastes as Markdown at the caret, the
 // banner shows while the upload runs, and the recording bar counts the seconds. Grabs are kept as
 // test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
 #include "brand_fonts.h"
 #include "config/deployment.h"
@@ -23,6 +23,7 @@
 #include "test_env.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "warning_log.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     {
         installAppFeatures();
         test::initTestEnvironment();
+        test::raiseLoggedQmlErrors();
         QQuickStyle::setStyle(u"Basic"_s);
         loadBrandFonts();
         QVERIFY(m_backend.start());
@@ -128,7 +130,7 @@ private Q_SLOTS:
 
     void pasteBannerAndRecording()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s));
+        test::failOnQmlFaults();
         MainWindowApp app;
         QQuickWindow *w = test::startSignedIn(app);
         QVERIFY(w);

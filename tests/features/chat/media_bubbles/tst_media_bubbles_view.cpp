@@ -1,21 +1,22 @@
 // Pictures and videos in the bubbles of a seeded chat, offscreen against the local backend: the grid
 // shows its pictures with the "+" count, and a tap on a cell or on the video asks for the media window
 // on that item. The grab is kept as a test artefact.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
+#include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
 #include "features/chat/media_bubbles/chat_media_opener.h"
 #include "features/chat/providers/chat_pane.h"
-#include "services/backend/supabase_setup.h"
-#include "state/provider_scope.h"
-#include "brand_fonts.h"
 #include "local_deployment.h"
 #include "quick_find.h"
+#include "services/backend/supabase_setup.h"
+#include "state/provider_scope.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -64,6 +65,7 @@ class TestMediaBubblesView : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
+    void init() { test::failOnQmlFaults(); }
 
     void picturesShowAndTapsOpenTheirItem()
     {

@@ -2,10 +2,10 @@
 // notification channel shows its picture post as a card with four cells and "+2" on the fourth (a tap
 // asks for the media window on the fourth picture) and its HTML post cleaned; the seeded files chat
 // shows file cards, the zipped folder's detail line and the voice clip's time. Grabs are test artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
 #include "brand_fonts.h"
 #include "devbackend_process.h"
@@ -17,6 +17,7 @@
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
+#include "warning_log.h"
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -51,6 +52,7 @@ class TestPostCardView : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
+    void init() { test::failOnQmlFaults(); }
 
     void postsFilesAndClipsShow()
     {

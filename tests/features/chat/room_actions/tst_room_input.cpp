@@ -3,11 +3,12 @@
 // menu opened there, the hover bar beside its bubble, a selection that moves nothing, a menu that does
 // not take the release of the click that opened it, the chat rows' right-click, and the popups and
 // sheets of the screens answering the keyboard and giving the focus back.
-#include "app_view_fixture.h"
 #include "app/secondary_windows.h"
+#include "app_view_fixture.h"
 #include "features/chat/providers/chat_pane.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
+#include "warning_log.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -152,7 +153,7 @@ private Q_SLOTS:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s));
+        test::failOnQmlFaults();
     }
 
     void cleanup()

@@ -1,10 +1,10 @@
 // The room's navigation and message actions as a person meets them, offscreen against the local
 // backend: the in-chat search in the header, the jump button, the right-click menus (message and link),
 // a pin and its banner, the selection with its copy, and the user popup. Grabs are kept as artefacts.
-#include "app_view_fixture.h"
 #include "app/app_features.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
+#include "app_view_fixture.h"
 #include "await_task.h"
 #include "brand_fonts.h"
 #include "config/deployment.h"
@@ -13,6 +13,7 @@
 #include "features/chat/providers/chat_pane.h"
 #include "features/chat/room_actions/room_actions.h"
 #include "local_deployment.h"
+#include "models/profile.h"
 #include "quick_find.h"
 #include "router/router_provider.h"
 #include "services/backend/supabase_setup.h"
@@ -20,7 +21,6 @@
 #include "test_env.h"
 #include "warning_log.h"
 #include "widgets/toast_controller.h"
-#include "models/profile.h"
 
 #include <QPointer>
 #include <QClipboard>
@@ -140,13 +140,14 @@ class TestRoomViews : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(u"is not ready|outside its creation context|TypeError|ReferenceError"_s));
+        test::failOnQmlFaults();
     }
 
     void initTestCase()
     {
         installAppFeatures();
         test::initTestEnvironment();
+        test::raiseLoggedQmlErrors();
         QQuickStyle::setStyle(u"Basic"_s);
         loadBrandFonts();
         QVERIFY(m_backend.start());
