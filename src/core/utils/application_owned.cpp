@@ -27,15 +27,16 @@ void deleteOwned()
 
 void deleteWithApplication(QObject *object)
 {
-    if (!object)
-        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!object || !app)
+        return; // without an application there is nothing to outlive
     static const bool routineAdded = [] {
         qAddPostRoutine(deleteOwned);
         return true;
     }();
     Q_UNUSED(routineAdded);
-    if (!object->parent() && object->thread() == QCoreApplication::instance()->thread())
-        object->setParent(QCoreApplication::instance());
+    if (!object->parent() && object->thread() == app->thread())
+        object->setParent(app);
     owned().removeAll(nullptr);
     owned().append(object);
 }
