@@ -1,6 +1,7 @@
 // The backend client made at start goes while the application object still exists. Closing its
 // connections ends Qt Network's thread, whose last events must find an application: after it, they
 // crash the process as it exits. A program of its own, since only its main sees the application go.
+#include "config/deployment.h"
 #include "services/backend/supabase_setup.h"
 #include "supabase/supabase_client.h"
 #include "test_env.h"
@@ -19,6 +20,10 @@ int main(int argc, char **argv)
     {
         QCoreApplication app(argc, argv);
         test::initTestEnvironment();
+        // Nobody listens there: the request is refused at once, and never reaches another test's backend.
+        Deployment d = builtInDeployment();
+        d.backendUrl = QStringLiteral("http://127.0.0.1:9");
+        setDeploymentForTesting(d);
         QCoro::waitFor(initSupabase());
         supabase::SupabaseClient *client = supabase::supabaseClient();
         if (!client) {
@@ -29,7 +34,7 @@ int main(int argc, char **argv)
             destroyed = true;
             applicationAlive = QCoreApplication::instance() != nullptr;
         });
-        // A request, answered or refused, so that the network thread runs when the client goes.
+        // A request, so that the network thread runs when the client goes.
         supabase::HttpRequest request;
         request.url = client->url();
         request.method = "GET";
