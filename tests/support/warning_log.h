@@ -29,11 +29,14 @@ inline void failOnQmlFaults()
 
 // The program writes its view engine's errors to its own log ("lỗi giao diện: …"), past Qt's message
 // handler. A test that runs the program passes them on as warnings, so that failOnQmlFaults sees them;
-// every other line goes to the test's output as before.
+// every other line goes to the test's output as before. So does a picture that could not be fetched (a
+// refused connection, a missing file): the view shows its placeholder then, and whether the seed's
+// pictures are fetched at all depends on what the test machine's image cache already holds.
 inline void raiseLoggedQmlErrors()
 {
     setLogSink([](const QString &line) {
-        if (line.contains(QStringLiteral("lỗi giao diện: "))) {
+        static const QRegularExpression pictureNotFetched(QStringLiteral("QML \\w*Image: "));
+        if (line.contains(QStringLiteral("lỗi giao diện: ")) && !line.contains(pictureNotFetched)) {
             qWarning().noquote() << line;
             return;
         }
