@@ -16,7 +16,6 @@
 #include "warning_log.h"
 
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kv;

@@ -14,7 +14,6 @@
 
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QRegularExpression>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>

@@ -24,7 +24,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)

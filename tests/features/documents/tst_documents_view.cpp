@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kv;

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kv;

@@ -19,7 +19,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QRegularExpression>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)

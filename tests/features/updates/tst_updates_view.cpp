@@ -10,7 +10,6 @@
 #include "warning_log.h"
 
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kv;

@@ -7,7 +7,6 @@
 #include "supabase/supabase_client.h"
 #include "utils/application_owned.h"
 
-
 namespace kv {
 
 QCoro::Task<Result<void>> initSupabase()

@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
-#include <QRegularExpression>
 
 #include <functional>
 
