@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Views
+import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Calls
 
@@ -140,7 +141,25 @@ Rectangle {
         }
     }
 
+    Text {
+        objectName: "incomingNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: answerBar.top
+        anchors.margins: 24
+        visible: incoming.notice.length > 0
+        text: incoming.notice
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: AppTheme.scaled(14)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
     Item {
+        id: answerBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

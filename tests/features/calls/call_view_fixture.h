@@ -3,6 +3,7 @@
 // The signed-in main window that the call views' tests drive (one program against the local backend, on
 // a clock the tests move), with the lookups and clicks they share.
 #include "app_view_fixture.h"
+#include "fake_rtc_engine.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "utils/clock.h"
@@ -33,6 +34,8 @@ protected:
     // Left alive on purpose: the shared backend client outlives the test object and stops the timers it
     // scheduled on this clock when the application ends.
     FakeClock &m_fake = *new FakeClock(QDateTime::currentDateTimeUtc());
+    // An engine that can carry calls, as a machine with one has.
+    std::shared_ptr<FakeRtcWorld> m_engines = FakeRtcWorld::install();
 
     // The program against the local backend, signed in, 480 px wide: once per test program.
     bool startApp()

@@ -4,6 +4,7 @@
 // teardown between calls; and the ringing-call id.
 #include "await_task.h"
 #include "devbackend_process.h"
+#include "fake_rtc_engine.h"
 #include "feature/shell_sources.h"
 #include "features/calls/calls_feature.h"
 #include "router/app_router.h"
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
     std::shared_ptr<CallController> m_calls;
     QStringList m_log;
+    std::shared_ptr<FakeRtcWorld> m_engines; // an engine that can carry calls is installed
 
     QString service() { return m_backend.serviceRoleToken(); }
 
@@ -108,9 +110,11 @@ private Q_SLOTS:
             return groupId == seed::kDmAnBinh ? u"dm"_s : u"normal"_s;
         };
         setClock(&m_clock);
+        m_engines = FakeRtcWorld::install();
     }
     void cleanupTestCase()
     {
+        setRtcEngineFactory({});
         setClock(nullptr);
         setLogSink({});
     }
@@ -224,28 +228,88 @@ private Q_SLOTS:
         QVERIFY(logged(u"accept lỗi: "_s));
         QVERIFY(!m_calls->state());
         QVERIFY(!m_calls->channel());
-        QCOMPARE(partStatus(id, seed::kAdminId), u"left"_s);
-        QCOMPARE(callStatus(id), u"ended"_s);
+        QCOMPARE(partStatus(id, seed::kAdminId), u"ringing"_s); // as it was before the answer
+        QCOMPARE(callStatus(id), u"ended"_s); // this client made it active: a one-to-one call cannot go on
         QVERIFY(!callRow(id).value(u"ended_at"_s).isNull());
         QVERIFY(!JoinedCallMark::value());
     }
 
+    // The same account answered on another device first; this device's accept then fails. Its undo puts
+    // back only its own answer: the other device's answer and its call stay.
+    void failedAcceptLeavesAnotherDevicesCall_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::newRow("one-to-one") << seed::kDmAnBinh;
+        QTest::newRow("group") << seed::kBoardGroup;
+    }
+    void failedAcceptLeavesAnotherDevicesCall()
+    {
+        QFETCH(QString, group);
+        const QString id = place(group);
+        const QString otherDeviceJoined = u"2026-01-02T03:04:05.000Z"_s;
+        m_backend.call("PATCH", u"/rest/v1/call_participants?call_id=eq."_s + id + u"&user_id=eq."_s + seed::kAdminId,
+                       m_backend.tokenOf(u"an.nguyen"_s), QJsonObject{{u"status"_s, u"joined"_s}, {u"joined_at"_s, otherDeviceJoined}});
+        m_backend.call("PATCH", u"/rest/v1/calls?id=eq."_s + id, m_backend.tokenOf(u"an.nguyen"_s), QJsonObject{{u"status"_s, u"active"_s}});
+        patchAsService(u"/rest/v1/calls?id=eq."_s + id, QJsonObject{{u"channel_name"_s, u""_s}}); // the token fails
+        QVERIFY(!accept(id));
+        QVERIFY(logged(u"accept lỗi: "_s));
+        QCOMPARE(callStatus(id), u"active"_s);
+        QCOMPARE(partStatus(id, seed::kAdminId), u"joined"_s);
+        const QJsonObject own = m_backend.getAsService(u"/rest/v1/call_participants?call_id=eq."_s + id + u"&user_id=eq."_s + seed::kAdminId)
+                                    .toArray().at(0).toObject();
+        QCOMPARE(QDateTime::fromString(own.value(u"joined_at"_s).toString(), Qt::ISODateWithMs),
+                 QDateTime::fromString(otherDeviceJoined, Qt::ISODateWithMs));
+    }
+
     // ---- during the call
 
+    // Nobody came within 20 s. Only a client whose engine joined the media channel knows that nobody talks
+    // and ends the call; one that never joined leaves it running for the others and says why it closed.
+    void connectTimeoutHangsUp_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("mediaJoined");
+        QTest::addColumn<QString>("callAfter");
+        QTest::newRow("one-to-one, joined") << seed::kDmAnBinh << true << u"ended"_s;
+        QTest::newRow("group, joined, nobody else") << seed::kBoardGroup << true << u"ended"_s;
+        QTest::newRow("one-to-one, never joined") << seed::kDmAnBinh << false << u"active"_s;
+        QTest::newRow("group, never joined") << seed::kBoardGroup << false << u"active"_s;
+    }
     void connectTimeoutHangsUp()
     {
-        const QString id = place(seed::kDmAnBinh);
+        QFETCH(QString, group);
+        QFETCH(bool, mediaJoined);
+        QFETCH(QString, callAfter);
+        const QString id = place(group);
         QVERIFY(accept(id));
+        if (mediaJoined)
+            m_calls->onDesktopMediaJoined();
         m_clock.advance(19000);
         QVERIFY(m_calls->state());
         m_clock.advance(1000);
         QVERIFY(logged(u"[CALL] connectTimeout (20s) → chưa ai vào kênh, tự cúp"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!m_calls->state(), 10000);
         QCOMPARE(partStatus(id, seed::kAdminId), u"left"_s);
-        QCOMPARE(callStatus(id), u"ended"_s);
-        QVERIFY(!endState()); // an own hang-up shows no end screen
+        QCOMPARE(callStatus(id), callAfter);
+        if (mediaJoined)
+            QVERIFY(!endState()); // an own hang-up shows no end screen
+        else
+            QCOMPARE(endState(), std::optional<CallEndedState>(CallEndedState{true, group}));
         QVERIFY(!JoinedCallMark::value());
         QVERIFY(!m_calls->channel());
+    }
+
+    // Without an engine that can carry a call nothing is answered: the call rings on for the others.
+    void noEngineAnswersNothing()
+    {
+        const QString id = place(seed::kBoardGroup);
+        setRtcEngineFactory({});
+        const bool accepted = accept(id);
+        m_engines = FakeRtcWorld::install();
+        QVERIFY(!accepted);
+        QVERIFY(!m_calls->state());
+        QCOMPARE(partStatus(id, seed::kAdminId), u"ringing"_s);
+        QCOMPARE(callStatus(id), u"ringing"_s);
     }
 
     void remoteJoinsThenLeaves_data()
@@ -319,6 +383,7 @@ private Q_SLOTS:
         const QString id = place(group);
         QVERIFY(accept(id));
         waitJoined();
+        m_calls->onDesktopMediaJoined();
         if (remotes)
             m_calls->onDesktopUserJoined(9);
         awaitDone(m_calls->hangUp());

@@ -114,6 +114,28 @@ private Q_SLOTS:
         awaitDone();
     }
 
+    // No engine on this machine can carry the call: "Nghe" says so on the page and answers nothing, so the
+    // call rings on for the others.
+    void answerWithoutAnEngineSaysWhy()
+    {
+        const QString id = place(test::seed::kBoardGroup);
+        QVERIFY(open(id));
+        setRtcEngineFactory({});
+        click(u"acceptButton"_s);
+        QTest::qWait(200);
+        m_engines = test::FakeRtcWorld::install();
+        QVERIFY(one(u"incomingCallPage"_s));
+        QVERIFY(textOf(u"incomingNotice"_s).contains(u"chưa nghe được cuộc gọi"_s));
+        QVERIFY(one(u"incomingNotice"_s)->isVisible());
+        QVERIFY(!RingtoneService::instance().isPlaying());
+        QCOMPARE(router()->currentPath(), u"/call/incoming/"_s + id);
+        QCOMPARE(ownStatus(id), u"ringing"_s);
+        QCOMPARE(callStatus(id), u"ringing"_s);
+        grab(u"incoming_call_no_engine.png"_s);
+        click(u"declineButton"_s);
+        QVERIFY(closed());
+    }
+
     void declineOneToOne()
     {
         const QString id = place(test::seed::kDmAnBinh, u"video"_s);

@@ -55,6 +55,17 @@ std::unique_ptr<RtcEngine> createRtcEngine()
     return std::make_unique<UnavailableRtcEngine>();
 }
 
+bool rtcEngineAvailable()
+{
+    return static_cast<bool>(engineFactory());
+}
+
+QString rtcEngineUnavailableText()
+{
+    return QStringLiteral("Máy này chưa nghe được cuộc gọi: chưa có bộ xử lý âm thanh và hình ảnh. "
+                          "Cuộc gọi vẫn đổ chuông cho những người khác.");
+}
+
 class AgoraService::Events final : public rtc::RtcEventHandler
 {
 public:

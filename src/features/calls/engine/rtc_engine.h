@@ -236,5 +236,10 @@ private:
 using RtcEngineFactory = std::function<std::unique_ptr<RtcEngine>()>;
 void setRtcEngineFactory(RtcEngineFactory factory);
 std::unique_ptr<RtcEngine> createRtcEngine();
+// True when an engine that can carry a call is installed; without one a call is shown but cannot be
+// answered on this machine.
+bool rtcEngineAvailable();
+// What "Nghe" says when no engine can carry the call.
+QString rtcEngineUnavailableText();
 
 } // namespace kv

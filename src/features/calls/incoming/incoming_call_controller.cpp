@@ -1,5 +1,6 @@
 #include "features/calls/incoming/incoming_call_controller.h"
 
+#include "features/calls/engine/rtc_engine.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/calls/sound/ringtone_service.h"
 #include "models/json_fields.h"
@@ -182,6 +183,13 @@ void IncomingCallViewController::accept()
 {
     if (!m_call || m_acting || !m_container)
         return;
+    if (!rtcEngineAvailable()) {
+        // Answering would only close the page again: say so, and leave the call ringing for the others.
+        RingtoneService::instance().stop();
+        m_notice = rtcEngineUnavailableText();
+        Q_EMIT changed();
+        return;
+    }
     acceptImpl();
 }
 

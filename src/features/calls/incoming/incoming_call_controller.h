@@ -32,6 +32,7 @@ class IncomingCallViewController : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(bool directChat READ directChat NOTIFY changed)
     Q_PROPERTY(bool acting READ acting NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
 public:
     static constexpr qint64 kRingTimeoutMs = 45000;
 
@@ -46,6 +47,8 @@ public:
     QString subtitle() const;
     bool directChat() const { return m_directChat; }
     bool acting() const { return m_acting; }
+    // Why "Nghe" did not answer (no engine here can carry the call), or empty.
+    const QString &notice() const { return m_notice; }
 
     // "📹 Cuộc gọi video đến" or "📞 Cuộc gọi thoại đến", then for a call outside a direct chat " · " and
     // the group's name (" · nhóm" without one).
@@ -82,6 +85,7 @@ private:
     bool m_directChat = true;
     bool m_acting = false;
     bool m_dismissed = false;
+    QString m_notice;
     std::optional<Clock::TimerId> m_ringTimer;
     QPointer<supabase::RealtimeChannel> m_channel;
 };

@@ -2,6 +2,7 @@
 
 #include "feature/shell_sources.h"
 #include "features/calls/engine/call_engine.h"
+#include "features/calls/engine/rtc_engine.h"
 #include "features/calls/log/call_debug_log.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/calls/providers/call_token.h"
@@ -104,6 +105,11 @@ QCoro::Task<bool> CallController::accept(Call call)
         co_return *m_acceptingId == call.id();
     if (m_state)
         co_return false; // a second call cannot be accepted during a call
+    if (!rtcEngineAvailable()) {
+        // Nothing here can carry sound or picture: the call is left ringing for the others.
+        logLine(u"", QStringLiteral("accept bỏ qua: máy này không có bộ xử lý cuộc gọi"));
+        co_return false;
+    }
     m_acceptingId = call.id();
     QPointer<CallController> self(this);
     const bool ok = co_await acceptImpl(std::move(call));
@@ -126,19 +132,39 @@ QCoro::Task<bool> CallController::acceptImpl(Call call)
     if (!fetched || fetched->isOver())
         co_return false;
     const QString callId = fetched->id();
-    const bool oneToOne = isDirectChat(fetched->groupId());
+    AcceptWrites writes;
+    writes.callId = callId;
+    writes.userId = me;
+    writes.oneToOne = isDirectChat(fetched->groupId());
     m_currentCallId = callId;
 
-    const auto joined = co_await updateOwnRow(callId, me, statusAt(QStringLiteral("joined"), QStringLiteral("joined_at")));
+    // The own row as it stands (another device of this account may have answered already), so that a
+    // failed accept can put it back.
+    if (supabase::SupabaseClient *c = client()) {
+        const auto before = co_await c->from(QStringLiteral("call_participants"))
+                                .select(QStringLiteral("status,joined_at"))
+                                .eq(QStringLiteral("call_id"), callId)
+                                .eq(QStringLiteral("user_id"), me)
+                                .maybeSingle()
+                                .execute();
+        if (!self)
+            co_return false;
+        if (before.ok())
+            writes.ownRowBefore = before.value().data.toObject();
+    }
+
+    const QJsonObject joinedValues = statusAt(QStringLiteral("joined"), QStringLiteral("joined_at"));
+    const auto joined = co_await updateOwnRow(callId, me, joinedValues);
     if (!self)
         co_return false;
     if (!joined.ok())
-        co_return co_await abandonAccept(callId, me, oneToOne, false, joined.error().toString());
+        co_return co_await abandonAccept(writes, joined.error().toString());
+    writes.joinedAt = joinedValues.value(QLatin1String("joined_at")).toString();
 
     if (fetched->status() == QLatin1String("ringing")) {
         supabase::SupabaseClient *c = client();
         if (!c)
-            co_return co_await abandonAccept(callId, me, oneToOne, true, QStringLiteral("chưa kết nối máy chủ"));
+            co_return co_await abandonAccept(writes, QStringLiteral("chưa kết nối máy chủ"));
         const auto activated = co_await c->from(QStringLiteral("calls"))
                                    .update(statusValue(QStringLiteral("active")))
                                    .eq(QStringLiteral("id"), callId)
@@ -148,9 +174,10 @@ QCoro::Task<bool> CallController::acceptImpl(Call call)
         if (!self)
             co_return false;
         if (!activated.ok())
-            co_return co_await abandonAccept(callId, me, oneToOne, true, activated.error().toString());
+            co_return co_await abandonAccept(writes, activated.error().toString());
         if (activated.value().data.toArray().isEmpty()) // someone else ended or answered it in between
-            co_return co_await abandonAccept(callId, me, oneToOne, true, std::nullopt);
+            co_return co_await abandonAccept(writes, std::nullopt);
+        writes.madeActive = true;
     }
 
     if (auto ended = m_ref.read(callEndedStateProvider))
@@ -163,7 +190,7 @@ QCoro::Task<bool> CallController::acceptImpl(Call call)
     if (!self)
         co_return false;
     if (!token.ok())
-        co_return co_await abandonAccept(callId, me, oneToOne, true, token.error().toString());
+        co_return co_await abandonAccept(writes, token.error().toString());
     if (m_state) {
         CallState::Patch withToken;
         withToken.myUid = token.value().uid;
@@ -177,7 +204,7 @@ QCoro::Task<bool> CallController::acceptImpl(Call call)
     if (!self)
         co_return false;
     if (again && again->isOver())
-        co_return co_await abandonAccept(callId, me, oneToOne, true, std::nullopt);
+        co_return co_await abandonAccept(writes, std::nullopt);
 
     armConnectTimeout();
     JoinedCallMark::set(callId);
@@ -186,34 +213,46 @@ QCoro::Task<bool> CallController::acceptImpl(Call call)
     co_return true;
 }
 
-QCoro::Task<bool> CallController::abandonAccept(QString callId, QString userId, bool oneToOne, bool wroteJoined,
-                                                std::optional<QString> error)
+QCoro::Task<bool> CallController::abandonAccept(AcceptWrites writes, std::optional<QString> error)
 {
-    QPointer<CallController> self(this);
     if (error)
         logLine(u"", QStringLiteral("accept lỗi: ") + *error);
     teardown();
     setState(std::nullopt);
     if (auto incoming = m_ref.read(incomingCallProvider))
-        incoming->clear(callId);
-    if (wroteJoined)
-        co_await undoAccept(callId, userId, oneToOne);
+        incoming->clear(writes.callId);
+    if (!writes.joinedAt.isEmpty())
+        co_await undoAccept(std::move(writes));
     co_return false;
 }
 
-QCoro::Task<> CallController::undoAccept(QString callId, QString userId, bool oneToOne)
+QCoro::Task<> CallController::undoAccept(AcceptWrites writes)
 {
-    const auto left = co_await updateOwnRow(callId, userId, statusValue(QStringLiteral("left")));
-    if (!left.ok())
-        logLine(u"", QStringLiteral("accept: không trả lại được trạng thái người tham gia: ") + left.error().toString());
-    if (!oneToOne)
-        co_return;
     supabase::SupabaseClient *c = client();
     if (!c)
         co_return;
+    // Back to the row as it was; an answer written since by another device (a newer joined_at) stays.
+    const QJsonValue statusBefore = writes.ownRowBefore.value(QLatin1String("status"));
+    QJsonObject restore;
+    restore.insert(QStringLiteral("status"), statusBefore.isString() ? statusBefore : QJsonValue(QStringLiteral("left")));
+    if (statusBefore.isString())
+        restore.insert(QStringLiteral("joined_at"), writes.ownRowBefore.value(QLatin1String("joined_at")));
+    const auto restored = co_await c->from(QStringLiteral("call_participants"))
+                              .update(restore)
+                              .eq(QStringLiteral("call_id"), writes.callId)
+                              .eq(QStringLiteral("user_id"), writes.userId)
+                              .eq(QStringLiteral("status"), QStringLiteral("joined"))
+                              .eq(QStringLiteral("joined_at"), writes.joinedAt)
+                              .execute();
+    if (!restored.ok())
+        logLine(u"", QStringLiteral("accept: không trả lại được trạng thái người tham gia: ") + restored.error().toString());
+    // Only a one-to-one call that this client made active is ended again: a call someone else answered
+    // goes on.
+    if (!writes.oneToOne || !writes.madeActive)
+        co_return;
     co_await c->from(QStringLiteral("calls"))
         .update(statusAt(QStringLiteral("ended"), QStringLiteral("ended_at")))
-        .eq(QStringLiteral("id"), callId)
+        .eq(QStringLiteral("id"), writes.callId)
         .eq(QStringLiteral("status"), QStringLiteral("active"))
         .execute();
 }
@@ -292,7 +331,11 @@ QCoro::Task<> CallController::hangUp()
     } else {
         const bool othersTalking = !isDirectChat(call.groupId()) && m_state && !m_state->remoteUids.isEmpty();
         const Call seen = m_state ? m_state->call : call;
-        if (!othersTalking && !seen.isOver()) {
+        // Who else talks is known only from the engine: a client that never joined the media channel
+        // knows nothing of the others and leaves the call to them.
+        if (!m_mediaJoined)
+            callLog(QStringLiteral("[CALL] hangUp: chưa vào kênh media → chỉ rời cuộc gọi, không kết thúc cho người khác"));
+        else if (!othersTalking && !seen.isOver()) {
             supabase::SupabaseClient *c = client();
             const auto ended = c ? co_await c->from(QStringLiteral("calls"))
                                        .update(statusAt(QStringLiteral("ended"), QStringLiteral("ended_at")))
@@ -342,6 +385,7 @@ void CallController::teardown()
 {
     cancelConnectTimeout();
     m_hadRemote = false;
+    m_mediaJoined = false;
     m_selfHangUp = false;
     m_ending = false;
     m_hangingUp = false;
@@ -375,6 +419,13 @@ void CallController::armConnectTimeout()
         if (!self->m_state || self->m_hadRemote)
             return;
         callLog(QStringLiteral("[CALL] connectTimeout (20s) → chưa ai vào kênh, tự cúp"));
+        // The user did not end this call: say why it closes (a join that never happened reads as a lost
+        // connection).
+        const Call call = self->m_state->call;
+        if (!self->m_mediaJoined && self->currentUserId() != call.callerId()) {
+            if (auto ended = self->m_ref.read(callEndedStateProvider))
+                ended->setState(CallEndedState{true, call.groupId()});
+        }
         self->hangUp();
     });
 }

@@ -40,6 +40,8 @@ public:
     bool isAcceptingCall(const QString &callId) const;
     QCoro::Task<> decline(Call call);
     QCoro::Task<> hangUp();
+    // True once the call window's engine reported its join of the current call's media channel.
+    bool mediaJoined() const { return m_mediaJoined; }
 
     void toggleMic();
     void toggleCamera();
@@ -77,11 +79,21 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> acceptImpl(Call call);
-    // A failed accept after "joined" was written: the own row back to "left" and, for a one-to-one call,
-    // the call "ended" where it still reads "active". Best effort.
-    QCoro::Task<> undoAccept(QString callId, QString userId, bool oneToOne);
-    QCoro::Task<bool> abandonAccept(QString callId, QString userId, bool oneToOne, bool wroteJoined,
-                                    std::optional<QString> error);
+    // What an accept wrote, so that a failed accept takes back exactly that and nothing another device or
+    // user wrote meanwhile.
+    struct AcceptWrites
+    {
+        QString callId;
+        QString userId;
+        bool oneToOne = false;
+        QJsonObject ownRowBefore;  // status and joined_at of the own row before the answer
+        QString joinedAt;          // the joined_at this client wrote; empty: "joined" not written
+        bool madeActive = false;   // this client turned the call from "ringing" to "active"
+    };
+    // A failed accept: the own row back to what it was, only where it still reads as this client left it;
+    // a one-to-one call this client made active "ended" where it still reads "active". Best effort.
+    QCoro::Task<> undoAccept(AcceptWrites writes);
+    QCoro::Task<bool> abandonAccept(AcceptWrites writes, std::optional<QString> error);
 
     void setState(std::optional<CallState> state);
     QString currentUserId();
@@ -102,6 +114,9 @@ private:
     supabase::RealtimeChannel *m_channel = nullptr;
     std::optional<Clock::TimerId> m_connectTimer;
     bool m_hadRemote = false;
+    // The call window's engine reported its join of the media channel: only then may a hang-up end the
+    // call for the others.
+    bool m_mediaJoined = false;
     std::optional<QString> m_currentCallId;
     bool m_selfHangUp = false;
     bool m_ending = false;

@@ -121,6 +121,8 @@ QCoro::Task<> CallController::refreshParticipants(QString callId)
 void CallController::onDesktopMediaJoined()
 {
     callLog(QStringLiteral("[CALL] onDesktopMediaJoined"));
+    if (m_state)
+        m_mediaJoined = true;
 }
 
 void CallController::onDesktopUserJoined(qint64 uid)
