@@ -6,6 +6,7 @@
 #include "router/router_provider.h"
 #include "state/provider_scope.h"
 #include "features/chat/providers/chat_pane.h"
+#include "utils/app_identity.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -90,7 +91,7 @@ QVariantMap ShellState::badges() const
 
 QString ShellState::appVersion() const
 {
-    return frame::appVersionText(QCoreApplication::applicationVersion(), QStringLiteral(KESTROVANE_BUILD_NUMBER));
+    return frame::appVersionText(QCoreApplication::applicationVersion(), applicationBuildCode());
 }
 
 QVariantList ShellState::systemNotifications() const

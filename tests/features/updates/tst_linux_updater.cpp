@@ -1,6 +1,7 @@
 #include "config/deployment.h"
 #include "features/updates/manifest/build_codes.h"
 #include "features/updates/manifest/update_info_service.h"
+#include "features/updates/updater/install_marker.h"
 #include "features/updates/updater/linux_updater.h"
 #include "features/updates/updater/swap_script.h"
 #include "test_env.h"
@@ -121,6 +122,16 @@ bool writeExecutable(const QString &path, const QByteArray &text)
     f.write(text);
     f.close();
     return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The release marker of an installation folder holding the executable.
+bool writeMarker(const QString &dir)
+{
+    QFile f(QDir(dir).filePath(QLatin1String(kInstallMarkerName)));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QStringList names{u"Kestrovane"_s, u"kestrovane"_s, QLatin1String(kInstallMarkerName)};
+    return f.write(names.join(u'\n').toUtf8() + '\n') > 0;
 }
 
 QByteArray readAll(const QString &path)
@@ -296,6 +307,77 @@ private Q_SLOTS:
         setDeploymentForTesting(saved);
     }
 
+    // The program reads the build code it was stamped with: a release of that code is not offered again,
+    // a higher one is.
+    void realStampOffersOnlyAHigherRelease()
+    {
+        ArchiveServer server;
+        Deployment d = deployment();
+        const Deployment saved = d;
+        d.updateLatestUrl = server.url(u"/linux/latest.json"_s);
+        setDeploymentForTesting(d);
+        setInstalledVersionForTesting({}, {});
+        const qint64 stamped = KESTROVANE_EXPECTED_BUILD_CODE;
+        QCOMPARE(installedBuild(), stamped);
+        const QString entry = u"{\"versionCode\":%1,\"versionName\":\"x\",\"url\":\"https://updates.example/k.tar.gz\"}"_s;
+        server.body = entry.arg(stamped).toUtf8();
+        QVERIFY(!await(LinuxUpdater::checkForUpdate()).has_value());
+        server.body = entry.arg(stamped + 1).toUtf8();
+        QCOMPARE(await(LinuxUpdater::checkForUpdate()).value_or(AppUpdateInfo()).versionCode, stamped + 1);
+        setDeploymentForTesting(saved);
+    }
+
+    // The swap replaces the whole installation folder: only one that carries the program's marker and
+    // nothing else. A shared folder (another program beside it) is never swapped; the card says why.
+    void onlyTheProgramsOwnFolderIsSwapped_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("own") << u"own"_s << QString();
+        QTest::newRow("no marker") << u"unmarked"_s << u"thư mục cài đặt không phải bản cài từ gói phát hành"_s;
+        QTest::newRow("shared with another program") << u"shared"_s << u"thư mục cài đặt còn chứa tệp khác ngoài Kestrovane"_s;
+    }
+    void onlyTheProgramsOwnFolderIsSwapped()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, why);
+        QTemporaryDir root;
+        const QString app = root.filePath(u"bin"_s);
+        QVERIFY(writeExecutable(app + u"/kestrovane"_s, "old"));
+        if (folder != u"unmarked")
+            QVERIFY(writeMarker(app));
+        if (folder == u"shared")
+            QVERIFY(writeExecutable(app + u"/other-program"_s, "other"));
+        LinuxUpdater::setExecutablePathForTesting(app + u"/kestrovane"_s);
+        QCOMPARE(LinuxUpdater::whyNotInPlace(release(u"https://updates.example/k.tar.gz"_s, "x")), why);
+        if (why.isEmpty())
+            return;
+        bool quit = false;
+        LinuxUpdater::setQuitForTesting([&quit] { quit = true; });
+        QVERIFY(writeExecutable(root.filePath(u"pkg/kestrovane-1.5.0/kestrovane"_s), "new"));
+        QVERIFY(writeMarker(root.filePath(u"pkg/kestrovane-1.5.0"_s)));
+        const QString archive = root.filePath(u"k.tar.gz"_s);
+        QCOMPARE(QProcess::execute(LinuxUpdater::tarProgram(), {u"-czf"_s, archive, u"-C"_s, root.filePath(u"pkg"_s), u"kestrovane-1.5.0"_s}), 0);
+        const Result<void> r = await(LinuxUpdater::installAndQuit(archive));
+        QCOMPARE(r.ok() ? QString() : r.error().message,
+                 u"Thư mục cài đặt không phải của riêng Kestrovane — tải bản mới rồi giải nén thủ công."_s);
+        QVERIFY(!quit);
+        QVERIFY(!QFileInfo::exists(root.filePath(u".kestrovane-update"_s)));
+        QCOMPARE(readAll(app + u"/kestrovane"_s), QByteArray("old"));
+        if (folder == u"shared")
+            QCOMPARE(readAll(app + u"/other-program"_s), QByteArray("other"));
+    }
+
+    // The release's reasons come first: an entry without a digest, or over an address that is not allowed.
+    void whyNotInPlaceNamesTheRelease()
+    {
+        AppUpdateInfo e = release(u"https://updates.example/k.tar.gz"_s, "x");
+        e.sha256.reset();
+        QCOMPARE(LinuxUpdater::whyNotInPlace(e), u"bản phát hành chưa có mã kiểm tra"_s);
+        e = release(u"ftp://updates.example/k.tar.gz"_s, "x");
+        QCOMPARE(LinuxUpdater::whyNotInPlace(e), u"link tải không an toàn"_s);
+    }
+
     void shellQuoting()
     {
         QCOMPARE(shQuote(u"it's"_s), u"'it'\\''s'"_s);
@@ -308,6 +390,7 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QString app = root.filePath(u"install/kestrovane"_s);
         QVERIFY(writeExecutable(app + u"/kestrovane"_s, "#!/bin/sh\n"));
+        QVERIFY(writeMarker(app));
         LinuxUpdater::setExecutablePathForTesting(app + u"/kestrovane"_s);
         bool quit = false;
         LinuxUpdater::setQuitForTesting([&quit] { quit = true; });
@@ -345,8 +428,10 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QString app = root.filePath(u"in'stall dir/kestrovane"_s);
         QVERIFY(writeExecutable(app + u"/kestrovane"_s, "old"));
+        QVERIFY(writeMarker(app));
         LinuxUpdater::setExecutablePathForTesting(app + u"/kestrovane"_s);
         QVERIFY(writeExecutable(root.filePath(u"pkg/kestrovane-1.5.0/kestrovane"_s), "new"));
+        QVERIFY(writeMarker(root.filePath(u"pkg/kestrovane-1.5.0"_s)));
         const QString archive = root.filePath(u"k.tar.gz"_s);
         QCOMPARE(QProcess::execute(LinuxUpdater::tarProgram(), {u"-czf"_s, archive, u"-C"_s, root.filePath(u"pkg"_s), u"kestrovane-1.5.0"_s}), 0);
         const QString handedTo = root.filePath(u"shell-args"_s);

@@ -25,6 +25,8 @@ struct FakeUpdater
 {
     std::optional<AppUpdateInfo> latest;
     bool installable = true;
+    QString blocker = u"thư mục cài đặt không cho ghi"_s; // why, when not installable
+    bool mayOpen = true;
     int checks = 0;
     int downloads = 0;
     int installs = 0;
@@ -49,7 +51,7 @@ struct FakeUpdater
             ++checks;
             co_return latest;
         };
-        s.selfUpdateSupported = [this](const AppUpdateInfo &) { return installable; };
+        s.whyNotInPlace = [this](const AppUpdateInfo &) { return installable ? QString() : blocker; };
         s.download = [this](AppUpdateInfo, std::function<void(QString)> onError,
                             std::function<void(std::optional<double>)> onProgress) -> QCoro::Task<bool> {
             ++downloads;
@@ -69,7 +71,11 @@ struct FakeUpdater
             ++cancels;
             finish(false);
         };
-        s.openUrl = [this](QString url) { opened << url; };
+        s.openUrl = [this](QString url) {
+            if (mayOpen)
+                opened << url;
+            return mayOpen;
+        };
         return s;
     }
 };
@@ -226,6 +232,57 @@ private Q_SLOTS:
                  u"Phiên bản 1.5.0 đã có, nhưng thư mục cài đặt không cho ghi — tải về rồi giải nén đè."_s);
         notifier.dismiss();
         m_clock.advance(DesktopUpdateNotifier::kCheckEveryMs);
+        QCOMPARE(notifier.phase(), DesktopUpdateNotifier::Phase::Hidden);
+    }
+
+    // The manual card says why the release cannot be installed in place; an address that may not be
+    // opened says so instead of doing nothing.
+    void manualCardSaysWhy()
+    {
+        FakeUpdater fake;
+        fake.latest = release(150, u"1.5.0"_s);
+        fake.installable = false;
+        fake.blocker = u"bản phát hành chưa có mã kiểm tra"_s;
+        fake.mayOpen = false;
+        DesktopUpdateNotifier notifier(fake.service(), [] { return false; });
+        m_clock.advance(DesktopUpdateNotifier::kFirstCheckMs);
+        QCOMPARE(notifier.subtitle(), u"Phiên bản 1.5.0 đã có, nhưng bản phát hành chưa có mã kiểm tra — tải về rồi giải nén đè."_s);
+        notifier.openManualDownload();
+        QCOMPARE(notifier.phase(), DesktopUpdateNotifier::Phase::Failed);
+        QVERIFY(notifier.subtitle().startsWith(u"Không mở được link tải"_s));
+    }
+
+    // Nothing is checked while nobody is signed in, and a sign-out stops a download or a countdown: the
+    // program never installs and restarts behind the login page.
+    void nothingHappensSignedOut_data()
+    {
+        QTest::addColumn<QString>("signOutWhen");
+        QTest::newRow("before the check") << u"check"_s;
+        QTest::newRow("while downloading") << u"download"_s;
+        QTest::newRow("while counting down") << u"countdown"_s;
+    }
+    void nothingHappensSignedOut()
+    {
+        QFETCH(QString, signOutWhen);
+        FakeUpdater fake;
+        fake.latest = release(150, u"1.5.0"_s);
+        bool signedIn = signOutWhen != u"check"_s;
+        DesktopUpdateNotifier notifier(fake.service(), [] { return false; }, [&signedIn] { return signedIn; });
+        m_clock.advance(DesktopUpdateNotifier::kFirstCheckMs);
+        if (signOutWhen == u"check"_s) {
+            QCOMPARE(fake.checks, 0);
+        } else if (signOutWhen == u"download"_s) {
+            QVERIFY(fake.running);
+            signedIn = false;
+            fake.finish(true);
+        } else {
+            fake.finish(true);
+            QCOMPARE(notifier.phase(), DesktopUpdateNotifier::Phase::Ready);
+            m_clock.advance(3000);
+            signedIn = false;
+        }
+        m_clock.advance(20000);
+        QCOMPARE(fake.installs, 0);
         QCOMPARE(notifier.phase(), DesktopUpdateNotifier::Phase::Hidden);
     }
 

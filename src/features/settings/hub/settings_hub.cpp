@@ -4,6 +4,7 @@
 #include "features/settings/hub/text_scale_steps.h"
 #include "features/updates/manifest/update_available.h"
 #include "providers/current_user.h"
+#include "utils/app_identity.h"
 
 #include <QCoreApplication>
 
@@ -101,7 +102,7 @@ QString SettingsHub::versionLine(const QString &version, const QString &build)
 
 QString SettingsHub::versionText() const
 {
-    return versionLine(QCoreApplication::applicationVersion(), QStringLiteral(KESTROVANE_BUILD_NUMBER));
+    return versionLine(QCoreApplication::applicationVersion(), applicationBuildCode());
 }
 
 void SettingsHub::setThemeMode(const QString &mode)

@@ -4,6 +4,8 @@
 #include "features/calls/providers/call_providers.h"
 #include "features/updates/manifest/build_codes.h"
 #include "features/updates/updater/linux_updater.h"
+#include "config/deployment.h"
+#include "providers/current_user.h"
 #include "services/files/external_launcher.h"
 #include "utils/log.h"
 
@@ -50,12 +52,18 @@ QCoro::Task<> installWithUpdater(std::function<void(QString)> onError)
         onError(readableUpdateError(text));
 }
 
-QCoro::Task<> openOutside(QString url)
+// Only a web address leaves the program: https, or http where the deployment allows release archives
+// over it.
+bool mayOpenOutside(const QUrl &parsed)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
-    // Only a web address leaves the program, and only over https.
-    if (!parsed.isValid() || parsed.scheme().toLower() != u"https" || parsed.host().isEmpty())
-        co_return;
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == u"https" || (scheme == u"http" && deployment().updateAllowHttp);
+}
+
+QCoro::Task<> openOutside(QUrl parsed)
+{
     const QString opener = QStringLiteral("xdg-open");
     const QStringList arguments{parsed.toString(QUrl::FullyEncoded)};
     QCoro::Task<Result<void>> opening = externalLauncher().run(opener, arguments);
@@ -69,13 +77,17 @@ DesktopUpdateService DesktopUpdateService::linux()
 {
     DesktopUpdateService s;
     s.check = [] { return LinuxUpdater::checkForUpdate(); };
-    s.selfUpdateSupported = [](const AppUpdateInfo &info) {
-        return LinuxUpdater::isVerifiable(info) && LinuxUpdater::canSelfUpdate();
-    };
+    s.whyNotInPlace = [](const AppUpdateInfo &info) { return LinuxUpdater::whyNotInPlace(info); };
     s.download = &downloadWithUpdater;
     s.install = &installWithUpdater;
     s.cancel = [] { LinuxUpdater::cancelDownload(); };
-    s.openUrl = [](QString url) { openOutside(std::move(url)); };
+    s.openUrl = [](QString url) {
+        const QUrl parsed(url, QUrl::StrictMode);
+        if (!mayOpenOutside(parsed))
+            return false;
+        openOutside(parsed);
+        return true;
+    };
     return s;
 }
 
@@ -90,8 +102,9 @@ QString readableUpdateError(const QString &text)
     return text.mid(i);
 }
 
-DesktopUpdateNotifier::DesktopUpdateNotifier(DesktopUpdateService service, std::function<bool()> inCall, QObject *parent)
-    : QObject(parent), m_service(std::move(service)), m_inCall(std::move(inCall))
+DesktopUpdateNotifier::DesktopUpdateNotifier(DesktopUpdateService service, std::function<bool()> inCall,
+                                             std::function<bool()> signedIn, QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_inCall(std::move(inCall)), m_signedIn(std::move(signedIn))
 {
     m_firstCheck.start(kFirstCheckMs, [this] { check(); });
     m_periodicCheck.startPeriodic(kCheckEveryMs, [this] { check(); });
@@ -134,7 +147,8 @@ QString DesktopUpdateNotifier::subtitle() const
     case DesktopUpdatePhase::installing:
         return QStringLiteral("Đang cài đặt, app sẽ tự mở lại…");
     case DesktopUpdatePhase::manual:
-        return QStringLiteral("Phiên bản %1 đã có, nhưng thư mục cài đặt không cho ghi — tải về rồi giải nén đè.").arg(v);
+        return QStringLiteral("Phiên bản %1 đã có, nhưng %2 — tải về rồi giải nén đè.")
+            .arg(v, m_state.error.value_or(QStringLiteral("thư mục cài đặt không cho ghi")));
     case DesktopUpdatePhase::failed:
         return m_state.error.value_or(QStringLiteral("Cập nhật thất bại."));
     }
@@ -149,20 +163,21 @@ void DesktopUpdateNotifier::setState(DesktopUpdateState state)
 
 QCoro::Task<> DesktopUpdateNotifier::check()
 {
-    if (m_downloading || (m_inCall && m_inCall()) || !m_service.check)
+    if (m_downloading || (m_inCall && m_inCall()) || !m_service.check || !signedIn())
         co_return;
     QPointer<DesktopUpdateNotifier> self(this);
     QCoro::Task<std::optional<AppUpdateInfo>> checking = m_service.check();
     const std::optional<AppUpdateInfo> info = co_await checking;
-    if (!self || !info || m_downloading)
+    if (!self || !info || m_downloading || !signedIn())
         co_return;
     if (m_dismissedCode && *m_dismissedCode == codeOf(*info))
         co_return;
-    if (m_service.selfUpdateSupported && m_service.selfUpdateSupported(*info)) {
+    const QString blocker = m_service.whyNotInPlace ? m_service.whyNotInPlace(*info) : QStringLiteral("thư mục cài đặt không cho ghi");
+    if (blocker.isEmpty()) {
         QCoro::Task<> downloading = download(*info);
         co_await downloading;
     } else {
-        setState({DesktopUpdatePhase::manual, info, std::nullopt, std::nullopt, std::nullopt});
+        setState({DesktopUpdatePhase::manual, info, std::nullopt, blocker, std::nullopt});
     }
 }
 
@@ -184,6 +199,10 @@ QCoro::Task<> DesktopUpdateNotifier::download(AppUpdateInfo info)
     if (!self)
         co_return;
     m_downloading = false;
+    if (!signedIn()) {
+        stopUnseen();
+        co_return;
+    }
     if (ok && m_state.phase == DesktopUpdatePhase::downloading)
         startCountdown(info);
 }
@@ -200,6 +219,10 @@ void DesktopUpdateNotifier::tick()
 {
     if (m_state.phase != DesktopUpdatePhase::ready) {
         m_countdown.stop();
+        return;
+    }
+    if (!signedIn()) {
+        stopUnseen();
         return;
     }
     if (m_inCall && m_inCall()) {
@@ -241,6 +264,14 @@ void DesktopUpdateNotifier::dismiss()
     setState({});
 }
 
+void DesktopUpdateNotifier::stopUnseen()
+{
+    m_countdown.stop();
+    if (m_state.phase == DesktopUpdatePhase::downloading && m_service.cancel)
+        m_service.cancel();
+    setState({});
+}
+
 void DesktopUpdateNotifier::retry()
 {
     if (m_state.info && !m_downloading)
@@ -249,8 +280,11 @@ void DesktopUpdateNotifier::retry()
 
 void DesktopUpdateNotifier::openManualDownload()
 {
-    if (m_state.info && m_state.info->url && m_service.openUrl)
-        m_service.openUrl(*m_state.info->url);
+    if (!m_state.info || !m_service.openUrl)
+        return;
+    if (!m_state.info->url || !m_service.openUrl(*m_state.info->url))
+        setState({DesktopUpdatePhase::failed, m_state.info, std::nullopt,
+                  QStringLiteral("Không mở được link tải: bản phát hành chưa có link tải hoặc link không an toàn."), std::nullopt});
 }
 
 const Provider<DesktopUpdateNotifier> desktopUpdateProvider{
@@ -261,7 +295,12 @@ const Provider<DesktopUpdateNotifier> desktopUpdateProvider{
             const std::shared_ptr<CallController> controller = calls.read(activeCallProvider);
             return controller && controller->state().has_value();
         };
-        return std::make_shared<DesktopUpdateNotifier>(DesktopUpdateService::linux(), inCall);
+        Ref users = ref;
+        const auto signedIn = [users]() mutable {
+            const std::shared_ptr<QString> id = users.read(currentUserIdProvider);
+            return id && !id->isEmpty();
+        };
+        return std::make_shared<DesktopUpdateNotifier>(DesktopUpdateService::linux(), inCall, signedIn);
     },
     ProviderLifetime::KeepAlive};
 

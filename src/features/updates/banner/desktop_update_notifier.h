@@ -23,7 +23,7 @@ struct DesktopUpdateState
     DesktopUpdatePhase phase = DesktopUpdatePhase::hidden;
     std::optional<AppUpdateInfo> info;
     std::optional<double> progress; // none while the size is not known
-    std::optional<QString> error;
+    std::optional<QString> error;   // failed: what went wrong; manual: why it cannot install in place
     std::optional<int> countdown;   // none while a call holds the installation back
 };
 
@@ -31,16 +31,16 @@ struct DesktopUpdateState
 struct DesktopUpdateService
 {
     std::function<QCoro::Task<std::optional<AppUpdateInfo>>()> check;
-    // Whether this release can be installed in place (tar, a writable parent, a verifiable entry).
-    std::function<bool(const AppUpdateInfo &)> selfUpdateSupported;
+    // Why this release cannot be installed in place ("thư mục cài đặt không cho ghi"), or empty when it can.
+    std::function<QString(const AppUpdateInfo &)> whyNotInPlace;
     // True once the archive is verified; a cancel answers false and reports nothing.
     std::function<QCoro::Task<bool>(AppUpdateInfo, std::function<void(QString)> onError,
                                     std::function<void(std::optional<double>)> onProgress)>
         download;
     std::function<QCoro::Task<>(std::function<void(QString)> onError)> install;
     std::function<void()> cancel;
-    // Opens an https address outside the program.
-    std::function<void(QString url)> openUrl;
+    // Opens a download address outside the program; false when it may not be opened.
+    std::function<bool(QString url)> openUrl;
 
     // The service over LinuxUpdater.
     static DesktopUpdateService linux();
@@ -65,8 +65,10 @@ public:
     enum class Phase { Hidden, Downloading, Ready, Installing, Manual, Failed };
     Q_ENUM(Phase)
 
-    // `inCall`: whether a call is active now.
-    DesktopUpdateNotifier(DesktopUpdateService service, std::function<bool()> inCall, QObject *parent = nullptr);
+    // `inCall`: whether a call is active now. `signedIn`: whether someone is signed in (none: always);
+    // nothing is checked, downloaded or installed while nobody is, so nothing happens unseen.
+    DesktopUpdateNotifier(DesktopUpdateService service, std::function<bool()> inCall,
+                          std::function<bool()> signedIn = {}, QObject *parent = nullptr);
     ~DesktopUpdateNotifier() override;
 
     const DesktopUpdateState &state() const { return m_state; }
@@ -96,9 +98,13 @@ private:
     void startCountdown(const AppUpdateInfo &info);
     void tick();
     void setState(DesktopUpdateState state);
+    bool signedIn() const { return !m_signedIn || m_signedIn(); }
+    // Nobody is signed in any more: the download stops and the card goes.
+    void stopUnseen();
 
     DesktopUpdateService m_service;
     std::function<bool()> m_inCall;
+    std::function<bool()> m_signedIn;
     DesktopUpdateState m_state;
     Timer m_firstCheck;
     Timer m_periodicCheck;

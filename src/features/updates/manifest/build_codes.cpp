@@ -1,4 +1,5 @@
 #include "features/updates/manifest/build_codes.h"
+#include "utils/app_identity.h"
 
 #include <QCoreApplication>
 
@@ -84,7 +85,7 @@ QString installedVersion()
 QString installedBuildNumber()
 {
     const InstalledOverride &o = installedOverride();
-    return o.version.isEmpty() ? QStringLiteral(KESTROVANE_BUILD_NUMBER) : o.buildNumber;
+    return o.version.isEmpty() ? applicationBuildCode() : o.buildNumber;
 }
 
 qint64 installedBuild()

@@ -4,6 +4,7 @@
 #include "features/updates/manifest/build_codes.h"
 #include "features/updates/manifest/update_info_service.h"
 #include "features/updates/updater/archive_download.h"
+#include "features/updates/updater/install_marker.h"
 #include "features/updates/updater/swap_script.h"
 #include "services/desktop/desktop_paths.h"
 #include "services/desktop/tray_service.h"
@@ -180,6 +181,26 @@ bool LinuxUpdater::isVerifiable(const AppUpdateInfo &info)
     return scheme == u"https" || (scheme == u"http" && deployment().updateAllowHttp);
 }
 
+QString LinuxUpdater::whyNotInPlace(const AppUpdateInfo &info)
+{
+    if (!isVerifiable(info)) {
+        if (!info.sha256 || info.sha256->isEmpty())
+            return QStringLiteral("bản phát hành chưa có mã kiểm tra");
+        return QStringLiteral("link tải không an toàn");
+    }
+    if (!canSelfUpdate())
+        return QStringLiteral("thư mục cài đặt không cho ghi");
+    switch (checkInstallFolder(appDir())) {
+    case InstallFolder::Own:
+        return {};
+    case InstallFolder::NoMarker:
+        return QStringLiteral("thư mục cài đặt không phải bản cài từ gói phát hành");
+    case InstallFolder::Shared:
+        return QStringLiteral("thư mục cài đặt còn chứa tệp khác ngoài Kestrovane");
+    }
+    return {};
+}
+
 QCoro::Task<std::optional<AppUpdateInfo>> LinuxUpdater::checkForUpdate()
 {
     QCoro::Task<std::optional<AppUpdateInfo>> fetching = UpdateInfoService::fetchLatest();
@@ -293,6 +314,9 @@ QCoro::Task<Result<void>> LinuxUpdater::installAndQuit(QString archive)
     if (!canSelfUpdate())
         co_return failure(QStringLiteral("Thư mục cài đặt không cho ghi — tải bản mới rồi giải nén đè thủ công."));
     const QString app = appDir();
+    // The swap replaces the whole folder: only one that is wholly the program's own.
+    if (checkInstallFolder(app) != InstallFolder::Own)
+        co_return failure(QStringLiteral("Thư mục cài đặt không phải của riêng Kestrovane — tải bản mới rồi giải nén thủ công."));
     const QString exe = exeName();
     const QString parent = QFileInfo(app).absolutePath();
     const QString stage = QDir(parent).filePath(QStringLiteral(".kestrovane-update"));
@@ -325,6 +349,12 @@ QCoro::Task<Result<void>> LinuxUpdater::installAndQuit(QString archive)
     if (!QFileInfo::exists(QDir(fresh).filePath(exe))) {
         cleanStage(stage);
         co_return failure(QStringLiteral("Gói cập nhật không đúng định dạng (thiếu ") + exe + QStringLiteral(")."));
+    }
+    // The new folder must be one the next update may replace in turn.
+    if (checkInstallFolder(fresh) != InstallFolder::Own) {
+        cleanStage(stage);
+        co_return failure(QStringLiteral("Gói cập nhật không đúng định dạng (thiếu ") + QLatin1String(kInstallMarkerName)
+                          + QStringLiteral(")."));
     }
 
     const QString startFailed = QStringLiteral("Không chạy được bước đổi chỗ thư mục cài: ");

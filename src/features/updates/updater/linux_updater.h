@@ -36,6 +36,10 @@ public:
     static bool canSelfUpdate();
     // The entry names an address this program may fetch an installation from, and a digest to check.
     static bool isVerifiable(const AppUpdateInfo &info);
+    // Why this release cannot be installed in place, as the update card words it ("link tải không an toàn
+    // …"), or empty when it can: a verifiable entry, tar, a writable parent and an installation folder that
+    // is wholly the program's own.
+    static QString whyNotInPlace(const AppUpdateInfo &info);
 
     // The latest entry when it has an address and is newer than the installed build, else none.
     static QCoro::Task<std::optional<AppUpdateInfo>> checkForUpdate();
