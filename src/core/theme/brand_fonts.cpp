@@ -20,7 +20,7 @@ QStringList fontDirectories()
     if (!env.isEmpty())
         dirs << env;
     const QString appDir = QCoreApplication::applicationDirPath();
-    dirs << appDir + QStringLiteral("/fonts") << appDir + QStringLiteral("/../share/kestrovane/fonts");
+    dirs << appDir + QStringLiteral("/fonts");
     return dirs;
 }
 

@@ -6,8 +6,7 @@
 namespace kv {
 
 // The font files shipped beside the program (the brand family and the icon font), put there by the
-// set-up step. Looked up, in order, in $KESTROVANE_FONT_DIR, <program dir>/fonts and
-// <program dir>/../share/kestrovane/fonts.
+// set-up step. Looked up, in order, in $KESTROVANE_FONT_DIR and <program dir>/fonts.
 QStringList fontDirectories();
 
 // Registers every .ttf/.otf file found (recursively) under the given folders with the application's

@@ -23,8 +23,9 @@ QString assetDirectory()
     QStringList candidates;
     if (QCoreApplication::instance()) {
         const QString appDir = QCoreApplication::applicationDirPath();
-        candidates << appDir + QStringLiteral("/assets") << appDir + QStringLiteral("/../assets")
-                   << appDir + QStringLiteral("/../share/kestrovane/assets");
+        // The release folder holds the executable beside its assets; the program is never spread over a
+        // shared bin/ and share/ (the updater replaces its whole folder).
+        candidates << appDir + QStringLiteral("/assets") << appDir + QStringLiteral("/../assets");
     }
 #ifdef KESTROVANE_SOURCE_ASSET_DIR
     candidates << QStringLiteral(KESTROVANE_SOURCE_ASSET_DIR);

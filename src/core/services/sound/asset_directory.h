@@ -5,8 +5,8 @@
 namespace kv {
 
 // The folder holding the program's assets ("sounds/…", "logo/…"): the one set by setAssetDirectory,
-// else the first existing of "assets" beside the program, "../assets", "../share/kestrovane/assets",
-// and the source tree's "assets" of a development build. Empty when none exists.
+// else the first existing of "assets" beside the program, "../assets", and the source tree's "assets" of
+// a development build. Empty when none exists.
 QString assetDirectory();
 void setAssetDirectory(const QString &dir);
 
