@@ -379,8 +379,8 @@ private Q_SLOTS:
     }
 
     // The open list reads again on F5, the refresh button, the window becoming active again and a pull:
-    // a request Cường files on another device, and An's approval of Cường's pending request (as from the
-    // chat card), show on Cường's open page.
+    // a request Cường files on another device, and An's approval of it (as from the chat card), show on
+    // Cường's open page.
     void refreshShowsChangesMadeElsewhere_data()
     {
         QTest::addColumn<QString>("trigger");
@@ -415,16 +415,18 @@ private Q_SLOTS:
                                             {u"p_start"_s, QDateTime(on, QTime(8, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs)},
                                             {u"p_end"_s, QDateTime(on, QTime(17, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs)},
                                             {u"p_reason"_s, u"Việc riêng"_s},
-                                            {u"p_approver_id"_s, test::seed::kBinhId},
+                                            {u"p_approver_id"_s, approve ? test::seed::kAdminId : test::seed::kBinhId},
                                             {u"p_total_days"_s, 1},
                                             {u"p_handover_to"_s, QJsonValue()},
                                             {u"p_attachment_url"_s, QJsonValue()}},
                                 &answer),
                  200);
         QCOMPARE(answer.toObject().value(u"code"_s).toString(), u"ok"_s);
+        const QString filed = answer.toObject().value(u"request_id"_s).toString();
+        QVERIFY(!filed.isEmpty());
         if (approve) {
             QCOMPARE(m_backend.call("POST", u"/rest/v1/rpc/decide_leave_request"_s, m_backend.tokenOf(u"an.nguyen"_s),
-                                    QJsonObject{{u"p_request_id"_s, leaveId(1)}, {u"p_approve"_s, true},
+                                    QJsonObject{{u"p_request_id"_s, filed}, {u"p_approve"_s, true},
                                                 {u"p_message_id"_s, QJsonValue()}, {u"p_note"_s, QJsonValue()}},
                                     &answer),
                      200);
