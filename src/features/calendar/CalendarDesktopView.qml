@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Calendar
@@ -74,37 +73,7 @@ Item {
                 width: parent.width
                 onOpened: (route) => view.push(route)
             }
-            Rectangle {
-                width: parent.width
-                height: 38
-                radius: 10
-                color: AppTheme.alpha(AppTheme.textPrimary, 0.05)
-                border.width: search.activeFocus ? 2 : 0
-                border.color: AppTheme.brand
-                Text {
-                    id: searchIcon
-                    x: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Kit.icon("search")
-                    textFormat: Text.PlainText
-                    font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                    font.pixelSize: 18
-                    color: AppTheme.textSecondary
-                }
-                TextField {
-                    id: search
-                    objectName: "calendarSearch"
-                    anchors.left: searchIcon.right
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    placeholderText: "Tìm sự kiện"
-                    Accessible.name: "Tìm sự kiện"
-                    background: null
-                    color: AppTheme.textPrimary
-                    placeholderTextColor: AppTheme.textSecondary
-                    onTextChanged: view.pageState.setSearch(text)
-                }
-            }
+            CalendarSearchField { width: parent.width; pageState: view.pageState }
             DayEventHeadline { pageState: view.pageState; width: parent.width }
         }
         DayEventList {

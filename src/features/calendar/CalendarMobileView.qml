@@ -5,7 +5,7 @@ import Kestrovane.Widgets
 import Kestrovane.Inbox
 import Kestrovane.Calendar
 
-// The narrow layout: the title bar "Lịch" with the notifications bell, a plus button, the period header, the mode switch,
+// The narrow layout: the title bar "Lịch" with the notifications bell, a plus button, the period header, the mode switch, the search,
 // the report entry, and the month grid with the day list or the time grid. Horizontal swipes move
 // the period; a pull past the top of the day list reads the events again.
 Item {
@@ -102,6 +102,8 @@ Item {
             }
         }
         CalendarViewModeSwitch { anchors.horizontalCenter: parent.horizontalCenter; pageState: view.pageState }
+        // The same search as the wide sidebar's: a filter typed there shows here and can be cleared.
+        CalendarSearchField { x: 16; width: parent.width - 32; pageState: view.pageState }
         DutyReportEntry {
             x: 16
             width: parent.width - 32

@@ -43,7 +43,7 @@ Rectangle {
                     detail.askChanges(changes)
             })
         if (sheet && sheet.contentRoot)
-            sheet.contentRoot.start(detail.eventValue(), detail.skippedStarts())
+            sheet.contentRoot.start(detail.eventValue())
     }
 
     Rectangle {

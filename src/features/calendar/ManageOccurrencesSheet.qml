@@ -1,16 +1,18 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Calendar
 
 // The coming occurrences of a series, each with a switch: off skips it, on again restores it. Content
-// of an adaptive sheet; whoever opens it calls start(event, skippedStarts); "Lưu" closes the sheet with
+// of an adaptive sheet; whoever opens it calls start(event), and the sheet reads the event's skips
+// itself: while they load, or when they fail to, it lists nothing to flip. "Lưu" closes the sheet with
 // {restore, skip}, every other way answers nothing.
 LeavePickerShell {
     id: root
 
-    function start(event, skipped) { occurrences.start(event, skipped) }
+    function start(event) { occurrences.start(event) }
 
     objectName: "manageOccurrencesSheet"
     icon: "sync"
@@ -20,9 +22,49 @@ LeavePickerShell {
     OccurrencesSheetState { id: occurrences }
 
     Item { width: root.width; height: 8 }
+    Column {
+        objectName: "occurrencesLoading"
+        visible: occurrences.status === OccurrencesSheetState.Loading
+        width: root.width
+        height: visible ? 80 : 0
+        spacing: 8
+        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Đang tải các buổi…"
+            textFormat: Text.PlainText
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+    Column {
+        objectName: "occurrencesFailed"
+        visible: occurrences.status === OccurrencesSheetState.Failed
+        width: root.width
+        height: visible ? implicitHeight + 16 : 0
+        topPadding: 8
+        spacing: 10
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Không tải được các buổi đã bỏ."
+            textFormat: Text.PlainText
+            color: AppTheme.danger
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+        AppDialogButton {
+            objectName: "occurrencesRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Thử lại"
+            onClicked: occurrences.retry()
+        }
+    }
     Text {
         objectName: "occurrencesEmpty"
-        visible: occurrences.rows.length === 0
+        visible: occurrences.status === OccurrencesSheetState.Ready && occurrences.rows.length === 0
         width: root.width
         height: visible ? 80 : 0
         horizontalAlignment: Text.AlignHCenter

@@ -41,18 +41,18 @@ Popup {
     }
     function pickStart() {
         DatePickers.showAppDatePicker(startChip, dialog.start, true, { title: "Bắt đầu" }, function (answer) {
-            if (!(answer instanceof Date))
+            const next = dialog.pageState.quickStartPicked(dialog.start, dialog.end, answer)
+            if (next.start === undefined)
                 return
-            const keep = dialog.end > dialog.start ? dialog.end - dialog.start : 30 * 60000
-            dialog.start = answer
-            dialog.end = new Date(answer.getTime() + keep)
+            dialog.start = next.start
+            dialog.end = next.end
         })
     }
     function pickEnd() {
         DatePickers.showAppDatePicker(endChip, dialog.end, true, { title: "Kết thúc", firstDate: dialog.start }, function (answer) {
-            if (!(answer instanceof Date))
-                return
-            dialog.end = answer > dialog.start ? answer : new Date(dialog.start.getTime() + 30 * 60000)
+            const end = dialog.pageState.quickEndPicked(dialog.start, answer)
+            if (end !== undefined)
+                dialog.end = end
         })
     }
 

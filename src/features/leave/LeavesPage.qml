@@ -27,6 +27,13 @@ Rectangle {
 
     LeavesPageState { id: leaves }
 
+    // The desktop's pull to refresh: F5 (or Ctrl+R) reads the list again.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible
+        onActivated: leaves.refresh()
+    }
+
     Rectangle {
         id: bar
         width: parent.width
@@ -53,6 +60,26 @@ Rectangle {
                 text: "Đơn xin phép"
                 role: AppTheme.titleLarge
                 font.weight: Font.Bold
+            }
+            LeaveIconButton {
+                objectName: "leavesRefresh"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !leaves.refreshing
+                iconName: "refresh"
+                tooltip: "Làm mới"
+                onClicked: leaves.refresh()
+            }
+            BusyIndicator {
+                objectName: "leavesRefreshing"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                running: leaves.refreshing
+                visible: running
             }
         }
         Column {
@@ -195,7 +222,7 @@ Rectangle {
         x: (parent.width - width) / 2
         y: list.y + 100
         width: Math.min(parent.width - 32, 360)
-        visible: leaves.status === LeavesPageState.Ready && leaves.count === 0
+        visible: leaves.status === LeavesPageState.Ready && leaves.empty
         spacing: 8
         AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: leaves.filtering ? "search" : "calendar"; size: 48; color: AppTheme.textFaint }
         AppText {
@@ -223,6 +250,9 @@ Rectangle {
         topMargin: 8
         bottomMargin: 90
         model: leaves.items
+        // Pulled down past the top (also when empty), the list is read again.
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -topMargin - 64) leaves.refresh()
         ScrollBar.vertical: AppScrollBar {}
         delegate: Item {
             id: entry
@@ -271,6 +301,7 @@ Rectangle {
                 visible: !entry.modelData.isHeader
                 property string title: entry.modelData.typeLabel || ""
                 property string person: entry.modelData.person || ""
+                property string statusText: entry.modelData.statusLabel || ""
                 anchors.fill: parent
                 anchors.leftMargin: 8
                 anchors.rightMargin: 8

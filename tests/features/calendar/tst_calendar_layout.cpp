@@ -150,6 +150,44 @@ private Q_SLOTS:
         QCOMPARE(e, end);
     }
 
+    // The quick-create dialog's chips: a picked start carries the end along with the span it had; a
+    // picked end at or before the start becomes the start plus 30 minutes.
+    void quickCreateTimes_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("pickStart"); // else the end is picked
+        QTest::addColumn<QDateTime>("picked");
+        QTest::addColumn<QDateTime>("newStart");
+        QTest::addColumn<QDateTime>("newEnd");
+        const auto t = [](int d, int h, int m) { return QDateTime(kDay.addDays(d), QTime(h, m), Qt::LocalTime); };
+        QTest::newRow("start moved, span kept") << t(0, 10, 0) << t(0, 11, 30) << true << t(0, 14, 0) << t(0, 14, 0) << t(0, 15, 30);
+        QTest::newRow("start moved past midnight") << t(0, 23, 30) << t(1, 0, 0) << true << t(0, 23, 45) << t(0, 23, 45) << t(1, 0, 15);
+        QTest::newRow("start moved to another day") << t(0, 10, 0) << t(0, 10, 30) << true << t(3, 8, 0) << t(3, 8, 0) << t(3, 8, 30);
+        QTest::newRow("start moved, end not after it") << t(0, 10, 0) << t(0, 10, 0) << true << t(0, 12, 0) << t(0, 12, 0) << t(0, 12, 30);
+        QTest::newRow("a whole day moved") << t(0, 0, 0) << t(1, 0, 0) << true << t(5, 0, 0) << t(5, 0, 0) << t(6, 0, 0);
+        QTest::newRow("end before the start") << t(0, 10, 0) << t(0, 10, 30) << false << t(0, 9, 0) << t(0, 10, 0) << t(0, 10, 30);
+        QTest::newRow("end at the start") << t(0, 10, 0) << t(0, 10, 30) << false << t(0, 10, 0) << t(0, 10, 0) << t(0, 10, 30);
+        QTest::newRow("end the next day") << t(0, 23, 30) << t(1, 0, 0) << false << t(1, 1, 15) << t(0, 23, 30) << t(1, 1, 15);
+        QTest::newRow("end an earlier day") << t(0, 23, 30) << t(1, 0, 0) << false << t(-1, 23, 45) << t(0, 23, 30) << t(1, 0, 0);
+    }
+    void quickCreateTimes()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(bool, pickStart);
+        QFETCH(QDateTime, picked);
+        QFETCH(QDateTime, newStart);
+        QFETCH(QDateTime, newEnd);
+        if (pickStart) {
+            const auto [s, e] = quickCreateStartPicked(start, end, picked);
+            QCOMPARE(s, newStart);
+            QCOMPARE(e, newEnd);
+        } else {
+            QCOMPARE(quickCreateEndPicked(start, picked), newEnd);
+        }
+    }
+
     void initialScroll_data()
     {
         QTest::addColumn<bool>("todayShown");

@@ -55,6 +55,8 @@ public:
         return std::nullopt;
     }
     QVariantMap swapSheet(QDate from) const override { return {{u"fromDate"_s, midnightOf(from)}}; }
+    void showDays(QDate first, QDate last) override { shown = {first, last}; }
+    std::pair<QDate, QDate> shown;
     static QDateTime midnightOf(QDate d) { return QDateTime(d, QTime(0, 0), Qt::LocalTime); }
 };
 
@@ -229,6 +231,13 @@ private Q_SLOTS:
         QVERIFY(state.banner().value(u"cancelled"_s).toBool());
         QVERIFY(!state.banner().value(u"swap"_s).toBool());
 
+        // The source hears which days are on screen: the month grid's six weeks, then the week.
+        const QDate gridStart = gridStartOfMonth(state.month().date());
+        QCOMPARE(m_duty->shown, std::make_pair(gridStart, gridStart.addDays(41)));
+        state.setMode(int(CalendarViewMode::Week));
+        QCOMPARE(m_duty->shown, std::make_pair(weekDaysOf(state.selectedDay().date()).first(), weekDaysOf(state.selectedDay().date()).last()));
+        state.setMode(int(CalendarViewMode::Month));
+
         // With report access another person's day shows, and the report entry appears.
         m_duty->access = true;
         Q_EMIT m_duty->changed();
@@ -236,6 +245,41 @@ private Q_SLOTS:
         QCOMPARE(labels(state.marksFor(midnight(today.addDays(2)), true)).first(), u"📋 Trực nhật: Bình"_s);
         state.select(midnight(today.addDays(2)));
         QVERIFY(!state.banner().value(u"swap"_s).toBool());
+    }
+
+    // The search outlives the page: a page state built later (the page reopened, the other layout)
+    // shows the text as typed, and clearing it anywhere clears it everywhere.
+    void searchTextOutlivesThePage()
+    {
+        ProviderContainer container;
+        auto first = std::make_unique<CalendarPageState>();
+        first->attach(&container);
+        QCOMPARE(first->searchText(), QString());
+        first->setSearch(u" Họp "_s);
+        QCOMPARE(container.read(calendarQueryProvider)->query(), u"hop"_s);
+        first.reset();
+        CalendarPageState again;
+        QSignalSpy searchChanged(&again, &CalendarPageState::searchTextChanged);
+        again.attach(&container);
+        QCOMPARE(again.searchText(), u" Họp "_s);
+        container.read(calendarQueryProvider)->setQuery(QString());
+        QCOMPARE(again.searchText(), QString());
+        QVERIFY(searchChanged.size() >= 1);
+    }
+
+    // The quick-create chips' picks go through the state: a start carries the end along, a non-date
+    // answer (the picker closed) changes nothing.
+    void quickCreatePicks()
+    {
+        CalendarPageState state;
+        const QDateTime ten = midnight(calendarToday()).addSecs(10 * 3600);
+        const QVariantMap moved = state.quickStartPicked(ten, ten.addSecs(5400), ten.addSecs(4 * 3600));
+        QCOMPARE(moved.value(u"start"_s).toDateTime(), ten.addSecs(4 * 3600));
+        QCOMPARE(moved.value(u"end"_s).toDateTime(), ten.addSecs(4 * 3600 + 5400));
+        QVERIFY(state.quickStartPicked(ten, ten.addSecs(1800), QVariant()).isEmpty());
+        QVERIFY(state.quickStartPicked(ten, ten.addSecs(1800), u"x"_s).isEmpty());
+        QCOMPARE(state.quickEndPicked(ten, ten.addSecs(-3600)).toDateTime(), ten.addSecs(1800));
+        QVERIFY(!state.quickEndPicked(ten, QVariant()).isValid());
     }
 
     void quickCreate()

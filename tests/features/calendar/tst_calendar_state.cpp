@@ -6,6 +6,7 @@
 #include "features/calendar/providers/calendar_controllers.h"
 #include "features/calendar/providers/calendar_queries.h"
 #include "features/calendar/providers/calendar_views_state.h"
+#include "providers/app_visibility.h"
 #include "supabase/http_client.h"
 #include "supabase/supabase_client.h"
 #include "utils/calendar_days.h"
@@ -203,6 +204,32 @@ private Q_SLOTS:
         QCOMPARE(day->day(), QDate(2026, 2, 11));
     }
 
+    // Moving the shown month away keeps the selected day's list: it is read over the day itself.
+    void dayListOutlivesTheShownMonth_data()
+    {
+        QTest::addColumn<int>("shift");
+        QTest::newRow("two months on") << 2;
+        QTest::newRow("one month back") << -1;
+        QTest::newRow("a year on") << 12;
+    }
+    void dayListOutlivesTheShownMonth()
+    {
+        QFETCH(int, shift);
+        ProviderContainer c;
+        auto keep = c.listen<QList<DayEvent>>(dayEventsProvider, {});
+        c.read(calendarSelectedDayProvider)->select(QDate(2026, 2, 11));
+        QCOMPARE(settled(c, dayEventsProvider)->size(), 1);
+        c.read(calendarMonthProvider)->shift(shift);
+        QCOMPARE(c.read(calendarSelectedDayProvider)->day(), QDate(2026, 2, 11));
+        const auto list = settled(c, dayEventsProvider);
+        QCOMPARE(list->size(), 1);
+        QCOMPARE(list->first().event.title(), u"Họp giao ban"_s);
+        // Selecting another day in the moved-away month follows too.
+        c.read(calendarSelectedDayProvider)->select(QDate(2026, 3, 8));
+        c.read(calendarMonthProvider)->shift(shift);
+        QCOMPARE(c.read(dayEventsProvider)->size(), 2);
+    }
+
     void todayCount_data()
     {
         QTest::addColumn<QDateTime>("now");
@@ -233,6 +260,30 @@ private Q_SLOTS:
         QCOMPARE(*c.read(todayEventCountProvider), 2);
         c.invalidate(eventSkipsProvider);
         QCOMPARE(*settled(c, todayEventCountProvider), 1);
+        m_clock.setNow(at(2026, 2, 11, 9, 59).toUTC());
+    }
+
+    // The badge counts again when the day changes on the program's clock, and when the window becomes
+    // the active one again, without a new read.
+    void badgeRecountsAtMidnightAndOnFocus()
+    {
+        m_clock.setNow(at(2026, 2, 12, 23).toUTC()); // the trip and the meeting are over
+        ProviderContainer c;
+        auto keep = c.listen<int>(todayEventCountProvider, {});
+        QCOMPARE(*settled(c, todayEventCountProvider), 0);
+        const int reads = int(m_server.requests().size());
+        m_clock.advance(qint64(59) * 60'000);
+        QCOMPARE(*c.read(todayEventCountProvider), 0);
+        m_clock.advance(60'000); // 13 February 00:00: its meeting lies ahead
+        QCOMPARE(*c.read(todayEventCountProvider), 1);
+
+        m_clock.setNow(at(2026, 2, 13, 10).toUTC()); // the meeting ended while the window was elsewhere
+        QCOMPARE(*c.read(todayEventCountProvider), 1);
+        appVisibilitySource().reportLifecycleState(AppLifecycleState::inactive);
+        QCOMPARE(*c.read(todayEventCountProvider), 1);
+        appVisibilitySource().reportLifecycleState(AppLifecycleState::resumed);
+        QCOMPARE(*c.read(todayEventCountProvider), 0);
+        QCOMPARE(int(m_server.requests().size()), reads);
         m_clock.setNow(at(2026, 2, 11, 9, 59).toUTC());
     }
 

@@ -286,6 +286,41 @@ private Q_SLOTS:
         QCOMPARE(router->currentBranch(), 3);
     }
 
+    // The search outlives the page, and every field shows it: typed wide, it is still in the field after
+    // leaving and reopening the calendar, and in the narrow layout's field, where "Xoá" clears it.
+    void searchShowsItsFilter()
+    {
+        MainWindowApp &app = *m_app;
+        QQuickWindow *w = open(app, QSize(1280, 800));
+        QVERIFY(w);
+        ProviderContainer &c = app.scope().container();
+        QQuickItem *field = one(w, u"calendarSearch"_s);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char ch : QByteArrayLiteral("giao ban "))
+            QTest::keyClick(w, ch);
+        QCOMPARE(c.read(calendarQueryProvider)->query(), u"giao ban"_s);
+
+        AppRouter *router = c.read(routerProvider).get();
+        router->go(u"/chat"_s);
+        QTRY_VERIFY(!one(w, u"calendarPage"_s));
+        router->go(u"/calendar"_s);
+        QTRY_VERIFY(test::isShown(one(w, u"calendarDesktopView"_s)));
+        QCOMPARE(one(w, u"calendarSearch"_s)->property("text").toString(), u"giao ban "_s);
+        QCOMPARE(c.read(calendarQueryProvider)->query(), u"giao ban"_s);
+
+        w->resize(QSize(600, 900));
+        QTRY_VERIFY(test::isShown(one(w, u"calendarMobileView"_s)));
+        QTRY_VERIFY(test::isShown(one(w, u"calendarSearch"_s)));
+        QCOMPARE(one(w, u"calendarSearch"_s)->property("text").toString(), u"giao ban "_s);
+        grab(w, u"calendar_narrow_search.png"_s);
+        click(w, one(w, u"calendarSearchClear"_s));
+        QCOMPARE(c.read(calendarQueryProvider)->query(), QString());
+        QTRY_COMPARE(one(w, u"calendarSearch"_s)->property("text").toString(), QString());
+        QVERIFY(!test::isShown(one(w, u"calendarSearchClear"_s)));
+    }
+
     // A month cell takes the keyboard focus with a ring, and Enter selects its day.
     void monthCellFocus()
     {

@@ -5,6 +5,7 @@
 #include "devbackend_process.h"
 #include "features/calendar/pickers/occurrence_choice.h"
 #include "features/calendar/views/event_detail_state.h"
+#include "features/calendar/views/occurrences_sheet_state.h"
 #include "memory_session_store.h"
 #include "providers/current_user.h"
 #include "seed_ids.h"
@@ -222,6 +223,52 @@ private Q_SLOTS:
         again.setEventId(seededEvent(5));
         QVERIFY(loaded(again));
         QTRY_VERIFY(again.skippedStarts().contains(o5));
+    }
+
+    // The sheet reads the skips itself and offers no switch until they are known: while they load and
+    // after a failed read ("Thử lại" reads again) it lists nothing and a flip does nothing; once read, a
+    // skipped occurrence shows as skipped, and flipping it reopens it.
+    void sheetWaitsForTheSkips()
+    {
+        ProviderContainer c;
+        EventDetailState s;
+        s.attach(&c);
+        s.setEventId(seededEvent(5));
+        QVERIFY(loaded(s));
+        const CalendarEvent event = s.eventValue().value<CalendarEvent>();
+        const OccurrenceChoice all(event, {}, kv::clock().now());
+        QVERIFY(all.rows().size() >= 8);
+        const QDateTime o8 = all.rows()[7].start();
+        QSignalSpy finished(&s, &EventDetailState::finished);
+        s.applyChanges({{u"skip"_s, variants({o8})}, {u"restore"_s, QVariantList()}});
+        QTRY_COMPARE(finished.size(), 1);
+
+        // A read that fails: no rows, nothing to flip.
+        supabase::SupabaseClient dead(supabase::SupabaseOptions{QUrl(u"http://127.0.0.1:1"_s), m_backend.anonKey(), nullptr,
+                                                                std::make_shared<supabase::PlainHttpClient>(), false});
+        supabase::setSupabaseClient(&dead);
+        ProviderContainer fresh;
+        OccurrencesSheetState sheet;
+        sheet.attach(&fresh);
+        sheet.start(QVariant::fromValue(event));
+        QCOMPARE(sheet.status(), int(OccurrencesSheetState::Loading));
+        QVERIFY(sheet.rows().isEmpty());
+        sheet.toggle(7);
+        QVERIFY(!sheet.canSave());
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.status(), int(OccurrencesSheetState::Failed), 10000);
+        QVERIFY(sheet.rows().isEmpty());
+        sheet.toggle(7);
+        QVERIFY(!sheet.canSave());
+
+        supabase::setSupabaseClient(m_client.get());
+        sheet.retry();
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.status(), int(OccurrencesSheetState::Ready), 10000);
+        QCOMPARE(sheet.rows().size(), all.rows().size());
+        QVERIFY(sheet.rows().at(7).toMap().value(u"willSkip"_s).toBool());
+        QVERIFY(!sheet.rows().at(6).toMap().value(u"willSkip"_s).toBool());
+        sheet.toggle(7);
+        QCOMPARE(sheet.result().value(u"restore"_s).toList(), variants({o8}));
+        QVERIFY(sheet.result().value(u"skip"_s).toList().isEmpty());
     }
 
     // The confirm dialog answered after the page is gone: nothing is cancelled.

@@ -1,9 +1,11 @@
 // The calendar's duty source and the swap sheet's working copy against the local backend, signed in
-// as Bình, who is on duty on Mondays and may not read the report: marks of Bình's own days only, the
-// sheet's two steps, a changed day dropping the colleague, and a request sent and refused.
+// as Bình, who is on duty on Mondays and may not read the report: marks of Bình's own days only (the
+// shown days read as one range), the sheet's two steps, a changed day dropping the colleague, and a
+// request sent and refused.
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "features/duty/providers/duty_calendar_source.h"
+#include "features/duty/providers/duty_providers.h"
 #include "features/duty/views/duty_swap_sheet_state.h"
 #include "memory_session_store.h"
 #include "providers/current_user.h"
@@ -104,6 +106,30 @@ private Q_SLOTS:
         QCOMPARE(sheet.value(u"fromDate"_s).toDateTime(), midnight(monday));
         QVERIFY(sheet.value(u"url"_s).toUrl().toString().endsWith(u"DutySwapRequestSheet.qml"_s));
         QVERIFY(source->swapSheet(QDate()).isEmpty());
+    }
+
+    // The shown days' marks come from one read of their logs, however many days are asked about; a day
+    // outside them is still answered, by itself.
+    void calendarSourceReadsTheShownDaysOnce()
+    {
+        installDutyCalendarSource();
+        ProviderContainer c;
+        const std::shared_ptr<CalendarDutySource> source = c.read(calendarDutySourceProvider);
+        QTRY_COMPARE(source->activeRosterId(), kRoster);
+        const QDate first = nextMonday(0); // this week's Monday: a six-week grid from it
+        const QDate last = first.addDays(41);
+        source->showDays(first, last);
+        QTRY_VERIFY(source->dayMark(nextMonday(1)).has_value());
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            QCOMPARE(source->dayMark(d).has_value(), d.dayOfWeek() == 1); // Bình's Mondays only
+        // This week's Monday has its log, read with the range.
+        QTRY_VERIFY(source->dayMark(first) && source->dayMark(first)->logStatus.has_value());
+        QTest::qWait(100);
+        QVERIFY(c.exists(dutyRosterLogsInRangeProvider(DutyLogRange{midnight(first), kRoster, midnight(last)})));
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            QVERIFY(!c.exists(dutyRosterLogsInRangeProvider(DutyLogRange{midnight(d), kRoster, midnight(d)})));
+        QTRY_VERIFY(source->dayMark(last.addDays(1)).has_value()); // the Monday after
+        QVERIFY(c.exists(dutyRosterLogsInRangeProvider(DutyLogRange{midnight(last.addDays(1)), kRoster, midnight(last.addDays(1))})));
     }
 
     void sheetSteps()

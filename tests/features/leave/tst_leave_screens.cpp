@@ -173,14 +173,18 @@ private Q_SLOTS:
         QVERIFY(page.filtering());
     }
 
-    // Requests that stand in no section (someone else's, seen by a non-member) leave the tab blank,
-    // not empty: the page shows no "Chưa có đơn nào" for them.
+    // Requests that stand in no section (someone else's, seen by a non-member as the handover person)
+    // show no row: the tab is empty and says so, like a tab without requests.
     void requestsOutsideEverySection()
     {
         LeavesPageState page;
+        QVERIFY(page.empty());
         page.takeRequests({make({u"1"_s}), make({u"2"_s})});
         QVERIFY(page.items().isEmpty());
         QCOMPARE(page.count(), 2);
+        QVERIFY(page.empty());
+        page.setCurrentTab(2);
+        QVERIFY(page.empty());
     }
 
     // Sections per tab for a board member and for everyone else.

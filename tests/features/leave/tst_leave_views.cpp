@@ -7,6 +7,7 @@
 #include "devbackend_process.h"
 #include "features/leave/actions/leave_feature_actions.h"
 #include "memory_session_store.h"
+#include "providers/app_visibility.h"
 #include "providers/current_user.h"
 #include "quick_find.h"
 #include "seed_ids.h"
@@ -375,6 +376,88 @@ private Q_SLOTS:
         click(one(u"leaveWithdraw"_s));
         QTRY_COMPARE_WITH_TIMEOUT(one(u"leaveDetailStatus"_s)->property("text").toString(), u"Đã huỷ"_s, 10000);
         QVERIFY(!one(u"leaveWithdraw"_s));
+    }
+
+    // The open list reads again on F5, the refresh button, the window becoming active again and a pull:
+    // a request Cường files on another device, and An's approval of it (as from the chat card), show on
+    // Cường's open page.
+    void refreshShowsChangesMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("day"); // of the request filed elsewhere, days from today
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("F5") << u"F5"_s << 40 << true;
+        QTest::newRow("refresh button") << u"button"_s << 42 << false;
+        QTest::newRow("window active again") << u"focus"_s << 44 << false;
+        QTest::newRow("pull") << u"pull"_s << 46 << false;
+    }
+    void refreshShowsChangesMadeElsewhere()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(int, day);
+        QFETCH(bool, approve);
+        signIn(u"cuong.le@kestrovane.local"_s, test::seed::kCuongId);
+        open(u"LeavesPage.qml"_s, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!all(u"leaveRow"_s).isEmpty(), 10000);
+        const auto mine = [this] {
+            for (const QString &h : textsOf(u"leavesSectionHeader"_s))
+                if (h.startsWith(u"Đơn của tôi ("_s))
+                    return h.section(u'(', 1).chopped(1).toInt();
+            return 0;
+        };
+        const int before = mine();
+        QVERIFY(before >= 1);
+
+        const QDate on = QDate::currentDate().addDays(day);
+        QJsonValue answer;
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/rpc/create_leave_request"_s, m_backend.tokenOf(u"cuong.le"_s),
+                                QJsonObject{{u"p_type"_s, u"annual"_s},
+                                            {u"p_start"_s, QDateTime(on, QTime(8, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs)},
+                                            {u"p_end"_s, QDateTime(on, QTime(17, 0), Qt::LocalTime).toUTC().toString(Qt::ISODateWithMs)},
+                                            {u"p_reason"_s, u"Việc riêng"_s},
+                                            {u"p_approver_id"_s, approve ? test::seed::kAdminId : test::seed::kBinhId},
+                                            {u"p_total_days"_s, 1},
+                                            {u"p_handover_to"_s, QJsonValue()},
+                                            {u"p_attachment_url"_s, QJsonValue()}},
+                                &answer),
+                 200);
+        QCOMPARE(answer.toObject().value(u"code"_s).toString(), u"ok"_s);
+        const QString filed = answer.toObject().value(u"request_id"_s).toString();
+        QVERIFY(!filed.isEmpty());
+        if (approve) {
+            QCOMPARE(m_backend.call("POST", u"/rest/v1/rpc/decide_leave_request"_s, m_backend.tokenOf(u"an.nguyen"_s),
+                                    QJsonObject{{u"p_request_id"_s, filed}, {u"p_approve"_s, true},
+                                                {u"p_message_id"_s, QJsonValue()}, {u"p_note"_s, QJsonValue()}},
+                                    &answer),
+                     200);
+            QCOMPARE(answer.toObject().value(u"code"_s).toString(), u"ok"_s);
+        }
+        QCOMPARE(mine(), before);
+
+        if (trigger == u"F5") {
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window));
+            QTest::keyClick(m_window, Qt::Key_F5);
+        } else if (trigger == u"button") {
+            click(one(u"leavesRefresh"_s));
+        } else if (trigger == u"focus") {
+            appVisibilitySource().reportLifecycleState(AppLifecycleState::inactive);
+            appVisibilitySource().reportLifecycleState(AppLifecycleState::resumed);
+        } else {
+            QQuickItem *list = one(u"leavesList"_s);
+            QVERIFY(list);
+            QPoint at = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+            QTest::mousePress(m_window, Qt::LeftButton, {}, at);
+            for (int i = 0; i < 12; ++i) {
+                at.ry() += 20;
+                QTest::mouseMove(m_window, at);
+            }
+            QTest::mouseRelease(m_window, Qt::LeftButton, {}, at);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mine(), before + 1, 10000);
+        QVERIFY(!all(u"leaveRow"_s).isEmpty());
+        if (approve)
+            QTRY_VERIFY(textsOf(u"leaveRow"_s, "statusText").contains(u"Đã duyệt"_s));
     }
 };
 

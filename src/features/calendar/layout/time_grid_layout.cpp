@@ -100,6 +100,17 @@ std::pair<QDateTime, QDateTime> slotAt(QDate day, qreal y)
     return {start, start.addSecs(30 * 60)};
 }
 
+std::pair<QDateTime, QDateTime> quickCreateStartPicked(const QDateTime &start, const QDateTime &end, const QDateTime &picked)
+{
+    const qint64 keep = end > start ? start.msecsTo(end) : qint64(30) * 60'000;
+    return {picked, picked.addMSecs(keep)};
+}
+
+QDateTime quickCreateEndPicked(const QDateTime &start, const QDateTime &picked)
+{
+    return picked > start ? picked : start.addSecs(30 * 60);
+}
+
 qreal initialScrollY(const QList<QDate> &days, const QDateTime &now, qreal maxExtent)
 {
     const QDateTime local = now.toLocalTime();

@@ -51,6 +51,12 @@ EventBlock eventBlock(const OverlapPlacement &placement, QDate day, qreal column
 // The half-hour slot under `y` pixels down the column of `day`: start and end (local).
 std::pair<QDateTime, QDateTime> slotAt(QDate day, qreal y);
 
+// The quick-create dialog's times after its start is picked: the start becomes the pick and the end
+// keeps the span it had (30 minutes when the end was not after the start), across midnight too.
+std::pair<QDateTime, QDateTime> quickCreateStartPicked(const QDateTime &start, const QDateTime &end, const QDateTime &picked);
+// Its end after the end is picked: the pick when it is after the start, else the start plus 30 minutes.
+QDateTime quickCreateEndPicked(const QDateTime &start, const QDateTime &picked);
+
 // Where the grid opens: two hours before now when today is shown (hours 0–22), else 08:00; clamped to
 // 0 and `maxExtent`.
 qreal initialScrollY(const QList<QDate> &days, const QDateTime &now, qreal maxExtent);

@@ -13,15 +13,24 @@ QDate calendarToday()
 
 void CalendarQueryController::setQuery(const QString &query)
 {
-    if (m_query == query)
-        return;
-    m_query = query;
-    Q_EMIT changed();
+    store(query, query);
 }
 
 void CalendarQueryController::setInput(const QString &input)
 {
-    setQuery(normalizeVn(input.trimmed()));
+    store(input, normalizeVn(input.trimmed()));
+}
+
+void CalendarQueryController::store(const QString &input, const QString &query)
+{
+    if (m_input != input) {
+        m_input = input;
+        Q_EMIT inputChanged();
+    }
+    if (m_query != query) {
+        m_query = query;
+        Q_EMIT changed();
+    }
 }
 
 CalendarMonthController::CalendarMonthController() : m_month(firstOfMonth(calendarToday())) {}

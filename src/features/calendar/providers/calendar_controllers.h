@@ -13,22 +13,32 @@ namespace kv {
 // What the calendar screens look at, each kept for the app's life so that the calendar reopens as it was
 // left. Each announces its changes with `changed`.
 
-// The search text, already folded by normalizeVn; "" at start.
+// The search text, already folded by normalizeVn; "" at start. It keeps the text as typed too, so that
+// every search field built later (the page reopened, the other layout) shows the filter that applies.
 class CalendarQueryController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(QString input READ input NOTIFY inputChanged)
 
 public:
     const QString &query() const { return m_query; }
+    // Sets the folded text directly; the field then shows it as it is.
     void setQuery(const QString &query);
     // What the search field calls on every change: the trimmed input, folded.
     Q_INVOKABLE void setInput(const QString &input);
+    const QString &input() const { return m_input; }
 
 Q_SIGNALS:
+    // The query changed (the shown occurrences follow it).
     void changed();
+    // Only the text as typed changed.
+    void inputChanged();
 
 private:
+    void store(const QString &input, const QString &query);
+
+    QString m_input;
     QString m_query;
 };
 

@@ -37,6 +37,13 @@ public:
     virtual bool rosterActive() const { return false; }
     // Whether the signed-in user may read the active roster's report.
     virtual bool reportAccess() const { return false; }
+    // The days on screen, `first` to `last`: a source reads them as one range, so that asking for
+    // their marks day by day costs no read per day. The calendar says so whenever they change.
+    virtual void showDays(QDate first, QDate last)
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+    }
     // The mark of `day` as the user may see it (their own duty, or anyone's with report access), or none.
     virtual std::optional<CalendarDutyMark> dayMark(QDate day) const
     {

@@ -1,6 +1,7 @@
 #include "features/calendar/providers/calendar_views_state.h"
 
 #include "features/calendar/providers/calendar_controllers.h"
+#include "providers/app_visibility.h"
 #include "utils/calendar_days.h"
 #include "utils/clock.h"
 
@@ -85,6 +86,25 @@ std::shared_ptr<OccurrencesByDay> buildMap(Ref &ref, const OccurrenceRange &wind
     return std::make_shared<OccurrencesByDay>(occurrencesByDay(events, skips, query ? query->query() : QString(), window));
 }
 
+// Counts again at the next local midnight by the program's clock, and whenever the main window becomes
+// the active one again (the user comes back to it, perhaps after the day changed).
+void recountAtDayChangeAndFocus(Ref &ref, const QDateTime &now)
+{
+    Ref self = ref;
+    const QDateTime nextDay = startOfDay(localDay(now).addDays(1));
+    const Clock::TimerId timer = clock().schedule(now.msecsTo(nextDay), [self]() mutable { self.invalidateSelf(); });
+    AppVisibilitySource *source = &appVisibilitySource();
+    const QMetaObject::Connection conn = QObject::connect(source, &AppVisibilitySource::lifecycleStateChanged, source,
+                                                          [self, source]() mutable {
+                                                              if (source->lifecycleState() == AppLifecycleState::resumed)
+                                                                  self.invalidateSelf();
+                                                          });
+    ref.onDispose([timer, conn] {
+        clock().cancel(timer);
+        QObject::disconnect(conn);
+    });
+}
+
 } // namespace
 
 OccurrenceRange monthWindow(QDate month)
@@ -155,13 +175,15 @@ const ProviderFamily<OccurrencesByDay, std::pair<qint64, qint64>> rangeOccurrenc
 
 const Provider<QList<DayEvent>> dayEventsProvider{
     QStringLiteral("dayEventsProvider"), [](Ref &ref) {
+        // The selected day's own range: the shown month may have moved away from it.
         const std::shared_ptr<CalendarSelectedDayController> selected = watchNotifier(ref, calendarSelectedDayProvider);
-        const std::shared_ptr<OccurrencesByDay> map = ref.watch(monthOccurrencesProvider);
+        const QDate day = selected ? selected->day() : calendarToday();
+        const std::shared_ptr<OccurrencesByDay> map = ref.watch(rangeOccurrences(day, day));
         const std::shared_ptr<QHash<QString, CalendarEvent>> byId = ref.watch(eventsByIdProvider);
         auto out = std::make_shared<QList<DayEvent>>();
-        if (!selected || !map || !byId)
+        if (!map || !byId)
             return out;
-        for (const EventOccurrence &o : map->value(selected->day())) {
+        for (const EventOccurrence &o : map->value(day)) {
             const auto e = byId->constFind(o.eventId());
             if (e != byId->cend())
                 out->append(DayEvent{o, *e});
@@ -173,7 +195,9 @@ const Provider<int> todayEventCountProvider{
     QStringLiteral("todayEventCountProvider"), [](Ref &ref) {
         const QList<CalendarEvent> events = valueOrEmpty(ref.watch(myEventsProvider));
         const EventSkipMap skips = valueOrEmpty(ref.watch(eventSkipsProvider));
-        return std::make_shared<int>(remainingToday(events, skips, clock().now()));
+        const QDateTime now = clock().now();
+        recountAtDayChangeAndFocus(ref, now);
+        return std::make_shared<int>(remainingToday(events, skips, now));
     }};
 
 } // namespace kv

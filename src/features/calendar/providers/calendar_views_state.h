@@ -43,10 +43,11 @@ extern const Provider<OccurrencesByDay> monthOccurrencesProvider;
 // numbers (see rangeOccurrences): what the time grid and the six-week month grids show.
 extern const ProviderFamily<OccurrencesByDay, std::pair<qint64, qint64>> rangeOccurrencesProvider;
 Provider<OccurrencesByDay> rangeOccurrences(QDate first, QDate last);
-// The selected day's occurrences in the month map with their events.
+// The selected day's occurrences with their events, read over that day alone (whatever month is shown).
 extern const Provider<QList<DayEvent>> dayEventsProvider;
 // Today's occurrences that have not ended when counted (not filtered by the search): the calendar's
-// navigation badge. Counted again when the events or skips change, not as time passes.
+// navigation badge. Counted again when the events or skips change, at each local midnight of the
+// program's clock, and when the main window becomes active again.
 extern const Provider<int> todayEventCountProvider;
 
 } // namespace kv

@@ -66,6 +66,11 @@ void CalendarPageState::attach(ProviderContainer *container)
                     resubscribeRange();
                     rebuild();
                 });
+            if constexpr (std::is_same_v<Object, CalendarQueryController>) {
+                if (slot)
+                    QObject::connect(slot.get(), &CalendarQueryController::inputChanged, this, &CalendarPageState::searchTextChanged);
+                Q_EMIT searchTextChanged();
+            }
             resubscribeRange();
             rebuild();
         }, true));
@@ -137,6 +142,9 @@ void CalendarPageState::resubscribeRange()
         const QList<QDate> week = weekDaysOf(m_day->day());
         range = {week.first(), week.last()};
     }
+    // The duty source reads the same days as one range (a new source hears of them too).
+    if (m_duty)
+        m_duty->showDays(range.first, range.second);
     if (range == m_range)
         return;
     m_range = range;
@@ -315,6 +323,11 @@ void CalendarPageState::jumpToMonth(const QVariant &month)
         m_day->select(QDate(m.year(), m.month(), 1));
 }
 
+QString CalendarPageState::searchText() const
+{
+    return m_query ? m_query->input() : QString();
+}
+
 void CalendarPageState::setSearch(const QString &input)
 {
     if (m_query)
@@ -431,6 +444,32 @@ QString CalendarPageState::chipText(const QVariant &at) const
 {
     const QDateTime t = at.toDateTime().toLocalTime();
     return t.toString(QStringLiteral("HH:mm · dd/MM"));
+}
+
+namespace {
+
+// A picker's answer as a date-time, or an invalid one when it answered anything else.
+QDateTime pickedTime(const QVariant &answer)
+{
+    const int type = answer.metaType().id();
+    return type == QMetaType::QDateTime ? answer.toDateTime() : QDateTime();
+}
+
+} // namespace
+
+QVariantMap CalendarPageState::quickStartPicked(const QVariant &start, const QVariant &end, const QVariant &picked) const
+{
+    const QDateTime answer = pickedTime(picked);
+    if (!answer.isValid())
+        return {};
+    const auto [newStart, newEnd] = quickCreateStartPicked(start.toDateTime(), end.toDateTime(), answer);
+    return {{QStringLiteral("start"), newStart}, {QStringLiteral("end"), newEnd}};
+}
+
+QVariant CalendarPageState::quickEndPicked(const QVariant &start, const QVariant &picked) const
+{
+    const QDateTime answer = pickedTime(picked);
+    return answer.isValid() ? QVariant(quickCreateEndPicked(start.toDateTime(), answer)) : QVariant();
 }
 
 QVariant CalendarPageState::formDraft(const QString &title, const QVariant &start, const QVariant &end) const

@@ -42,6 +42,8 @@ class CalendarPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(int revision READ revision NOTIFY changed)
     Q_PROPERTY(int nowMinute READ nowMinute NOTIFY nowChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // The search text as typed, whichever field typed it: every search field shows the filter in force.
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
 
 public:
     explicit CalendarPageState(QObject *parent = nullptr);
@@ -67,6 +69,7 @@ public:
     int revision() const { return m_revision; }
     int nowMinute() const;
     bool saving() const { return m_saving; }
+    QString searchText() const;
 
     // Month mode: the shown month; week mode: the selected day ±7; day mode: ±1.
     Q_INVOKABLE void shiftPeriod(int delta);
@@ -93,6 +96,10 @@ public:
     Q_INVOKABLE bool isToday(const QVariant &day) const;
     // "10:00 · 05/03".
     Q_INVOKABLE QString chipText(const QVariant &at) const;
+    // The quick-create dialog's times after a pick: {start, end} with the end keeping the span, or {}
+    // when the picker answered no date-time; the end alone, or an invalid value for no date-time.
+    Q_INVOKABLE QVariantMap quickStartPicked(const QVariant &start, const QVariant &end, const QVariant &picked) const;
+    Q_INVOKABLE QVariant quickEndPicked(const QVariant &start, const QVariant &picked) const;
     // The full form's route extra: the trimmed title (none when blank), start and end.
     Q_INVOKABLE QVariant formDraft(const QString &title, const QVariant &start, const QVariant &end) const;
     // Creates a one-off timed event; answers with createFinished.
@@ -106,6 +113,7 @@ Q_SIGNALS:
     void changed();
     void nowChanged();
     void savingChanged();
+    void searchTextChanged();
     void createFinished(const QString &code, const QString &message);
     void refreshed();
 

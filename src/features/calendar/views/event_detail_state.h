@@ -71,9 +71,10 @@ public:
     Q_INVOKABLE QVariant cancelConfirm() const;
     // The confirmation of occurrence changes ({restore, skip} from the sheet): the message.
     Q_INVOKABLE QString changesMessage(const QVariantMap &changes) const;
-    // The sheet's inputs: the event and the starts held as skipped now.
+    // The sheet's input (it reads the skips itself, knowing whether they loaded).
     Q_INVOKABLE QVariant eventValue() const;
-    Q_INVOKABLE QVariantList skippedStarts() const;
+    // The starts held as skipped now, as far as they have loaded.
+    QVariantList skippedStarts() const;
     // Asks with the confirm dialog, then cancels; a page left while the dialog is open does nothing.
     Q_INVOKABLE void askCancel();
     // Asks to confirm the sheet's changes ({restore, skip}), then sends them; nothing for no change, and

@@ -83,11 +83,37 @@ bool DutyCalendarSource::reportAccess() const
     return m_roster && m_access;
 }
 
+void DutyCalendarSource::showDays(QDate first, QDate last)
+{
+    ensureStarted();
+    const DutyMarkRange range{first, last};
+    if (!m_container || range == m_shown)
+        return;
+    m_shown = range;
+    m_shownMarks.clear();
+    QPointer<DutyCalendarSource> guard(this);
+    m_shownSub = m_container->listen<QMap<QDate, DutyDayMark>>(dutyRangeMarksProvider(range), [guard](const auto &v) {
+        if (!guard)
+            return;
+        QMap<QDate, DutyDayMark> marks = v ? *v : QMap<QDate, DutyDayMark>();
+        if (marks != guard->m_shownMarks) {
+            guard->m_shownMarks = std::move(marks);
+            guard->announce();
+        }
+    }, true);
+}
+
 std::optional<CalendarDutyMark> DutyCalendarSource::dayMark(QDate day) const
 {
     ensureStarted();
     if (!m_container || !day.isValid() || !m_roster)
         return std::nullopt;
+    if (m_shown.first.isValid() && day >= m_shown.first && day <= m_shown.last) {
+        const auto shown = m_shownMarks.constFind(day);
+        if (shown == m_shownMarks.cend())
+            return std::nullopt;
+        return CalendarDutyMark{shown->assigneeId, shown->name, shown->cancelled, shown->logStatus};
+    }
     auto it = m_days.find(day);
     if (it == m_days.end()) {
         trimDays();

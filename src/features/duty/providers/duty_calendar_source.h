@@ -19,8 +19,11 @@ public:
     QString activeRosterId() const override;
     bool rosterActive() const override;
     bool reportAccess() const override;
-    // The day's mark once its providers have answered (none until then); the first question about a
-    // day starts watching it, and `changed` tells when its mark arrives or changes.
+    // Watches the marks of the shown days as one range (one read of their logs).
+    void showDays(QDate first, QDate last) override;
+    // The day's mark once its providers have answered (none until then): a shown day's from the range;
+    // the first question about another day starts watching that day alone. `changed` tells when a mark
+    // arrives or changes.
     std::optional<CalendarDutyMark> dayMark(QDate day) const override;
     QVariantMap swapSheet(QDate fromDate) const override;
 
@@ -46,6 +49,9 @@ private:
     ProviderSubscription m_accessSub;
     std::optional<DutyRoster> m_roster;
     bool m_access = false;
+    DutyMarkRange m_shown;
+    ProviderSubscription m_shownSub;
+    QMap<QDate, DutyDayMark> m_shownMarks;
     mutable std::map<QDate, WatchedDay> m_days;
     mutable quint64 m_asked = 0;
     bool m_announcing = false;

@@ -7,7 +7,10 @@
 #include "supabase/supabase_client.h"
 #include "utils/calendar_days.h"
 
+#include <QHash>
 #include <QJsonArray>
+
+#include <functional>
 
 namespace kv {
 
@@ -186,6 +189,11 @@ QString providerArgKey(const DutyMarkDay &day)
     return day.day.toString(Qt::ISODate);
 }
 
+QString providerArgKey(const DutyMarkRange &range)
+{
+    return range.first.toString(Qt::ISODate) + QChar(0x1f) + range.last.toString(Qt::ISODate);
+}
+
 QString dutyRosterColumns()
 {
     return QStringLiteral("*, creator:profiles!duty_rosters_created_by_fkey(id,display_name,avatar_url), "
@@ -265,43 +273,94 @@ const ProviderFamily<AsyncValue<bool>, QString> myDutyReportAccessProvider{
         return startLoad<bool>(ref, [userId] { return loadAccess(userId); });
     }};
 
+namespace {
+
+// The mark of `day` on `roster` from the values read so far (an absent one counts as empty): none on
+// days without duty, and on other people's days unless `mayReadReports` says the user may see them
+// (asked only for those days).
+std::optional<DutyDayMark> markOf(const DutyRoster &roster, QDate day, const DutyOverrides *overrides, const QString &me,
+                                  const std::function<bool()> &mayReadReports, const QList<Profile> *profiles,
+                                  const std::optional<QString> &logStatus)
+{
+    const QDateTime date = startOfDay(day);
+    const std::optional<QString> base = roster.assigneeForDate(date);
+    if (!base)
+        return std::nullopt;
+    const std::optional<QString> resolved = roster.resolveAssignee(date, overrides ? *overrides : DutyOverrides());
+    const QString person = resolved.value_or(*base);
+    if (person != me && !mayReadReports())
+        return std::nullopt;
+    QString name = QStringLiteral("Thành viên");
+    if (profiles)
+        for (const Profile &p : *profiles)
+            if (p.id() == person) {
+                name = p.displayName();
+                break;
+            }
+    return DutyDayMark{person, !resolved.has_value(), logStatus, name};
+}
+
+// The active roster when it has loaded, else null.
+const DutyRoster *activeRoster(const std::shared_ptr<AsyncValue<std::optional<DutyRoster>>> &value)
+{
+    const std::optional<DutyRoster> *active = dataOf(value);
+    return active && *active ? &**active : nullptr;
+}
+
+} // namespace
+
 const ProviderFamily<std::optional<DutyDayMark>, DutyMarkDay> dutyDayMarkProvider{
     QStringLiteral("dutyDayMarkProvider"), [](Ref &ref, const DutyMarkDay &key) {
-        const QDate day = key.day;
         using Mark = std::optional<DutyDayMark>;
         const auto activeValue = ref.watch(activeDutyRosterProvider);
-        const std::optional<DutyRoster> *active = dataOf(activeValue);
-        if (!active || !*active)
+        const DutyRoster *roster = activeRoster(activeValue);
+        if (!roster || !roster->assigneeForDate(startOfDay(key.day)))
             return std::make_shared<Mark>();
-        const DutyRoster &roster = **active;
-        const QDateTime date = startOfDay(day);
-        const std::optional<QString> base = roster.assigneeForDate(date);
-        if (!base)
-            return std::make_shared<Mark>();
-        const auto overridesValue = ref.watch(dutyRosterOverridesProvider(roster.id()));
-        const DutyOverrides *overrides = dataOf(overridesValue);
-        const std::optional<QString> resolved = roster.resolveAssignee(date, overrides ? *overrides : DutyOverrides());
-        const QString person = resolved.value_or(*base);
-        if (person != *ref.watch(currentUserIdProvider)) {
-            const auto accessValue = ref.watch(myDutyReportAccessProvider(roster.id()));
+        const auto overridesValue = ref.watch(dutyRosterOverridesProvider(roster->id()));
+        const QString me = *ref.watch(currentUserIdProvider);
+        const auto mayReadReports = [&ref, roster] {
+            const auto accessValue = ref.watch(myDutyReportAccessProvider(roster->id()));
             const bool *access = dataOf(accessValue);
-            if (!access || !*access)
-                return std::make_shared<Mark>();
-        }
-        QString name = QStringLiteral("Thành viên");
+            return access && *access;
+        };
         const auto profilesValue = ref.watch(allProfilesProvider);
-        if (const QList<Profile> *profiles = dataOf(profilesValue))
-            for (const Profile &p : *profiles)
-                if (p.id() == person) {
-                    name = p.displayName();
-                    break;
-                }
+        const QDateTime date = startOfDay(key.day);
         std::optional<QString> logStatus;
-        const auto logsValue = ref.watch(dutyRosterLogsInRangeProvider(DutyLogRange{date, roster.id(), date}));
+        const auto logsValue = ref.watch(dutyRosterLogsInRangeProvider(DutyLogRange{date, roster->id(), date}));
         if (const QList<DutyRosterLog> *logs = dataOf(logsValue))
             if (!logs->isEmpty())
                 logStatus = logs->first().status();
-        return std::make_shared<Mark>(DutyDayMark{person, !resolved.has_value(), logStatus, name});
+        return std::make_shared<Mark>(markOf(*roster, key.day, dataOf(overridesValue), me, mayReadReports, dataOf(profilesValue), logStatus));
+    }};
+
+const ProviderFamily<QMap<QDate, DutyDayMark>, DutyMarkRange> dutyRangeMarksProvider{
+    QStringLiteral("dutyRangeMarksProvider"), [](Ref &ref, const DutyMarkRange &range) {
+        auto out = std::make_shared<QMap<QDate, DutyDayMark>>();
+        const auto activeValue = ref.watch(activeDutyRosterProvider);
+        const DutyRoster *roster = activeRoster(activeValue);
+        if (!roster || !range.first.isValid() || !range.last.isValid() || range.last < range.first)
+            return out;
+        const auto overridesValue = ref.watch(dutyRosterOverridesProvider(roster->id()));
+        const QString me = *ref.watch(currentUserIdProvider);
+        const auto accessValue = ref.watch(myDutyReportAccessProvider(roster->id()));
+        const bool *access = dataOf(accessValue);
+        const bool mayReadReports = access && *access;
+        const auto profilesValue = ref.watch(allProfilesProvider);
+        // One read of the range's logs; the first log of a day gives its status.
+        QHash<QDate, QString> statusOf;
+        const auto logsValue = ref.watch(dutyRosterLogsInRangeProvider(DutyLogRange{startOfDay(range.first), roster->id(), startOfDay(range.last)}));
+        if (const QList<DutyRosterLog> *logs = dataOf(logsValue))
+            for (const DutyRosterLog &log : *logs)
+                if (const QDate day = localDay(log.dutyDate()); !statusOf.contains(day))
+                    statusOf.insert(day, log.status());
+        for (QDate day = range.first; day <= range.last; day = day.addDays(1)) {
+            const auto found = statusOf.constFind(day);
+            const std::optional<QString> status = found == statusOf.cend() ? std::nullopt : std::optional<QString>(*found);
+            if (std::optional<DutyDayMark> mark = markOf(*roster, day, dataOf(overridesValue), me, [mayReadReports] { return mayReadReports; },
+                                                         dataOf(profilesValue), status))
+                out->insert(day, *mark);
+        }
+        return out;
     }};
 
 } // namespace kv

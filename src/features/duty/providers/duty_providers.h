@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -31,6 +32,15 @@ struct DutyMarkDay
     bool operator==(const DutyMarkDay &) const = default;
 };
 QString providerArgKey(const DutyMarkDay &day);
+
+// The key of the range marks: the days from `first` to `last`, both inclusive.
+struct DutyMarkRange
+{
+    QDate first;
+    QDate last;
+    bool operator==(const DutyMarkRange &) const = default;
+};
+QString providerArgKey(const DutyMarkRange &range);
 
 // What the calendar marks on a day: who is on duty, whether the manager cancelled it, the day's log
 // status and the person's name.
@@ -60,6 +70,9 @@ extern const ProviderFamily<AsyncValue<bool>, QString> myDutyReportAccessProvide
 // while they load, on Sundays, before the start, and on other people's days for a user without report
 // access.
 extern const ProviderFamily<std::optional<DutyDayMark>, DutyMarkDay> dutyDayMarkProvider;
+// The marks of every day of a range by the same rule, with one read of the range's logs: what the
+// calendar's grids show (a month grid's six weeks, a week). Days without a mark are left out.
+extern const ProviderFamily<QMap<QDate, DutyDayMark>, DutyMarkRange> dutyRangeMarksProvider;
 
 // The select of both roster reads: the row, its creator and its weekday assignments.
 QString dutyRosterColumns();

@@ -2,6 +2,7 @@
 
 #include "features/leave/pickers/leave_type_icons.h"
 #include "features/leave/providers/leave_providers.h"
+#include "providers/app_visibility.h"
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
 #include "utils/calendar_days.h"
@@ -48,6 +49,12 @@ void LeavesPageState::attach(ProviderContainer *container)
         return;
     m_container = container;
     subscribe();
+    // Decisions made elsewhere (a chat card, another device) show when the user comes back to the window.
+    AppVisibilitySource *source = &appVisibilitySource();
+    connect(source, &AppVisibilitySource::lifecycleStateChanged, this, [this, source] {
+        if (source->lifecycleState() == AppLifecycleState::resumed)
+            refresh();
+    });
 }
 
 void LeavesPageState::subscribe()
@@ -58,10 +65,15 @@ void LeavesPageState::subscribe()
         if (!self)
             return;
         if (!v || v->isLoading()) {
+            // A reload keeps the list on screen; the first load and "Thử lại" show the spinner.
+            if (self->m_refreshing && self->m_status == Ready)
+                return;
             self->m_status = Loading;
         } else if (v->hasError()) {
+            self->m_refreshing = false;
             self->m_status = Failed;
         } else {
+            self->m_refreshing = false;
             self->takeRequests(v->value());
             return;
         }
@@ -198,6 +210,20 @@ void LeavesPageState::clearFilter()
     m_filter = LeaveDateFilter::All;
     m_custom.reset();
     refilter();
+}
+
+bool LeavesPageState::empty() const
+{
+    return leaveSections(m_tabs[m_currentTab], m_me, m_board, m_currentTab).isEmpty();
+}
+
+void LeavesPageState::refresh()
+{
+    if (!m_container || m_refreshing || m_status == Loading)
+        return;
+    m_refreshing = true;
+    Q_EMIT changed();
+    m_container->invalidate(myLeavesProvider);
 }
 
 void LeavesPageState::retry()

@@ -32,6 +32,8 @@ class LeavesPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY changed)
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 
 public:
     enum Status { Loading, Failed, Ready };
@@ -56,12 +58,20 @@ public:
     void setCurrentTab(int tab);
     QVariantList items() const;
     int count() const { return int(m_tabs[m_currentTab].size()); }
+    // Whether the tab on screen shows no row at all: no request, or only requests that stand in no
+    // section (someone else's request the user may read as its handover person).
+    bool empty() const;
+    // A reload asked by the user (pull, F5, the refresh button) or by the window becoming active again is
+    // running: the list stays on screen meanwhile.
+    bool refreshing() const { return m_refreshing; }
 
     // The field's text; the query is its trimmed, normalised form.
     Q_INVOKABLE void setSearchText(const QString &text);
     Q_INVOKABLE void toggleSection(int tab, const QString &label);
     Q_INVOKABLE void clearFilter();
     Q_INVOKABLE void retry();
+    // Reads the list again, keeping the one on screen until the new one arrives; one reload at a time.
+    Q_INVOKABLE void refresh();
     // The filter's range picker over the window of `context`.
     Q_INVOKABLE void pickDateFilter(QQuickItem *context);
     // The picker's answer: a preset id sets its filter, a picked range `Custom`, none changes nothing.
@@ -94,6 +104,7 @@ private:
     std::array<QList<LeaveRequest>, 4> m_tabs;
     std::array<QSet<QString>, 4> m_collapsed;
     int m_currentTab = 0;
+    bool m_refreshing = false;
 };
 
 } // namespace kv
