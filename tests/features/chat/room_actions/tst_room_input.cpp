@@ -375,6 +375,10 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::RightButton, {}, centre(tile));
         QObject *menu = nullptr;
         QTRY_VERIFY((menu = tile->findChild<QObject *>(u"groupMenu"_s)) && menu->property("opened").toBool());
+        // Drawn as the message menu is, with its rows.
+        QCOMPARE(menu->objectName(), u"groupMenu"_s);
+        QVERIFY(menu->inherits("QQuickMenu"));
+        QTRY_VERIFY(shown(w, u"action_pin"_s));
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
