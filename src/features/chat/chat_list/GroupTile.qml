@@ -263,10 +263,12 @@ FocusScope {
     Component {
         id: menuComponent
         ActionMenu {
+            id: groupMenu
             required property GroupTile host
             objectName: "groupMenu"
             width: 200
             entries: {
+                const host = groupMenu.host
                 const out = [{ id: "pin", label: host.group.pinned ? "Bỏ ghim" : "Ghim lên đầu", icon: "pin", danger: false }]
                 if (!host.rowInfo.muteDisabled)
                     out.push({ id: "mute", label: host.rowInfo.muted ? "Bật thông báo" : "Tắt thông báo", icon: "bell", danger: false })
@@ -274,7 +276,7 @@ FocusScope {
                     out.push({ id: "tag", label: "Gắn tag", icon: "tag", danger: false })
                 return out
             }
-            onChosen: (id) => host.act(id)
+            onChosen: (id) => groupMenu.host.act(id)
         }
     }
 
