@@ -31,6 +31,14 @@ Item {
                                     : topic !== null && topic.isOpen ? ChatSidePanel.Topic
                                     : info !== null && info.isOpen ? ChatSidePanel.Info : ChatSidePanel.None
 
+    // The chat keeps this much beside a side panel; a pane too narrow for both and the panel's least
+    // width shows the panel over the whole pane instead (the chat stays loaded under it).
+    readonly property real roomMinWidth: 360
+    readonly property bool panelCovers: sidePanel !== ChatSidePanel.None
+                                        && width - divider.width - Frame.clampSidePanelWidth(0) < roomMinWidth
+    readonly property real shownPanelWidth: panelCovers ? width
+                                          : Math.max(0, Math.min(panelWidth, width - divider.width - roomMinWidth))
+
     Rectangle {
         anchors.fill: parent
         visible: pane.groupId === ""
@@ -48,8 +56,10 @@ Item {
     Loader {
         id: room
         active: pane.groupId !== ""
-        width: pane.sidePanel === ChatSidePanel.None ? pane.width : Math.max(0, pane.width - divider.width - pane.panelWidth)
+        width: pane.sidePanel === ChatSidePanel.None || pane.panelCovers ? pane.width
+                                                                          : Math.max(0, pane.width - divider.width - pane.shownPanelWidth)
         height: pane.height
+        visible: !pane.panelCovers
         sourceComponent: RoutedPage {
             readonly property ChatDetailPane host: parent ? parent.parent as ChatDetailPane : null
             name: "ChatRoomPage"
@@ -62,7 +72,7 @@ Item {
 
     Item {
         id: divider
-        visible: pane.sidePanel !== ChatSidePanel.None
+        visible: pane.sidePanel !== ChatSidePanel.None && !pane.panelCovers
         x: room.width
         width: 10
         height: pane.height
@@ -88,8 +98,9 @@ Item {
     Loader {
         id: side
         active: pane.sidePanel !== ChatSidePanel.None
-        x: divider.x + divider.width
-        width: pane.panelWidth
+        objectName: "chatSidePanel"
+        x: pane.panelCovers ? 0 : divider.x + divider.width
+        width: pane.shownPanelWidth
         height: pane.height
         property string key: pane.sidePanel === ChatSidePanel.Topic && pane.topic.topic ? "topic-" + pane.topic.topic.id
                                                                             : "info-" + pane.groupId

@@ -143,6 +143,7 @@ private Q_SLOTS:
         QTest::newRow("audio") << "audio" << "" << "Tin nhắn thoại";
         QTest::newRow("poll") << "poll" << "" << "Bình chọn mới";
         QTest::newRow("html tags blanked") << "html" << "<p><b>Chào</b>bạn</p>" << "Chào bạn";
+        QTest::newRow("html typed markup reads as typed") << "html" << "<p>&lt;b&gt;dam2&lt;/b&gt; &amp; x</p>" << "<b>dam2</b> & x";
         QTest::newRow("text trimmed") << "text" << "  xin chào \n" << "xin chào";
         QTest::newRow("no type is text") << "" << " hi " << "hi";
         QTest::newRow("empty") << "text" << "   " << "Tin nhắn mới";

@@ -248,6 +248,32 @@ std::function<MaybeError(RpcContext &, const QJsonObject &, RpcResult &)> sendTa
                          {QStringLiteral("task_title"), title},
                          {QStringLiteral("priority"), task->value(QStringLiteral("priority"))},
                          {QStringLiteral("assignee_id"), member}, {QStringLiteral("status"), QStringLiteral("pending")}};
+        if (const std::optional<qint64> due = parseTimestamp(text(task->value(QStringLiteral("due_date")))))
+            meta.insert(QStringLiteral("due_date"), formatTimestamp(*due));
+        if (const QString code = text(task->value(QStringLiteral("code"))).trimmed(); !code.isEmpty())
+            meta.insert(QStringLiteral("code"), code);
+        // The description's preview: its text without the image reference lines ("![](url)"), else the
+        // number of pictures; 120 code points at most, then "…".
+        QStringList lines;
+        QHash<QString, bool> pictures;
+        for (const QString &line : text(task->value(QStringLiteral("description"))).split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            const qsizetype open = t.indexOf(QStringLiteral("]("));
+            if (t.startsWith(QStringLiteral("![")) && t.endsWith(QLatin1Char(')')) && open > 0) {
+                const QString url = t.mid(open + 2, t.size() - open - 3).trimmed();
+                pictures.insert(url, true);
+            } else {
+                lines << line;
+            }
+        }
+        QString preview = lines.join(QLatin1Char('\n')).trimmed();
+        if (preview.isEmpty() && !pictures.isEmpty())
+            preview = QStringLiteral("🖼 ") + QString::number(pictures.size()) + QStringLiteral(" hình ảnh");
+        const QList<uint> points = preview.toUcs4();
+        if (points.size() > 120)
+            preview = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), 120) + QStringLiteral("…");
+        if (!preview.isEmpty())
+            meta.insert(QStringLiteral("desc_preview"), preview);
         if (added)
             meta.insert(QStringLiteral("added"), true);
         const QString content = (added ? QStringLiteral("📋 Bạn đã được thêm vào nhiệm vụ: \"")

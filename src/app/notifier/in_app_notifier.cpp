@@ -17,6 +17,7 @@
 #include "services/push/push_service.h"
 #include "services/sound/alarm_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/text/formatters.h"
 #include "windows/bring_to_front.h"
 
 #include <QRegularExpression>
@@ -58,12 +59,6 @@ QString mediaLabel(const QString &type)
     return {};
 }
 
-const QRegularExpression &tagPattern()
-{
-    static const QRegularExpression re(QStringLiteral("<[^>]*>"));
-    return re;
-}
-
 const QRegularExpression &allWordPattern()
 {
     // \s as Unicode white space, like the patterns of the other clients.
@@ -87,9 +82,9 @@ QString previewOf(const QJsonObject &row)
     QString preview = mediaLabel(type);
     if (preview.isEmpty()) {
         if (type == QLatin1String("html")) {
-            QString plain = content;
-            plain.replace(tagPattern(), QStringLiteral(" "));
-            preview = plain.trimmed();
+            // The text the chat list shows: tags out, character references read once. The desktop
+            // notification escapes it again for servers that read markup.
+            preview = Formatters::messagePreview(content, type);
         } else {
             preview = content.trimmed();
         }

@@ -175,6 +175,9 @@ private Q_SLOTS:
             << QStringLiteral("Thử <b>đậm</b> & \"nháy\" l'a b");
         QTest::newRow("html reference decoded once") << QStringLiteral("&amp;lt; &copy;") << QStringLiteral("html")
                                                      << QStringLiteral("&lt; &copy;");
+        QTest::newRow("html no space before punctuation")
+            << QStringLiteral("<p><b>Ghi chú quan trọng</b>: họp lúc <i>9h</i>, phòng <u>A</u>.</p>") << QStringLiteral("html")
+            << QStringLiteral("Ghi chú quan trọng: họp lúc 9h, phòng A.");
         QTest::newRow("text unchanged") << QStringLiteral(" <b>x</b> ") << QStringLiteral("text")
                                         << QStringLiteral(" <b>x</b> ");
         QTest::newRow("absent") << QString() << QString() << QString();

@@ -10,6 +10,7 @@
 #include "test_env.h"
 
 #include "models/wire_time.h"
+#include "providers/profiles_providers.h"
 #include "services/backend/realtime_guard.h"
 
 #include <QAbstractItemModelTester>
@@ -383,6 +384,36 @@ private Q_SLOTS:
         QCOMPARE(order(groups()).first(), last);
         groups().setPinned(last, false);
         QCOMPARE(order(groups()), before);
+    }
+
+    // Someone's new name reaches the direct chat's title and the preview's sender once the people are
+    // read again (the list's names come from the server, not from the people).
+    void aRenamedPeerRenamesTheirChats()
+    {
+        QVERIFY(open());
+        Device binh;
+        QVERIFY(connectOther(binh, u"binh.tran"_s));
+        send(binh, kBoard, u"Chào cả nhóm"_s);
+        QTRY_COMPARE(m_fx.entry(kBoard)->previewSource().senderNameText(), u"Trần Thị Bình"_s);
+        QTRY_VERIFY(m_fx.container->read(allProfilesProvider)->hasValue());
+        const qint64 reloads = m_fx.previewCalls();
+
+        supabase::PostgrestQuery rename = binh.client->from(u"profiles"_s);
+        rename.update(obj({{u"display_name"_s, u"Bình Trần"_s}})).eq(u"id"_s, kBinh);
+        binh.run(rename);
+        m_fx.container->invalidate(allProfilesProvider);
+        QTRY_COMPARE(m_fx.entry(kDm)->displayName(), u"Bình Trần"_s);
+        QCOMPARE(m_fx.entry(kBoard)->previewSource().senderNameText(), u"Bình Trần"_s);
+
+        // The same people read again change nothing.
+        const qint64 after = m_fx.previewCalls();
+        QVERIFY(after > reloads);
+        const qint64 peopleReads = m_fx.me.requests(u"GET /rest/v1/profiles"_s);
+        m_fx.container->invalidate(allProfilesProvider);
+        QTRY_VERIFY(m_fx.me.requests(u"GET /rest/v1/profiles"_s) > peopleReads);
+        QTRY_VERIFY(m_fx.container->read(allProfilesProvider)->hasValue());
+        QTest::qWait(100);
+        QCOMPARE(m_fx.previewCalls(), after);
     }
 
     void aFailedWriteReloadsTheList()

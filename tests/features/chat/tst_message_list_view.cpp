@@ -247,6 +247,41 @@ private Q_SLOTS:
         QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
 
     }
+
+    // Beside the info panel the chat keeps a usable width; a pane too narrow for both shows the panel
+    // over the whole pane instead of a sliver of chat under the panel's buttons.
+    void theInfoPanelLeavesTheChatUsable()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        ProviderContainer &container = app.scope().container();
+        w->resize(1280, 800);
+        container.read(routerProvider)->go(u"/chat"_s);
+        container.read(selectedChatProvider)->select(kTech);
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+        ChatInfoOpenController *info = container.read(chatInfoOpenProvider).get();
+        if (!info->state())
+            info->toggle();
+        for (const int width : {1280, 1100, 960, 900}) {
+            w->resize(width, 800);
+            QTRY_VERIFY(test::isShown(find(w, "chatSidePanel")));
+            QTest::qWait(100); // the split settles its widths
+            QQuickItem *pane = find(w, "chatDetailPane");
+            QQuickItem *room = find(w, "chatRoomPage");
+            QQuickItem *side = find(w, "chatSidePanel");
+            const QString at = u"at %1: pane %2, chat %3 (%4), panel %5"_s.arg(width).arg(pane->width()).arg(room->width())
+                                   .arg(test::isShown(room)).arg(side->width());
+            QVERIFY2(side->width() >= 260, qPrintable(at));
+            if (test::isShown(room))
+                QVERIFY2(room->width() >= 360 && room->width() + side->width() <= pane->width(), qPrintable(at));
+            else
+                QVERIFY2(side->width() == pane->width(), qPrintable(at));
+        }
+        info->close();
+        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
+    }
 };
 
 QTEST_MAIN(TestMessageListView)

@@ -234,7 +234,15 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), expected == u"ok" ? 1 : 0);
         if (!cards.isEmpty()) {
             QCOMPARE(cards.at(0).toObject().value(u"sender_id"_s).toString(), seed::kAdminId);
-            QCOMPARE(cards.at(0).toObject().value(u"metadata"_s).toObject().value(u"assignee_id"_s).toString(), member);
+            const QJsonObject meta = cards.at(0).toObject().value(u"metadata"_s).toObject();
+            QCOMPARE(meta.value(u"assignee_id"_s).toString(), member);
+            // The card carries what its due chip and deadline bar need, and the code and description.
+            const QJsonObject task = asService(u"/rest/v1/tasks?id=eq."_s + taskId(2)).at(0).toObject();
+            const auto instant = [](const QJsonValue &v) { return QDateTime::fromString(v.toString(), Qt::ISODateWithMs); };
+            QVERIFY(instant(task.value(u"due_date"_s)).isValid());
+            QCOMPARE(instant(meta.value(u"due_date"_s)), instant(task.value(u"due_date"_s)));
+            QCOMPARE(meta.value(u"code"_s).toString(), u"NV-002"_s);
+            QCOMPARE(meta.value(u"desc_preview"_s).toString(), u"Tổng hợp số liệu doanh thu quý I.\n\nGửi bản nháp trước thứ Sáu."_s);
         }
     }
 

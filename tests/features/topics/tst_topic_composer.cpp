@@ -146,7 +146,10 @@ private Q_SLOTS:
         const int times = 1024 * 1024 / int(unit.size());
         QCOMPARE(topics::styledMarkdownHtml(unit.repeated(times)), topics::styledMarkdownHtml(unit).repeated(times));
         QCOMPARE(topics::styledMarkdownHtml(u"a **b** <c>\n"_s),
-                 u"a <span style=\"color:#8c9e9e9e\">**</span><b>b</b><span style=\"color:#8c9e9e9e\">**</span> &lt;c&gt;<br>"_s);
+                 u"a <b>b</b> &lt;c&gt;<br>"_s);
+        // A read-only formatted comment shows no markers, faded or not.
+        QCOMPARE(topics::styledMarkdownHtml(u"<span style=\"font-size: 20px;\">to</span> ~~s~~"_s),
+                 u"<span style=\"font-size:20px\">to</span> <s>s</s>"_s);
     }
 
     void candidates_data()

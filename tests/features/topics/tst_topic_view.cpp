@@ -261,6 +261,42 @@ private Q_SLOTS:
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows();
     }
+
+    // The card's "Bình luận" makes the post the room composer's target and leaves the thread closed;
+    // opening the post's thread ends that target, so closing the thread leaves the room's composer
+    // writing to the room.
+    void commentTargetLeavesWithTheThread()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(groupByIdProvider(kGroup))->has_value(), 15000);
+        w->resize(1280, 900);
+        container.read(selectedChatProvider)->select(kGroup);
+        QTRY_VERIFY_WITH_TIMEOUT(postCard(w), 10000);
+        QTest::qWait(300); // the split view settles its widths first
+        const auto replyBar = [&] { return find(w, "replyBar"); };
+
+        QQuickItem *comment = test::findItem(postCard(w), u"postCommentButton"_s);
+        QVERIFY(comment);
+        click(w, comment);
+        QTRY_VERIFY(test::isShown(replyBar()));
+        QVERIFY(texts(replyBar()).join(u" "_s).contains(u"Bình luận về chủ đề của"_s));
+        QTest::qWait(100);
+        QVERIFY(!container.read(topicDetailProvider)->isOpen());
+
+        click(w, postCard(w));
+        QTRY_VERIFY(container.read(topicDetailProvider)->isOpen());
+        QTRY_VERIFY(!test::isShown(replyBar()));
+        click(w, find(w, "topicBackButton"));
+        QTRY_VERIFY(!container.read(topicDetailProvider)->isOpen());
+        QVERIFY(!test::isShown(replyBar()));
+
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
+        shutdownSecondaryWindows();
+    }
 };
 
 QTEST_MAIN(TestTopicView)

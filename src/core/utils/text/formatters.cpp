@@ -35,11 +35,20 @@ QString weekdayVi(const QDate &date)
     return dow >= 1 && dow <= 7 ? names[size_t(dow - 1)] : QString();
 }
 
-// "<[^>]*>" -> " ", runs of white space -> " ", trimmed.
+// Punctuation that closes what comes before it: a tag just before it leaves no space
+// ("<b>Ghi chú</b>: …" reads "Ghi chú: …").
+bool closesText(QChar c)
+{
+    static const QString marks = QStringLiteral(".,:;!?)]}%…");
+    return marks.contains(c);
+}
+
+// "<[^>]*>" -> " " (none before closing punctuation), runs of white space -> " ", trimmed.
 QString stripHtml(const QString &html)
 {
     QString out;
     out.reserve(html.size());
+    bool tagSpace = false; // a tag was passed since the last character of text
     qsizetype i = 0;
     // The first ">" after the last "<" looked at (-1: none left, -2: not looked up yet), looked up again
     // only once i has passed it: many "<" without a ">" are read once, not once per "<".
@@ -49,7 +58,7 @@ QString stripHtml(const QString &html)
             if (gt == -2 || (gt >= 0 && gt <= i))
                 gt = html.indexOf(u'>', i + 1);
             if (gt >= 0) {
-                out += u' ';
+                tagSpace = true;
                 // A script or style is code, not text: dropped to its end tag (or the end).
                 const QStringView tag = QStringView(html).mid(i + 1, gt - i - 1).trimmed();
                 for (const QLatin1StringView code : {QLatin1StringView("script"), QLatin1StringView("style")}) {
@@ -66,6 +75,9 @@ QString stripHtml(const QString &html)
                 continue;
             }
         }
+        if (tagSpace && !closesText(html[i]))
+            out += u' ';
+        tagSpace = false;
         out += html[i];
         ++i;
     }

@@ -78,8 +78,10 @@ Item {
 
         Text {
             id: nameLine
+            objectName: "bubbleSenderName"
+            // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).
             visible: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown
-                     && !box.bareMedia
+                     && !box.media
             x: 10
             width: parent.width - 20
             topPadding: 6

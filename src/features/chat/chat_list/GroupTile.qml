@@ -258,29 +258,25 @@ FocusScope {
             menu = menuComponent.createObject(tile, { host: tile })
         return menu
     }
+    // The message menu's look: the same rounded surface and rows, and the release of the click that
+    // opened it picks nothing.
     Component {
         id: menuComponent
-        Menu {
-            id: rowMenu
+        ActionMenu {
+            id: groupMenu
             required property GroupTile host
             objectName: "groupMenu"
             width: 200
-            MenuItem {
-                text: rowMenu.host.group.pinned ? "Bỏ ghim" : "Ghim lên đầu"
-                onTriggered: rowMenu.host.act("pin")
+            entries: {
+                const host = groupMenu.host
+                const out = [{ id: "pin", label: host.group.pinned ? "Bỏ ghim" : "Ghim lên đầu", icon: "pin", danger: false }]
+                if (!host.rowInfo.muteDisabled)
+                    out.push({ id: "mute", label: host.rowInfo.muted ? "Bật thông báo" : "Tắt thông báo", icon: "bell", danger: false })
+                if (host.rowInfo.canTag)
+                    out.push({ id: "tag", label: "Gắn tag", icon: "tag", danger: false })
+                return out
             }
-            MenuItem {
-                visible: !rowMenu.host.rowInfo.muteDisabled
-                height: visible ? implicitHeight : 0
-                text: rowMenu.host.rowInfo.muted ? "Bật thông báo" : "Tắt thông báo"
-                onTriggered: rowMenu.host.act("mute")
-            }
-            MenuItem {
-                visible: rowMenu.host.rowInfo.canTag
-                height: visible ? implicitHeight : 0
-                text: "Gắn tag"
-                onTriggered: rowMenu.host.act("tag")
-            }
+            onChosen: (id) => groupMenu.host.act(id)
         }
     }
 

@@ -102,7 +102,8 @@ Column {
                     color: AppTheme.alpha(ChatColors.accent, 0.75)
                 }
             }
-            TapHandler { onTapped: section.commentRequested() }
+            // Takes the press for itself: the card's own tap (which opens the thread) does not follow.
+            TapHandler { gesturePolicy: TapHandler.WithinBounds; onTapped: section.commentRequested() }
             FocusableArea { anchors.fill: parent; name: "Bình luận"; radius: 4; onActivated: section.commentRequested() }
         }
     }

@@ -101,6 +101,7 @@ Rectangle {
 
     // A post's thread: beside the chat in the wide pane, else pushed over it.
     function openTopic(message) {
+        roomState.topicOpened(message.id)
         if (roomState.embedded) {
             if (infoWatch.value)
                 infoWatch.value.close()

@@ -289,6 +289,12 @@ void ChatRoomController::clearReplyTo()
     Q_EMIT flagsChanged();
 }
 
+void ChatRoomController::topicOpened(const QString &postId)
+{
+    if (m_replyTo && m_replyTo->id() == postId)
+        clearReplyTo();
+}
+
 void ChatRoomController::clearEditing()
 {
     if (!m_editing)

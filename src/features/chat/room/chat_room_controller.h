@@ -115,6 +115,8 @@ public:
     // Ends one target and leaves the other (an edit saved while replying keeps the reply for later).
     Q_INVOKABLE void clearReplyTo();
     Q_INVOKABLE void clearEditing();
+    // A post's thread opened: its comments are written there, so a room comment on that post ends.
+    Q_INVOKABLE void topicOpened(const QString &postId);
 
     MessagesNotifier *messages() const { return m_messages; }
     ProviderContainer *container() const { return m_container; }

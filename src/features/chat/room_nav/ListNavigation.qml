@@ -17,9 +17,19 @@ Item {
     readonly property real startY: list.originY - list.topMargin
     readonly property real endY: Math.max(startY, list.originY + list.contentHeight + list.bottomMargin - list.height)
 
-    // An empty list is at its newest end, whatever extent it reports before it is laid out.
+    // An empty list is at its newest end, whatever extent it reports before it is laid out. While the
+    // newest row of a list running upwards is built, the way to the end is measured from it: the list's
+    // extent is an estimate while rows above are not built, and pictures and cards change it late.
+    function fromNewest() {
+        if (list.count === 0)
+            return 0
+        const newest = list.room.reverseList ? list.itemAtIndex(0) : null
+        if (newest)
+            return Math.max(0, newest.y + newest.height + list.bottomMargin - list.height - list.contentY)
+        return Math.max(0, endY - list.contentY)
+    }
     function report() {
-        nav.onScroll(list.count > 0 ? Math.max(0, endY - list.contentY) : 0, Math.max(0, list.contentY - startY))
+        nav.onScroll(fromNewest(), Math.max(0, list.contentY - startY))
     }
 
     function toNewest(animated) {
@@ -112,6 +122,8 @@ Item {
         target: binding.list
         function onContentYChanged() { binding.report() }
         function onContentHeightChanged() { binding.report() }
+        function onOriginYChanged() { binding.report() }
+        function onBottomMarginChanged() { binding.report() }
         function onHeightChanged() { binding.report() }
         // The reader's own scrolling takes over from the glide.
         function onMovementStarted() { glide.stop() }

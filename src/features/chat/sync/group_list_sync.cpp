@@ -56,7 +56,29 @@ GroupListSync::~GroupListSync()
 void GroupListSync::start()
 {
     subscribe();
+    if (m_ref.container()) {
+        QPointer<GroupListSync> self(this);
+        m_ref.listen<AsyncValue<QList<Profile>>>(allProfilesProvider, [self](const auto &people) {
+            if (self && people && people->hasValue())
+                self->onPeopleLoaded(people->value());
+        }, true);
+    }
     refresh();
+}
+
+// The server names a direct chat after its peer and the last message after its sender: when the people
+// come back with another name or picture for someone, the list is read again. The first list of people
+// is only remembered (the list's own load names everybody as they are).
+void GroupListSync::onPeopleLoaded(const QList<Profile> &people)
+{
+    QHash<QString, QString> shown;
+    shown.reserve(people.size());
+    for (const Profile &p : people)
+        shown.insert(p.id(), p.displayName() + QChar(u'\n') + p.avatarUrl().value_or(QString()));
+    const bool changed = m_peopleShown && *m_peopleShown != shown;
+    m_peopleShown = std::move(shown);
+    if (changed && !m_disposed)
+        refresh();
 }
 
 void GroupListSync::dispose()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/profile.h"
 #include "providers/app_visibility.h"
 #include "services/backend/catch_up_retry.h"
 #include "state/provider.h"
@@ -81,6 +82,7 @@ private:
     void onMemberChange(const supabase::PostgresChangePayload &payload);
     void onReadSynced(const QJsonObject &message);
     void onRejoined();
+    void onPeopleLoaded(const QList<Profile> &people);
     void catchUpAfterRejoin();
     void catchUpMemberRows();
     bool applyIncomingMessage(const QJsonObject &row, bool again = false);
@@ -116,6 +118,8 @@ private:
     // Display names by profile id, rebuilt when the profiles list is republished.
     mutable std::shared_ptr<const void> m_profilesSeen;
     mutable QHash<QString, QString> m_profileNames;
+    // Each person's name and picture as the last loaded list of people gave them; none before it.
+    std::optional<QHash<QString, QString>> m_peopleShown;
 };
 
 } // namespace kv

@@ -18,7 +18,10 @@ Canvas {
         const inset = 0.7
         const w = width - 2 * inset
         const h = height - 2 * inset
-        const r = Math.min(radius, w / 2, h / 2)
+        // A canvas narrower or lower than the stroke has no outline to draw.
+        if (w <= 0 || h <= 0)
+            return
+        const r = Math.max(0, Math.min(radius, w / 2, h / 2))
         ctx.beginPath()
         ctx.moveTo(inset + r, inset)
         ctx.lineTo(inset + w - r, inset)

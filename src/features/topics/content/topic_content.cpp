@@ -130,7 +130,7 @@ QStringView styleTag(const StyleRange &r, bool open, QStringView &digits, char16
     case StyleRange::Underline: return open ? u"<u>" : u"</u>";
     case StyleRange::Italic: return open ? u"<i>" : u"</i>";
     case StyleRange::Strike: return open ? u"<s>" : u"</s>";
-    case StyleRange::Marker: return open ? u"<span style=\"color:#8c9e9e9e\">" : u"</span>";
+    case StyleRange::Marker: return {}; // markers are left out of the drawing
     case StyleRange::FontSize: {
         if (!open)
             return u"</span>";
@@ -174,7 +174,7 @@ std::vector<int> orderedBy(const QList<StyleRange> &ranges, int StyleRange::*key
 
 // Walks the text piece by piece, the pieces cut at every start and end of a range, and hands each
 // piece of output to `put`: the tags of the ranges covering the piece opened in list order, the
-// piece escaped (line breaks as <br>), then the tags closed in reverse.
+// piece escaped (line breaks as <br>), then the tags closed in reverse; a marker's piece is left out.
 template<typename Put>
 void renderStyled(const QString &markdown, const QList<StyleRange> &ranges, const std::vector<int> &byStartOrder,
                   const std::vector<int> &byEndOrder, Put &&put)
@@ -207,6 +207,12 @@ void renderStyled(const QString &markdown, const QList<StyleRange> &ranges, cons
             e = std::min<qsizetype>(e, ranges[byStart(nextStart)].start);
         if (nextEnd < count)
             e = std::min<qsizetype>(e, ranges[byEnd(nextEnd)].end);
+        // The markers themselves ("**", the tags of a size span) are not drawn: the text reads as
+        // formatted, as a sent message does.
+        if (std::any_of(covering.begin(), covering.end(), [&](int k) { return ranges[k].style == StyleRange::Marker; })) {
+            s = e;
+            continue;
+        }
         for (const int k : covering) {
             put(styleTag(ranges[k], true, digits, buffer));
             if (!digits.isEmpty()) {

@@ -42,7 +42,7 @@ QString fileKindWord(const QString &contentType);
 // Whether a file card's URL may be opened: only web addresses, never local files or other schemes.
 bool isOpenableFileUrl(const QString &url);
 
-// A Markdown text as styled rich text for display: every character escaped, the markers dimmed and
+// A Markdown text as styled rich text for display: every character escaped, the markers left out and
 // the marked stretches bold, underlined, italic, struck through or at their pixel size. Nothing from
 // the text can become a tag, a link or an image.
 QString styledMarkdownHtml(const QString &markdown);

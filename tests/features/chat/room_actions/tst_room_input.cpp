@@ -339,7 +339,10 @@ private Q_SLOTS:
         QCOMPARE(sceneRect(duc).top(), ducY);
         QQuickItem *tint = test::findItem(hoa, u"rowTint"_s);
         QTRY_VERIFY(tint->property("color").value<QColor>().alphaF() >= 0.2);
-        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, duc->mapToScene(QPointF(4, duc->height() / 2)).toPoint());
+        // On the message's text too (the text takes plain presses for its own selection).
+        QQuickItem *ducText = test::findItem(duc, u"messageText"_s);
+        QVERIFY(test::isShown(ducText));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, ducText->mapToScene(QPointF(ducText->width() / 2, ducText->height() / 2)).toPoint());
         QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
         test::saveArtifact(w->grabWindow(), u"room_selection_clear.png"_s);
         QTest::keyClick(w, Qt::Key_Escape);
@@ -375,6 +378,10 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::RightButton, {}, centre(tile));
         QObject *menu = nullptr;
         QTRY_VERIFY((menu = tile->findChild<QObject *>(u"groupMenu"_s)) && menu->property("opened").toBool());
+        // Drawn as the message menu is, with its rows.
+        QCOMPARE(menu->objectName(), u"groupMenu"_s);
+        QVERIFY(menu->inherits("QQuickMenu"));
+        QTRY_VERIFY(shown(w, u"action_pin"_s));
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
