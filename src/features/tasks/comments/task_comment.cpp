@@ -92,10 +92,9 @@ QString valueText(const QJsonValue &v)
     case QJsonValue::Bool:
         return v.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
+        if (const std::optional<qint64> whole = json::optWholeInt(v))
+            return QString::number(*whole);
+        return QString::number(v.toDouble(), 'g', 17);
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
