@@ -4,7 +4,7 @@
 #include "rpc_procedures.h"
 
 #include "iso_time.h"
-#include "models/json_fields.h"
+#include "models/json_whole_number.h"
 #include "table_store.h"
 #include "text_bounds.h"
 

@@ -30,9 +30,7 @@ inline bool flag(const QJsonValue &v, bool fallback = false)
     return v.isBool() ? v.toBool() : fallback;
 }
 
-// The one checked conversion of a JSON number to a 64-bit integer: any finite number within the
-// integer's range, truncated toward zero; none for anything else, 1e300 included (converting a double
-// outside the range is undefined behaviour), so an out-of-range number reads like a mistyped field.
+// Any finite JSON number truncated toward zero; none for anything else.
 inline std::optional<qint64> optInt(const QJsonValue &v)
 {
     if (!v.isDouble())
@@ -41,15 +39,6 @@ inline std::optional<qint64> optInt(const QJsonValue &v)
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
         return std::nullopt;
     return static_cast<qint64>(std::trunc(d));
-}
-
-// As `optInt`, for a field that must hold a whole number: a fraction gives none too.
-inline std::optional<qint64> optWholeInt(const QJsonValue &v)
-{
-    const std::optional<qint64> i = optInt(v);
-    if (!i || double(*i) != v.toDouble())
-        return std::nullopt;
-    return i;
 }
 
 inline std::optional<QJsonObject> optObject(const QJsonValue &v)

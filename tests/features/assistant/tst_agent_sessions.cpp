@@ -230,31 +230,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("markdown");
-        const auto links = [](int count) { return u"https://e.example "_s.repeated(count); };
+        const auto links = [](int count) { return u"https://e.example "_qs.repeated(count); };
         QTest::newRow("400 links in a paragraph") << links(400) << true;
-        QTest::newRow("401 links in a paragraph") << links(401) + u"<b>"_s << false;
-        QTest::newRow("401 links in two paragraphs") << links(200) + u"\n\n"_s + links(201) << true;
-        QTest::newRow("a fence does not count") << u"```\n"_s + links(401) + u"\n```\nhttps://e.example"_s << true;
-        QTest::newRow("401 www links") << u"www.e.vn "_s.repeated(401) << false;
-        QTest::newRow("401 e-mails") << u"a@e.vn "_s.repeated(401) << false;
-        QTest::newRow("1 MB of links") << u"https://e.example\n"_s.repeated(1 << 16) << false;
-        QTest::newRow("1 MB of brackets") << u"[["_s.repeated(1 << 19) << false;
-        QTest::newRow("quotes 32 deep") << u"> "_s.repeated(32) + u"q"_s << true;
-        QTest::newRow("quotes 33 deep") << u"> "_s.repeated(33) + u"q"_s << false;
-        QTest::newRow("1 MB of nested quotes") << u"> "_s.repeated(1 << 19) << false;
-        QTest::newRow("lists 33 deep") << u"- "_s.repeated(33) + u"q"_s << false;
+        QTest::newRow("401 links in a paragraph") << links(401) + u"<b>"_qs << false;
+        QTest::newRow("401 links in two paragraphs") << links(200) + u"\n\n"_qs + links(201) << true;
+        QTest::newRow("a fence does not count") << u"```\n"_qs + links(401) + u"\n```\nhttps://e.example"_qs << true;
+        QTest::newRow("401 www links") << u"www.e.vn "_qs.repeated(401) << false;
+        QTest::newRow("401 e-mails") << u"a@e.vn "_qs.repeated(401) << false;
+        QTest::newRow("1 MB of links") << u"https://e.example\n"_qs.repeated(1 << 16) << false;
+        QTest::newRow("1 MB of brackets") << u"[["_qs.repeated(1 << 19) << false;
+        QTest::newRow("quotes 32 deep") << u"> "_qs.repeated(32) + u"q"_qs << true;
+        QTest::newRow("quotes 33 deep") << u"> "_qs.repeated(33) + u"q"_qs << false;
+        QTest::newRow("1 MB of nested quotes") << u"> "_qs.repeated(1 << 19) << false;
+        QTest::newRow("lists 33 deep") << u"- "_qs.repeated(33) + u"q"_qs << false;
     }
     void markdownBounds()
     {
         QFETCH(QString, text);
         QFETCH(bool, markdown);
         const QString html = agentMarkdownHtml(text, false);
-        QCOMPARE(!html.contains(u"white-space:pre-wrap"_s), markdown);
+        QCOMPARE(!html.contains(u"white-space:pre-wrap"_qs), markdown);
         if (!markdown) {
-            QVERIFY(!html.contains(u"<a "_s) && !html.contains(u"<b>"_s));
+            QVERIFY(!html.contains(u"<a "_qs) && !html.contains(u"<b>"_qs));
             QVERIFY(html.contains(text.left(64).toHtmlEscaped()));
-        } else if (text.contains(u"https"_s)) {
-            QVERIFY(html.contains(u"<a href=\"https://e.example\""_s));
+        } else if (text.contains(u"https"_qs)) {
+            QVERIFY(html.contains(u"<a href=\"https://e.example\""_qs));
         }
     }
 

@@ -1,6 +1,6 @@
 #include "features/calls/window/call_window_snapshot.h"
 
-#include "models/json_fields.h"
+#include "models/json_whole_number.h"
 #include "models/wire_time.h"
 
 #include <QJsonArray>

@@ -3,6 +3,7 @@
 #include "utils/mime_types.h"
 
 #include "models/json_fields.h"
+#include "models/json_whole_number.h"
 #include "models/wire_time.h"
 #include "utils/clock.h"
 
