@@ -173,17 +173,18 @@ void BM_AgentMarkdownNestedQuotes(benchmark::State &state)
     run(state, repeated(u"> "_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
 }
 
-// Links and brackets just under the bound in every paragraph: the library's worst within it.
+// The largest text still rendered as Markdown (256 KiB, whatever the argument), links and brackets
+// at the bound in every paragraph: the library's worst within the bounds.
 void BM_AgentMarkdownParagraphsAtTheBound(benchmark::State &state)
 {
-    run(state, repeated(u"[a "_s.repeated(200) + u"https://a.vn "_s.repeated(200) + u"\n\n"_s, state.range(0)),
+    run(state, repeated(u"[a "_s.repeated(125) + u"https://a.vn "_s.repeated(125) + u"\n\n"_s, std::min<qsizetype>(state.range(0), 256)),
         [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
 }
 
-// Short lines of list items, quotes and breaks.
+// Short lines of list items, quotes and breaks, 256 KiB at most (past it the text is plain).
 void BM_AgentMarkdownLineShapes(benchmark::State &state)
 {
-    run(state, repeated(u"- a\n> b\n1. c\n\n"_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+    run(state, repeated(u"- a\n> b\n1. c\n\n"_s, std::min<qsizetype>(state.range(0), 256)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QSet>
 
+#include <vector>
+
 namespace kv {
 
 namespace {
@@ -49,7 +51,7 @@ public:
     explicit ReferenceRemover(qsizetype size)
     {
         m_text.reserve(size);
-        m_marks.reserve(size);
+        m_marks.reserve(size_t(size));
     }
 
     // Adds one character; returns the URL of the reference that it closes, if any.
@@ -60,13 +62,13 @@ public:
                 return url;
         }
         const qsizetype k = m_text.size();
-        const Mark before = k > 0 ? m_marks.last() : Mark{};
+        const Mark before = k > 0 ? m_marks.back() : Mark{};
         Mark mark;
         // The leftmost "![" with no "]" or line feed after it.
         if (c != QLatin1Char(']') && c != QLatin1Char('\n')) {
             mark.altStart = before.altStart;
-            if (mark.altStart < 0 && c == QLatin1Char('[') && k > 0 && m_text[k - 1] == QLatin1Char('!'))
-                mark.altStart = k - 1;
+            if (mark.altStart < 0 && c == QLatin1Char('[') && k > 0 && std::as_const(m_text)[k - 1] == QLatin1Char('!'))
+                mark.altStart = qint32(k - 1);
         }
         // Where the text stands in "(" blanks URL blanks.
         mark.open = before.open;
@@ -74,23 +76,23 @@ public:
         mark.urlEnd = before.urlEnd;
         mark.phase = before.phase;
         if (c == QLatin1Char('(')) {
-            mark.open = k;
+            mark.open = qint32(k);
             mark.phase = Phase::Lead;
         } else if (c == QLatin1Char(')')) {
             mark.phase = Phase::None;
         } else if (isBlank(c)) {
             if (mark.phase == Phase::Url) {
-                mark.urlEnd = k;
+                mark.urlEnd = qint32(k);
                 mark.phase = Phase::Trail;
             }
         } else if (mark.phase == Phase::Lead) {
-            mark.urlStart = k;
+            mark.urlStart = qint32(k);
             mark.phase = Phase::Url;
         } else if (mark.phase == Phase::Trail) {
             mark.phase = Phase::None;
         }
         m_text.append(c);
-        m_marks.append(mark);
+        m_marks.push_back(mark);
         return std::nullopt;
     }
 
@@ -98,38 +100,39 @@ public:
 
 private:
     enum class Phase : quint8 { None, Lead, Url, Trail };
+    // Positions in 32 bits: a mark per character, kept small (descriptions are far below 2^31).
     struct Mark
     {
-        qsizetype altStart = -1;
-        qsizetype open = -1;
-        qsizetype urlStart = -1;
-        qsizetype urlEnd = -1;
+        qint32 altStart = -1;
+        qint32 open = -1;
+        qint32 urlStart = -1;
+        qint32 urlEnd = -1;
         Phase phase = Phase::None;
     };
 
     // When the text ends with "![alt](url" and optional blanks, takes the reference off and gives its URL.
     std::optional<QString> closeReference()
     {
-        if (m_marks.isEmpty())
+        if (m_marks.empty())
             return std::nullopt;
-        const Mark &last = m_marks.last();
+        const Mark &last = m_marks.back();
         if (last.phase != Phase::Url && last.phase != Phase::Trail)
             return std::nullopt;
         const qsizetype open = last.open;
-        if (open < 3 || m_text[open - 1] != QLatin1Char(']'))
+        if (open < 3 || std::as_const(m_text)[open - 1] != QLatin1Char(']'))
             return std::nullopt;
-        const qsizetype start = m_marks[open - 2].altStart;
+        const qsizetype start = m_marks[size_t(open - 2)].altStart;
         if (start < 0)
             return std::nullopt;
         const qsizetype urlEnd = last.phase == Phase::Url ? m_text.size() : last.urlEnd;
         QString url = m_text.mid(last.urlStart, urlEnd - last.urlStart);
         m_text.truncate(start);
-        m_marks.resize(start);
+        m_marks.resize(size_t(start));
         return url;
     }
 
     QString m_text;
-    QList<Mark> m_marks;
+    std::vector<Mark> m_marks;
 };
 
 } // namespace

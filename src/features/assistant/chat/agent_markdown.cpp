@@ -27,16 +27,20 @@ bool isBlank(const QString &line)
 }
 
 // The Markdown library's time grows with the square of the web links and brackets within one
-// paragraph and of the nesting of one line's quotes and lists. Beyond these bounds a text is shown as
-// plain text; replies as people write them stay far below them.
-constexpr int kMaxLinkMarksPerBlock = 400;
+// paragraph and of the nesting of one line's quotes and lists, and is some 130 ms a megabyte of short
+// blocks. Beyond these bounds a text is shown as plain text; replies as people write them stay far
+// below them.
+constexpr int kMaxLinkMarksPerBlock = 250;
 constexpr int kMaxLineNesting = 32;
+constexpr qsizetype kMaxMarkdownSize = 256 * 1024;
 
 // Whether the text keeps within the bounds above, in one pass. Blocks are the runs of lines between
 // blank lines (a superset of the library's paragraphs); fenced code is not counted.
 bool withinMarkdownBounds(QStringView text)
 {
     const qsizetype n = text.size();
+    if (n > kMaxMarkdownSize)
+        return false;
     int marks = 0;
     bool inFence = false;
     qsizetype i = 0;
