@@ -1,6 +1,7 @@
 // Functions that read text from other people, on hostile inputs built to make a scan start over at
 // every step: each must stay linear (or n log n) in the length. The argument is the input's size in
 // KiB of characters (100 and 1024).
+#include "features/assistant/chat/agent_markdown.h"
 #include "features/channel_stats/ads/ads_extract.h"
 #include "features/chat/bubbles/html_sanitizer.h"
 #include "features/chat/polls/poll_option_pairing.h"
@@ -8,6 +9,7 @@
 #include "features/topics/content/topic_content.h"
 #include "postgrest_filter_grammar.h"
 #include "utils/text/formatters.h"
+#include "utils/text/task_description.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +129,64 @@ void BM_BackendSelect(benchmark::State &state)
     });
 }
 
+// Distinct picture links: each used to be looked for in the list of the links before it.
+void BM_TaskDescriptionDistinctPictures(benchmark::State &state)
+{
+    QString s;
+    const qsizetype size = state.range(0) * 1024;
+    s.reserve(size + 32);
+    for (int i = 0; s.size() < size; ++i)
+        s += u"![](u"_s + QString::number(i) + u")\n"_s;
+    run(state, s, [](const QString &t) { return parseTaskDescription(t).imageUrls.size(); });
+}
+
+// References whose pieces meet only once the one between them is taken out.
+void BM_TaskDescriptionNestedReferences(benchmark::State &state)
+{
+    run(state, repeated(u"!"_s, state.range(0) / 2) + repeated(u"[](a)"_s, state.range(0) / 2),
+        [](const QString &t) { return parseTaskDescription(t).imageUrls.size(); });
+}
+
+// The assistant's Markdown: the library slows down with the square of the links in one paragraph.
+void BM_AgentMarkdownWebLinks(benchmark::State &state)
+{
+    run(state, repeated(u"https://a.vn "_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+void BM_AgentMarkdownWwwLinks(benchmark::State &state)
+{
+    run(state, repeated(u"www.a.vn "_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+void BM_AgentMarkdownEmails(benchmark::State &state)
+{
+    run(state, repeated(u"a@b.vn "_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+void BM_AgentMarkdownBrackets(benchmark::State &state)
+{
+    run(state, repeated(u"[["_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+void BM_AgentMarkdownNestedQuotes(benchmark::State &state)
+{
+    run(state, repeated(u"> "_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+// The largest text still rendered as Markdown (256 KiB, whatever the argument), links and brackets
+// at the bound in every paragraph: the library's worst within the bounds.
+void BM_AgentMarkdownParagraphsAtTheBound(benchmark::State &state)
+{
+    run(state, repeated(u"[a "_s.repeated(125) + u"https://a.vn "_s.repeated(125) + u"\n\n"_s, std::min<qsizetype>(state.range(0), 256)),
+        [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+// Short lines of list items, quotes and breaks, 256 KiB at most (past it the text is plain).
+void BM_AgentMarkdownLineShapes(benchmark::State &state)
+{
+    run(state, repeated(u"- a\n> b\n1. c\n\n"_s, std::min<qsizetype>(state.range(0), 256)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
 } // namespace
 
 #define KV_SIZES ->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)
@@ -143,5 +203,14 @@ BENCHMARK(BM_AdsIdsLinesWithoutIds) KV_SIZES;
 BENCHMARK(BM_PollOptionPairing) KV_SIZES;
 BENCHMARK(BM_BackendJsonPath) KV_SIZES;
 BENCHMARK(BM_BackendSelect) KV_SIZES;
+BENCHMARK(BM_TaskDescriptionDistinctPictures) KV_SIZES;
+BENCHMARK(BM_TaskDescriptionNestedReferences) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownWebLinks) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownWwwLinks) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownEmails) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownBrackets) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownNestedQuotes) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownParagraphsAtTheBound) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownLineShapes) KV_SIZES;
 
 BENCHMARK_MAIN();

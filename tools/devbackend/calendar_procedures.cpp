@@ -4,6 +4,7 @@
 #include "rpc_procedures.h"
 
 #include "iso_time.h"
+#include "models/json_whole_number.h"
 #include "table_store.h"
 #include "text_bounds.h"
 
@@ -51,8 +52,8 @@ QString readEventFields(RpcContext &ctx, const QJsonObject &args, QJsonObject &r
     if (!QStringList{s("none"), s("daily"), s("weekly"), s("monthly"), s("yearly")}.contains(freq))
         return s("bad_freq");
     const QJsonValue interval = args.value(s("p_repeat_interval"));
-    const double i = interval.isDouble() ? interval.toDouble() : 0;
-    if (i != double(qint64(i)) || i < 1 || i > 365)
+    const qint64 i = json::optWholeInt(interval).value_or(0);
+    if (i < 1 || i > 365)
         return s("bad_interval");
     const QJsonValue untilText = args.value(s("p_repeat_until"));
     std::optional<qint64> until;
@@ -89,7 +90,7 @@ QString readEventFields(RpcContext &ctx, const QJsonObject &args, QJsonObject &r
                       {s("all_day"), allDay},
                       {s("member_ids"), members},
                       {s("repeat_freq"), freq},
-                      {s("repeat_interval"), qint64(i)},
+                      {s("repeat_interval"), i},
                       {s("repeat_until"), until ? QJsonValue(formatTimestamp(*until)) : QJsonValue()},
                       {s("category"), category},
                       {s("updated_at"), nowTimestamp()}};

@@ -4,6 +4,7 @@
 #include "canned_http_server.h"
 
 #include "features/assistant/client/agent_channel_service.h"
+#include "features/assistant/client/agent_events.h"
 #include "features/assistant/runtime/local_agent_bridge.h"
 
 #include <QJsonDocument>
@@ -117,6 +118,30 @@ private Q_SLOTS:
         probe.close();
         const AgentChannelService client(QStringLiteral("http://127.0.0.1:") + QString::number(port), QStringLiteral("t"));
         QCOMPARE(*awaitTask(client.check()), false);
+    }
+
+    // Numbers beyond the integer range: a seq reads as 0, a context count drops the event as a wrong type
+    // would.
+    void eventNumbersOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("seq");
+        QTest::newRow("huge seq") << QByteArray(R"({"type":"reply","text":"x","seq":1e300})") << true << qint64(0);
+        QTest::newRow("huge negative seq") << QByteArray(R"({"type":"permission","seq":-1e300})") << true << qint64(0);
+        QTest::newRow("seq in range") << QByteArray(R"({"type":"reply","seq":9.1e18})") << true << qint64(9100000000000000000);
+        QTest::newRow("huge ctxUsed") << QByteArray(R"({"type":"reply","ctxUsed":1e300})") << false << qint64(0);
+        QTest::newRow("huge ctxWindow") << QByteArray(R"({"type":"reply","ctxWindow":-1e19})") << false << qint64(0);
+    }
+    void eventNumbersOutOfRange()
+    {
+        QFETCH(QByteArray, event);
+        QFETCH(bool, kept);
+        QFETCH(qint64, seq);
+        const std::optional<AgentEvent> e = parseAgentEvent(event);
+        QCOMPARE(e.has_value(), kept);
+        if (e)
+            QCOMPARE(seqOf(*e), seq);
     }
 
     void assemblesEvents()

@@ -224,6 +224,41 @@ private Q_SLOTS:
         QVERIFY(!unsafe.contains(u"<script"_qs));
     }
 
+    // The Markdown library slows down with the square of the links or brackets in one paragraph and of
+    // one line's nesting: past the bounds the text is shown as plain text, whole and escaped.
+    void markdownBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("markdown");
+        const auto links = [](int count) { return u"https://e.example "_qs.repeated(count); };
+        QTest::newRow("250 links in a paragraph") << links(250) << true;
+        QTest::newRow("251 links in a paragraph") << links(251) + u"<b>"_qs << false;
+        QTest::newRow("251 links in two paragraphs") << links(125) + u"\n\n"_qs + links(126) << true;
+        QTest::newRow("a fence does not count") << u"```\n"_qs + links(251) + u"\n```\nhttps://e.example"_qs << true;
+        QTest::newRow("251 www links") << u"www.e.vn "_qs.repeated(251) << false;
+        QTest::newRow("251 e-mails") << u"a@e.vn "_qs.repeated(251) << false;
+        QTest::newRow("1 MB of links") << u"https://e.example\n"_qs.repeated(1 << 16) << false;
+        QTest::newRow("1 MB of brackets") << u"[["_qs.repeated(1 << 19) << false;
+        QTest::newRow("quotes 32 deep") << u"> "_qs.repeated(32) + u"q"_qs << true;
+        QTest::newRow("quotes 33 deep") << u"> "_qs.repeated(33) + u"q"_qs << false;
+        QTest::newRow("1 MB of nested quotes") << u"> "_qs.repeated(1 << 19) << false;
+        QTest::newRow("over 256 KiB of plain lines") << u"dòng\n"_qs.repeated(256 * 1024 / 5 + 1) << false;
+        QTest::newRow("lists 33 deep") << u"- "_qs.repeated(33) + u"q"_qs << false;
+    }
+    void markdownBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, markdown);
+        const QString html = agentMarkdownHtml(text, false);
+        QCOMPARE(!html.contains(u"white-space:pre-wrap"_qs), markdown);
+        if (!markdown) {
+            QVERIFY(!html.contains(u"<a "_qs) && !html.contains(u"<b>"_qs));
+            QVERIFY(html.contains(text.left(64).toHtmlEscaped()));
+        } else if (text.contains(u"https"_qs)) {
+            QVERIFY(html.contains(u"<a href=\"https://e.example\""_qs));
+        }
+    }
+
     void linksOpened_data()
     {
         QTest::addColumn<QString>("link");

@@ -124,6 +124,8 @@ private Q_SLOTS:
         QTest::newRow("unknown frequency") << an << create << with(ev, {{u"p_repeat_freq"_s, u"hourly"_s}}) << u"bad_freq"_s;
         QTest::newRow("interval 0") << an << create << with(ev, {{u"p_repeat_interval"_s, 0}}) << u"bad_interval"_s;
         QTest::newRow("interval 366") << an << create << with(ev, {{u"p_repeat_interval"_s, 366}}) << u"bad_interval"_s;
+        QTest::newRow("interval 1e300") << an << create << with(ev, {{u"p_repeat_interval"_s, 1e300}}) << u"bad_interval"_s;
+        QTest::newRow("interval 2.5") << an << create << with(ev, {{u"p_repeat_interval"_s, 2.5}}) << u"bad_interval"_s;
         QTest::newRow("until before start") << an << create
                                             << with(ev, {{u"p_repeat_freq"_s, u"daily"_s}, {u"p_repeat_until"_s, utc(todayAt(-3, 0))}})
                                             << u"bad_until"_s;

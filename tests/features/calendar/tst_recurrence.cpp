@@ -102,6 +102,13 @@ private Q_SLOTS:
         QTest::newRow("unknown frequency is a one-off")
             << at(2026, 3, 5, 9) << at(2026, 3, 5, 10) << u"hourly"_s << 1 << none << noSkips << at(2026, 3, 1)
             << at(2026, 3, 31) << QStringList{u"2026-03-05 09:00"_s};
+        // Intervals past the bound read as the bound, so the expansion's arithmetic stays in range.
+        QTest::newRow("yearly, interval 292471209")
+            << at(2026, 3, 5, 9) << at(2026, 3, 5, 10) << u"yearly"_s << 292471209 << none << noSkips << at(2026, 3, 1)
+            << at(2026, 12, 31) << QStringList{u"2026-03-05 09:00"_s};
+        QTest::newRow("daily, interval one billion, range after the start")
+            << at(2026, 3, 5, 9) << at(2026, 3, 5, 10) << u"daily"_s << 1000000000 << none << noSkips << at(2027, 3, 1)
+            << at(2027, 12, 31) << QStringList{};
         QTest::newRow("one-off after the range") << at(2026, 4, 1) << at(2026, 4, 1, 1) << u"none"_s << 1 << none << noSkips
                                                  << at(2026, 3, 1) << at(2026, 3, 31, 23, 59) << QStringList{};
     }
@@ -138,6 +145,31 @@ private Q_SLOTS:
         QCOMPARE(CalendarEvent::fromJson(row).value().occurrencesIn(march, {at(2026, 3, 6, 9).toMSecsSinceEpoch()}).size(), 2);
         row.insert(u"status"_s, u"cancelled"_s);
         QVERIFY(CalendarEvent::fromJson(row).value().occurrencesIn(march).isEmpty());
+    }
+
+    // The interval as the event reader keeps it: a mistyped one fails the row, a huge one is bounded.
+    void intervalRead_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("2") << QJsonValue(2) << 2;
+        QTest::newRow("2.9") << QJsonValue(2.9) << 2;
+        QTest::newRow("0 kept") << QJsonValue(0) << 0;
+        QTest::newRow("292471209") << QJsonValue(292471209) << EventRecurrence::kMaxInterval;
+        QTest::newRow("1e300") << QJsonValue(1e300) << EventRecurrence::kMaxInterval;
+        QTest::newRow("-1e300") << QJsonValue(-1e300) << -1000000000;
+        QTest::newRow("null") << QJsonValue() << 1;
+        QTest::newRow("text") << QJsonValue(u"2"_s) << -1;
+    }
+    void intervalRead()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(int, interval);
+        const Result<EventRecurrence> rule =
+            EventRecurrence::fromRow({{u"repeat_freq"_s, u"yearly"_s}, {u"repeat_interval"_s, value}});
+        QCOMPARE(rule.ok(), interval != -1);
+        if (rule.ok())
+            QCOMPARE(rule.value().interval(), interval);
     }
 
     // One call examines at most 500 candidates, however wide the range.

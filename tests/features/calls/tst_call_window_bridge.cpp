@@ -7,6 +7,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "windows/window_registry.h"
+#include "zone_guard.h"
 
 #include "../../core/supabase/await_task.h"
 
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace kv;
 using kv::test::awaitTask;
@@ -266,7 +269,7 @@ private Q_SLOTS:
         }
         QVERIFY(text.contains(u"\"myAvatarUrl\":null"_s));
         QVERIFY(text.contains(u"\"remoteCount\":2,"_s));
-        QVERIFY(text.contains(u"\"startedAt\":\"2025-03-05T09:00:01.250\""_s));
+        QVERIFY(QRegularExpression(u"\"startedAt\":\"2025-03-05T09:00:01\\.250[+-]\\d\\d:\\d\\d\""_s).match(text).hasMatch());
         QVERIFY(text.contains(u"{\"agoraUid\":9,\"name\":\"Bình\",\"avatarUrl\":null}"_s));
         QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object().size(), 26);
 
@@ -308,12 +311,63 @@ private Q_SLOTS:
             u"{\"callId\":\"c\",\"groupId\":\"g\",\"phase\":\"active\",\"remoteUids\":[1.9,-2.5],"
             "\"startedAt\":\"garbage\",\"remoteParticipants\":[{\"agoraUid\":4.7},{\"agoraUid\":5,\"name\":null}]}"_s);
         QVERIFY(s);
-        QCOMPARE(s->remoteUids, (QList<qint64>{1, -2}));
+        QCOMPARE(s->remoteUids, (QList<qint64>{1, 4294967294})); // the engine's 32-bit unsigned -2
         QVERIFY(!s->startedAt);
         QCOMPARE(s->remoteParticipants.size(), 2);
         QCOMPARE(s->remoteParticipants.at(0).agoraUid, 4);
         QCOMPARE(s->remoteParticipants.at(0).name, u"Thành viên"_s);
         QCOMPARE(s->remoteParticipants.at(1).name, u"Thành viên"_s);
+    }
+
+    // The start time names one moment, also in the hour that repeats when summer time ends (an old
+    // snapshot's text without offset still reads as local time).
+    void snapshotStartInTheRepeatedHour()
+    {
+        const kv::test::ZoneGuard zone("Europe/Berlin");
+        CallWindowSnapshot s = fullSnapshot();
+        for (const char *utc : {"2026-10-25T00:30:00.000Z", "2026-10-25T01:30:00.000Z"}) {
+            s.startedAt = QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODateWithMs).toLocalTime();
+            QCOMPARE(s.startedAt->time(), QTime(2, 30));
+            const std::optional<CallWindowSnapshot> back = CallWindowSnapshot::decode(s.encode());
+            QVERIFY(back && back->startedAt);
+            QCOMPARE(back->startedAt->toMSecsSinceEpoch(), s.startedAt->toMSecsSinceEpoch());
+        }
+        const std::optional<CallWindowSnapshot> old = CallWindowSnapshot::decode(
+            u"{\"callId\":\"c\",\"groupId\":\"g\",\"phase\":\"active\",\"startedAt\":\"2026-03-05T09:00:00.000\"}"_s);
+        QVERIFY(old && old->startedAt);
+        QCOMPARE(old->startedAt->toUTC(), QDateTime(QDate(2026, 3, 5), QTime(8, 0), Qt::UTC));
+    }
+
+    // Numbers from outside: uids read as the engine's 32-bit unsigned numbers, whatever their size; a
+    // plain integer field beyond the 64-bit range refuses the state as a mistyped one does.
+    void snapshotNumbersOutOfRange_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("uid"); // of the first remote participant, or the first remote uid
+        QTest::newRow("participant uid above 9e15")
+            << u"\"remoteParticipants\":[{\"agoraUid\":1e16,\"name\":\"A\"}]"_s << true << qint64(1874919424);
+        QTest::newRow("participant uid 1e300") << u"\"remoteParticipants\":[{\"agoraUid\":1e300}]"_s << true
+                                              << qint64(std::fmod(1e300, 4294967296.0));
+        QTest::newRow("uid 2^32 + 5") << u"\"remoteUids\":[4294967301]"_s << true << qint64(5);
+        QTest::newRow("uid list 1e300") << u"\"remoteUids\":[1e300,-1e300]"_s << true << qint64(std::fmod(1e300, 4294967296.0));
+        QTest::newRow("myUid 1e300") << u"\"myUid\":1e300"_s << false << qint64(0);
+        QTest::newRow("remoteCount -1e300") << u"\"remoteCount\":-1e300"_s << false << qint64(0);
+        QTest::newRow("screenSourceId 9.3e18") << u"\"screenSourceId\":9.3e18"_s << false << qint64(0);
+    }
+    void snapshotNumbersOutOfRange()
+    {
+        QFETCH(QString, fields);
+        QFETCH(bool, ok);
+        QFETCH(qint64, uid);
+        const std::optional<CallWindowSnapshot> s =
+            CallWindowSnapshot::decode(u"{\"callId\":\"c\",\"groupId\":\"g\",\"phase\":\"active\","_s + fields + u"}"_s);
+        QCOMPARE(s.has_value(), ok);
+        if (!s)
+            return;
+        QCOMPARE(s->remoteParticipants.isEmpty() ? s->remoteUids.value(0) : s->remoteParticipants.at(0).agoraUid, uid);
+        QCOMPARE(CallWindowSnapshot::decode(s->encode()), s);
+        QVERIFY(decodeSpeaking(u"[1e300, 1e16]"_s));
     }
 
     void speakingText()

@@ -48,6 +48,9 @@ private Q_SLOTS:
         QTest::newRow("objects") << u"[{\"url\":\"u\",\"type\":\"file\",\"name\":\"a.pdf\",\"mime\":\"application/pdf\",\"size\":12,\"x\":null}]"_s
                                  << u"[{\"mime\":\"application/pdf\",\"name\":\"a.pdf\",\"size\":\"12\",\"type\":\"file\",\"url\":\"u\",\"x\":\"\"}]"_s;
         QTest::newRow("numbers") << u"[1, 2]"_s << u"[{\"name\":\"\",\"type\":\"image\",\"url\":\"[1, 2]\"}]"_s;
+        // Numbers beyond the 64-bit integers keep their own text form.
+        QTest::newRow("huge numbers") << u"[{\"url\":\"u\",\"size\":1e300,\"w\":-9.3e18,\"h\":9.1e18}]"_s
+                                      << u"[{\"h\":\"9100000000000000000\",\"size\":\"1.0000000000000001e+300\",\"url\":\"u\",\"w\":\"-9.3e+18\"}]"_s;
     }
     void attachmentText()
     {
@@ -211,6 +214,38 @@ private Q_SLOTS:
         ranges.update(text, cut);
         QCOMPARE(ranges.ranges().size(), 2);
         QCOMPARE(cut.mid(ranges.ranges().at(1).start, 4), u"@Bảo"_s);
+    }
+
+    // Text typed over a highlighted mention (a selection replaced) ends its highlight; the others move.
+    void mentionRangesAfterTypingOver_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<int>>("starts"); // of the ranges kept
+        // Before: "@An\u200B và @Bo\u200B ", both highlighted (0..3 and 8..11).
+        QTest::newRow("same length over the first") << u"xyz"_s + kZw + u" và @Bo"_s + kZw + u" "_s << QList<int>{8};
+        QTest::newRow("longer over the first") << u"xyzw"_s + kZw + u" và @Bo"_s + kZw + u" "_s << QList<int>{9};
+        QTest::newRow("shorter over the first") << u"x"_s + kZw + u" và @Bo"_s + kZw + u" "_s << QList<int>{6};
+        QTest::newRow("over the second's name") << u"@An"_s + kZw + u" và @Xy"_s + kZw + u" "_s << QList<int>{0};
+        QTest::newRow("over both") << u"hello"_s << QList<int>{};
+        QTest::newRow("over the words between") << u"@An"_s + kZw + u" với @Bo"_s + kZw + u" "_s << QList<int>{0, 9};
+        QTest::newRow("typed after the last") << u"@An"_s + kZw + u" và @Bo"_s + kZw + u" ok"_s << QList<int>{0, 8};
+    }
+    void mentionRangesAfterTypingOver()
+    {
+        QFETCH(QString, after);
+        QFETCH(QList<int>, starts);
+        const QString before = u"@An"_s + kZw + u" và @Bo"_s + kZw + u" "_s;
+        CommentMentionRanges ranges;
+        ranges.add(0, 3);
+        ranges.add(8, 11);
+        ranges.update(before, after);
+        QList<int> kept;
+        for (const auto &r : ranges.ranges()) {
+            kept.append(r.start);
+            QCOMPARE(r.end - r.start, 3);
+            QVERIFY(after.mid(r.start, 3) == before.mid(0, 3) || after.mid(r.start, 3) == before.mid(8, 3));
+        }
+        QCOMPARE(kept, starts);
     }
 
     void keys_data()

@@ -9,6 +9,7 @@
 #include "features/tasks/form/task_form_state.h"
 #include "features/tasks/models/name_fold.h"
 #include "utils/clock.h"
+#include "zone_guard.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -47,28 +48,7 @@ QStringList ids(const PeoplePickModel &m)
     return out;
 }
 
-// Sets the process's time zone for the life of the object.
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const QByteArray &zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
+using kv::test::ZoneGuard;
 
 class ClockGuard
 {

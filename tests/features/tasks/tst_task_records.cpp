@@ -248,6 +248,30 @@ private Q_SLOTS:
         QTest::newRow("parenthesis in url") << u"![](a(b))"_s << u"![](a(b))"_s << QStringList{};
         QTest::newRow("reference inside alt") << u"x ![a![b](u) y"_s << u"x  y"_s << QStringList{u"u"_s};
         QTest::newRow("blank lines with spaces") << u"a\n  \n \n\nb"_s << u"a\n\nb"_s << QStringList{};
+        // References whose pieces meet only once the one between them is taken out are taken out too.
+        QTest::newRow("bang before a reference") << u"!![](a)[](b)"_s << u""_s << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("alt before a reference") << u"x ![y]![](a)(b) z"_s << u"x  z"_s << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("url around a reference") << u"![y]( ![](a) u)"_s << u""_s << QStringList{u"a"_s, u"u"_s};
+        QTest::newRow("three deep") << u"!!![](a)[](b)[](c)!"_s << u"!"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("repeated url once") << u"![](a)![](b)![](a)"_s << u""_s << QStringList{u"a"_s, u"b"_s};
+    }
+
+    // What the form saves reads back as the parts it was given.
+    void descriptionsSurviveASave_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("bang before a reference") << u"!![](a)[](b)"_s;
+        QTest::newRow("alt before a reference") << u"T ![y]![](a)(b)"_s;
+        QTest::newRow("open bracket at text end") << u"T ![y](x\n\n![](a)"_s;
+        QTest::newRow("reference inside alt") << u"x ![a![b](u) y"_s;
+        QTest::newRow("bangs and brackets") << u"!![!](a)[(](b) ![]( c )!"_s;
+    }
+    void descriptionsSurviveASave()
+    {
+        QFETCH(QString, description);
+        const TaskDescriptionParts parts = parseTaskDescription(description);
+        QCOMPARE(parseTaskDescription(composeTaskDescription(parts.text, parts.imageUrls)), parts);
+        QVERIFY2(parseTaskDescription(parts.text).imageUrls.isEmpty(), qPrintable(parts.text));
     }
     void parsesDescriptions()
     {

@@ -1,8 +1,9 @@
 #include "utils/text/task_description.h"
 
 #include <QList>
+#include <QSet>
 
-#include <algorithm>
+#include <vector>
 
 namespace kv {
 
@@ -11,38 +12,6 @@ namespace {
 bool isBlank(QChar c)
 {
     return c.isSpace();
-}
-
-// One image reference "![alt](url)" starting at `start` (which holds "!["): its end (one past ")") and
-// URL, or none. `closeAt[i]` is the position of the first "]" or line feed at or after i.
-struct Reference
-{
-    qsizetype end = -1;
-    QString url;
-};
-
-std::optional<Reference> referenceAt(const QString &s, qsizetype start, const QList<qsizetype> &closeAt,
-                                     qsizetype *close)
-{
-    const qsizetype n = s.size();
-    const qsizetype c = closeAt[start + 2];
-    *close = c;
-    if (c >= n || s[c] != QLatin1Char(']') || c + 1 >= n || s[c + 1] != QLatin1Char('('))
-        return std::nullopt;
-    qsizetype i = c + 2;
-    while (i < n && isBlank(s[i]))
-        ++i;
-    const qsizetype urlStart = i;
-    while (i < n && !isBlank(s[i]) && s[i] != QLatin1Char('(') && s[i] != QLatin1Char(')'))
-        ++i;
-    if (i == urlStart)
-        return std::nullopt;
-    const qsizetype urlEnd = i;
-    while (i < n && isBlank(s[i]))
-        ++i;
-    if (i >= n || s[i] != QLatin1Char(')'))
-        return std::nullopt;
-    return Reference{i + 1, s.mid(urlStart, urlEnd - urlStart)};
 }
 
 // Lines without trailing blanks, runs of three or more line feeds made two, the whole trimmed.
@@ -71,6 +40,101 @@ QString tidy(const QString &s)
     return out.trimmed();
 }
 
+// The text left after taking out image references, built one character at a time. A reference is taken
+// out the moment its ")" arrives, so one whose pieces come together only once another reference between
+// them is gone ("!![](a)[](b)") is taken out too, and the text left never holds a reference. What each
+// position knows of the text before it is kept beside it, so every step is constant time and taking
+// characters back off the end restores that knowledge.
+class ReferenceRemover
+{
+public:
+    explicit ReferenceRemover(qsizetype size)
+    {
+        m_text.reserve(size);
+        m_marks.reserve(size_t(size));
+    }
+
+    // Adds one character; returns the URL of the reference that it closes, if any.
+    std::optional<QString> push(QChar c)
+    {
+        if (c == QLatin1Char(')')) {
+            if (std::optional<QString> url = closeReference())
+                return url;
+        }
+        const qsizetype k = m_text.size();
+        const Mark before = k > 0 ? m_marks.back() : Mark{};
+        Mark mark;
+        // The leftmost "![" with no "]" or line feed after it.
+        if (c != QLatin1Char(']') && c != QLatin1Char('\n')) {
+            mark.altStart = before.altStart;
+            if (mark.altStart < 0 && c == QLatin1Char('[') && k > 0 && std::as_const(m_text)[k - 1] == QLatin1Char('!'))
+                mark.altStart = qint32(k - 1);
+        }
+        // Where the text stands in "(" blanks URL blanks.
+        mark.open = before.open;
+        mark.urlStart = before.urlStart;
+        mark.urlEnd = before.urlEnd;
+        mark.phase = before.phase;
+        if (c == QLatin1Char('(')) {
+            mark.open = qint32(k);
+            mark.phase = Phase::Lead;
+        } else if (c == QLatin1Char(')')) {
+            mark.phase = Phase::None;
+        } else if (isBlank(c)) {
+            if (mark.phase == Phase::Url) {
+                mark.urlEnd = qint32(k);
+                mark.phase = Phase::Trail;
+            }
+        } else if (mark.phase == Phase::Lead) {
+            mark.urlStart = qint32(k);
+            mark.phase = Phase::Url;
+        } else if (mark.phase == Phase::Trail) {
+            mark.phase = Phase::None;
+        }
+        m_text.append(c);
+        m_marks.push_back(mark);
+        return std::nullopt;
+    }
+
+    const QString &text() const { return m_text; }
+
+private:
+    enum class Phase : quint8 { None, Lead, Url, Trail };
+    // Positions in 32 bits: a mark per character, kept small (descriptions are far below 2^31).
+    struct Mark
+    {
+        qint32 altStart = -1;
+        qint32 open = -1;
+        qint32 urlStart = -1;
+        qint32 urlEnd = -1;
+        Phase phase = Phase::None;
+    };
+
+    // When the text ends with "![alt](url" and optional blanks, takes the reference off and gives its URL.
+    std::optional<QString> closeReference()
+    {
+        if (m_marks.empty())
+            return std::nullopt;
+        const Mark &last = m_marks.back();
+        if (last.phase != Phase::Url && last.phase != Phase::Trail)
+            return std::nullopt;
+        const qsizetype open = last.open;
+        if (open < 3 || std::as_const(m_text)[open - 1] != QLatin1Char(']'))
+            return std::nullopt;
+        const qsizetype start = m_marks[size_t(open - 2)].altStart;
+        if (start < 0)
+            return std::nullopt;
+        const qsizetype urlEnd = last.phase == Phase::Url ? m_text.size() : last.urlEnd;
+        QString url = m_text.mid(last.urlStart, urlEnd - last.urlStart);
+        m_text.truncate(start);
+        m_marks.resize(size_t(start));
+        return url;
+    }
+
+    QString m_text;
+    std::vector<Mark> m_marks;
+};
+
 } // namespace
 
 TaskDescriptionParts parseTaskDescription(const std::optional<QString> &description)
@@ -78,39 +142,18 @@ TaskDescriptionParts parseTaskDescription(const std::optional<QString> &descript
     TaskDescriptionParts parts;
     if (!description || description->isEmpty())
         return parts;
-    const QString &s = *description;
-    const qsizetype n = s.size();
-    // The first "]" or line feed at or after each position, found in one backward pass.
-    QList<qsizetype> closeAt(n + 1, n);
-    for (qsizetype i = n - 1; i >= 0; --i)
-        closeAt[i] = (s[i] == QLatin1Char(']') || s[i] == QLatin1Char('\n')) ? i : closeAt[i + 1];
-
-    QString rest;
-    rest.reserve(n);
-    qsizetype copied = 0;
-    qsizetype i = 0;
-    while (i + 1 < n) {
-        if (s[i] != QLatin1Char('!') || s[i + 1] != QLatin1Char('[')) {
-            ++i;
-            continue;
+    ReferenceRemover remover(description->size());
+    QSet<QString> seen;
+    for (const QChar c : *description) {
+        std::optional<QString> url = remover.push(c);
+        if (url && !seen.contains(*url)) {
+            seen.insert(*url);
+            parts.imageUrls.append(*std::move(url));
         }
-        qsizetype close = n;
-        const std::optional<Reference> ref = referenceAt(s, i, closeAt, &close);
-        if (!ref) {
-            // Every start before `close` meets the same "]" (or line end) and fails the same way.
-            i = std::max(i + 1, close);
-            continue;
-        }
-        rest.append(QStringView(s).mid(copied, i - copied));
-        if (!parts.imageUrls.contains(ref->url))
-            parts.imageUrls.append(ref->url);
-        copied = i = ref->end;
     }
-    rest.append(QStringView(s).mid(copied));
-    parts.text = tidy(rest);
+    parts.text = tidy(remover.text());
     return parts;
 }
-
 std::optional<QString> composeTaskDescription(const QString &text, const QStringList &imageUrls)
 {
     const QString trimmed = text.trimmed();

@@ -26,6 +26,70 @@ bool isBlank(const QString &line)
     return true;
 }
 
+// The Markdown library's time grows with the square of the web links and brackets within one
+// paragraph and of the nesting of one line's quotes and lists, and is some 130 ms a megabyte of short
+// blocks. Beyond these bounds a text is shown as plain text; replies as people write them stay far
+// below them.
+constexpr int kMaxLinkMarksPerBlock = 250;
+constexpr int kMaxLineNesting = 32;
+constexpr qsizetype kMaxMarkdownSize = 256 * 1024;
+
+// Whether the text keeps within the bounds above, in one pass. Blocks are the runs of lines between
+// blank lines (a superset of the library's paragraphs); fenced code is not counted.
+bool withinMarkdownBounds(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n > kMaxMarkdownSize)
+        return false;
+    int marks = 0;
+    bool inFence = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lineEnd = [&] {
+            const qsizetype e = text.indexOf(QLatin1Char('\n'), i);
+            return e < 0 ? n : e;
+        }();
+        const QStringView line = text.sliced(i, lineEnd - i);
+        i = lineEnd + 1;
+        // The line's leading quote and list markers.
+        int nesting = 0;
+        qsizetype j = 0;
+        for (; j < line.size(); ++j) {
+            const QChar c = line[j];
+            if (c == QLatin1Char('>'))
+                ++nesting;
+            else if ((c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('+')) && j + 1 < line.size()
+                     && line[j + 1].isSpace())
+                ++nesting;
+            else if (!c.isSpace())
+                break;
+        }
+        if (nesting > kMaxLineNesting)
+            return false;
+        const QStringView rest = line.sliced(j);
+        if (rest.startsWith(u"```") || rest.startsWith(u"~~~")) {
+            inFence = !inFence;
+            continue;
+        }
+        if (inFence)
+            continue;
+        if (j == line.size()) {
+            marks = 0; // a blank line ends the block
+            continue;
+        }
+        for (qsizetype k = j; k < line.size(); ++k) {
+            const QChar c = line[k];
+            if (c == QLatin1Char('[') || c == QLatin1Char('@')
+                || (c == QLatin1Char(':') && line.sliced(k + 1).startsWith(u"//"))
+                || (c == QLatin1Char('w') && line.sliced(k).startsWith(u"www."))) {
+                if (++marks > kMaxLinkMarksPerBlock)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 void appendOutput(const MD_CHAR *text, MD_SIZE size, void *out)
 {
     static_cast<QByteArray *>(out)->append(text, qsizetype(size));
@@ -109,13 +173,17 @@ QString hardLineBreaks(const QString &text)
 
 QString agentMarkdownHtml(const QString &markdown, bool dark)
 {
+    const QString head = QStringLiteral("<html><head>") + styleSheet(dark) + QStringLiteral("</head><body>");
+    if (!withinMarkdownBounds(markdown)) {
+        return head + QStringLiteral("<p style=\"white-space:pre-wrap\">") + markdown.toHtmlEscaped()
+               + QStringLiteral("</p></body></html>");
+    }
     const QByteArray input = hardLineBreaks(markdown).toUtf8();
     QByteArray html;
     html.reserve(input.size() + input.size() / 4 + 64);
     md_html(input.constData(), MD_SIZE(input.size()), appendOutput, &html,
             MD_DIALECT_GITHUB | MD_FLAG_NOHTML, 0);
-    return QStringLiteral("<html><head>") + styleSheet(dark) + QStringLiteral("</head><body>")
-           + QString::fromUtf8(withoutPictures(html)) + QStringLiteral("</body></html>");
+    return head + QString::fromUtf8(withoutPictures(html)) + QStringLiteral("</body></html>");
 }
 
 bool isOpenableAgentLink(const QString &link)

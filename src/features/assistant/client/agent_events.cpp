@@ -1,12 +1,11 @@
 #include "features/assistant/client/agent_events.h"
 
 #include "features/assistant/runtime/bridge_protocol.h"
+#include "models/json_fields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cmath>
 
 namespace kv::assistant {
 
@@ -22,17 +21,15 @@ const std::optional<QString> &convOf(const AgentEvent &event)
 
 namespace {
 
-// An optional integer field: missing or null gives none, a number is truncated, anything else fails.
+// An optional integer field: missing or null gives none, a number is truncated, anything else (a
+// number beyond the integer range too) fails.
 bool optionalInt(const QJsonObject &o, QLatin1StringView key, std::optional<qint64> *out)
 {
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return true;
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    *out = std::isfinite(d) ? qint64(std::trunc(d)) : 0;
-    return true;
+    *out = json::optInt(v);
+    return out->has_value();
 }
 
 } // namespace
@@ -47,8 +44,8 @@ std::optional<AgentEvent> parseAgentEvent(QByteArrayView text)
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
-    const QJsonValue seqValue = o.value(QLatin1String("seq"));
-    const qint64 seq = seqValue.isDouble() && std::isfinite(seqValue.toDouble()) ? qint64(std::trunc(seqValue.toDouble())) : 0;
+    // A seq that is no number, or none within the integer range, counts as 0.
+    const qint64 seq = json::optInt(o.value(QLatin1String("seq"))).value_or(0);
     const QJsonValue convValue = o.value(QLatin1String("conv"));
     const std::optional<QString> conv = convValue.isString() && !convValue.toString().isEmpty()
                                             ? std::optional<QString>(convValue.toString())

@@ -54,7 +54,7 @@ QString idText(const QJsonValue &v)
 } // namespace
 
 EventRecurrence::EventRecurrence(QString frequency, int interval, std::optional<QDateTime> until)
-    : m_frequency(std::move(frequency)), m_interval(interval), m_until(std::move(until))
+    : m_frequency(std::move(frequency)), m_interval(std::min(interval, kMaxInterval)), m_until(std::move(until))
 {
 }
 
@@ -67,7 +67,7 @@ Result<EventRecurrence> EventRecurrence::fromRow(const QJsonObject &row)
     int i = 1;
     if (interval.isDouble()) {
         const double d = std::trunc(interval.toDouble());
-        i = std::isfinite(d) ? int(std::clamp(d, -1e9, 1e9)) : 1;
+        i = std::isfinite(d) ? int(std::clamp(d, -1e9, double(kMaxInterval))) : 1;
     } else if (!interval.isNull() && !interval.isUndefined()) {
         return rowError(QStringLiteral("repeat_interval không phải số"));
     }

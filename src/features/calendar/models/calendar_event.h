@@ -28,8 +28,13 @@ class EventRecurrence
     Q_PROPERTY(QString summary READ summary CONSTANT)
 
 public:
+    // The largest interval kept: a million days is already beyond any calendar a person looks at, and
+    // the expansion's arithmetic (interval × period in milliseconds) stays well inside 64 bits.
+    static constexpr int kMaxInterval = 1'000'000;
+
     EventRecurrence() = default;
-    // An interval below 1 is kept as given; every reader counts it as 1.
+    // An interval below 1 is kept as given (every reader counts it as 1); one above `kMaxInterval` is
+    // kept as that bound.
     EventRecurrence(QString frequency, int interval, std::optional<QDateTime> until);
 
     // From `repeat_freq`, `repeat_interval` and `repeat_until`: fails on a frequency that is not text or

@@ -613,12 +613,12 @@ QCoro::Task<Result<QJsonValue>> CallWindowBridge::handleAction(WindowCall call)
         co_return QJsonValue();
     }
     if (m == u"mediaUserJoined") {
-        std::optional<qint64> uid = truncatedInteger(arg);
+        std::optional<qint64> uid = engineUid(arg);
         if (!uid && arg.isString()) {
             bool ok = false;
             const qint64 parsed = arg.toString().trimmed().toLongLong(&ok);
             if (ok)
-                uid = parsed;
+                uid = qint64(quint32(parsed)); // modulo 2^32, as engineUid
         }
         if (uid)
             m_actions.userJoined(*uid);
@@ -626,7 +626,7 @@ QCoro::Task<Result<QJsonValue>> CallWindowBridge::handleAction(WindowCall call)
     }
     if (m == u"mediaUserOffline" || m == u"mediaVideoMuted") {
         const std::optional<QJsonObject> o = jsonObject(arg);
-        const std::optional<qint64> uid = o ? truncatedInteger(o->value(QLatin1String("uid"))) : std::nullopt;
+        const std::optional<qint64> uid = o ? engineUid(o->value(QLatin1String("uid"))) : std::nullopt;
         if (!uid)
             co_return badArgument(m);
         if (m == u"mediaUserOffline")
@@ -641,7 +641,7 @@ QCoro::Task<Result<QJsonValue>> CallWindowBridge::handleAction(WindowCall call)
             co_return badArgument(m);
         UidSet remotes;
         for (const QJsonValue &v : o->value(QLatin1String("remotes")).toArray()) {
-            if (const std::optional<qint64> uid = truncatedInteger(v))
+            if (const std::optional<qint64> uid = engineUid(v))
                 remotes.insert(*uid);
         }
         m_actions.speaking(boolOr(*o, "local", false), remotes);

@@ -1,12 +1,12 @@
 #include "features/calls/window/call_window_snapshot.h"
 
+#include "models/json_whole_number.h"
 #include "models/wire_time.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cmath>
-#include <limits>
 
 namespace kv {
 
@@ -75,12 +75,12 @@ struct Reader
         const QJsonValue v = object.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
             return fallback;
-        const double d = v.toDouble(std::numeric_limits<double>::quiet_NaN());
-        if (!v.isDouble() || !std::isfinite(d) || d != std::trunc(d)) {
+        const std::optional<qint64> i = json::optWholeInt(v);
+        if (!i) {
             ok = false;
             return fallback;
         }
-        return qint64(d);
+        return *i;
     }
     QString text(const char *key)
     {
@@ -115,7 +115,7 @@ struct Reader
             return out;
         }
         for (const QJsonValue &item : v.toArray()) {
-            const std::optional<qint64> uid = truncatedInteger(item);
+            const std::optional<qint64> uid = engineUid(item);
             if (!uid) {
                 ok = false;
                 return {};
@@ -135,17 +135,34 @@ QString callWindowChannelName()
 
 std::optional<qint64> truncatedInteger(const QJsonValue &value)
 {
+    return json::optInt(value);
+}
+
+std::optional<qint64> engineUid(const QJsonValue &value)
+{
     if (!value.isDouble())
         return std::nullopt;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || std::abs(d) > 9.0e15)
+    const double d = std::trunc(value.toDouble());
+    if (!std::isfinite(d))
         return std::nullopt;
-    return qint64(std::trunc(d));
+    // The engine keeps a uid as a 32-bit unsigned number: the number modulo 2^32, as its own
+    // conversion does (fmod is exact for every double).
+    constexpr double kRange = 4294967296.0;
+    double wrapped = std::fmod(d, kRange);
+    if (wrapped < 0)
+        wrapped += kRange;
+    return qint64(wrapped);
 }
 
 QString snapshotTimeText(const QDateTime &time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    // The local time with its offset: in the hour that repeats when summer time ends, the local time
+    // alone names two moments, and the reader would take the wrong one.
+    const QDateTime local = time.toLocalTime();
+    const int offsetMinutes = local.offsetFromUtc() / 60;
+    const int magnitude = std::abs(offsetMinutes);
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offsetMinutes < 0 ? u'-' : u'+')
+           + QStringLiteral("%1:%2").arg(magnitude / 60, 2, 10, QLatin1Char('0')).arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<QDateTime> parseSnapshotTime(const QString &text)
@@ -248,7 +265,7 @@ std::optional<CallWindowSnapshot> CallWindowSnapshot::fromJson(const QJsonObject
             if (!item.isObject())
                 return std::nullopt;
             const QJsonObject o = item.toObject();
-            const std::optional<qint64> uid = truncatedInteger(o.value(QLatin1String("agoraUid")));
+            const std::optional<qint64> uid = engineUid(o.value(QLatin1String("agoraUid")));
             if (!uid)
                 return std::nullopt;
             CallWindowParticipant p;
@@ -288,7 +305,7 @@ std::optional<std::set<qint64>> decodeSpeaking(const QString &text)
         return std::nullopt;
     std::set<qint64> out;
     for (const QJsonValue &v : doc.array()) {
-        const std::optional<qint64> uid = truncatedInteger(v);
+        const std::optional<qint64> uid = engineUid(v);
         if (!uid)
             return std::nullopt;
         out.insert(*uid);

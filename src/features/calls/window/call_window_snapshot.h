@@ -65,17 +65,21 @@ struct CallWindowSnapshot
     bool operator==(const CallWindowSnapshot &other) const = default;
 };
 
-// The local time as the snapshot writes it ("2025-03-05T09:00:00.000", no zone), and its lenient
-// reading (none for anything that does not read as a date-time).
+// The local time as the snapshot writes it, with its offset ("2025-03-05T09:00:00.000+07:00"), and its
+// lenient reading (a text without an offset is local time; none for anything that is no date-time).
 QString snapshotTimeText(const QDateTime &time);
 std::optional<QDateTime> parseSnapshotTime(const QString &text);
 
 // The speaking list as the channel carries it: the uids sorted ascending, as a JSON array text.
 QString encodeSpeaking(const std::set<qint64> &uids);
-// Any JSON numbers, truncated toward zero; none when the text is not a JSON array of numbers.
+// Any JSON numbers, read as engine uids; none when the text is not a JSON array of numbers.
 std::optional<std::set<qint64>> decodeSpeaking(const QString &text);
 
-// A JSON number truncated toward zero, or none when the value is not a number.
+// A JSON number truncated toward zero, or none when the value is not a number or lies beyond the
+// integer range.
 std::optional<qint64> truncatedInteger(const QJsonValue &value);
+// An engine uid: a JSON number truncated toward zero and read as the engine's 32-bit unsigned number
+// (modulo 2^32); none when the value is not a number.
+std::optional<qint64> engineUid(const QJsonValue &value);
 
 } // namespace kv

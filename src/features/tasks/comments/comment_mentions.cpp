@@ -33,7 +33,12 @@ void CommentMentionRanges::update(const QString &before, const QString &after, i
         if (QStringView(before).mid(at) == QStringView(after).mid(caretAfter))
             p = at; // the prefix up to `at` is common already (at < p)
     }
-    const int e = c < a ? p + (a - c) : p;
+    // The common suffix, not overlapping the prefix: the change replaced [p, e) of the old text. For a
+    // pure insertion e is p; text typed over a selection ends the change after what it replaced.
+    int suffix = 0;
+    while (suffix < shortest - p && before.at(a - 1 - suffix) == after.at(c - 1 - suffix))
+        ++suffix;
+    const int e = a - suffix;
     const int shift = c - a;
     QList<Range> kept;
     for (const Range &r : std::as_const(m_ranges)) {

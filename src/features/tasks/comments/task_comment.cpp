@@ -3,6 +3,7 @@
 #include "utils/mime_types.h"
 
 #include "models/json_fields.h"
+#include "models/json_whole_number.h"
 #include "models/wire_time.h"
 #include "utils/clock.h"
 
@@ -92,10 +93,9 @@ QString valueText(const QJsonValue &v)
     case QJsonValue::Bool:
         return v.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
+        if (const std::optional<qint64> whole = json::optWholeInt(v))
+            return QString::number(*whole);
+        return QString::number(v.toDouble(), 'g', 17);
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));

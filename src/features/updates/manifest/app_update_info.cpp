@@ -83,11 +83,14 @@ QJsonDocument readManifestJson(const QByteArray &raw, QJsonParseError *error)
                     break;
                 ++end;
             }
-            const QByteArray token = raw.mid(i, end - i);
-            if (fraction)
-                out += "{\"number\":" + token + '}';
-            else
+            const QByteArrayView token(raw.constData() + i, end - i);
+            if (fraction) {
+                out += "{\"number\":";
                 out += token;
+                out += '}';
+            } else {
+                out += token;
+            }
             i = end;
             continue;
         }

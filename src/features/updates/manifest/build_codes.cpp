@@ -37,13 +37,23 @@ bool isDecimal(QStringView part)
 
 std::optional<qint64> fourPartCode(const QString &version)
 {
-    const QStringList parts = version.split(u'.');
-    if (parts.size() < 4)
-        return std::nullopt;
+    // The first four parts only: a long text is not cut into all of its parts.
+    QStringView parts[4];
+    qsizetype from = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (from > version.size())
+            return std::nullopt;
+        const qsizetype dot = version.indexOf(u'.', from);
+        if (dot < 0 && i < 3)
+            return std::nullopt;
+        const qsizetype end = dot < 0 ? version.size() : dot;
+        parts[i] = QStringView(version).sliced(from, end - from);
+        from = end + 1;
+    }
     static constexpr qint64 kWeights[4] = {100000000, 1000000, 10000, 1};
     qint64 code = 0;
     for (int i = 0; i < 4; ++i) {
-        const QString part = parts.at(i).trimmed();
+        const QStringView part = parts[i].trimmed();
         qint64 n = 0;
         if (isDecimal(part)) {
             bool ok = false;
