@@ -1,6 +1,6 @@
 // The local agent controller with the stand-in agent and tunnel programs and the local backend: auto start,
-// the switch's messages, the phone link with refused provisioning, switching off, the login poll's limit
-// and the quit hook.
+// the switch's messages, the phone link with refused provisioning, a link whose tunnel dies, switching off,
+// the login poll's limit and the quit hook.
 #include "assistant_fakes.h"
 #include "await_task.h"
 #include "devbackend_process.h"
@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace kv;
 using namespace kv::assistant;
@@ -160,6 +162,34 @@ private Q_SLOTS:
         QVERIFY(m_bridge->isRunning());
         QCOMPARE(*m_bridge->token(), token);
         QVERIFY(!c->phoneLink());
+    }
+
+    // A tunnel killed after it came up takes its link off the page with a message; the switch brings one back.
+    void deadTunnelClearsTheLink()
+    {
+        test::FakeCloudflaredPath path;
+        QSettings().setValue(LocalAgentController::kRemoteKey, true);
+        auto c = makeController();
+        QVERIFY(run(c->init()));
+        QVERIFY(run(c->setWorkingDir(workDir())));
+        QVERIFY(run(c->setEnabled(true)));
+        QVERIFY(c->phoneLink());
+        const std::optional<qint64> pid = TunnelFiles(m_dir->path() + QStringLiteral("/tunnel")).recordedTunnelPid();
+        QVERIFY(pid);
+        QCOMPARE(::kill(pid_t(*pid), SIGTERM), 0);
+        QTRY_VERIFY(!c->state().remoteUrl);
+        QVERIFY(!c->phoneLink());
+        QVERIFY(!c->state().fixedLink);
+        QCOMPARE(c->state().remoteError, std::optional<QString>(LocalAgentController::kLinkEndedPrefix
+                                                                + QStringLiteral("cloudflared đã bị dừng")
+                                                                + LocalAgentController::kLinkEndedSuffix));
+        QVERIFY(c->state().remoteEnabled);
+        QVERIFY(c->state().running); // the bridge itself goes on
+
+        QVERIFY(run(c->setRemoteEnabled(false)));
+        QVERIFY(run(c->setRemoteEnabled(true)));
+        QCOMPARE(c->state().remoteUrl, std::optional<QString>(QStringLiteral("https://fake-tunnel-42.trycloudflare.com")));
+        QVERIFY(c->phoneLink());
     }
 
     void phoneLinkHasOneSlash_data()
