@@ -18,7 +18,8 @@
 #include "warning_log.h"
 
 #include <QClipboard>
-#include <QMimeData>
+#include <QGuiApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <QSettings>
 #include <QtTest>
