@@ -1,4 +1,5 @@
-// The local agent controller with the stand-in agent and tunnel programs and the local backend: auto start,
+// The local agent controller with the stand-in agent and tunnel programs and the local backend: auto start
+// (the signed-in shell's watch makes the controller at every window width),
 // the switch's messages, the phone link with refused provisioning, a link whose tunnel dies, switching off,
 // the login poll's limit and the quit hook.
 #include "assistant_fakes.h"
@@ -7,6 +8,8 @@
 #include "memory_session_store.h"
 #include "seed_ids.h"
 
+#include "features/assistant/assistant_feature.h"
+#include "features/assistant/chat/agent_providers.h"
 #include "features/assistant/controller/local_agent_controller.h"
 #include "providers/before_quit_hooks.h"
 #include "supabase/supabase_client.h"
@@ -116,6 +119,25 @@ private Q_SLOTS:
         } else {
             QVERIFY(!m_bridge->isRunning());
         }
+    }
+
+    // The watch the signed-in shell keeps at every window width (not the wide layout's rail alone) makes
+    // the controller, and its auto start points the chat at the running agent.
+    void theShellStartsTheAgent()
+    {
+        QSettings().setValue(LocalAgentController::kEnabledKey, true);
+        QSettings().setValue(LocalAgentController::kAutoStartKey, true);
+        QSettings().setValue(LocalAgentController::kWorkingDirKey, workDir());
+        const FeatureDescriptor feature = assistantFeature();
+        QCOMPARE(feature.shellServices.size(), size_t(1));
+        {
+            ProviderContainer container;
+            const ProviderSubscription keep = feature.shellServices.front()(container);
+            QTRY_VERIFY_WITH_TIMEOUT(LocalAgentBridge::instance().isRunning(), 10000);
+            const std::shared_ptr<AgentConfigController> config = container.read(agentConfigProvider);
+            QTRY_COMPARE(config->url(), *LocalAgentBridge::instance().baseUrl());
+        }
+        LocalAgentBridge::instance().stop();
     }
 
     void wholeMachineWithoutHome()
