@@ -35,7 +35,7 @@ Rectangle {
     width: 200
     color: AppTheme.bar
 
-    // Keeps the features' rail services (the local agent) alive while the rail is shown.
+    // Keeps the features' rail services alive while the rail is shown.
     ShellKeepAlive {
         rail: true
     }

@@ -40,8 +40,9 @@ inline bool prepareAppViews(DevBackendProcess &backend)
 }
 
 // Starts the main window, waits for the login page and signs `user` in with the demo password. The
-// window once the shell shows, else nullptr.
-inline QQuickWindow *startSignedIn(MainWindowApp &app, const QString &user = QStringLiteral("an.nguyen"))
+// window once the shell shows, else nullptr. A `width` above 0 is the window's width before the sign-in,
+// so the shell never shows at another.
+inline QQuickWindow *startSignedIn(MainWindowApp &app, const QString &user = QStringLiteral("an.nguyen"), int width = 0)
 {
     StartupHooks hooks;
     hooks.initBackend = [] { return initSupabase(); };
@@ -49,6 +50,8 @@ inline QQuickWindow *startSignedIn(MainWindowApp &app, const QString &user = QSt
     QQuickWindow *w = app.window();
     if (!w)
         return nullptr;
+    if (width > 0)
+        w->resize(width, w->height());
     const auto shown = [w](const char *name) { return isShown(findItem(w->contentItem(), QString::fromLatin1(name))); };
     if (!QTest::qWaitFor([&] { return shown("loginPage"); }, 15000))
         return nullptr;

@@ -44,8 +44,9 @@ struct ShellSources
     };
     std::function<std::optional<GroupFace>(Ref &ref, const QString &groupId)> groupFace;
 
-    // Watches made while the branch shell exists (in-app notifier, call event listener, ...) and while
-    // the navigation rail is shown (local agent). Each returns the subscription that keeps it alive.
+    // Watches made while the branch shell exists (in-app notifier, call event listener, local agent, ...)
+    // and while the navigation rail is shown (wide windows only: nothing a signed-in user needs at every
+    // width). Each returns the subscription that keeps it alive.
     using KeepAlive = std::function<ProviderSubscription(ProviderContainer &container)>;
     std::vector<KeepAlive> shellServices;
     std::vector<KeepAlive> railServices;

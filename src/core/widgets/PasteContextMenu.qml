@@ -4,7 +4,8 @@ import Kestrovane.Theme
 
 // The context menu of a composer's text field: "Cắt", "Sao chép", "Dán", "Chọn tất cả". "Dán" asks the
 // owner to paste (PasteImageInput routes it through its PasteController), so images and files pasted
-// from here reach the composer like Ctrl+V does.
+// from here reach the composer like Ctrl+V does. A composer that takes clipboard pictures on their own
+// sets `offersImagePaste` for a first item "Dán ảnh", which asks the owner through pasteImageRequested.
 Menu {
     id: menu
 
@@ -22,7 +23,10 @@ Menu {
     function copy() { if (input) input.copy(); else if (edit) edit.copy() }
     function selectAll() { if (input) input.selectAll(); else if (edit) edit.selectAll() }
 
+    property bool offersImagePaste: false
+
     signal pasteRequested()
+    signal pasteImageRequested()
 
     objectName: "pasteContextMenu"
     width: 200
@@ -52,6 +56,13 @@ Menu {
         }
     }
 
+    Entry {
+        objectName: "pasteMenuPasteImage"
+        text: "Dán ảnh"
+        visible: menu.offersImagePaste
+        enabled: menu.offersImagePaste && menu.editable
+        onTriggered: menu.pasteImageRequested()
+    }
     Entry {
         objectName: "pasteMenuCut"
         text: "Cắt"

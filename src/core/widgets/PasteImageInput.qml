@@ -13,12 +13,15 @@ Item {
 
     default property Item child: null
     property bool takesFiles: false
+    // The context menu's first item "Dán ảnh", answered through imagePasteRequested.
+    property alias offersImagePaste: menu.offersImagePaste
 
     readonly property alias controller: controller
     readonly property alias contextMenu: menu
 
     signal images(var images)
     signal files(var paths)
+    signal imagePasteRequested()
 
     implicitWidth: child ? child.implicitWidth : 0
     implicitHeight: child ? child.implicitHeight : 0
@@ -46,5 +49,6 @@ Item {
         id: menu
         field: root.child
         onPasteRequested: controller.paste()
+        onPasteImageRequested: root.imagePasteRequested()
     }
 }

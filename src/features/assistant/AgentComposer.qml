@@ -6,9 +6,10 @@ import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Assistant
 
-// The assistant's composer: the waiting pictures, "Gửi ảnh", the session's status (context used and
-// age), the field (Enter sends, Shift+Enter breaks the line, pasted pictures wait above) and the send
-// button. What it sends and keeps is the page model's.
+// The assistant's composer: the waiting pictures (a picked one shows a spinner while it is prepared),
+// "Gửi ảnh", the session's status (context used and age), the field (Enter sends, Shift+Enter breaks the
+// line, pasted pictures wait above, its menu has "Dán ảnh") and the send button. What it sends and keeps
+// is the page model's.
 Rectangle {
     id: composer
 
@@ -51,13 +52,35 @@ Rectangle {
         ListView {
             id: thumbs
             objectName: "agentPendingImages"
-            visible: composer.chat.pendingCount > 0
+            visible: composer.chat.pendingCount > 0 || composer.chat.preparingImages > 0
             width: parent.width
             height: visible ? 80 : 0
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
             model: composer.chat.pendingImages
+            // A picked picture still being read and scaled waits as a tile with a spinner.
+            footer: Row {
+                spacing: 8
+                leftPadding: composer.chat.pendingCount > 0 ? 8 : 0
+                Repeater {
+                    model: composer.chat.preparingImages
+                    delegate: Item {
+                        objectName: "agentPreparingImage"
+                        width: 80
+                        height: 80
+                        Accessible.name: "Đang chuẩn bị ảnh…"
+                        Rectangle {
+                            y: 8
+                            width: 72
+                            height: 72
+                            radius: 12
+                            color: AppTheme.surfaceContainerHigh
+                            BusyIndicator { anchors.centerIn: parent; width: 28; height: 28; running: true }
+                        }
+                    }
+                }
+            }
             delegate: Item {
                 id: thumb
                 required property int index
@@ -209,6 +232,8 @@ Rectangle {
                         width: flick.width
                         height: field.implicitHeight
                         onImages: (list) => composer.chat.addPastedImages(list)
+                        offersImagePaste: true
+                        onImagePasteRequested: composer.chat.pasteImagesFromClipboard()
 
                         TextArea {
                             id: field

@@ -146,8 +146,10 @@ Rectangle {
                     AgentSettingRow {
                         width: parent.width
                         icon: "restart"
+                        objectName: "agentAutoStartRow"
                         title: "Tự bật khi mở app"
-                        subtitle: "Mở Kestrovane là agent tự chạy, khỏi vào đây bật tay. Muốn tự chạy sau khi khởi động lại máy: bật thêm \"khởi động cùng Windows\" cho Kestrovane trong Cài đặt."
+                        // The program has no start-with-the-system setting of its own to point to.
+                        subtitle: "Mở Kestrovane là agent tự chạy, khỏi vào đây bật tay."
                         AppSwitch {
                             objectName: "agentAutoStartSwitch"
                             checked: settingsModel.autoStart

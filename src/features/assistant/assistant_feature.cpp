@@ -13,8 +13,9 @@ FeatureDescriptor assistantFeature()
     d.pages.append({QStringLiteral("AgentSettingsPage"),
                     QUrl(QStringLiteral("qrc:/Kestrovane/Assistant/AgentSettingsPage.qml")),
                     QStringLiteral("Cấu hình trợ lý AI")});
-    // Listening alone keeps the controller, and with it the agent's auto start, alive while the rail shows.
-    d.railServices.push_back([](ProviderContainer &c) { return c.listen(assistant::localAgentProvider, {}); });
+    // Listening alone makes the controller, and with it the agent's auto start, come with the signed-in
+    // shell at every window width (the provider then stays for the run).
+    d.shellServices.push_back([](ProviderContainer &c) { return c.listen(assistant::localAgentProvider, {}); });
     return d;
 }
 

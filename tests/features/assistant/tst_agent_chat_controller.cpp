@@ -463,13 +463,44 @@ private Q_SLOTS:
         QVERIFY(active().messages.isEmpty());
     }
 
-    void rebuildCancelsThePendingSave()
+    // A message and a reply that came just before a rebuild (new configuration, other user) are stored
+    // under the key they belong to, and come back after a new configuration.
+    void rebuildKeepsThePendingSave_data()
     {
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("new configuration") << false;
+        QTest::newRow("other user") << true;
+    }
+    void rebuildKeepsThePendingSave()
+    {
+        QFETCH(bool, otherUser);
         QVERIFY(start());
         QVERIFY(run(m_chat->sendMessage(u"hi"_qs)));
-        QVERIFY(configure()); // rebuild before the save fires
+        deliver(reply(3, std::nullopt, u"chào"_qs));
+        const QString path = storedPath();
+        m_clock->advance(AgentChatController::kSaveDelayMs - 1);
+        if (otherUser)
+            m_chat->setUserId(u"u2"_qs);
+        else
+            QVERIFY(configure());
+        AgentSessionStore::waitForWrites();
+        const auto read = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = read();
+        const std::optional<QList<AgentSession>> stored = AgentSessionStore::decode(before, m_clock->now());
+        QVERIFY(stored && stored->size() == 1);
+        QCOMPARE(texts(stored->first()), QStringList({u"hi"_qs, u"chào"_qs}));
+        if (otherUser) {
+            QVERIFY(storedPath() != path);
+            QVERIFY(!QFile::exists(storedPath()));
+        } else {
+            QTRY_COMPARE(texts(active()), QStringList({u"hi"_qs, u"chào"_qs}));
+        }
+        // The fresh state of the rebuild is never written over them.
         flushSave();
-        QVERIFY(!QFile::exists(storedPath()));
+        QCOMPARE(read(), before);
     }
 
     void replaysAreNotAppliedTwice()

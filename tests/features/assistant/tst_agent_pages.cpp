@@ -188,17 +188,33 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(imageBytes("JPEG", QSize(3200, 1000)));
         f.close();
+        // Prepared off the window's thread: at first only a waiting tile, and nothing is sent meanwhile.
         m_page->attachFile(QUrl::fromLocalFile(big));
-        QCOMPARE(m_page->pendingCount(), 1);
+        QCOMPARE(m_page->preparingImages(), 1);
+        QCOMPARE(m_page->pendingCount(), 0);
+        QVERIFY(!m_page->send(u"kèm ảnh"_qs));
+        QTRY_COMPARE(m_page->pendingCount(), 1);
+        QCOMPARE(m_page->preparingImages(), 0);
         const QImage read = QImage::fromData(m_page->pendingList().at(0).bytes);
         QCOMPARE(read.size(), QSize(1600, 500));
         QCOMPARE(m_page->pendingList().at(0).ext, u"jpg"_qs);
         QSignalSpy snack(m_page.get(), &AgentChatPage::snackRequested);
         m_page->attachFile(QUrl::fromLocalFile(files.path() + u"/missing.png"_qs));
-        QCOMPARE(snack.size(), 1);
+        QTRY_COMPARE(snack.size(), 1);
+        QCOMPARE(m_page->preparingImages(), 0);
         QCOMPARE(snack.at(0).at(0).toString(), AgentChatPage::kPickerError);
         m_page->removeImage(5);
         m_page->removeImage(0);
+        QCOMPARE(m_page->pendingCount(), 0);
+        // A new session drops a picture still being prepared for the old one.
+        m_page->attachFile(QUrl::fromLocalFile(big));
+        m_page->newSession();
+        QCOMPARE(m_page->preparingImages(), 0);
+        QVERIFY(m_page->send(u"mới"_qs));
+        QTRY_COMPARE(m_sent.size(), 1);
+        QVERIFY(!m_sent.at(0).withImage);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         QCOMPARE(m_page->pendingCount(), 0);
     }
 

@@ -1,7 +1,8 @@
 // The assistant pages offscreen in the main window: unconfigured, the page leads to the settings; with the
 // program's own bridge and the stand-in agent, a message gets its reply as a Markdown bubble, and after a
-// restart the session is still there. The settings page shows the local section and the manual form.
-// The grabs are kept as artefacts.
+// restart the session is still there. The settings page shows the local section and the manual form. A
+// narrow window starts the agent too, and its composer's menu pastes clipboard pictures. The grabs are
+// kept as artefacts.
 #include "app/secondary_windows.h"
 #include "app_view_fixture.h"
 #include "assistant_fakes.h"
@@ -9,13 +10,18 @@
 #include "features/assistant/chat/agent_providers.h"
 #include "features/assistant/chat/agent_session_store.h"
 #include "features/assistant/chat/agent_settings_page.h"
+#include "features/assistant/controller/local_agent_controller.h"
 #include "features/assistant/runtime/local_agent_bridge.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "utils/async.h"
 #include "warning_log.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QQuickItem>
+#include <QSettings>
 #include <QtTest>
 
 using namespace kv;
@@ -50,7 +56,7 @@ class TestAssistantView : public QObject
     QQuickWindow *start(int width = 1200)
     {
         m_app = std::make_unique<MainWindowApp>();
-        QQuickWindow *w = test::startSignedIn(*m_app);
+        QQuickWindow *w = test::startSignedIn(*m_app, u"an.nguyen"_s, width);
         if (w)
             w->resize(width, 800);
         return w;
@@ -87,6 +93,10 @@ private Q_SLOTS:
     void cleanup()
     {
         stop();
+        LocalAgentBridge::instance().stop();
+        for (const QString &key : {LocalAgentController::kEnabledKey, LocalAgentController::kAutoStartKey,
+                                   LocalAgentController::kWorkingDirKey})
+            QSettings().remove(key);
         m_bridge.reset();
         m_wd.reset();
         m_home.reset();
@@ -176,6 +186,9 @@ private Q_SLOTS:
         settings->setStateForTesting(state, u"https://agent.example/?t=tok"_s);
         QTRY_VERIFY(shown(w, u"agentQr"_s));
         QVERIFY(!find(w, u"agentFolderButton"_s)->isEnabled());
+        // Nothing here starts with the system: the row does not send the user looking for it.
+        QCOMPARE(find(w, u"agentAutoStartRow"_s)->property("subtitle").toString(),
+                 u"Mở Kestrovane là agent tự chạy, khỏi vào đây bật tay."_s);
         QCOMPARE(find(w, u"agentLoggedIn"_s)->property("text").toString(), u"Đã đăng nhập Claude · max"_s);
         QVERIFY(shown(w, u"agentResetLink"_s));
         state.fixedLink = false;
@@ -196,6 +209,40 @@ private Q_SLOTS:
         QCOMPARE(find(w, u"agentUrlField"_s)->property("text").toString(), u"http://127.0.0.1:9"_s);
         QCOMPARE(find(w, u"agentTokenField"_s)->property("text").toString(), u"abc"_s);
         grab(w, u"assistant_settings_running.png"_s);
+    }
+
+    // A window kept narrow (no navigation rail) still gets the agent's auto start with the signed-in
+    // shell, so the chat is connected to it; the composer's menu offers "Dán ảnh" first.
+    void narrowWindowStartsTheAgent()
+    {
+        QSettings().setValue(LocalAgentController::kEnabledKey, true);
+        QSettings().setValue(LocalAgentController::kAutoStartKey, true);
+        QSettings().setValue(LocalAgentController::kWorkingDirKey, m_wd->path());
+        QQuickWindow *w = start(700);
+        QVERIFY(w);
+        QVERIFY(!shown(w, u"navigationRail"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(LocalAgentBridge::instance().isRunning(), 10000);
+        AgentChatPage *chat = openChat(w);
+        QVERIFY(chat);
+        QTRY_VERIFY(chat->configured());
+        QTRY_VERIFY(chat->connected());
+        QVERIFY(!shown(w, u"agentDisconnected"_s));
+
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(picture);
+        QQuickItem *field = find(w, u"agentComposerField"_s);
+        QVERIFY(field);
+        QTest::mouseClick(w, Qt::RightButton, {}, field->mapToScene(QPointF(40, field->height() / 2)).toPoint());
+        QQuickItem *pasteImage = nullptr;
+        QTRY_VERIFY((pasteImage = find(w, u"pasteMenuPasteImage"_s)) != nullptr && test::isShown(pasteImage));
+        QCOMPARE(pasteImage->property("text").toString(), u"Dán ảnh"_s);
+        QVERIFY(pasteImage->isEnabled());
+        QVERIFY(pasteImage->y() < find(w, u"pasteMenuPaste"_s)->y());
+        grab(w, u"assistant_paste_menu.png"_s);
+        click(w, pasteImage);
+        QTRY_COMPARE(chat->pendingCount(), 1);
+        QTRY_VERIFY(shown(w, u"agentPendingImages"_s));
     }
 
     // Narrow: the session list is a drawer that closes when a session is chosen.

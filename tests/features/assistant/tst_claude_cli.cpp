@@ -120,9 +120,12 @@ private Q_SLOTS:
             << true << none << none << true << false;
         QTest::newRow("in use") << QByteArray() << QByteArray("Error: Session ID c1 is already in use.\n") << 1
                                 << QStringLiteral("Error: Session ID c1 is already in use.") << true << none << none << false << true;
-        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe") << QByteArray() << 0
-                                   << QStringLiteral("Lỗi chạy Claude: đầu ra không phải UTF-8 hợp lệ") << true << none << none
-                                   << false << false;
+        // Bytes that are not UTF-8 become U+FFFD and the answer is kept.
+        QTest::newRow("stray byte in the JSON answer")
+            << QByteArray("{\"result\":\"xin ch\xe0o \xff\",\"is_error\":false}") << QByteArray("warn \xfe") << 0
+            << QStringLiteral("xin ch\uFFFDo \uFFFD") << false << none << none << false << false;
+        QTest::newRow("stray byte in plain text") << QByteArray("\xff\xfe ok") << QByteArray() << 0
+                                                  << QStringLiteral("\uFFFD\uFFFD ok") << false << none << none << false << false;
     }
     void readsOutput()
     {

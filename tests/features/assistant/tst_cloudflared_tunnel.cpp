@@ -1,16 +1,18 @@
 // The tunnel against the stand-in `cloudflared`: the address it prints, early exits and the start limit,
-// the named tunnel's files (private, written without following links, credentials gone after a stop), and
-// a later start ending only the tunnel it recorded.
+// the named tunnel's files (private, written without following links, credentials gone after a stop), a
+// later start ending only the tunnel it recorded, and a running tunnel's own end reported.
 #include "assistant_fakes.h"
 #include "await_task.h"
 #include "store_result.h"
 
 #include "features/assistant/runtime/cloudflared_tunnel.h"
 #include "utils/clock.h"
+#include "utils/log.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -95,6 +97,35 @@ private Q_SLOTS:
         const auto r = awaitTask(tunnel.start(1));
         QVERIFY(r->error().message.startsWith(QStringLiteral("Không chạy được cloudflared (")));
         QVERIFY(r->error().message.endsWith(QStringLiteral("). Kiểm tra đã cài chưa.")));
+    }
+
+    // A tunnel that ends after it came up forgets its URL and says so once, its last error line in the
+    // log; one ended by stop() says nothing.
+    void laterExitIsReported()
+    {
+        test::FakeCloudflaredPath path;
+        qputenv("FAKE_CF_MODE", "quick-dies");
+        QStringList lines;
+        setLogSink([&lines](const QString &line) { lines.append(line); });
+        CloudflaredTunnel tunnel{TunnelFiles(folder())};
+        QSignalSpy ended(&tunnel, &CloudflaredTunnel::ended);
+        const auto r = awaitTask(tunnel.start(4321));
+        QVERIFY(r && r->ok());
+        QTRY_COMPARE(ended.size(), 1);
+        setLogSink(nullptr);
+        QCOMPARE(ended.at(0).at(0).toString(), QStringLiteral("cloudflared đã dừng (mã 1)"));
+        QVERIFY(!tunnel.url());
+        QVERIFY(!tunnel.isRunning());
+        QVERIFY(lines.contains(QStringLiteral("[cloudflared] tunnel đã tắt sau khi chạy: cloudflared đã dừng (mã 1); dòng lỗi cuối: "
+                                              "2026-12-16T09:00:00Z ERR failed to serve tunnel connection error=\"refused\"")));
+
+        qputenv("FAKE_CF_MODE", "quick");
+        QVERIFY(awaitTask(tunnel.start(4321))->ok());
+        const qint64 pid = *tunnel.files().recordedTunnelPid();
+        tunnel.stop();
+        // Gone from /proc once reaped, which is when its end is handled.
+        QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+        QCOMPARE(ended.size(), 1);
     }
 
     void quickLimitEndsTheProcess()

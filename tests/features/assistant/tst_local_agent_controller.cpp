@@ -1,12 +1,15 @@
-// The local agent controller with the stand-in agent and tunnel programs and the local backend: auto start,
-// the switch's messages, the phone link with refused provisioning, switching off, the login poll's limit
-// and the quit hook.
+// The local agent controller with the stand-in agent and tunnel programs and the local backend: auto start
+// (the signed-in shell's watch makes the controller at every window width),
+// the switch's messages, the phone link with refused provisioning, a link whose tunnel dies, switching off,
+// the login poll's limit and the quit hook.
 #include "assistant_fakes.h"
 #include "await_task.h"
 #include "devbackend_process.h"
 #include "memory_session_store.h"
 #include "seed_ids.h"
 
+#include "features/assistant/assistant_feature.h"
+#include "features/assistant/chat/agent_providers.h"
 #include "features/assistant/controller/local_agent_controller.h"
 #include "providers/before_quit_hooks.h"
 #include "supabase/supabase_client.h"
@@ -16,6 +19,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace kv;
 using namespace kv::assistant;
@@ -116,6 +121,25 @@ private Q_SLOTS:
         }
     }
 
+    // The watch the signed-in shell keeps at every window width (not the wide layout's rail alone) makes
+    // the controller, and its auto start points the chat at the running agent.
+    void theShellStartsTheAgent()
+    {
+        QSettings().setValue(LocalAgentController::kEnabledKey, true);
+        QSettings().setValue(LocalAgentController::kAutoStartKey, true);
+        QSettings().setValue(LocalAgentController::kWorkingDirKey, workDir());
+        const FeatureDescriptor feature = assistantFeature();
+        QCOMPARE(feature.shellServices.size(), size_t(1));
+        {
+            ProviderContainer container;
+            const ProviderSubscription keep = feature.shellServices.front()(container);
+            QTRY_VERIFY_WITH_TIMEOUT(LocalAgentBridge::instance().isRunning(), 10000);
+            const std::shared_ptr<AgentConfigController> config = container.read(agentConfigProvider);
+            QTRY_COMPARE(config->url(), *LocalAgentBridge::instance().baseUrl());
+        }
+        LocalAgentBridge::instance().stop();
+    }
+
     void wholeMachineWithoutHome()
     {
         auto c = makeController();
@@ -160,6 +184,34 @@ private Q_SLOTS:
         QVERIFY(m_bridge->isRunning());
         QCOMPARE(*m_bridge->token(), token);
         QVERIFY(!c->phoneLink());
+    }
+
+    // A tunnel killed after it came up takes its link off the page with a message; the switch brings one back.
+    void deadTunnelClearsTheLink()
+    {
+        test::FakeCloudflaredPath path;
+        QSettings().setValue(LocalAgentController::kRemoteKey, true);
+        auto c = makeController();
+        QVERIFY(run(c->init()));
+        QVERIFY(run(c->setWorkingDir(workDir())));
+        QVERIFY(run(c->setEnabled(true)));
+        QVERIFY(c->phoneLink());
+        const std::optional<qint64> pid = TunnelFiles(m_dir->path() + QStringLiteral("/tunnel")).recordedTunnelPid();
+        QVERIFY(pid);
+        QCOMPARE(::kill(pid_t(*pid), SIGTERM), 0);
+        QTRY_VERIFY(!c->state().remoteUrl);
+        QVERIFY(!c->phoneLink());
+        QVERIFY(!c->state().fixedLink);
+        QCOMPARE(c->state().remoteError, std::optional<QString>(LocalAgentController::kLinkEndedPrefix
+                                                                + QStringLiteral("cloudflared đã bị dừng")
+                                                                + LocalAgentController::kLinkEndedSuffix));
+        QVERIFY(c->state().remoteEnabled);
+        QVERIFY(c->state().running); // the bridge itself goes on
+
+        QVERIFY(run(c->setRemoteEnabled(false)));
+        QVERIFY(run(c->setRemoteEnabled(true)));
+        QCOMPARE(c->state().remoteUrl, std::optional<QString>(QStringLiteral("https://fake-tunnel-42.trycloudflare.com")));
+        QVERIFY(c->phoneLink());
     }
 
     void phoneLinkHasOneSlash_data()

@@ -28,6 +28,7 @@ void AgentChatController::setUserId(const QString &userId)
 {
     if (userId == m_userId)
         return;
+    flushPendingSave(); // under the key of the user it was asked for
     m_userId = userId;
     build();
 }
@@ -104,6 +105,9 @@ void AgentChatController::cancelAll()
 
 void AgentChatController::build()
 {
+    // What changed in the last moments before a rebuild is stored now, so that the load after it
+    // (queued behind this write) brings it back.
+    flushPendingSave();
     cancelAll();
     ++m_buildGen;
     ++m_builds;
@@ -293,12 +297,24 @@ void AgentChatController::persist()
 {
     const QPointer<AgentChatController> self = this;
     m_persist.start(kSaveDelayMs, [self] {
-        if (!self)
-            return;
-        const QFuture<bool> done = self->m_store.save(self->sessionsKey(), self->m_state.sessions);
-        Q_UNUSED(done);
-        Q_EMIT self->saved();
+        if (self)
+            self->saveNow();
     });
+}
+
+void AgentChatController::saveNow()
+{
+    const QFuture<bool> done = m_store.save(sessionsKey(), m_state.sessions);
+    Q_UNUSED(done);
+    Q_EMIT saved();
+}
+
+void AgentChatController::flushPendingSave()
+{
+    if (!m_persist.isActive())
+        return;
+    m_persist.stop();
+    saveNow();
 }
 
 void AgentChatController::startReplyTimeout(const QString &sessionId)

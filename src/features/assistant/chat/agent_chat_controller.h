@@ -87,6 +87,9 @@ private:
     void onEvent(const AgentEvent &event);
     void applyReply(const AgentReply &reply);
     void persist();
+    void saveNow();
+    // A save still waiting for its delay is written at once.
+    void flushPendingSave();
     void startReplyTimeout(const QString &sessionId);
     void stopReplyTimeout(const QString &sessionId);
     AgentSession freshSession() const;

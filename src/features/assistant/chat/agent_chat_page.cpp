@@ -10,6 +10,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <cmath>
 
@@ -180,7 +183,7 @@ QString AgentChatPage::elapsedText() const
 
 bool AgentChatPage::canSend() const
 {
-    return (!m_draft.trimmed().isEmpty() || m_pending->rowCount() > 0) && !sending();
+    return (!m_draft.trimmed().isEmpty() || m_pending->rowCount() > 0) && !sending() && m_preparing == 0;
 }
 
 void AgentChatPage::setDraft(const QString &text)
@@ -197,6 +200,9 @@ void AgentChatPage::newSession()
         return;
     m_chat->newSession();
     m_pending->clear();
+    // Pictures still being prepared belonged to the old composer.
+    ++m_prepareGeneration;
+    m_preparing = 0;
     Q_EMIT canSendChanged();
     Q_EMIT composerReset();
 }
@@ -228,7 +234,8 @@ void AgentChatPage::respond(const QString &requestId, bool allow)
 bool AgentChatPage::send(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (!m_chat || sending() || (trimmed.isEmpty() && m_pending->rowCount() == 0))
+    // A picture still being prepared goes with the text: the send waits for it.
+    if (!m_chat || sending() || m_preparing > 0 || (trimmed.isEmpty() && m_pending->rowCount() == 0))
         return false;
     QList<PastedImage> images = m_pending->images();
     m_pending->clear();
@@ -257,38 +264,70 @@ QCoro::Task<> AgentChatPage::sendAll(QString text, QList<PastedImage> images)
     }
 }
 
+QByteArray AgentChatPage::preparePicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    const QByteArray format = reader.format();
+    QByteArray bytes;
+    if (size.isValid() && size.width() <= kPictureSide && size.height() <= kPictureSide) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        return bytes;
+    }
+    if (size.isValid())
+        reader.setScaledSize(size.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (!image.isNull()) {
+        const bool jpeg = format == "jpeg" || format == "jpg";
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1);
+    }
+    return bytes;
+}
+
 void AgentChatPage::attachFile(const QUrl &file)
 {
     if (!file.isLocalFile()) {
         Q_EMIT snackRequested(kPickerError);
         return;
     }
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    const QByteArray format = reader.format();
-    QByteArray bytes;
-    if (size.isValid() && size.width() <= 1600 && size.height() <= 1600) {
-        QFile f(file.toLocalFile());
-        if (f.open(QIODevice::ReadOnly))
-            bytes = f.readAll();
-    } else {
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(1600, 1600, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            const bool jpeg = format == "jpeg" || format == "jpg";
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1);
-        }
-    }
+    ++m_preparing;
+    Q_EMIT canSendChanged();
+    prepareThenAdd(file.toLocalFile());
+}
+
+QCoro::Task<> AgentChatPage::prepareThenAdd(QString path)
+{
+    const QPointer<AgentChatPage> self = this;
+    const quint64 generation = m_prepareGeneration;
+    // Decoding, scaling and encoding a large photo takes long: never on the window's thread.
+    QFuture<QByteArray> work = QtConcurrent::run(&AgentChatPage::preparePicture, path);
+    const QByteArray bytes = co_await work;
+    if (!self || generation != m_prepareGeneration)
+        co_return;
+    --m_preparing;
     if (bytes.isEmpty()) {
+        Q_EMIT canSendChanged();
         Q_EMIT snackRequested(kPickerError);
-        return;
+        co_return;
     }
     const ImageType type = imageTypeFromBytes(bytes);
-    addImages({PastedImage{bytes, type.ext, type.mime}});
+    addImages({PastedImage{bytes, type.ext, type.mime}}); // announces the change
+}
+
+void AgentChatPage::pasteImagesFromClipboard()
+{
+    const QPointer<AgentChatPage> self = this;
+    [](QPointer<AgentChatPage> self) -> QCoro::Task<> {
+        QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
+        const QList<PastedImage> images = co_await std::move(reading);
+        if (self)
+            self->addImages(images); // none on the clipboard: nothing happens
+    }(self);
 }
 
 void AgentChatPage::addPastedImages(const QVariantList &images)

@@ -48,11 +48,14 @@ class AgentChatPage : public QObject
     Q_PROPERTY(QObject *items READ items CONSTANT)
     Q_PROPERTY(QObject *pendingImages READ pendingImages CONSTANT)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY canSendChanged)
+    // Picked pictures still being read and scaled (each shows as a waiting tile).
+    Q_PROPERTY(int preparingImages READ preparingImages NOTIFY canSendChanged)
 public:
     enum ContextLevel { ContextOk, ContextWarn, ContextFull };
     Q_ENUM(ContextLevel)
 
     static constexpr qint64 kStatusRefreshMs = 30000;
+    static constexpr int kPictureSide = 1600;
     static inline const QString kDefaultTitle = QStringLiteral("Trợ lý AI");
     static inline const QString kPickerError = QStringLiteral("Không mở được thư viện ảnh");
 
@@ -86,6 +89,7 @@ public:
     QObject *items() const { return m_items; }
     QObject *pendingImages() const { return m_pending; }
     int pendingCount() const { return m_pending->rowCount(); }
+    int preparingImages() const { return m_preparing; }
     const QList<PastedImage> &pendingList() const { return m_pending->images(); }
 
     // The session age: minutes and "m" under an hour, else hours, "h" and two-digit minutes.
@@ -101,9 +105,16 @@ public:
     // Sends the text with the waiting images (each image one message, the text with the first) and
     // clears both at once. False when there was nothing to send or a send is in flight.
     Q_INVOKABLE bool send(const QString &text);
-    // A picked file, decoded and scaled to fit 1600 × 1600; "Không mở được thư viện ảnh" when unreadable.
+    // A picked file, read and scaled to fit 1600 × 1600 on a worker thread (preparingImages counts it
+    // meanwhile), then waiting with the others; "Không mở được thư viện ảnh" when unreadable.
     Q_INVOKABLE void attachFile(const QUrl &file);
+    // The worker's part: the file's bytes when it fits kPictureSide, else decoded, scaled to fit and
+    // encoded again (a JPEG as JPEG, anything else as PNG). Empty when it does not read.
+    static QByteArray preparePicture(const QString &path);
     Q_INVOKABLE void addPastedImages(const QVariantList &images);
+    // The composer menu's "Dán ảnh": the pictures on the clipboard (copied picture files, else the
+    // clipboard's own picture) wait with the others; without any, nothing happens.
+    Q_INVOKABLE void pasteImagesFromClipboard();
     void addImages(const QList<PastedImage> &images);
     Q_INVOKABLE void removeImage(int index);
     // Opens a link of agent text outside when it is http, https or mailto. True when it was opened.
@@ -122,6 +133,7 @@ Q_SIGNALS:
 private:
     void refresh();
     QCoro::Task<> sendAll(QString text, QList<PastedImage> images);
+    QCoro::Task<> prepareThenAdd(QString path);
 
     QPointer<AgentConfigController> m_config;
     QPointer<AgentChatController> m_chat;
@@ -133,6 +145,8 @@ private:
     std::optional<QString> m_lastError;
     QString m_draft;
     bool m_dark = false;
+    int m_preparing = 0;
+    quint64 m_prepareGeneration = 0;
     Timer m_tick;
 };
 

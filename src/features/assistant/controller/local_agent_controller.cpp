@@ -31,6 +31,14 @@ LocalAgentController::LocalAgentController(Parts parts, QObject *parent)
       m_cli(ClaudeCli::resolveExecutable()),
       m_tunnel(new CloudflaredTunnel(parts.tunnelFiles, this))
 {
+    // A link that stops answering is not shown as if it still did: the switch opens a new one.
+    connect(m_tunnel, &CloudflaredTunnel::ended, this, [this](const QString &reason) {
+        update([&](LocalAgentState &s) {
+            s.remoteUrl.reset();
+            s.fixedLink = false;
+            s.remoteError = kLinkEndedPrefix + reason + kLinkEndedSuffix;
+        });
+    });
 }
 
 LocalAgentController::~LocalAgentController()

@@ -37,6 +37,11 @@ public:
     static inline const QString kWholeMachineKey = QStringLiteral("local_agent_whole_machine");
     static inline const QString kAutoStartKey = QStringLiteral("local_agent_autostart");
 
+    // What the phone-link block says when the running tunnel ends by itself: the reason goes between.
+    static inline const QString kLinkEndedPrefix = QStringLiteral("Link từ xa đã ngắt: ");
+    static inline const QString kLinkEndedSuffix
+        = QStringLiteral(". Tắt rồi bật lại \"Cho điện thoại dùng\" để tạo lại link.");
+
     struct Parts
     {
         LocalAgentBridge *bridge = nullptr;              // the process-wide bridge when null

@@ -184,12 +184,9 @@ std::optional<ContextUsage> ClaudeCli::contextFrom(const QJsonObject &json, cons
 
 ClaudeRunResult ClaudeCli::readRun(const QByteArray &standardOutput, const QByteArray &standardError, int exitCode)
 {
-    const std::optional<QString> outText = decodeStrictUtf8(standardOutput);
-    const std::optional<QString> errText = decodeStrictUtf8(standardError);
-    if (!outText || !errText)
-        return failed(QStringLiteral("đầu ra không phải UTF-8 hợp lệ"));
-    const QString out = outText->trimmed();
-    const QString err = errText->trimmed();
+    // A stray byte that is not UTF-8 becomes U+FFFD: the rest of the answer is still worth showing.
+    const QString out = QString::fromUtf8(standardOutput).trimmed();
+    const QString err = QString::fromUtf8(standardError).trimmed();
     const QString combined = out + QLatin1Char('\n') + err;
     ClaudeRunResult r;
     r.conversationNotFound = combined.contains(QLatin1String("No conversation found with session ID"));

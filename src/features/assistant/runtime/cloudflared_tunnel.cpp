@@ -4,6 +4,7 @@
 #include "features/assistant/runtime/child_process.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/log.h"
 
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -14,6 +15,8 @@
 namespace kv::assistant {
 
 namespace {
+
+const QString kLog = QStringLiteral("[cloudflared] ");
 
 Error startFailure(const QString &reason)
 {
@@ -71,6 +74,19 @@ void CloudflaredTunnel::stop()
     }
     m_files.forgetPid();
     m_files.remove(TunnelFiles::kCredentials);
+}
+
+void CloudflaredTunnel::endedByItself(std::optional<int> exitCode, const QByteArray &lastLine)
+{
+    m_process.clear();
+    m_url.reset();
+    m_files.forgetPid();
+    m_files.remove(TunnelFiles::kCredentials);
+    const QString reason = exitCode ? QStringLiteral("cloudflared đã dừng (mã ") + QString::number(*exitCode) + QLatin1Char(')')
+                                    : QStringLiteral("cloudflared đã bị dừng");
+    logLine(kLog, QStringLiteral("tunnel đã tắt sau khi chạy: ") + reason
+                      + (lastLine.isEmpty() ? QString() : QStringLiteral("; dòng lỗi cuối: ") + QString::fromUtf8(lastLine.trimmed())));
+    Q_EMIT ended(reason);
 }
 
 QCoro::Task<Result<QString>> CloudflaredTunnel::start(int port)
@@ -139,6 +155,8 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::launch(QStringList arguments, Li
         LineSplitter out;
         LineSplitter err;
         Timer limit;
+        QByteArray lastLine;      // the last line the program printed
+        QByteArray lastErrorLine; // the last of its lines logged at error level
     };
     auto attempt = std::make_shared<Attempt>();
     auto *process = new QProcess;
@@ -148,6 +166,10 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::launch(QStringList arguments, Li
     process->setArguments(arguments);
     process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     auto onLine = [attempt, matcher](const QByteArray &line) {
+        if (!line.trimmed().isEmpty())
+            attempt->lastLine = line;
+        if (line.contains(" ERR "))
+            attempt->lastErrorLine = line;
         if (attempt->result.isSet())
             return;
         if (const std::optional<QString> found = matcher(QString::fromUtf8(line)))
@@ -164,15 +186,23 @@ QCoro::Task<Result<QString>> CloudflaredTunnel::launch(QStringList arguments, Li
         attempt->result.set(startFailure(process->errorString()));
         process->deleteLater();
     });
-    connect(process, &QProcess::finished, process, [process, attempt, earlyExitEnd](int code, QProcess::ExitStatus) {
-        attempt->result.set(Error::other(QStringLiteral("cloudflared thoát sớm (mã ") + QString::number(code) + earlyExitEnd));
-        process->deleteLater();
-    });
+    const QPointer<CloudflaredTunnel> self = this;
+    connect(process, &QProcess::finished, process,
+            [self, process, attempt, earlyExitEnd](int code, QProcess::ExitStatus status) {
+                process->deleteLater();
+                if (attempt->result.set(Error::other(QStringLiteral("cloudflared thoát sớm (mã ") + QString::number(code)
+                                                     + earlyExitEnd)))
+                    return;
+                // After it came up: only the current tunnel's own end is news (stop() forgets it first).
+                if (!self || self->m_process != process)
+                    return;
+                self->endedByItself(status == QProcess::NormalExit ? std::optional<int>(code) : std::nullopt,
+                                    attempt->lastErrorLine.isEmpty() ? attempt->lastLine : attempt->lastErrorLine);
+            });
     m_process = process;
     process->start(QIODevice::ReadOnly);
     if (process->processId() > 0)
         m_files.recordPid(process->processId());
-    const QPointer<CloudflaredTunnel> self = this;
     const QPointer<QProcess> guard = process;
     attempt->limit.start(limitMs, [self, guard, attempt, timeoutMessage] {
         // The waiting coroutine resumes inside set() and may drop its hold on the attempt.

@@ -19,7 +19,8 @@ namespace kv::assistant {
 // Opens the bridge to the user's phone through the outside program `cloudflared`: a quick tunnel (an
 // address the vendor picks at each start) or a named tunnel (a fixed host from provisioning). The
 // program is found along PATH and started directly with its arguments; the one tunnel process is
-// remembered by its id, so a later start (of this run or the next) ends exactly that process.
+// remembered by its id, so a later start (of this run or the next) ends exactly that process. A tunnel
+// that ends by itself after it came up is reported through `ended`, with its last error line logged.
 class CloudflaredTunnel final : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,8 @@ public:
     void stop();
 
     std::optional<QString> url() const { return m_url; }
+    // Whether a tunnel process is running or starting.
+    bool isRunning() const { return !m_process.isNull(); }
     const TunnelFiles &files() const { return m_files; }
 
     // Whether `cloudflared` is found along PATH.
@@ -51,10 +54,16 @@ public:
     // Always fails: installing is the user's step; the failure carries the instruction.
     static Error install();
 
+Q_SIGNALS:
+    // The running tunnel ended by itself after it came up (not through stop() or a new start): its URL
+    // is forgotten. `reason` says how it ended, for the user.
+    void ended(const QString &reason);
+
 private:
     using LineMatcher = std::function<std::optional<QString>(const QString &line)>;
     QCoro::Task<Result<QString>> launch(QStringList arguments, LineMatcher matcher, qint64 limitMs,
                                         QString timeoutMessage, QString earlyExitEnd);
+    void endedByItself(std::optional<int> exitCode, const QByteArray &lastLine);
 
     TunnelFiles m_files;
     QPointer<QProcess> m_process;
