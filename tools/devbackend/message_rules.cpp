@@ -93,7 +93,19 @@ void installRuleChecks(TableStore &store)
     store.addRuleCheck(QStringLiteral("member_message"), [](const TableStore &s, const AuthContext &caller, const QJsonObject &row) {
         return row.value(QStringLiteral("content_type")).toString() != QLatin1String("system") || isPollNotice(s, caller, row);
     });
+    // Only administrators make other groups than normal ones outside create_group.
+    store.addRuleCheck(QStringLiteral("normal_group"), [](const TableStore &, const AuthContext &, const QJsonObject &row) {
+        return row.value(QStringLiteral("type")).toString() == QLatin1String("normal");
+    });
+    // A member's edit turns a text into formatted text or back, never a message into another kind.
+    store.addChangeCheck(kMessages, [](const TableStore &s, const AuthContext &caller, const QJsonObject &row, const QJsonObject &old) {
+        const QString kind = row.value(QStringLiteral("content_type")).toString();
+        const QString was = old.value(QStringLiteral("content_type")).toString();
+        const auto isText = [](const QString &k) { return k == QLatin1String("text") || k == QLatin1String("html"); };
+        return kind == was || (isText(kind) && isText(was)) || s.isAdmin(caller.uid);
+    });
     installDutyRuleChecks(store);
+    installTaskRuleChecks(store);
 }
 
 } // namespace kv::devbackend
