@@ -111,6 +111,7 @@ private Q_SLOTS:
     void tamperedUploadIsRefused_data();
     void tamperedUploadIsRefused();
     void signOutRemovesOnlyThisDevicesTokens();
+    void signedOutTokenGetsNoSecrets();
     void lastSignInIsReadByAdministratorsOnly_data();
     void lastSignInIsReadByAdministratorsOnly();
 
@@ -418,6 +419,29 @@ void TestDevBackendAccounts::signOutRemovesOnlyThisDevicesTokens()
     QCOMPARE(QJsonDocument::fromJson(body).array(), QJsonArray{binhsDevice});
 }
 
+// After a sign-out the old access token still reads tables until it expires, as on the hosted project, but the
+// functions that hand out secrets ask for the session and refuse it.
+void TestDevBackendAccounts::signedOutTokenGetsNoSecrets()
+{
+    const QString admin = m_backend.signIn(QStringLiteral("an.nguyen"), kPassword);
+    const QString binh = m_backend.signIn(QStringLiteral("binh.tran"), kPassword);
+    QJsonValue placed;
+    QCOMPARE(m_backend.call("POST", QStringLiteral("/functions/v1/dev-place-call"), binh,
+                            QJsonObject{{QStringLiteral("group_id"), QStringLiteral("00000000-0000-4000-8000-000000000b0a")},
+                                        {QStringLiteral("call_type"), QStringLiteral("voice")}},
+                            &placed),
+             200);
+    const QJsonObject mediaToken{{QStringLiteral("channel"), placed[QStringLiteral("channel_name")]},
+                                 {QStringLiteral("device_id"), QStringLiteral("may-tinh")}};
+    const auto calls = [&] {
+        return QList<int>{m_backend.call("POST", QStringLiteral("/functions/v1/provision-agent-tunnel"), admin, QJsonObject{}),
+                          m_backend.call("POST", QStringLiteral("/functions/v1/agora-token"), admin, mediaToken),
+                          m_backend.call("GET", QStringLiteral("/rest/v1/profiles?select=id&limit=1"), admin)};
+    };
+    QCOMPARE(calls(), (QList<int>{200, 200, 200}));
+    QCOMPARE(m_backend.call("POST", QStringLiteral("/auth/v1/logout?scope=local"), admin), 204);
+    QCOMPARE(calls(), (QList<int>{401, 401, 200}));
+}
 
 void TestDevBackendAccounts::lastSignInIsReadByAdministratorsOnly_data()
 {

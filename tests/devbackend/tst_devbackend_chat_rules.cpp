@@ -2,7 +2,8 @@
 // he made), Dung (Phòng Kinh doanh, an admin of "Nhóm Marketing") and Bình (in neither Phòng Kỹ thuật nor
 // "Nhóm Marketing"): polls and votes stay in their chat, a group is changed only by its admins and the
 // administrators, hiding a message needs its chat, members write no system notices but the poll notices,
-// and the texts and addresses a group or poll keeps are bounded.
+// the texts and addresses a group, poll, profile, chat tag or reaction keeps are bounded, and only
+// administrators make groups other than normal ones directly.
 #include "devbackend_process.h"
 #include "seed_ids.h"
 
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void membersWriteNoSystemNotices_data();
     void membersWriteNoSystemNotices();
     void aMessageDoesNotTurnIntoANotice();
+    void storedTextsAreBounded_data();
+    void storedTextsAreBounded();
 
 private:
     QString token(const QString &who) const { return m_tokens.value(who); }
@@ -328,6 +331,65 @@ void TestDevBackendChatRules::aMessageDoesNotTurnIntoANotice()
     // His own edit of the text still goes through.
     write("PATCH", QStringLiteral("messages?id=eq.") + id, QStringLiteral("cuong"), obj({{"content", QStringLiteral("Sửa")}}), &status);
     QCOMPARE(status, 200);
+}
+
+void TestDevBackendChatRules::storedTextsAreBounded_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path"); // "{cuong}" is Cường's id
+    QTest::addColumn<QJsonObject>("body"); // a reaction goes on the tech group's first message
+    QTest::addColumn<int>("status");
+    const QString profile = QStringLiteral("profiles?id=eq.{cuong}");
+    const auto reaction = [](const QString &emoji) {
+        return obj({{"user_id", kCuongId}, {"group_id", kTechGroup}, {"emoji", emoji}});
+    };
+    QTest::newRow("a display name of 300") << "cuong" << QByteArray("PATCH") << profile << obj({{"display_name", QString(300, u'c')}}) << 204;
+    QTest::newRow("a longer display name") << "cuong" << QByteArray("PATCH") << profile << obj({{"display_name", QString(301, u'c')}}) << 400;
+    QTest::newRow("a picture over https") << "cuong" << QByteArray("PATCH") << profile
+                                          << obj({{"avatar_url", QStringLiteral("https://cdn.example/c.png")}}) << 204;
+    QTest::newRow("a picture of the local object store")
+        << "cuong" << QByteArray("PATCH") << profile
+        << obj({{"avatar_url", QStringLiteral("http://127.0.0.1:54321/s3/kestrovane-local/c.png")}}) << 204;
+    QTest::newRow("no picture") << "cuong" << QByteArray("PATCH") << profile << obj({{"avatar_url", QJsonValue()}}) << 204;
+    QTest::newRow("a picture over plain http elsewhere") << "cuong" << QByteArray("PATCH") << profile
+                                                         << obj({{"avatar_url", QStringLiteral("http://cdn.example/c.png")}}) << 400;
+    QTest::newRow("a picture that is script") << "cuong" << QByteArray("PATCH") << profile
+                                              << obj({{"avatar_url", QStringLiteral("javascript:alert(1)")}}) << 400;
+    QTest::newRow("a chat tag of 40") << "cuong" << QByteArray("POST") << "chat_tags" << obj({{"name", QString(40, u't')}}) << 201;
+    QTest::newRow("a longer chat tag") << "cuong" << QByteArray("POST") << "chat_tags" << obj({{"name", QString(41, u't')}}) << 400;
+    QTest::newRow("a reaction") << "cuong" << QByteArray("POST") << "message_reactions" << reaction(QStringLiteral("👍🏽")) << 201;
+    QTest::newRow("a reaction of markup") << "cuong" << QByteArray("POST") << "message_reactions"
+                                          << reaction(QStringLiteral("<b>") + QString(1000, u'x') + QStringLiteral("</b>")) << 400;
+    QTest::newRow("a normal group made directly") << "cuong" << QByteArray("POST") << "groups"
+                                                  << obj({{"name", QStringLiteral("Nhóm riêng")}, {"created_by", kCuongId}}) << 201;
+    QTest::newRow("a channel made directly by a member")
+        << "cuong" << QByteArray("POST") << "groups"
+        << obj({{"name", QStringLiteral("Kênh riêng")}, {"type", QStringLiteral("bot")}, {"created_by", kCuongId}}) << 403;
+    QTest::newRow("an announcement group made directly by a member")
+        << "cuong" << QByteArray("POST") << "groups"
+        << obj({{"name", QStringLiteral("Thông báo")}, {"type", QStringLiteral("announcement")}, {"created_by", kCuongId}}) << 403;
+    QTest::newRow("a channel made directly by the administrator")
+        << "an" << QByteArray("POST") << "groups"
+        << obj({{"name", QStringLiteral("Kênh mới")}, {"type", QStringLiteral("bot")}, {"created_by", kAdminId}}) << 201;
+}
+
+void TestDevBackendChatRules::storedTextsAreBounded()
+{
+    QFETCH(QString, who);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    path.replace(QStringLiteral("{cuong}"), kCuongId);
+    if (path == u"message_reactions")
+        body.insert(QStringLiteral("message_id"), read(QStringLiteral("messages?select=id&order=created_at&limit=1&group_id=eq.") + kTechGroup)
+                                                      .at(0).toObject().value(QStringLiteral("id")));
+    const QString table = path.section(u'?', 0, 0);
+    const QJsonArray before = read(table + QStringLiteral("?order=id"));
+    QCOMPARE(m_backend.call(method, QStringLiteral("/rest/v1/") + path, token(who), body), status);
+    if (status >= 400)
+        QCOMPARE(read(table + QStringLiteral("?order=id")), before);
 }
 
 QTEST_GUILESS_MAIN(TestDevBackendChatRules)

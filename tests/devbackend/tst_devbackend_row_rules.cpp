@@ -375,6 +375,12 @@ void TestDevBackendRowRules::bucketDeletesFollowTheSameRules()
     };
     QCOMPARE(remove(m_dung, QStringLiteral("autoupdate"), QStringLiteral("linux/latest.json")), 0);
     QCOMPARE(remove(m_dung, QStringLiteral("chat-files"), chatFile), 0);
+    // Đức shares the chat but not the file: he neither deletes nor replaces it.
+    const QString duc = m_backend.signIn(QStringLiteral("duc.hoang"), kPassword);
+    QCOMPARE(remove(duc, QStringLiteral("chat-files"), chatFile), 0);
+    QCOMPARE(m_backend.request("POST", QStringLiteral("/storage/v1/object/chat-files/") + chatFile, "của Đức",
+                               {{"Authorization", "Bearer " + duc.toUtf8()}, {"x-upsert", "true"}}),
+             403);
     QCOMPARE(publicObject(kManifest), manifest);
     QCOMPARE(publicObject(QStringLiteral("chat-files/") + chatFile), QByteArray("tệp"));
     QCOMPARE(remove(m_cuong, QStringLiteral("chat-files"), chatFile), 1);

@@ -1,7 +1,8 @@
 // The local backend's workflow card procedures answer only the card's addressee: in the demo chat of cards
 // Hoa is the approver, the assignee, the owner, the manager and the one asked to swap; Đức, who sent the
 // cards and is in the chat, is refused with each procedure's own code, and so are people outside the chat
-// (Cường, Dung) and the administrator. The texts a card sends are bounded and a new due is a time.
+// (Cường, Dung) and the administrator. Đức cannot rewrite a card he sent to name himself or answer it. The
+// texts a card sends are bounded and a new due is a time.
 #include "devbackend_process.h"
 #include "seed_ids.h"
 
@@ -15,6 +16,7 @@ using namespace kv::test::seed;
 namespace {
 
 const QString kHoaId = QStringLiteral("a0000000-0000-4000-8000-000000000006");
+const QString kDucId = QStringLiteral("a0000000-0000-4000-8000-000000000005");
 
 QString cardMessage(int n)
 {
@@ -42,13 +44,14 @@ private Q_SLOTS:
 
 private:
     QString token(const QString &user) const { return m_backend.signIn(user, kPassword); }
-    QString status(int card) const
+    QJsonObject metadata(int card) const
     {
         QJsonValue rows;
         m_backend.call("GET", QStringLiteral("/rest/v1/messages?select=metadata&id=eq.") + cardMessage(card),
                        m_backend.serviceRoleToken(), {}, &rows);
-        return rows.toArray().at(0).toObject().value(QStringLiteral("metadata")).toObject().value(QStringLiteral("status")).toString();
+        return rows.toArray().at(0).toObject().value(QStringLiteral("metadata")).toObject();
     }
+    QString status(int card) const { return metadata(card).value(QStringLiteral("status")).toString(); }
     // The procedure's answer code, or the HTTP status as text when it answers no code.
     QString answer(const QString &user, const QString &procedure, const QJsonObject &args) const
     {
@@ -67,6 +70,7 @@ void TestDevBackendWorkflowCards::onlyTheAddresseeAnswers_data()
     QTest::addColumn<int>("card");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("after"); // the card's status once Hoa has answered
+    QTest::addColumn<QString>("addressee"); // the key of the card's metadata that names her
     const auto with = [](std::initializer_list<std::pair<const char *, QJsonValue>> values) {
         QJsonObject o;
         for (const auto &[k, v] : values)
@@ -76,31 +80,31 @@ void TestDevBackendWorkflowCards::onlyTheAddresseeAnswers_data()
     QTest::newRow("a leave request: its approver")
         << "decide_leave_request"
         << with({{"p_request_id", record(13)}, {"p_approve", true}, {"p_message_id", cardMessage(13)}, {"p_note", QJsonValue()}})
-        << 13 << "not_approver" << "approved";
+        << 13 << "not_approver" << "approved" << "approver_id";
     QTest::newRow("a deadline reminder: its assignee")
         << "confirm_task_deadline" << with({{"p_task_id", record(7)}, {"p_message_id", cardMessage(7)}}) << 7 << "not_member"
-        << "confirmed";
+        << "confirmed" << "assignee_id";
     QTest::newRow("an extension asked from an overdue card: its assignee")
         << "request_task_extension"
         << with({{"p_task_id", record(8)}, {"p_new_due", QStringLiteral("2025-03-20T10:00:00+07:00")},
                  {"p_reason", QStringLiteral("Chờ số liệu")}, {"p_message_id", cardMessage(8)}})
-        << 8 << "not_member" << "extend_requested";
+        << 8 << "not_member" << "extend_requested" << "assignee_id";
     QTest::newRow("a reported completion: the task's owner")
         << "confirm_task_deadline"
         << with({{"p_task_id", record(9)}, {"p_message_id", cardMessage(9)}, {"p_report_done", true}}) << 9 << "not_creator"
-        << "confirmed";
+        << "confirmed" << "owner_id";
     QTest::newRow("an extension request: the task's owner")
         << "decide_task_extension" << with({{"p_task_id", record(10)}, {"p_approve", true}, {"p_message_id", cardMessage(10)}})
-        << 10 << "not_creator" << "approved";
+        << 10 << "not_creator" << "approved" << "owner_id";
     QTest::newRow("today's duty: its assignee")
         << "report_duty_done" << with({{"p_log_id", record(19)}, {"p_message_id", cardMessage(21)}}) << 21 << "not_assignee"
-        << "done_reported";
+        << "done_reported" << "assignee_id";
     QTest::newRow("a duty review: the roster's manager")
         << "review_duty_roster"
         << with({{"p_log_id", record(20)}, {"p_done", true}, {"p_message_id", cardMessage(22)}, {"p_note", QJsonValue()}}) << 22
-        << "not_manager" << "confirmed_done";
+        << "not_manager" << "confirmed_done" << "manager_id";
     QTest::newRow("a duty swap: the colleague asked")
-        << "respond_duty_swap" << with({{"p_swap_id", record(21)}, {"p_accept", true}}) << 24 << "not_recipient" << "accepted";
+        << "respond_duty_swap" << with({{"p_swap_id", record(21)}, {"p_accept", true}}) << 24 << "not_recipient" << "accepted" << "to_user_id";
 }
 
 void TestDevBackendWorkflowCards::onlyTheAddresseeAnswers()
@@ -110,7 +114,19 @@ void TestDevBackendWorkflowCards::onlyTheAddresseeAnswers()
     QFETCH(int, card);
     QFETCH(QString, refusal);
     QFETCH(QString, after);
+    QFETCH(QString, addressee);
     const QString before = status(card);
+    // The sender names himself in the card, or marks it answered: the card's metadata stays as stored.
+    const QJsonObject stored = metadata(card);
+    QCOMPARE(stored.value(addressee).toString(), kHoaId);
+    QJsonObject renamed = stored, answered = stored;
+    renamed.insert(addressee, kDucId);
+    answered.insert(QStringLiteral("status"), after);
+    for (const QJsonObject &forged : {renamed, answered}) {
+        m_backend.call("PATCH", QStringLiteral("/rest/v1/messages?id=eq.") + cardMessage(card), token(QStringLiteral("duc.hoang")),
+                       QJsonObject{{QStringLiteral("metadata"), forged}});
+        QCOMPARE(metadata(card), stored);
+    }
     // The sender, in the chat; two members of other departments; the administrator, outside the chat.
     for (const QString &user : {QStringLiteral("duc.hoang"), QStringLiteral("cuong.le"), QStringLiteral("dung.pham"),
                                 QStringLiteral("an.nguyen")}) {

@@ -210,6 +210,12 @@ HttpReply BackendApp::handle(const HttpRequest &request)
     case Service::Storage:
         return m_storage.handle(request, r.caller, r.subPath);
     case Service::Functions:
+        // The functions that hand out secrets ask the auth service for the user, as a hosted function does:
+        // a token whose session was signed out no longer passes there.
+        if ((r.subPath == QLatin1String("provision-agent-tunnel") || r.subPath == QLatin1String("agora-token"))
+            && r.caller.isUser() && !m_auth.bearerUser(request))
+            return HttpReply::json(401, QJsonObject{{QStringLiteral("error"), QStringLiteral("unauthorized")},
+                                                    {QStringLiteral("message"), QStringLiteral("Phiên đăng nhập đã kết thúc")}});
         if (CallFunctions::owns(r.subPath))
             return m_calls.handle(request, r.caller, r.subPath);
         return m_functions.handle(request, r.caller, r.subPath);

@@ -306,7 +306,7 @@ MaybeError reviewLog(RpcContext &ctx, const QJsonObject &args, RpcResult &out, c
         code = s("not_manager");
     else if (log->value(s("status")).toString().startsWith(u"confirmed_"))
         code = s("already_reviewed");
-    else if (!args.value(s("p_done")).isBool())
+    else if (!args.value(s("p_done")).isBool() || args.value(s("p_note")).toString().size() > kMaxTextChars)
         code = s("bad_arg");
     if (!code.isEmpty()) {
         answer(out, code);

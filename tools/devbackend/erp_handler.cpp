@@ -2,6 +2,7 @@
 
 #include "gotrue_handler.h"
 #include "iso_time.h"
+#include "text_bounds.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -23,6 +24,11 @@ HttpReply notFound()
 HttpReply forbidden()
 {
     return failure(403, QStringLiteral("Bạn không có quyền với tài liệu này"));
+}
+
+HttpReply nameTooLong()
+{
+    return failure(400, QStringLiteral("Tên tài liệu dài quá %1 ký tự").arg(kMaxNameChars));
 }
 
 std::optional<QJsonObject> bodyObject(const HttpRequest &request)
@@ -185,6 +191,16 @@ HttpReply ErpHandler::route(const HttpRequest &request, const Caller &caller, co
     return failure(404, QStringLiteral("Không tìm thấy"));
 }
 
+// A permission the caller may not change: 403 to a reader of its document, 404 to anyone else, so that
+// other people's permission ids cannot be probed.
+HttpReply ErpHandler::permissionRefusal(const Caller &caller, const Permission &p) const
+{
+    for (const Document &d : m_documents)
+        if (d.id == p.documentId && canRead(caller, d))
+            return forbidden();
+    return notFound();
+}
+
 bool ErpHandler::canManage(const Caller &caller, const Document &d) const
 {
     return caller.manager() || d.ownerEmail == caller.email;
@@ -254,6 +270,8 @@ HttpReply ErpHandler::createDocument(const HttpRequest &request, const Caller &c
     const QString type = body.value(QStringLiteral("docType")).toString();
     if (name.isEmpty() || (type != QLatin1String("doc") && type != QLatin1String("sheet")))
         return failure(400, QStringLiteral("Tên hoặc loại tài liệu không hợp lệ"));
+    if (name.size() > kMaxNameChars)
+        return nameTooLong();
     const Document d{QStringLiteral("doc-new-%1").arg(m_nextId++), name, type, caller.email, nowTimestamp()};
     m_documents.prepend(d);
     return HttpReply::json(201, documentJson(d));
@@ -269,6 +287,8 @@ HttpReply ErpHandler::renameDocument(const HttpRequest &request, const Caller &c
             return canRead(caller, d) ? forbidden() : notFound();
         if (name.isEmpty())
             return failure(400, QStringLiteral("Tên tài liệu không được để trống"));
+        if (name.size() > kMaxNameChars)
+            return nameTooLong();
         d.name = name;
         return HttpReply::json(200, documentJson(d));
     }
@@ -416,7 +436,7 @@ HttpReply ErpHandler::changeRole(const HttpRequest &request, const Caller &calle
                 p.role = role;
                 return HttpReply::json(200, QJsonObject{{QStringLiteral("ok"), true}});
             }
-        return forbidden();
+        return permissionRefusal(caller, p);
     }
     return notFound();
 }
@@ -437,7 +457,7 @@ HttpReply ErpHandler::revoke(const QStringList &ids, const Caller &caller, bool 
                     allowed = true;
         if (!allowed) {
             if (!bulk)
-                return at < 0 ? notFound() : forbidden();
+                return at < 0 ? notFound() : permissionRefusal(caller, m_permissions[at]);
             failures.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("message"), QStringLiteral("Không có quyền thu hồi")}});
             continue;
         }

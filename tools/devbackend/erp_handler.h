@@ -73,6 +73,7 @@ private:
 
     bool canRead(const Caller &caller, const Document &d) const;
     bool canManage(const Caller &caller, const Document &d) const;
+    HttpReply permissionRefusal(const Caller &caller, const Permission &p) const;
     QJsonObject documentJson(const Document &d) const;
     const Employee *employee(const QString &id) const;
     QString emailOf(const Employee &e) const;

@@ -50,7 +50,6 @@ void GoTrueHandler::loadUsers(const QJsonArray &users)
 {
     m_users.clear();
     m_refreshTokens.clear();
-    m_sessions.clear();
     m_codes.clear();
     for (const auto &v : users) {
         const QJsonObject o = v.toObject();
@@ -64,6 +63,10 @@ void GoTrueHandler::loadUsers(const QJsonArray &users)
         u.lastSignInAt = o.value(QStringLiteral("last_sign_in_at")).toString();
         m_users.insert(u.id, u);
     }
+    // A reload of the data does not sign anyone out: the sessions of accounts that are still there stay, so a
+    // token taken before it still passes where the session is asked for (the secret-handing functions).
+    for (auto it = m_sessions.begin(); it != m_sessions.end();)
+        it = m_users.contains(it.value()) ? std::next(it) : m_sessions.erase(it);
 }
 
 QHash<QString, QString> GoTrueHandler::lastSignIns() const

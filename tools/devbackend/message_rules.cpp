@@ -93,7 +93,28 @@ void installRuleChecks(TableStore &store)
     store.addRuleCheck(QStringLiteral("member_message"), [](const TableStore &s, const AuthContext &caller, const QJsonObject &row) {
         return row.value(QStringLiteral("content_type")).toString() != QLatin1String("system") || isPollNotice(s, caller, row);
     });
+    // Only administrators make other groups than normal ones outside create_group.
+    store.addRuleCheck(QStringLiteral("normal_group"), [](const TableStore &, const AuthContext &, const QJsonObject &row) {
+        return row.value(QStringLiteral("type")).toString() == QLatin1String("normal");
+    });
+    // A member edits a message's text and its edit marks, recalls it or pins it; a text may become formatted
+    // text or back, never another kind. What a workflow card says (its metadata) changes only through the
+    // card procedures, which read it as stored.
+    store.addChangeCheck(kMessages, [](const TableStore &s, const AuthContext &caller, const QJsonObject &row, const QJsonObject &old) {
+        if (s.isAdmin(caller.uid))
+            return true;
+        static const QStringList editable{QStringLiteral("content"), QStringLiteral("content_type"), QStringLiteral("edited"),
+                                          QStringLiteral("edited_at"), QStringLiteral("recalled"), QStringLiteral("pinned")};
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if (!editable.contains(it.key()) && it.value() != old.value(it.key()))
+                return false;
+        const QString kind = row.value(QStringLiteral("content_type")).toString();
+        const QString was = old.value(QStringLiteral("content_type")).toString();
+        const auto isText = [](const QString &k) { return k == QLatin1String("text") || k == QLatin1String("html"); };
+        return kind == was || (isText(kind) && isText(was));
+    });
     installDutyRuleChecks(store);
+    installTaskRuleChecks(store);
 }
 
 } // namespace kv::devbackend

@@ -62,8 +62,8 @@ TableStore::RowCheck insertCheck(const TableStore &store, const AuthContext &cal
     };
 }
 
-// A row about to replace `old`: the update rule holds for the new row too, and the fixed columns keep their
-// values.
+// A row about to replace `old`: the update rule holds for the new row too, the fixed columns keep their
+// values and the table's change checks hold.
 TableStore::RowCheck updateCheck(const TableStore &store, const AuthContext &caller, const TableDef &table,
                                  const QStringList &changed)
 {
@@ -72,7 +72,7 @@ TableStore::RowCheck updateCheck(const TableStore &store, const AuthContext &cal
             for (const auto &c : store.schema().fixedColumns)
                 if (table.column(c) && row.value(c) != old.value(c))
                     return rowRuleRefusal(table);
-        if (!store.allows(caller, table, QStringLiteral("update"), row, changed))
+        if (!store.allows(caller, table, QStringLiteral("update"), row, changed) || !store.allowsChange(caller, table, row, old))
             return rowRuleRefusal(table);
         return std::nullopt;
     };

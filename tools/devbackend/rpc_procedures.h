@@ -91,6 +91,10 @@ void addLeaveProcedures(QHash<QString, Procedure> &procedures);
 void addDutyProcedures(QHash<QString, Procedure> &procedures);
 void installDutyRuleChecks(TableStore &store);
 
+// Who manages and who works on a subtask (check:subtask_manager, check:subtask_worker), the claim of an
+// unassigned subtask, and the likes of task comments (check:own_likes and a change check): task_rules.cpp.
+void installTaskRuleChecks(TableStore &store);
+
 // Removes an account: its profile (cascading to what hangs off it; "23503" while messages or other
 // restricting rows still point at it) and then its sign-in and sessions. Nothing changes on an error.
 MaybeError deleteAccount(TableStore &store, GoTrueHandler &auth, const QString &userId);

@@ -74,8 +74,9 @@ HttpReply StorageHandler::handle(const HttpRequest &request, const AuthContext &
         for (const auto &p : prefixes) {
             const QString key = rest + QLatin1Char('/') + p.toString();
             const auto it = m_objects.constFind(key);
-            // Objects the caller may not delete stay, unlisted, as rows a row rule hides.
-            if (it == m_objects.cend() || !mayWrite(caller, rest, p.toString()))
+            // Objects the caller may not delete (anyone's but their own uploads) stay, unlisted, as rows a
+            // row rule hides.
+            if (it == m_objects.cend() || !mayWrite(caller, rest, p.toString()) || !(caller.isService() || it->owner == caller.uid))
                 continue;
             removed.append(QJsonObject{{QStringLiteral("name"), p.toString()},
                                        {QStringLiteral("bucket_id"), rest},
@@ -92,12 +93,15 @@ HttpReply StorageHandler::handle(const HttpRequest &request, const AuthContext &
         const qsizetype slash = rest.indexOf(QLatin1Char('/'));
         if (!mayWrite(caller, rest.left(slash), rest.mid(slash + 1)))
             return storageError(403, QStringLiteral("Unauthorized"), QStringLiteral("new row violates row-level security policy"));
-        if (request.method == QLatin1String("POST") && m_objects.contains(rest)
-            && request.header("x-upsert") != "true")
+        const auto existing = m_objects.constFind(rest);
+        if (existing != m_objects.cend() && request.method == QLatin1String("POST") && request.header("x-upsert") != "true")
             return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+        // Replacing is deleting: only the uploader replaces an object (and so becomes no one else's owner of it).
+        if (existing != m_objects.cend() && !caller.isService() && existing->owner != caller.uid)
+            return storageError(403, QStringLiteral("Unauthorized"), QStringLiteral("new row violates row-level security policy"));
         QByteArray type = request.header("content-type");
         m_objects.insert(rest, Object{request.body, type.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type,
-                                      nowTimestamp()});
+                                      nowTimestamp(), caller.isService() ? QString() : caller.uid});
         return HttpReply::json(200, QJsonObject{{QStringLiteral("Key"), rest},
                                                 {QStringLiteral("Id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
     }

@@ -33,6 +33,7 @@ private:
         QByteArray data;
         QByteArray contentType;
         QString createdAt;
+        QString owner; // the user who uploaded it; empty for the seed's and the service role's
     };
     QHash<QString, Object> m_objects; // "bucket/path"
 };

@@ -97,6 +97,22 @@ void TableStore::addRuleCheck(const QString &name, RuleCheck check)
     m_ruleChecks.insert(name, std::move(check));
 }
 
+void TableStore::addChangeCheck(const QString &table, ChangeCheck check)
+{
+    m_changeChecks[table].append(std::move(check));
+}
+
+bool TableStore::allowsChange(const AuthContext &auth, const TableDef &table, const QJsonObject &row,
+                              const QJsonObject &oldRow) const
+{
+    if (auth.isService())
+        return true;
+    for (const ChangeCheck &check : m_changeChecks.value(table.name))
+        if (!check(*this, auth, row, oldRow))
+            return false;
+    return true;
+}
+
 void TableStore::begin()
 {
     if (m_depth++ == 0) {

@@ -63,6 +63,13 @@ public:
     using RuleCheck = std::function<bool(const TableStore &store, const AuthContext &caller, const QJsonObject &row)>;
     void addRuleCheck(const QString &name, RuleCheck check);
 
+    // A test of what an update does to a row (the row it leaves against the one it had), for rules that
+    // depend on both, as "a like names only the caller": every one registered for the table must hold.
+    using ChangeCheck = std::function<bool(const TableStore &store, const AuthContext &caller, const QJsonObject &row,
+                                           const QJsonObject &oldRow)>;
+    void addChangeCheck(const QString &table, ChangeCheck check);
+    bool allowsChange(const AuthContext &auth, const TableDef &table, const QJsonObject &row, const QJsonObject &oldRow) const;
+
     // Row rules. `changed` lists the columns an update sets.
     bool allows(const AuthContext &auth, const TableDef &table, const QString &operation, const QJsonObject &row,
                 const QStringList &changed = {}) const;
@@ -99,6 +106,7 @@ private:
     QHash<QString, QList<Trigger>> m_before;
     QHash<QString, QList<Trigger>> m_after;
     QHash<QString, RuleCheck> m_ruleChecks;
+    QHash<QString, QList<ChangeCheck>> m_changeChecks;
     int m_depth = 0;
     QHash<QString, QList<QJsonObject>> m_snapshot;
     QList<ChangeEvent> m_pending;

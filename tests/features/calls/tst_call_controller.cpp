@@ -440,6 +440,8 @@ private Q_SLOTS:
         QTest::newRow("without on") << QJsonObject{{u"payload"_s, QJsonObject{{u"uid"_s, 12}}}} << false << QList<qint64>{};
         QTest::newRow("on as text") << QJsonObject{{u"uid"_s, 12}, {u"on"_s, u"true"_s}} << false << QList<qint64>{};
         QTest::newRow("forged log line") << QJsonObject{{u"uid"_s, u"\n[CALL] x"_s}, {u"on"_s, true}} << false << QList<qint64>{};
+        // Anyone who knows the call's id can send on its channel; a uid that is not the call's changes nothing.
+        QTest::newRow("from outside the call") << QJsonObject{{u"uid"_s, 99}, {u"on"_s, true}} << true << QList<qint64>{};
     }
     void screenAnnouncements()
     {
@@ -448,6 +450,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, sharing);
         const QString id = place(seed::kBoardGroup);
         QVERIFY(accept(id));
+        m_calls->onDesktopUserJoined(12); // the caller, in the media channel
         m_log.clear();
         m_calls->onScreenBroadcast(message);
         QCOMPARE(logged(u"[SCREEN] _onScreenBroadcast KHÔNG parse được uid/on: "_s), !readable);

@@ -317,6 +317,15 @@ private Q_SLOTS:
         QVERIFY(shared.ok() && shared.value().linked);
         QCOMPARE(shared.value().items.size(), 1);
         QCOMPARE(shared.value().items.first().documentId, u"doc-an-01"_s);
+        // His own permission on An's document: he reads it, so he is told he may not change it.
+        QCOMPARE(test::awaited(erp()->changePermissionRole(u"perm-3"_s, u"writer"_s)).error().httpStatus, 403);
+
+        // Someone who cannot read the document learns nothing of its permissions: as for an id that is none.
+        g_token = backend.signIn(u"cuong.le"_s, test::seed::kPassword);
+        for (const QString &id : {u"perm-3"_s, u"perm-4"_s, u"perm-none"_s}) {
+            QCOMPARE(test::awaited(erp()->changePermissionRole(id, u"writer"_s)).error().httpStatus, 404);
+            QCOMPARE(test::awaited(erp()->revokePermission(id)).error().httpStatus, 404);
+        }
 
         g_token = backend.signIn(u"an.nguyen"_s, test::seed::kPassword);
         const Result<ErpActor> an = test::awaited(erp()->fetchMe());
@@ -328,6 +337,10 @@ private Q_SLOTS:
         QVERIFY(total > 30);
         const Result<ErpDocument> made = test::awaited(erp()->createDocument(u"Biên bản họp"_s, u"doc"_s));
         QVERIFY(made.ok());
+        // A name is a line: 300 characters at most, as the chat's names.
+        QCOMPARE(test::awaited(erp()->createDocument(QString(301, u'b'), u"doc"_s)).error().httpStatus, 400);
+        QCOMPARE(test::awaited(erp()->renameDocument(made.value().id, QString(301, u'b'))).error().httpStatus, 400);
+        QVERIFY(test::awaited(erp()->renameDocument(made.value().id, QString(300, u'b'))).ok());
         QVERIFY(test::awaited(erp()->renameDocument(made.value().id, u"Biên bản họp tháng 12"_s)).ok());
         const Result<ErpDocumentPage> found = test::awaited(erp()->fetchDocuments(u"tháng 12"_s));
         QVERIFY(found.ok());

@@ -195,6 +195,9 @@ private Q_SLOTS:
         const QJsonObject review{{u"p_log_id"_s, reported.value(u"id"_s)}, {u"p_done"_s, false}, {u"p_message_id"_s, QJsonValue()},
                                  {u"p_note"_s, QJsonValue()}};
         QCOMPARE(code(u"binh.tran"_s, u"review_duty_roster"_s, review), u"not_manager"_s);
+        QJsonObject longNote = review; // a note is a few paragraphs at most
+        longNote.insert(u"p_note"_s, QString(4001, u'n'));
+        QCOMPARE(code(u"an.nguyen"_s, u"review_duty_roster"_s, longNote), u"bad_arg"_s);
         QCOMPARE(code(u"an.nguyen"_s, u"review_duty_roster"_s, review), u"ok"_s);
         QCOMPARE(code(u"an.nguyen"_s, u"review_duty_roster"_s, review), u"already_reviewed"_s);
         QCOMPARE(code(u"an.nguyen"_s, u"excuse_duty_roster_missed"_s, {{u"p_log_id"_s, pending.value(u"id"_s)}, {u"p_reason"_s, u"x"_s}}),

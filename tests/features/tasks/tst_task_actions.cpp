@@ -238,7 +238,8 @@ private Q_SLOTS:
         QFETCH(bool, objectRemoved);
         QVERIFY(m.open());
         const QString object = u"/storage/v1/object/chat-files/chat/"_s + seed::kBoardGroup + u"/a%20b.png"_s;
-        QVERIFY(m.backend.request("POST", object, "png", {{"Authorization", "Bearer " + m.backend.serviceRoleToken().toUtf8()},
+        // Uploaded by An, who adds and deletes the attachment: a chat file is deleted only by its uploader.
+        QVERIFY(m.backend.request("POST", object, "png", {{"Authorization", "Bearer " + m.backend.tokenOf(u"an.nguyen"_s).toUtf8()},
                                                          {"apikey", m.backend.anonKey().toUtf8()},
                                                          {"Content-Type", "image/png"}})
                 < 300);

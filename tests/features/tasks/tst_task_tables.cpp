@@ -17,6 +17,16 @@ QString taskId(int n)
 {
     return u"d2000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
 }
+QString subtaskId(int n)
+{
+    return u"d3000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+QString commentId(int n)
+{
+    return u"d4000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+const QString kDucId = u"a0000000-0000-4000-8000-000000000005"_s;
+const QString kLanId = u"a0000000-0000-4000-8000-000000000008"_s;
 
 } // namespace
 
@@ -103,6 +113,69 @@ private Q_SLOTS:
             << u"lan.vo"_s << QByteArray("POST") << u"/rest/v1/task_checklist"_s
             << QJsonObject{{u"task_id"_s, report}, {u"title"_s, u"lạ"_s}} << false
             << u"/rest/v1/task_checklist?title=eq.l%E1%BA%A1"_s << u"title"_s << QJsonValue(u"lạ"_s);
+        // The workshop (Bình's, owned by Bình and An, worked on by Dung and Đức): its subtasks are managed by its
+        // owners, worked on and claimed by its people.
+        const QString workshop = u"/rest/v1/tasks?id=eq."_s + taskId(3);
+        const QString unassigned = u"/rest/v1/task_checklist?id=eq."_s + subtaskId(3);
+        const QString ducs = u"/rest/v1/task_checklist?id=eq."_s + subtaskId(2);
+        QTest::newRow("assignee renames a subtask") << u"dung.pham"_s << QByteArray("PATCH") << unassigned
+                                                    << QJsonObject{{u"title"_s, u"X"_s}} << false << unassigned << u"title"_s
+                                                    << QJsonValue(u"X"_s);
+        QTest::newRow("assignee gives a subtask to someone") << u"dung.pham"_s << QByteArray("PATCH") << unassigned
+                                                             << QJsonObject{{u"assignee_id"_s, kLanId}} << false << unassigned
+                                                             << u"assignee_id"_s << QJsonValue(kLanId);
+        QTest::newRow("assignee takes a colleague's subtask") << u"dung.pham"_s << QByteArray("PATCH") << ducs
+                                                              << QJsonObject{{u"assignee_id"_s, seed::kDungId}} << false << ducs
+                                                              << u"assignee_id"_s << QJsonValue(seed::kDungId);
+        QTest::newRow("assignee claims an unassigned subtask") << u"dung.pham"_s << QByteArray("PATCH") << unassigned
+                                                               << QJsonObject{{u"assignee_id"_s, seed::kDungId}} << true << unassigned
+                                                               << u"assignee_id"_s << QJsonValue(seed::kDungId);
+        QTest::newRow("assignee finishes a subtask") << u"dung.pham"_s << QByteArray("PATCH") << unassigned
+                                                     << QJsonObject{{u"status"_s, u"done"_s}, {u"done"_s, true}} << true << unassigned
+                                                     << u"status"_s << QJsonValue(u"done"_s);
+        QTest::newRow("assignee deletes a subtask") << u"dung.pham"_s << QByteArray("DELETE") << unassigned << QJsonObject{} << false
+                                                    << unassigned << u"id"_s << QJsonValue();
+        QTest::newRow("co-owner renames a subtask") << u"an.nguyen"_s << QByteArray("PATCH") << unassigned
+                                                    << QJsonObject{{u"title"_s, u"X"_s}} << true << unassigned << u"title"_s
+                                                    << QJsonValue(u"X"_s);
+        QTest::newRow("co-owner deletes a subtask") << u"an.nguyen"_s << QByteArray("DELETE") << unassigned << QJsonObject{} << true
+                                                    << unassigned << u"id"_s << QJsonValue();
+        QTest::newRow("co-owner hands the task to an outsider") << u"an.nguyen"_s << QByteArray("PATCH") << workshop
+                                                                << QJsonObject{{u"created_by"_s, kLanId}} << false << workshop
+                                                                << u"created_by"_s << QJsonValue(kLanId);
+        QTest::newRow("owner gives a status of no meaning") << u"an.nguyen"_s << QByteArray("PATCH") << reportRow
+                                                            << QJsonObject{{u"status"_s, u"archived"_s}} << false << reportRow
+                                                            << u"status"_s << QJsonValue(u"archived"_s);
+        // Likes: the caller's own id comes and goes, nobody else's.
+        const QString cuongsComment = u"/rest/v1/task_comments?id=eq."_s + commentId(3);
+        QTest::newRow("member likes a comment") << u"binh.tran"_s << QByteArray("PATCH") << cuongsComment
+                                                << QJsonObject{{u"likes"_s, QJsonArray{seed::kBinhId}}} << true << cuongsComment
+                                                << u"likes"_s << QJsonValue(QJsonArray{seed::kBinhId});
+        QTest::newRow("member likes for a colleague") << u"binh.tran"_s << QByteArray("PATCH") << cuongsComment
+                                                      << QJsonObject{{u"likes"_s, QJsonArray{seed::kAdminId}}} << false << cuongsComment
+                                                      << u"likes"_s << QJsonValue(QJsonArray{seed::kAdminId});
+        QTest::newRow("member comments liked by a colleague")
+            << u"binh.tran"_s << QByteArray("POST") << u"/rest/v1/task_comments"_s
+            << QJsonObject{{u"task_id"_s, report}, {u"content"_s, u"thích"_s}, {u"likes"_s, QJsonArray{seed::kAdminId}}} << false
+            << u"/rest/v1/task_comments?content=eq.th%C3%ADch"_s << u"content"_s << QJsonValue(u"thích"_s);
+        // Texts are bounded: a title a line, a description or comment some pages, an activity entry a note.
+        QTest::newRow("owner gives a title of 300") << u"an.nguyen"_s << QByteArray("PATCH") << reportRow
+                                                    << QJsonObject{{u"title"_s, QString(300, u't')}} << true << reportRow << u"title"_s
+                                                    << QJsonValue(QString(300, u't'));
+        QTest::newRow("owner gives a longer title") << u"an.nguyen"_s << QByteArray("PATCH") << reportRow
+                                                    << QJsonObject{{u"title"_s, QString(301, u't')}} << false << reportRow << u"title"_s
+                                                    << QJsonValue(QString(301, u't'));
+        QTest::newRow("owner gives a description over 20000")
+            << u"an.nguyen"_s << QByteArray("PATCH") << reportRow << QJsonObject{{u"description"_s, QString(20001, u'd')}} << false
+            << reportRow << u"description"_s << QJsonValue(QString(20001, u'd'));
+        QTest::newRow("member comments over 20000")
+            << u"binh.tran"_s << QByteArray("POST") << u"/rest/v1/task_comments"_s
+            << QJsonObject{{u"task_id"_s, report}, {u"content"_s, QString(20001, u'c')}} << false
+            << u"/rest/v1/task_comments?order=created_at.desc&limit=1"_s << u"content"_s << QJsonValue(QString(20001, u'c'));
+        QTest::newRow("member logs an activity over 4000")
+            << u"binh.tran"_s << QByteArray("POST") << u"/rest/v1/task_activity_log"_s
+            << QJsonObject{{u"task_id"_s, report}, {u"action"_s, u"task_edited"_s}, {u"detail"_s, QString(4001, u'a')}} << false
+            << u"/rest/v1/task_activity_log?order=created_at.desc&limit=1"_s << u"detail"_s << QJsonValue(QString(4001, u'a'));
         QTest::newRow("a read mark written directly")
             << u"lan.vo"_s << QByteArray("POST") << u"/rest/v1/task_comment_reads"_s
             << QJsonObject{{u"task_id"_s, taskId(6)}, {u"user_id"_s, u"a0000000-0000-4000-8000-000000000008"_s}} << false
@@ -126,6 +199,31 @@ private Q_SLOTS:
         }
         const bool shows = !rows.isEmpty() && rows.first().toObject().value(column) == written;
         QCOMPARE(shows, allowed);
+    }
+
+    // A subtask's creator manages it as the task's owners do; another assignee only works on it.
+    void aSubtaskIsManagedByItsCreator()
+    {
+        const QString dung = token(u"dung.pham"_s), duc = token(u"duc.hoang"_s);
+        QJsonValue made;
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/task_checklist"_s, dung,
+                                QJsonObject{{u"task_id"_s, taskId(3)}, {u"title"_s, u"Của Dung"_s}, {u"created_by"_s, seed::kDungId}},
+                                &made, {{"Prefer", "return=representation"}}),
+                 201);
+        const QString row = u"/rest/v1/task_checklist?id=eq."_s + made.toArray().at(0)[u"id"_s].toString();
+        const auto title = [&] { return asService(row).toArray().at(0)[u"title"_s].toString(); };
+        m_backend.call("PATCH", row, duc, QJsonObject{{u"title"_s, u"Của Đức"_s}});
+        QCOMPARE(title(), u"Của Dung"_s);
+        m_backend.call("DELETE", row, duc);
+        QCOMPARE(title(), u"Của Dung"_s);
+        QCOMPARE(m_backend.call("PATCH", row, dung, QJsonObject{{u"title"_s, u"Đã sửa"_s}}), 204);
+        QCOMPARE(title(), u"Đã sửa"_s);
+        QCOMPARE(m_backend.call("DELETE", row, dung), 204);
+        QVERIFY(asService(row).toArray().isEmpty());
+        // Nobody adds a subtask in someone else's name, to manage it through them.
+        QCOMPARE(m_backend.call("POST", u"/rest/v1/task_checklist"_s, dung,
+                                QJsonObject{{u"task_id"_s, taskId(3)}, {u"title"_s, u"Mượn tên"_s}, {u"created_by"_s, kDucId}}),
+                 403);
     }
 
     void commentMetaAndReadMarksAreTheCallers()

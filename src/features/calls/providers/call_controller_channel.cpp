@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -29,6 +31,15 @@ QString timeText(const std::optional<QDateTime> &t)
 QString jsonText(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// Whether a media uid belongs to the call: someone in its media channel, or a participant the backend gave
+// that uid with their media token. Anyone who knows the call's id can send on its realtime channel.
+bool isCallUid(const CallState &state, qint64 uid)
+{
+    return state.remoteUids.contains(uid)
+           || std::any_of(state.participants.cbegin(), state.participants.cend(),
+                          [uid](const CallParticipant &p) { return p.agoraUid() == uid; });
 }
 
 } // namespace
@@ -290,11 +301,16 @@ void CallController::onScreenBroadcast(const QJsonObject &message)
         callLog(QStringLiteral("[SCREEN] _onScreenBroadcast KHÔNG parse được uid/on: ") + escapeLogText(jsonText(body)));
         return;
     }
+    const qint64 from = qint64(uid.toDouble());
+    if (!isCallUid(*m_state, from)) {
+        callLog(QStringLiteral("[SCREEN] _onScreenBroadcast bỏ qua uid không thuộc cuộc gọi: ") + QString::number(from));
+        return;
+    }
     UidSet sharing = m_state->remoteScreenSharingUids;
     if (on.toBool())
-        sharing.insert(qint64(uid.toDouble()));
+        sharing.insert(from);
     else
-        sharing.erase(qint64(uid.toDouble()));
+        sharing.erase(from);
     callLog(QStringLiteral("[SCREEN] remoteScreenSharingUids -> ") + uidSetText(sharing));
     setState(m_state->copyWith({.remoteScreenSharingUids = sharing}));
 }
