@@ -16,17 +16,13 @@ Popup {
     required property string userId
     required property string displayName
     property string avatarUrl
-    property AppRouter router
     readonly property bool wide: Kit.isWideLayout(Window.width)
     readonly property color sheetColor: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surfaceContainerLow
     readonly property color cardColor: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
 
     function openChat(groupId) {
         dialog.close()
-        if (dialog.wide || !dialog.router)
-            card.selectChat(groupId)
-        else
-            dialog.router.push("/chat/" + encodeURIComponent(groupId))
+        card.openChat(groupId, dialog.wide)
     }
 
     objectName: "commentUserDialog"

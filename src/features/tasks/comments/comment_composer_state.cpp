@@ -8,6 +8,7 @@
 #include "services/media/pasted_image.h"
 #include "services/uploads/api_service.h"
 #include "utils/clock.h"
+#include "widgets/toast_controller.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -442,9 +443,15 @@ QCoro::Task<> CommentComposerState::send()
     if ((content.isEmpty() && m_pending.isEmpty() && !edited) || me.isEmpty() || m_sending || !m_container)
         co_return;
     setSending(true);
+    // A send belongs to its task, not to the view: everything it needs is taken now, so that the comment
+    // is written whatever the screen does meanwhile (another task chosen, the page left), and what it
+    // clears afterwards is this task's.
     const QList<PendingCommentFile> copied = m_pending;
     const QString taskId = m_taskId;
-    ProviderContainer *container = m_container;
+    const std::shared_ptr<CommentTargetHolder> replying = m_replying;
+    const std::shared_ptr<CommentTargetHolder> editing = m_editing;
+    const std::shared_ptr<tasks::TaskActions> actions = edited ? nullptr : m_container->read(taskActionsProvider);
+    const std::shared_ptr<TaskCommentsNotifier> thread = edited ? m_container->read(taskCommentsProvider(taskId)) : nullptr;
     Result<void> outcome;
     if (!edited) {
         std::optional<QString> attachments;
@@ -475,7 +482,6 @@ QCoro::Task<> CommentComposerState::send()
                 attachments = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
         }
         if (outcome.ok()) {
-            const std::shared_ptr<tasks::TaskActions> actions = self ? container->read(taskActionsProvider) : nullptr;
             if (!actions) {
                 outcome = Error::other(u"Chưa kết nối máy chủ"_s);
             } else {
@@ -484,29 +490,38 @@ QCoro::Task<> CommentComposerState::send()
                 outcome = co_await std::move(write);
             }
         }
-        if (outcome.ok() && self) {
-            if (m_replying)
-                m_replying->clear();
+        if (outcome.ok()) {
+            if (replying)
+                replying->clear();
             // Only the files this send took: those added meanwhile stay pending.
-            const qsizetype removed = m_pending.removeIf([&copied](const PendingCommentFile &f) {
-                return std::any_of(copied.begin(), copied.end(), [&f](const PendingCommentFile &c) { return c.key == f.key; });
-            });
-            if (removed > 0)
-                Q_EMIT pendingChanged();
+            if (self) {
+                const qsizetype removed = m_pending.removeIf([&copied](const PendingCommentFile &f) {
+                    return std::any_of(copied.begin(), copied.end(), [&f](const PendingCommentFile &c) { return c.key == f.key; });
+                });
+                if (removed > 0)
+                    Q_EMIT pendingChanged();
+            }
         }
     } else {
-        const std::shared_ptr<TaskCommentsNotifier> thread = container->read(taskCommentsProvider(taskId));
         if (!thread) {
             outcome = Error::other(u"Chưa kết nối máy chủ"_s);
         } else {
             QCoro::Task<Result<void>> write = thread->editComment(edited->id(), content);
             outcome = co_await std::move(write);
         }
-        if (outcome.ok() && self && m_editing)
-            m_editing->clear();
+        if (outcome.ok() && editing)
+            editing->clear();
     }
-    if (!self)
+    if (!self || self->m_taskId != taskId) {
+        // The composer shows another task or is gone: its field is not this send's any more, so a
+        // failure is told app-wide, with its reason.
+        if (self)
+            setSending(false);
+        if (!outcome.ok())
+            ToastController::instance()->showAppError(
+                (edited ? u"Chỉnh sửa bình luận thất bại: "_s : u"Gửi bình luận thất bại: "_s) + outcome.error().message);
         co_return;
+    }
     setSending(false);
     if (!outcome.ok()) {
         Q_EMIT errorToast(edited ? u"Chỉnh sửa bình luận thất bại. Thử lại."_s : u"Gửi bình luận thất bại. Thử lại."_s);
