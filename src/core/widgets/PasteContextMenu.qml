@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Theme
 
-// The context menu of a composer's text field: "Cắt", "Sao chép", "Dán", "Chọn tất cả". "Dán" asks the
-// owner to paste (PasteImageInput routes it through its PasteController), so images and files pasted
-// from here reach the composer like Ctrl+V does.
+// The context menu of a composer's text field: "Cắt", "Sao chép", "Dán", "Dán ảnh" (where the owner
+// offers it), "Chọn tất cả". "Dán" asks the owner to paste (PasteImageInput routes it through its
+// PasteController), so images and files pasted from here reach the composer like Ctrl+V does; "Dán ảnh"
+// asks it for the clipboard's pictures only.
 Menu {
     id: menu
 
@@ -22,7 +23,11 @@ Menu {
     function copy() { if (input) input.copy(); else if (edit) edit.copy() }
     function selectAll() { if (input) input.selectAll(); else if (edit) edit.selectAll() }
 
+    // Shows "Dán ảnh", which raises `pasteImageRequested`.
+    property bool offersImagePaste: false
+
     signal pasteRequested()
+    signal pasteImageRequested()
 
     objectName: "pasteContextMenu"
     width: 200
@@ -69,6 +74,13 @@ Menu {
         text: "Dán"
         enabled: menu.editable
         onTriggered: menu.pasteRequested()
+    }
+    Entry {
+        objectName: "pasteMenuPasteImage"
+        text: "Dán ảnh"
+        visible: menu.offersImagePaste
+        enabled: menu.editable
+        onTriggered: menu.pasteImageRequested()
     }
     Entry {
         objectName: "pasteMenuSelectAll"

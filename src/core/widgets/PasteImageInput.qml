@@ -13,12 +13,15 @@ Item {
 
     default property Item child: null
     property bool takesFiles: false
+    // The menu's "Dán ảnh", which raises `imagePasteRequested` (the owner reads the clipboard's pictures).
+    property bool offersImagePaste: false
 
     readonly property alias controller: controller
     readonly property alias contextMenu: menu
 
     signal images(var images)
     signal files(var paths)
+    signal imagePasteRequested()
 
     implicitWidth: child ? child.implicitWidth : 0
     implicitHeight: child ? child.implicitHeight : 0
@@ -45,6 +48,8 @@ Item {
     PasteContextMenu {
         id: menu
         field: root.child
+        offersImagePaste: root.offersImagePaste
         onPasteRequested: controller.paste()
+        onPasteImageRequested: root.imagePasteRequested()
     }
 }

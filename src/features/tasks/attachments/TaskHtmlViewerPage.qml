@@ -115,7 +115,9 @@ Rectangle {
                 selectedTextColor: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.bodyMedium.size
-                text: viewer.html
+                // The page arrives prepared (parsed on a worker) and is copied in as formatted text.
+                readonly property bool ready: viewer.state === HtmlViewerState.Shown
+                onReadyChanged: if (ready) viewer.fill(content.textDocument)
                 onLinkActivated: (link) => viewer.activateLink(link)
                 HoverHandler { cursorShape: content.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
             }

@@ -91,7 +91,7 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
             cursor.setCharFormat(format);
         }
     }
-    out.html = doc.toHtml();
+    out.content = QTextDocumentFragment(&doc);
     return out;
 }
 

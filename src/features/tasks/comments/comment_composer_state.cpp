@@ -372,9 +372,30 @@ void CommentComposerState::takeDropped()
 
 void CommentComposerState::addPastedImages(const QVariantList &images)
 {
+    QList<PastedImage> list;
+    for (const QVariant &v : images)
+        list << v.value<PastedImage>();
+    addImages(list);
+}
+
+void CommentComposerState::pasteImageFromMenu()
+{
+    [](QPointer<CommentComposerState> self) -> QCoro::Task<> {
+        QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
+        const QList<PastedImage> images = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (images.isEmpty())
+            Q_EMIT self->infoToast(u"Clipboard không có ảnh để dán"_s);
+        else
+            self->addImages(images);
+    }(QPointer<CommentComposerState>(this));
+}
+
+void CommentComposerState::addImages(const QList<PastedImage> &images)
+{
     bool added = false;
-    for (const QVariant &v : images) {
-        const PastedImage image = v.value<PastedImage>();
+    for (const PastedImage &image : images) {
         if (image.bytes.isEmpty())
             continue;
         m_pending.append(PendingCommentFile{m_nextKey++, u"image."_s + image.ext, image.mime, {}, image.bytes,

@@ -306,7 +306,8 @@ QString CommentTexts::contentHtml(const QString &content, const QColor &linkColo
         at = m.capturedEnd();
     }
     plain(QStringView(content).mid(at));
-    return html;
+    // The writer's spacing (runs of spaces, indentation) stays as written; lines still wrap.
+    return u"<span style=\"white-space:pre-wrap\">"_s + html + u"</span>"_s;
 }
 
 bool CommentTexts::openLink(const QString &link) const
