@@ -8,7 +8,6 @@
 #include "features/tasks/comments/task_comments_notifier.h"
 #include "services/media/pasted_image.h"
 #include "utils/async.h"
-#include "widgets/toast_controller.h"
 
 #include <QCoro/QCoroTimer>
 #include "supabase/realtime/realtime_client.h"
@@ -440,9 +439,6 @@ private Q_SLOTS:
         ProviderSubscription sub;
         const auto thread = open(taskId(2), sub);
         QVERIFY(thread);
-        ToastController *toasts = ToastController::instance();
-        toasts->attachHost();
-        auto detach = qScopeGuard([toasts] { toasts->detachHost(); });
         auto composer = std::make_unique<CommentComposerState>();
         composer->attach(m.fx.container.get());
         composer->setTaskId(taskId(2));
@@ -451,7 +447,7 @@ private Q_SLOTS:
         replying->setFrom(thread.get(), commentId(2));
         composer->addPastedImages({QVariant::fromValue(PastedImage{QByteArray("\x89PNG"), u"png"_s, u"image/png"_s})});
         composer->textEdited(u"Gửi rồi đi"_s, 10);
-        QSignalSpy shown(toasts, &ToastController::toastChanged);
+        QSignalSpy told(CommentSendFailures::instance(), &CommentSendFailures::failed);
         auto send = composer->send();
         QVERIFY(composer->sending());
         if (destroyed) {
@@ -462,8 +458,8 @@ private Q_SLOTS:
         }
         QVERIFY(awaitTask(finished(std::move(send)), 20000));
         if (fail) {
-            QVERIFY(!shown.isEmpty());
-            QCOMPARE(toasts->message(), u"Gửi bình luận thất bại: mạng"_s);
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().first().toString(), u"Gửi bình luận thất bại: mạng"_s);
             QCOMPARE(m.stored(u"/rest/v1/task_comments?task_id=eq."_s + taskId(2)).size(), 4);
             return;
         }
@@ -473,6 +469,7 @@ private Q_SLOTS:
         QCOMPARE(sent.parentId(), std::optional<QString>(commentId(2)));
         QCOMPARE(parseCommentAttachments(sent.imageUrl().value_or(QString())).size(), 1);
         QVERIFY(!replying->active());
+        QVERIFY(told.isEmpty());
         if (!destroyed) {
             // The field now belongs to the other task and keeps its draft.
             QVERIFY(!composer->sending());

@@ -8,8 +8,8 @@
 #include "services/media/pasted_image.h"
 #include "services/uploads/api_service.h"
 #include "utils/clock.h"
-#include "widgets/toast_controller.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +42,12 @@ QString localPath(const QVariant &v)
 }
 
 } // namespace
+
+CommentSendFailures *CommentSendFailures::instance()
+{
+    static CommentSendFailures *failures = new CommentSendFailures(QCoreApplication::instance());
+    return failures;
+}
 
 CommentComposerState::CommentComposerState(QObject *parent) : QObject(parent), m_uploader(&uploadWithApi) {}
 
@@ -539,7 +545,7 @@ QCoro::Task<> CommentComposerState::send()
         if (self)
             setSending(false);
         if (!outcome.ok())
-            ToastController::instance()->showAppError(
+            Q_EMIT CommentSendFailures::instance()->failed(
                 (edited ? u"Chỉnh sửa bình luận thất bại: "_s : u"Gửi bình luận thất bại: "_s) + outcome.error().message);
         co_return;
     }

@@ -33,6 +33,19 @@ struct PendingCommentFile
     qint64 size = 0;
 };
 
+// Sends that failed after their composer left the screen (another task shown, the page closed): the
+// composer can no longer tell them in its field, so the view layer shows them app-wide.
+class CommentSendFailures : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static CommentSendFailures *instance();
+
+Q_SIGNALS:
+    void failed(const QString &message);
+};
+
 // The comment composer of one task: the field's text and mention ranges, the mention suggestions, the
 // pending files, the edit and reply banners, and the send. The view mirrors the field into textEdited /
 // caretMoved, hands keys to handleKey before the field, and writes `textReplaced` back into the field.

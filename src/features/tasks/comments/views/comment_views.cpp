@@ -138,6 +138,8 @@ CommentComposer::CommentComposer(QObject *parent)
     composers().insert(m_serial, this);
     connect(this, &CommentComposerState::errorToast, ToastController::instance(), &ToastController::showAppError);
     connect(this, &CommentComposerState::infoToast, ToastController::instance(), &ToastController::showAppInfo);
+    connect(CommentSendFailures::instance(), &CommentSendFailures::failed, ToastController::instance(),
+            &ToastController::showAppError, Qt::UniqueConnection);
 }
 
 CommentComposer::~CommentComposer()
