@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Window
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Views
 import Kestrovane.Tasks
 
 // One comment: the avatar (the gear for a system comment) beside the bubble (quote, author, time, the

@@ -5,7 +5,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Views
 import Kestrovane.Tasks
 
 // A comment author's card: the avatar (full size on a tap), the name, "Nhóm chung (N)" with the groups
