@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickTextDocument>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -16,7 +17,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QQuickTextDocument;
+
 
 namespace kv::tasks {
 
