@@ -280,14 +280,13 @@ private Q_SLOTS:
             u"<html><head><script>document.title='x'</script></head><body background=\"file:///etc/bg.png\">"
             "<p>Chào <a href=\"next.html\">tiếp</a></p><img src=\"img/a.png\"><img src=\"file:///etc/passwd\"></body></html>"_s,
             QUrl(u"https://cdn.example/docs/page.html"_s));
-        const QString html = t.content.toHtml();
-        QVERIFY(!html.contains(u"<img"_s));
-        QVERIFY(!html.contains(u"document.title"_s));
-        QVERIFY(!html.contains(u"bg.png"_s));
-        QVERIFY(html.contains(u"https://cdn.example/docs/next.html"_s));
+        QVERIFY(!t.html.contains(u"<img"_s));
+        QVERIFY(!t.html.contains(u"document.title"_s));
+        QVERIFY(!t.html.contains(u"bg.png"_s));
+        QVERIFY(t.html.contains(u"https://cdn.example/docs/next.html"_s));
         QVERIFY(t.imageLinks.contains(u"https://cdn.example/docs/img/a.png"_s));
         QVERIFY(t.imageLinks.contains(u"file:///etc/passwd"_s)); // a link, never loaded
-        QVERIFY(htmlViewText(u""_s, QUrl()).content.isEmpty());
+        QCOMPARE(htmlViewText(u""_s, QUrl()).html, u""_s);
     }
 
     void onlyWebAddressesReachTheDesktop_data()

@@ -21,11 +21,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThread>
-
-#include <atomic>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -481,28 +477,6 @@ private Q_SLOTS:
             QVERIFY(v.html().contains(u"Xin chào"_s));
             QVERIFY(!v.html().contains(u"alert(1)"_s));
         }
-    }
-
-    // A page of megabytes is parsed away from the UI thread; the viewer stays loading until it is ready.
-    void htmlViewerPreparesThePageOnAWorker()
-    {
-        m_server->serve(u"/big.html"_s, {200, QByteArray("<p>Trang lớn</p>").repeated(1000), true, -1, {}});
-        HtmlViewerState v;
-        std::atomic<QThread *> preparedOn = nullptr;
-        QSemaphore release;
-        v.setPreparer([&preparedOn, &release](const QString &html, const QUrl &base) {
-            preparedOn = QThread::currentThread();
-            release.tryAcquire(1, 10000); // held until the test has seen the viewer still loading
-            return htmlViewText(html, base);
-        });
-        v.setUrl(m_server->url(u"/big.html"_s).toString());
-        v.start();
-        QVERIFY(QTest::qWaitFor([&] { return preparedOn != nullptr; }, 15000));
-        QVERIFY(preparedOn.load() != QThread::currentThread());
-        QCOMPARE(v.state(), HtmlViewerState::Loading);
-        release.release();
-        QVERIFY(QTest::qWaitFor([&] { return v.state() == HtmlViewerState::Shown; }, 15000));
-        QVERIFY(v.html().contains(u"Trang lớn"_s));
     }
 
     void htmlViewerGivesUpAfterThirtySeconds()

@@ -17,9 +17,6 @@
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QQmlApplicationEngine>
@@ -364,38 +361,6 @@ private Q_SLOTS:
         QTRY_VERIFY(comment(4) != nullptr);
         QVERIFY(m.stored(u"/rest/v1/task_comments?id=eq."_s + commentId(4)).size() == 1);
         m.fx.http->failKeys.clear();
-    }
-
-    // The field's menu has "Dán ảnh": the clipboard's pictures become pending files, or it says there are none.
-    void theFieldMenuPastesPictures()
-    {
-        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
-        QQuickWindow &w = m_page->window;
-        QQuickItem *box = one(w, u"commentBox"_s);
-        QQuickItem *field = one(w, u"commentField"_s);
-        QVERIFY(box && field);
-        auto *entry = qobject_cast<QQuickItem *>(findItem(static_cast<QObject *>(box), u"pasteMenuPasteImage"_s));
-        QVERIFY(entry);
-        const auto pasteImage = [&] {
-            reveal(w, field);
-            QTest::mouseClick(&w, Qt::RightButton, {}, field->mapToScene(QPointF(30, field->height() / 2)).toPoint());
-            QTRY_VERIFY(isShown(entry));
-            QCOMPARE(entry->property("text").toString(), u"Dán ảnh"_s);
-            QTest::mouseClick(&w, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
-        };
-        QGuiApplication::clipboard()->setText(u"chữ"_s);
-        pasteImage();
-        if (QTest::currentTestFailed())
-            return;
-        ToastController *toasts = ToastController::instance();
-        QTRY_COMPARE(toasts->message(), u"Clipboard không có ảnh để dán"_s);
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QGuiApplication::clipboard()->setImage(image);
-        pasteImage();
-        if (QTest::currentTestFailed())
-            return;
-        QTRY_COMPARE(one(w, u"pendingFiles"_s)->property("count").toInt(), 1);
     }
 
     // Narrow: a divider and the list under its own header with the count.

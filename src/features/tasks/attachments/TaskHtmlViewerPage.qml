@@ -115,9 +115,7 @@ Rectangle {
                 selectedTextColor: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.bodyMedium.size
-                // The page arrives prepared (parsed on a worker) and is copied in as formatted text.
-                readonly property bool ready: viewer.state === HtmlViewerState.Shown
-                onReadyChanged: if (ready) viewer.fill(content.textDocument)
+                text: viewer.html
                 onLinkActivated: (link) => viewer.activateLink(link)
                 HoverHandler { cursorShape: content.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
             }

@@ -91,7 +91,7 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
             cursor.setCharFormat(format);
         }
     }
-    out.content = QTextDocumentFragment(&doc);
+    out.html = doc.toHtml();
     return out;
 }
 

@@ -1,25 +1,18 @@
 #include "features/tasks/attachments/html_viewer_state.h"
 
 #include "features/tasks/attachments/attachment_services.h"
+#include "features/tasks/attachments/html_view_text.h"
 #include "utils/log.h"
 
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QQuickTextDocument>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv::tasks {
 
 using namespace Qt::Literals::StringLiterals;
 
-HtmlViewerState::HtmlViewerState(QObject *parent)
-    : QObject(parent), m_preparer(&htmlViewText), m_network(new QNetworkAccessManager(this))
-{
-}
+HtmlViewerState::HtmlViewerState(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
 HtmlViewerState::~HtmlViewerState()
 {
@@ -147,38 +140,12 @@ void HtmlViewerState::finish(QNetworkReply *reply)
         clock().cancel(m_timer);
         m_timer = 0;
     }
-    const QString page = QString::fromUtf8(m_body);
+    const HtmlViewText text = htmlViewText(QString::fromUtf8(m_body), reply->url());
     m_body.clear();
-    prepare(page, reply->url());
-}
-
-void HtmlViewerState::prepare(const QString &html, const QUrl &base)
-{
-    // Seconds of parsing for a page of some megabytes: on a worker, while the spinner turns. A viewer
-    // closed meanwhile takes its watcher with it and the result is dropped.
-    auto *watcher = new QFutureWatcher<HtmlViewText>(this);
-    connect(watcher, &QFutureWatcher<HtmlViewText>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        if (m_state != Loading)
-            return;
-        const HtmlViewText text = watcher->result();
-        m_content = text.content;
-        m_imageLinks = text.imageLinks;
-        m_state = Shown;
-        Q_EMIT changed();
-    });
-    watcher->setFuture(QtConcurrent::run(m_preparer, html, base));
-}
-
-void HtmlViewerState::fill(QQuickTextDocument *target) const
-{
-    QTextDocument *doc = target ? target->textDocument() : nullptr;
-    if (!doc)
-        return;
-    doc->clear();
-    if (m_content.isEmpty())
-        return;
-    QTextCursor(doc).insertFragment(m_content);
+    m_html = text.html;
+    m_imageLinks = text.imageLinks;
+    m_state = Shown;
+    Q_EMIT changed();
 }
 
 void HtmlViewerState::activateLink(const QString &link)

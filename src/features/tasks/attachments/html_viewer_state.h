@@ -1,31 +1,25 @@
 #pragma once
 
-#include "features/tasks/attachments/html_view_text.h"
 #include "utils/clock.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QQuickTextDocument>
 #include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqml.h>
 
-#include <functional>
-
 class QNetworkAccessManager;
 class QNetworkReply;
-
 
 namespace kv::tasks {
 
 // The in-app viewer of an HTML attachment ("/tasks/:taskId/view-html", "/view-html"): fetches `url` once
 // (only https, or http where the deployment allows it; at most 30 s to receive it and 5,242,880 bytes)
 // and shows it as read-only rich text in which no script runs. Loading moves to Shown or Failed exactly
-// once; there is no retry. The page is parsed on a worker thread while the view shows its spinner, and
-// reaches the view's field as formatted text (`fill`), never parsed a second time on the UI thread.
+// once; there is no retry.
 class HtmlViewerState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -36,14 +30,12 @@ class HtmlViewerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(State state READ state NOTIFY changed)
+    Q_PROPERTY(QString html READ html NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
     enum State { Loading, Shown, Failed };
     Q_ENUM(State)
-
-    // Parses the page (for tests, which check where it runs); htmlViewText by default.
-    using Preparer = std::function<HtmlViewText(const QString &html, const QUrl &base)>;
 
     static constexpr qint64 kReceiveTimeoutMs = 30'000;
     static constexpr qint64 kMaxBytes = 5'242'880;
@@ -62,16 +54,12 @@ public:
     // The name, or "Tài liệu HTML" without one.
     QString title() const;
     State state() const { return m_state; }
-    // The prepared page as HTML (for checks); "" until Shown or for an empty page.
-    QString html() const { return m_content.isEmpty() ? QString() : m_content.toHtml(); }
-    void setPreparer(Preparer preparer) { m_preparer = std::move(preparer); }
+    QString html() const { return m_html; }
     // "Không tải được nội dung: " and the failure.
     QString errorText() const { return m_error.isEmpty() ? QString() : QStringLiteral("Không tải được nội dung: ") + m_error; }
 
     // Starts the one fetch (done when the view is complete, or by hosts without QML).
     Q_INVOKABLE void start();
-    // Puts the prepared page into the view's field, replacing what it held.
-    Q_INVOKABLE void fill(QQuickTextDocument *target) const;
     // Where "Quay lại" leads when the router cannot pop: the task, or "/" without one.
     Q_INVOKABLE QString backLocation() const;
     // A tapped link: a picture opens the zoom dialog (`imageRequested`) when its address may be
@@ -85,14 +73,12 @@ Q_SIGNALS:
 private:
     void fail(const QString &why);
     void finish(QNetworkReply *reply);
-    void prepare(const QString &html, const QUrl &base);
 
     QString m_taskId;
     QString m_url;
     QString m_name;
     State m_state = Loading;
-    QTextDocumentFragment m_content;
-    Preparer m_preparer;
+    QString m_html;
     QString m_error;
     QSet<QString> m_imageLinks;
     bool m_started = false;
