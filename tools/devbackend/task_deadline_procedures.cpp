@@ -146,7 +146,8 @@ MaybeError confirmDeadline(RpcContext &ctx, const QJsonObject &args, RpcResult &
     return std::nullopt;
 }
 
-// An assignee asks for a later due, with a reason; one request waits at a time.
+// An assignee asks for a later due, with a reason; one request waits at a time, and its requester may
+// change it.
 MaybeError requestExtension(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
 {
     if (auto err = textTooLong(QStringLiteral("p_reason"), args.value(QStringLiteral("p_reason")), kMaxTextChars))
@@ -160,7 +161,9 @@ MaybeError requestExtension(RpcContext &ctx, const QJsonObject &args, RpcResult 
         code = QStringLiteral("reason_required");
     if (code.isEmpty() && *newDue <= parseTimestamp(text(task->value(QStringLiteral("due_date")))).value_or(0))
         code = QStringLiteral("bad_due");
-    if (code.isEmpty() && !pendingExtension(*task).isEmpty())
+    // Another member's waiting request blocks; the requester's own is replaced by the new one.
+    const QJsonObject waiting = code.isEmpty() ? pendingExtension(*task) : QJsonObject();
+    if (!waiting.isEmpty() && text(waiting.value(QStringLiteral("requested_by"))) != ctx.caller.uid)
         code = QStringLiteral("already_pending");
     if (!code.isEmpty()) {
         answer(out, code);

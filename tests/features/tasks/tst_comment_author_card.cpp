@@ -4,6 +4,8 @@
 #include "task_actions_fixture.h"
 #include "test_env.h"
 #include "features/chat/providers/all_groups_notifier.h"
+#include "features/chat/providers/chat_pane.h"
+#include "router/router_provider.h"
 #include "features/tasks/comments/comment_author_card.h"
 
 #include <QSignalSpy>
@@ -115,6 +117,41 @@ private Q_SLOTS:
         QVERIFY(m.fx.settleUntil([&] { return ready.size() == 1; }));
         QCOMPARE(m.sent(u"POST /rest/v1/rpc/create_dm_group"_s), calls + 1);
         QVERIFY(!ready.first().first().toString().isEmpty());
+    }
+
+    // A chat opened from the card is where the user lands: on a wide window the pane's selection and
+    // "/chat" ("/notifications" for a notification channel), not only a selection behind the task.
+    void aChatOpensAsTheShellOpensIt_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("stack");
+        QTest::addColumn<QString>("selected");
+        const QString bot = u"b0000000-0000-4000-8000-000000000006"_s;
+        QTest::newRow("wide") << true << QString(seed::kDmAnBinh) << QStringList{u"/chat"_s} << QString(seed::kDmAnBinh);
+        QTest::newRow("wide, a bot group") << true << bot << QStringList{u"/notifications"_s} << bot;
+        QTest::newRow("narrow") << false << QString(seed::kDmAnBinh)
+                                << QStringList{u"/tasks"_s, u"/chat/"_s + seed::kDmAnBinh} << QString();
+    }
+    void aChatOpensAsTheShellOpensIt()
+    {
+        QFETCH(bool, wide);
+        QFETCH(QString, group);
+        QFETCH(QStringList, stack);
+        QFETCH(QString, selected);
+        QVERIFY(m.open());
+        ProviderSubscription sub;
+        QVERIFY(groupsLoaded(sub));
+        auto [router, routerSub] = m.fx.container->watch(routerProvider);
+        router->go(u"/tasks"_s);
+        auto c = card(seed::kBinhId);
+        QVERIFY(m.fx.settleUntil([&] { return !c->loading(); }));
+        c->openChat(group, wide);
+        QStringList locations;
+        for (const RouteEntry &e : router->stack())
+            locations << e.location;
+        QCOMPARE(locations, stack);
+        QCOMPARE(m.fx.container->read(selectedChatProvider)->selectedId(), selected);
     }
 };
 

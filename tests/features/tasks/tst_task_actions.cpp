@@ -264,9 +264,11 @@ private Q_SLOTS:
         QCOMPARE(*awaitTask(m.actions().requestExtension(taskId(2), later, u"Chờ số liệu"_s)), u"ok"_s);
         QVERIFY(tasksRead() > reads);
         reads = tasksRead();
-        QCOMPARE(*awaitTask(m.actions().requestExtension(taskId(2), later, u"Lần nữa"_s)), u"already_pending"_s);
+        // The requester changes his own waiting request ("Đổi yêu cầu").
+        QCOMPARE(*awaitTask(m.actions().requestExtension(taskId(2), later.addDays(1), u"Lần nữa"_s)), u"ok"_s);
         QVERIFY(tasksRead() > reads);
         QVERIFY(m.fx.tasks()->find(taskId(2))->pendingAction().has_value());
+        QCOMPARE(m.storedTask(2).value(u"pending_action"_s).toObject().value(u"reason"_s).toString(), u"Lần nữa"_s);
         reads = tasksRead();
         QCOMPARE(*awaitTask(m.actions().confirmDeadline(taskId(5))), u"no_due"_s);
         QCOMPARE(tasksRead(), reads);

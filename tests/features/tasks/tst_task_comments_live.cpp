@@ -27,6 +27,15 @@ QString commentId(int n)
     return u"d4000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// An upload that finishes on a later turn; a free coroutine, so that it outlives the composer that started it.
+QCoro::Task<Result<FileMetadata>> laterUpload(PendingCommentFile file, QString name, bool fail)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (fail)
+        co_return Error::other(u"mạng"_s);
+    co_return FileMetadata(file.name, file.size, file.mime, u"https://files.test/"_s + name);
+}
+
 QStringList ids(const TaskCommentsNotifier &n)
 {
     QStringList out;
@@ -410,6 +419,62 @@ private Q_SLOTS:
         QCOMPARE(errors.last().first().toString(), u"Chỉnh sửa bình luận thất bại. Thử lại."_s);
         QVERIFY(composer.editing());
         QCOMPARE(composer.text(), u"x"_s);
+    }
+
+    // A sent comment is written whatever the screen does while its files upload: the composer shows
+    // another task, or is gone. A failure it can no longer show in its field is told app-wide.
+    void aSentCommentOutlivesItsComposer_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("composer gone") << true << false;
+        QTest::newRow("another task shown") << false << false;
+        QTest::newRow("composer gone, upload failed") << true << true;
+    }
+    void aSentCommentOutlivesItsComposer()
+    {
+        QFETCH(bool, destroyed);
+        QFETCH(bool, fail);
+        QVERIFY(m.open());
+        ProviderSubscription sub;
+        const auto thread = open(taskId(2), sub);
+        QVERIFY(thread);
+        auto composer = std::make_unique<CommentComposerState>();
+        composer->attach(m.fx.container.get());
+        composer->setTaskId(taskId(2));
+        composer->setUploader([fail](PendingCommentFile file, QString name, QString) { return laterUpload(file, name, fail); });
+        auto replying = m.fx.container->read(replyingToCommentProvider(taskId(2)));
+        replying->setFrom(thread.get(), commentId(2));
+        composer->addPastedImages({QVariant::fromValue(PastedImage{QByteArray("\x89PNG"), u"png"_s, u"image/png"_s})});
+        composer->textEdited(u"Gửi rồi đi"_s, 10);
+        QSignalSpy told(CommentSendFailures::instance(), &CommentSendFailures::failed);
+        auto send = composer->send();
+        QVERIFY(composer->sending());
+        if (destroyed) {
+            composer.reset();
+        } else {
+            composer->setTaskId(taskId(3));
+            composer->textEdited(u"Nháp việc khác"_s, 14);
+        }
+        QVERIFY(awaitTask(finished(std::move(send)), 20000));
+        if (fail) {
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().first().toString(), u"Gửi bình luận thất bại: mạng"_s);
+            QCOMPARE(m.stored(u"/rest/v1/task_comments?task_id=eq."_s + taskId(2)).size(), 4);
+            return;
+        }
+        QVERIFY(m.fx.settleUntil([&] { return thread->rowCount() == 5; }));
+        const TaskComment &sent = thread->items().last();
+        QCOMPARE(sent.content(), u"Gửi rồi đi"_s);
+        QCOMPARE(sent.parentId(), std::optional<QString>(commentId(2)));
+        QCOMPARE(parseCommentAttachments(sent.imageUrl().value_or(QString())).size(), 1);
+        QVERIFY(!replying->active());
+        QVERIFY(told.isEmpty());
+        if (!destroyed) {
+            // The field now belongs to the other task and keeps its draft.
+            QVERIFY(!composer->sending());
+            QCOMPARE(composer->text(), u"Nháp việc khác"_s);
+        }
     }
 };
 

@@ -18,11 +18,13 @@
 #include "widgets/toast_controller.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTextDocument>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
@@ -213,6 +215,28 @@ private Q_SLOTS:
         setClock(nullptr);
     }
 
+    // The text as the bubble lays it out keeps the writer's spaces, indentation and lines.
+    void commentTextKeepsItsSpacing_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a run of spaces") << u"a    b"_s << u"a    b"_s;
+        QTest::newRow("indentation and lines") << u"x\n    y\n\tz"_s << u"x\n    y\n\tz"_s;
+        QTest::newRow("around a link and a mention") << u"xem  https://a.test/x  @Bình\u200B  nhé"_s
+                                                     << u"xem  https://a.test/x  @Bình\u200B  nhé"_s;
+    }
+    void commentTextKeepsItsSpacing()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, shown);
+        CommentTexts texts;
+        QTextDocument doc;
+        doc.setHtml(texts.contentHtml(content, Qt::blue, Qt::green));
+        QString plain = doc.toPlainText();
+        plain.replace(QChar::LineSeparator, u'\n');
+        QCOMPARE(plain, shown);
+    }
+
     void theThreadShowsItsCommentsAndActions()
     {
         QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
@@ -304,8 +328,39 @@ private Q_SLOTS:
         QVERIFY(textOf(one(w, u"userDialogName"_s)).contains(u"Trần Thị Bình"_s));
         QTRY_VERIFY(textOf(one(w, u"sharedGroupsTitle"_s)).startsWith(u"Nhóm chung ("_s));
         grab(u"task_comment_author_light.png"_s);
+        // New comments push Bình's out of the newest ten: the card it opened stays and works.
+        const QString binh = m.backend.signIn(u"binh.tran"_s, seed::kPassword);
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(m.backend.call("POST", u"/rest/v1/task_comments"_s, binh,
+                                   QJsonObject{{u"task_id"_s, taskId(2)}, {u"user_id"_s, seed::kBinhId}, {u"content"_s, u"Mới %1"_s.arg(i)}})
+                    < 300);
+        QTRY_COMPARE_WITH_TIMEOUT(thread->rowCount(), 11, 10000);
+        QTRY_VERIFY(comment(2) == nullptr);
+        QVERIFY(isShown(one(w, u"messageButton"_s)));
         click(w, one(w, u"userDialogClose"_s));
         QTRY_VERIFY(!isShown(one(w, u"messageButton"_s)));
+    }
+
+    // A delete the backend refuses puts the comment back and says so.
+    void aFailedDeleteIsToldAndTheCommentComesBack()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QTRY_VERIFY_WITH_TIMEOUT(comment(4) != nullptr, 10000);
+        auto answer = connect(DialogController::instance(), &DialogController::confirmRequested, this, [](int id, const QVariantMap &) {
+            QMetaObject::invokeMethod(DialogController::instance(), [id] { DialogController::instance()->answerConfirm(id, true); },
+                                      Qt::QueuedConnection);
+        });
+        auto gone = qScopeGuard([answer] { QObject::disconnect(answer); });
+        m.fx.http->failKeys.insert(u"DELETE /rest/v1/task_comments"_s);
+        ToastController *toasts = ToastController::instance();
+        QSignalSpy shown(toasts, &ToastController::toastChanged);
+        click(w, in(comment(4), u"commentDelete"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->message().startsWith(u"Xoá bình luận thất bại: "_s), 10000);
+        QCOMPARE(toasts->type(), ToastController::Error);
+        QTRY_VERIFY(comment(4) != nullptr);
+        QVERIFY(m.stored(u"/rest/v1/task_comments?id=eq."_s + commentId(4)).size() == 1);
+        m.fx.http->failKeys.clear();
     }
 
     // Narrow: a divider and the list under its own header with the count.

@@ -221,9 +221,14 @@ private Q_SLOTS:
         QVERIFY(errors->at(0).at(0).toString().startsWith(u"Tạo nhiệm vụ thất bại: "_s));
         QCOMPARE(tasksTitled(u"Không trùng"_s).size(), deleteFails ? 1 : 0);
         m.fx.http->failKeys.clear();
+        // Fields edited before the next save reach the row, kept or new.
+        form->setTitle(u"Không trùng (sửa)"_s);
+        form->setPriority(u"high"_s);
         QVERIFY(saveAndWait());
-        const QJsonArray rows = tasksTitled(u"Không trùng"_s);
+        QVERIFY(tasksTitled(u"Không trùng"_s).isEmpty());
+        const QJsonArray rows = tasksTitled(u"Không trùng (sửa)"_s);
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).toObject().value(u"priority"_s).toString(), u"high"_s);
         QCOMPARE(m.stored(u"/rest/v1/task_checklist?task_id=eq."_s + rows.at(0).toObject().value(u"id"_s).toString()).size(), 1);
     }
 
@@ -271,6 +276,19 @@ private Q_SLOTS:
             QCOMPARE(logged.at(0).toObject().value(u"detail"_s).toString(), detail);
         QVERIFY(invitesSettled());
         QVERIFY(invites().isEmpty());
+    }
+
+    void editKeepsAPriorityThePickerDoesNotOffer()
+    {
+        QCOMPARE(m.serviceWrite("PATCH", u"/rest/v1/tasks?id=eq."_s + taskId(2), QJsonObject{{u"priority"_s, u"urgent"_s}}),
+                 204);
+        QVERIFY(m.open());
+        openForm(taskId(2));
+        QCOMPARE(form->priority(), u"urgent"_s);
+        form->setTitle(u"Chỉ đổi tiêu đề"_s);
+        QVERIFY(saveAndWait());
+        QCOMPARE(m.storedTask(2).value(u"priority"_s).toString(), u"urgent"_s);
+        QCOMPARE(m.activity(taskId(2), u"task_edited"_s).at(0).toObject().value(u"detail"_s).toString(), u"Tiêu đề"_s);
     }
 
     void editInvitesOnlyAnAddedMember()

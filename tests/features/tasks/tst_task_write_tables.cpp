@@ -192,7 +192,13 @@ private Q_SLOTS:
         const QJsonObject extend{{u"p_task_id"_s, report}, {u"p_new_due"_s, later}, {u"p_reason"_s, u"Chờ số liệu"_s}};
         QCOMPARE(code(u"binh.tran"_s, u"request_task_extension"_s, extend), u"ok"_s);
         QCOMPARE(code(u"cuong.le"_s, u"request_task_extension"_s, extend), u"already_pending"_s);
+        // The requester changes his own waiting request: it is replaced.
+        const QString later2 = QDateTime::currentDateTimeUtc().addDays(40).toString(Qt::ISODate);
+        QCOMPARE(code(u"binh.tran"_s, u"request_task_extension"_s,
+                      {{u"p_task_id"_s, report}, {u"p_new_due"_s, later2}, {u"p_reason"_s, u"Đổi ngày"_s}}),
+                 u"ok"_s);
         const QJsonObject pending = asService(row).at(0).toObject().value(u"pending_action"_s).toObject();
+        QCOMPARE(pending.value(u"reason"_s).toString(), u"Đổi ngày"_s);
         QCOMPARE(pending.value(u"type"_s).toString(), u"extend"_s);
         QCOMPARE(pending.value(u"requested_by"_s).toString(), seed::kBinhId);
         QCOMPARE(code(u"cuong.le"_s, u"cancel_task_extension"_s, {{u"p_task_id"_s, report}}), u"no_pending"_s);

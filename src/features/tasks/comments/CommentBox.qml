@@ -149,6 +149,8 @@ Rectangle {
                     PasteImageInput {
                         width: scroller.availableWidth
                         takesFiles: true
+                        offersImagePaste: true
+                        onImagePasteRequested: composer.pasteImageFromMenu()
                         onImages: (list) => composer.addPastedImages(list)
                         onFiles: (paths) => composer.addDroppedFiles(paths)
                         TextArea {

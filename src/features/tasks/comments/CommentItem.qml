@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Window
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Views
 import Kestrovane.Tasks
 
 // One comment: the avatar (the gear for a system comment) beside the bubble (quote, author, time, the
@@ -25,7 +24,6 @@ Item {
     required property string imageUrl
     required property date createdAt
     property TaskCommentsNotifier thread
-    property AppRouter router
     property bool highlighted: false
     readonly property var parentSummary: parentId !== "" && thread && thread.revision >= 0 ? thread.summary(parentId) : ({ found: false })
     readonly property bool canLike: thread !== null && thread.currentUserId !== ""
@@ -36,6 +34,10 @@ Item {
 
     objectName: "comment_" + commentId
 
+    // What owns the dialogs this comment opens: the thread, which outlives a comment leaving the window
+    // of the newest ten as new ones arrive.
+    property Item dialogHost: item
+
     // Dialogs are built when they open, over the window.
     function openDialog(file, props) {
         const component = Qt.createComponent(file)
@@ -43,7 +45,7 @@ Item {
             console.warn(component.errorString())
             return
         }
-        const dialog = component.createObject(item, props)
+        const dialog = component.createObject(item.dialogHost, props)
         dialog.closed.connect(function () { dialog.destroy() })
         dialog.open()
     }
@@ -69,7 +71,7 @@ Item {
             radius: 16
             imageUrl: item.avatarUrl
             displayName: item.authorName
-            tapAction: item.authorId !== "" ? (function () { item.openDialog("CommentUserDialog.qml", { userId: item.authorId, displayName: item.authorName, avatarUrl: item.avatarUrl, router: item.router }) }) : null
+            tapAction: item.authorId !== "" ? (function () { item.openDialog("CommentUserDialog.qml", { userId: item.authorId, displayName: item.authorName, avatarUrl: item.avatarUrl }) }) : null
         }
     }
 

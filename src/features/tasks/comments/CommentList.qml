@@ -127,7 +127,7 @@ Column {
         delegate: CommentItem {
             width: rows.width
             thread: list.thread
-            router: list.router
+            dialogHost: list
             highlighted: window.highlightedId === commentId
             onReplyRequested: (id) => list.reply(id)
             onEditRequested: (id) => list.edit(id)

@@ -5,7 +5,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kestrovane.Theme
 import Kestrovane.Widgets
-import Kestrovane.Views
 import Kestrovane.Tasks
 
 // A comment author's card: the avatar (full size on a tap), the name, "Nhóm chung (N)" with the groups
@@ -16,17 +15,13 @@ Popup {
     required property string userId
     required property string displayName
     property string avatarUrl
-    property AppRouter router
     readonly property bool wide: Kit.isWideLayout(Window.width)
     readonly property color sheetColor: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surfaceContainerLow
     readonly property color cardColor: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
 
     function openChat(groupId) {
         dialog.close()
-        if (dialog.wide || !dialog.router)
-            card.selectChat(groupId)
-        else
-            dialog.router.push("/chat/" + encodeURIComponent(groupId))
+        card.openChat(groupId, dialog.wide)
     }
 
     objectName: "commentUserDialog"

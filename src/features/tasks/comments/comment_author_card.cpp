@@ -3,11 +3,13 @@
 #include "features/chat/chat_list/direct_chat_resolver.h"
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_pane.h"
+#include "router/router_provider.h"
 #include "supabase/supabase_client.h"
 #include "utils/log.h"
 
 #include <QJsonArray>
 #include <QSet>
+#include <QUrl>
 
 namespace kv {
 
@@ -125,12 +127,24 @@ void CommentAuthorCardState::openDm()
         setOpeningDm(false);
 }
 
-void CommentAuthorCardState::selectChat(const QString &groupId)
+void CommentAuthorCardState::openChat(const QString &groupId, bool wide)
 {
-    if (!m_container)
+    if (!m_container || groupId.isEmpty())
         return;
+    AppRouter *router = m_container->exists(routerProvider) ? m_container->read(routerProvider).get() : nullptr;
+    if (!wide) {
+        if (router)
+            router->push(u"/chat/"_s + QString::fromLatin1(QUrl::toPercentEncoding(groupId)));
+        return;
+    }
     if (const std::shared_ptr<SelectedChatController> selected = m_container->read(selectedChatProvider))
         selected->select(groupId);
+    bool bot = false;
+    for (const QVariant &g : std::as_const(m_groups))
+        if (g.toMap().value(u"id"_s).toString() == groupId)
+            bot = g.toMap().value(u"bot"_s).toBool();
+    if (router)
+        router->go(bot ? u"/notifications"_s : u"/chat"_s);
 }
 
 } // namespace kv

@@ -44,8 +44,10 @@ public:
     bool openingDm() const { return m_openingDm; }
 
     Q_INVOKABLE void openDm();
-    // Shows the chat on a wide window (the chat pane's selection).
-    Q_INVOKABLE void selectChat(const QString &groupId);
+    // Opens the chat as the shell does on a wide window: it becomes the chat pane's selection and the app
+    // goes to "/chat" ("/notifications" for a bot group), leaving the task. A narrow window pushes
+    // "/chat/<id>" over the task.
+    Q_INVOKABLE void openChat(const QString &groupId, bool wide);
     QCoro::Task<> loadSharedGroups();
 
 Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include "services/uploads/api_service.h"
 #include "utils/clock.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,12 @@ QString localPath(const QVariant &v)
 }
 
 } // namespace
+
+CommentSendFailures *CommentSendFailures::instance()
+{
+    static CommentSendFailures *failures = new CommentSendFailures(QCoreApplication::instance());
+    return failures;
+}
 
 CommentComposerState::CommentComposerState(QObject *parent) : QObject(parent), m_uploader(&uploadWithApi) {}
 
@@ -371,9 +378,30 @@ void CommentComposerState::takeDropped()
 
 void CommentComposerState::addPastedImages(const QVariantList &images)
 {
+    QList<PastedImage> list;
+    for (const QVariant &v : images)
+        list << v.value<PastedImage>();
+    addImages(list);
+}
+
+void CommentComposerState::pasteImageFromMenu()
+{
+    [](QPointer<CommentComposerState> self) -> QCoro::Task<> {
+        QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
+        const QList<PastedImage> images = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (images.isEmpty())
+            Q_EMIT self->infoToast(u"Clipboard không có ảnh để dán"_s);
+        else
+            self->addImages(images);
+    }(QPointer<CommentComposerState>(this));
+}
+
+void CommentComposerState::addImages(const QList<PastedImage> &images)
+{
     bool added = false;
-    for (const QVariant &v : images) {
-        const PastedImage image = v.value<PastedImage>();
+    for (const PastedImage &image : images) {
         if (image.bytes.isEmpty())
             continue;
         m_pending.append(PendingCommentFile{m_nextKey++, u"image."_s + image.ext, image.mime, {}, image.bytes,
@@ -442,9 +470,15 @@ QCoro::Task<> CommentComposerState::send()
     if ((content.isEmpty() && m_pending.isEmpty() && !edited) || me.isEmpty() || m_sending || !m_container)
         co_return;
     setSending(true);
+    // A send belongs to its task, not to the view: everything it needs is taken now, so that the comment
+    // is written whatever the screen does meanwhile (another task chosen, the page left), and what it
+    // clears afterwards is this task's.
     const QList<PendingCommentFile> copied = m_pending;
     const QString taskId = m_taskId;
-    ProviderContainer *container = m_container;
+    const std::shared_ptr<CommentTargetHolder> replying = m_replying;
+    const std::shared_ptr<CommentTargetHolder> editing = m_editing;
+    const std::shared_ptr<tasks::TaskActions> actions = edited ? nullptr : m_container->read(taskActionsProvider);
+    const std::shared_ptr<TaskCommentsNotifier> thread = edited ? m_container->read(taskCommentsProvider(taskId)) : nullptr;
     Result<void> outcome;
     if (!edited) {
         std::optional<QString> attachments;
@@ -475,7 +509,6 @@ QCoro::Task<> CommentComposerState::send()
                 attachments = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
         }
         if (outcome.ok()) {
-            const std::shared_ptr<tasks::TaskActions> actions = self ? container->read(taskActionsProvider) : nullptr;
             if (!actions) {
                 outcome = Error::other(u"Chưa kết nối máy chủ"_s);
             } else {
@@ -484,29 +517,38 @@ QCoro::Task<> CommentComposerState::send()
                 outcome = co_await std::move(write);
             }
         }
-        if (outcome.ok() && self) {
-            if (m_replying)
-                m_replying->clear();
+        if (outcome.ok()) {
+            if (replying)
+                replying->clear();
             // Only the files this send took: those added meanwhile stay pending.
-            const qsizetype removed = m_pending.removeIf([&copied](const PendingCommentFile &f) {
-                return std::any_of(copied.begin(), copied.end(), [&f](const PendingCommentFile &c) { return c.key == f.key; });
-            });
-            if (removed > 0)
-                Q_EMIT pendingChanged();
+            if (self) {
+                const qsizetype removed = m_pending.removeIf([&copied](const PendingCommentFile &f) {
+                    return std::any_of(copied.begin(), copied.end(), [&f](const PendingCommentFile &c) { return c.key == f.key; });
+                });
+                if (removed > 0)
+                    Q_EMIT pendingChanged();
+            }
         }
     } else {
-        const std::shared_ptr<TaskCommentsNotifier> thread = container->read(taskCommentsProvider(taskId));
         if (!thread) {
             outcome = Error::other(u"Chưa kết nối máy chủ"_s);
         } else {
             QCoro::Task<Result<void>> write = thread->editComment(edited->id(), content);
             outcome = co_await std::move(write);
         }
-        if (outcome.ok() && self && m_editing)
-            m_editing->clear();
+        if (outcome.ok() && editing)
+            editing->clear();
     }
-    if (!self)
+    if (!self || self->m_taskId != taskId) {
+        // The composer shows another task or is gone: its field is not this send's any more, so a
+        // failure is told app-wide, with its reason.
+        if (self)
+            setSending(false);
+        if (!outcome.ok())
+            Q_EMIT CommentSendFailures::instance()->failed(
+                (edited ? u"Chỉnh sửa bình luận thất bại: "_s : u"Gửi bình luận thất bại: "_s) + outcome.error().message);
         co_return;
+    }
     setSending(false);
     if (!outcome.ok()) {
         Q_EMIT errorToast(edited ? u"Chỉnh sửa bình luận thất bại. Thử lại."_s : u"Gửi bình luận thất bại. Thử lại."_s);

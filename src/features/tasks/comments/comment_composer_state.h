@@ -19,6 +19,7 @@
 namespace kv {
 
 class CommentTargetHolder;
+struct PastedImage;
 class DroppedFilesHolder;
 
 // A file waiting to be sent with a comment: a file on disk (streamed at upload) or pasted image bytes.
@@ -30,6 +31,19 @@ struct PendingCommentFile
     QString path;     // empty for pasted bytes
     QByteArray bytes; // pasted images only
     qint64 size = 0;
+};
+
+// Sends that failed after their composer left the screen (another task shown, the page closed): the
+// composer can no longer tell them in its field, so the view layer shows them app-wide.
+class CommentSendFailures : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static CommentSendFailures *instance();
+
+Q_SIGNALS:
+    void failed(const QString &message);
 };
 
 // The comment composer of one task: the field's text and mention ranges, the mention suggestions, the
@@ -97,6 +111,8 @@ public:
     Q_INVOKABLE void addPickedFiles(const QVariantList &files);
     Q_INVOKABLE void addDroppedFiles(const QStringList &paths);
     Q_INVOKABLE void addPastedImages(const QVariantList &images);
+    // The field menu's "Dán ảnh": the clipboard's pictures, or "Clipboard không có ảnh để dán".
+    Q_INVOKABLE void pasteImageFromMenu();
     Q_INVOKABLE void removeFile(int key);
     Q_INVOKABLE void closeEditBanner();
     Q_INVOKABLE void closeReplyBanner();
@@ -128,6 +144,7 @@ private:
     QList<MiniProfile> shown() const;
     QList<MiniProfile> candidates() const;
     void addPaths(const QStringList &paths, bool wholeNameAsExt);
+    void addImages(const QList<PastedImage> &images);
     void takeDropped();
     void onEditingChanged();
     CommentTargetHolder *editingHolder() const;

@@ -24,6 +24,8 @@ Column {
             id: paste
             anchors.fill: parent
             takesFiles: true
+            offersImagePaste: true
+            onImagePasteRequested: if (field.form) field.form.pasteImagesFromMenu()
             onImages: list => { if (field.form) field.form.addPastedImages(list) }
             onFiles: paths => { if (field.form) field.form.addPastedPaths(paths) }
             TextArea {

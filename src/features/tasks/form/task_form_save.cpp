@@ -85,6 +85,16 @@ QCoro::Task<Result<void>> simpleWrite(supabase::PostgrestQuery q)
     co_return Result<void>();
 }
 
+QCoro::Task<Result<void>> updateTask(QJsonObject columns, QString id)
+{
+    std::optional<supabase::PostgrestQuery> q = table(u"tasks"_s);
+    if (!q)
+        co_return Error::other(u"Chưa kết nối máy chủ"_s);
+    columns.insert(u"updated_at"_s, nowText());
+    q->update(columns).eq(u"id"_s, id);
+    co_return co_await simpleWrite(*q);
+}
+
 QCoro::Task<> refreshAfterSave(std::shared_ptr<TasksNotifier> tasks)
 {
     if (!tasks)
@@ -144,9 +154,12 @@ QCoro::Task<> TaskFormState::runSave()
 
     Result<void> written;
     if (!edit) {
-        // A row kept from an earlier attempt gets only its subtasks.
+        // A row kept from an earlier attempt is brought up to the form (fields edited since then) and
+        // completed with its subtasks, never created twice.
         Created created{m_createdId.value_or(QString()), m_createdCode};
-        if (!m_createdId) {
+        if (m_createdId) {
+            written = co_await updateTask(columns, created.id);
+        } else {
             const Result<Created> inserted = co_await insertTask(columns, me);
             if (!inserted.ok())
                 written = inserted.error();
@@ -188,15 +201,7 @@ QCoro::Task<> TaskFormState::runSave()
             Q_UNUSED(invites);
         }
     } else {
-        std::optional<supabase::PostgrestQuery> q = table(u"tasks"_s);
-        if (!q) {
-            written = Error::other(u"Chưa kết nối máy chủ"_s);
-        } else {
-            QJsonObject values = columns;
-            values.insert(u"updated_at"_s, nowText());
-            q->update(values).eq(u"id"_s, taskId);
-            written = co_await simpleWrite(*q);
-        }
+        written = co_await updateTask(columns, taskId);
         if (written.ok()) {
             if (before) {
                 const QString detail = taskform::editedFieldsDetail(*before, title, description.value(), priority, due,

@@ -316,7 +316,12 @@ void TaskFormState::seedFromTask(const Task &task)
     for (const QString &url : parts.imageUrls)
         images << DescImage::remote(url);
     m_images->reset(images);
-    setPriority(task.priority());
+    // Taken as stored, even outside the three the picker offers: a save writes back what the user did
+    // not change.
+    if (task.priority() != m_priority) {
+        m_priority = task.priority();
+        Q_EMIT priorityChanged();
+    }
     m_due = task.dueDate();
     Q_EMIT dueChanged();
     QList<Profile> owners;

@@ -138,6 +138,8 @@ CommentComposer::CommentComposer(QObject *parent)
     composers().insert(m_serial, this);
     connect(this, &CommentComposerState::errorToast, ToastController::instance(), &ToastController::showAppError);
     connect(this, &CommentComposerState::infoToast, ToastController::instance(), &ToastController::showAppInfo);
+    connect(CommentSendFailures::instance(), &CommentSendFailures::failed, ToastController::instance(),
+            &ToastController::showAppError, Qt::UniqueConnection);
 }
 
 CommentComposer::~CommentComposer()
@@ -306,7 +308,8 @@ QString CommentTexts::contentHtml(const QString &content, const QColor &linkColo
         at = m.capturedEnd();
     }
     plain(QStringView(content).mid(at));
-    return html;
+    // The writer's spacing (runs of spaces, indentation) stays as written; lines still wrap.
+    return u"<span style=\"white-space:pre-wrap\">"_s + html + u"</span>"_s;
 }
 
 bool CommentTexts::openLink(const QString &link) const
