@@ -88,7 +88,7 @@ Item {
                     text: Kit.icon("search")
                     textFormat: Text.PlainText
                     font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                    font.pixelSize: 18
+                    font.pixelSize: 18 // fixed: icon
                     color: AppTheme.textSecondary
                 }
                 TextField {
@@ -98,6 +98,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     placeholderText: "Tìm sự kiện"
+                    font.pixelSize: AppTheme.bodySmall.size
                     Accessible.name: "Tìm sự kiện"
                     background: null
                     color: AppTheme.textPrimary

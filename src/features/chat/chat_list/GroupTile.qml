@@ -267,18 +267,21 @@ FocusScope {
             width: 200
             MenuItem {
                 text: rowMenu.host.group.pinned ? "Bỏ ghim" : "Ghim lên đầu"
+                font.pixelSize: AppTheme.bodySmall.size
                 onTriggered: rowMenu.host.act("pin")
             }
             MenuItem {
                 visible: !rowMenu.host.rowInfo.muteDisabled
                 height: visible ? implicitHeight : 0
                 text: rowMenu.host.rowInfo.muted ? "Bật thông báo" : "Tắt thông báo"
+                font.pixelSize: AppTheme.bodySmall.size
                 onTriggered: rowMenu.host.act("mute")
             }
             MenuItem {
                 visible: rowMenu.host.rowInfo.canTag
                 height: visible ? implicitHeight : 0
                 text: "Gắn tag"
+                font.pixelSize: AppTheme.bodySmall.size
                 onTriggered: rowMenu.host.act("tag")
             }
         }

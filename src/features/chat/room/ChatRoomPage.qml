@@ -263,7 +263,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             color: AppTheme.alpha(AppTheme.textPrimary, 0.45)
         }
 
@@ -288,7 +288,7 @@ Rectangle {
                         text: "Chủ đề mới"
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.titleSmall.size
                         font.weight: Font.DemiBold
                         color: AppTheme.onBrand
                         anchors.verticalCenter: parent.verticalCenter
