@@ -47,7 +47,7 @@ Text {
     height: size
     text: entry === null ? "" : (Kit.iconFontAvailable ? String.fromCodePoint(entry[0]) : entry[1])
     font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-    font.pixelSize: Kit.iconFontAvailable ? size : Math.round(size * 0.8)
+    font.pixelSize: Kit.iconFontAvailable ? size : Math.round(size * 0.8) // fixed: icon
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
     textFormat: Text.PlainText

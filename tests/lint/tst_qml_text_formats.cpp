@@ -95,6 +95,53 @@ private:
     QMultiHash<QString, QmlObject> m_components;
 };
 
+// A text size written as a number stays the same whatever text size the user picks. Every size reads
+// the theme (a text role's size or AppTheme.scaled(…)), or its line says why it does not follow the
+// text size ("// fixed: icon"). One pass over each line; what follows "//" is a comment.
+QList<int> fixedTextSizeLines(QStringView source)
+{
+    static constexpr QStringView kReason = u"// fixed:";
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    // Whether a "pixelSize:" or "pointSize:" binding in `code` holds a number and reads no theme size;
+    // each search goes on after the value it read, so every character is looked at a few times at most.
+    const auto literalSize = [&](QStringView code) {
+        for (QStringView name : {QStringView(u"pixelSize"), QStringView(u"pointSize")}) {
+            for (qsizetype at = code.indexOf(name); at >= 0; at = code.indexOf(name, at)) {
+                qsizetype i = at + name.size();
+                const bool ownName = at == 0 || !isWordChar(code[at - 1]);
+                while (i < code.size() && code[i].isSpace())
+                    ++i;
+                at = i;
+                if (!ownName || i == code.size() || code[i] != u':')
+                    continue;
+                const qsizetype from = ++i;
+                while (i < code.size() && code[i] != u';' && code[i] != u'}')
+                    ++i;
+                at = i;
+                const QStringView value = code.sliced(from, i - from);
+                if (value.contains(u"AppTheme."))
+                    continue;
+                for (qsizetype k = 0; k < value.size(); ++k) {
+                    if (value[k].isDigit() && (k == 0 || !isWordChar(value[k - 1])))
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    QList<int> lines;
+    int lineNo = 0;
+    for (QStringView line : source.split(u'\n')) {
+        ++lineNo;
+        const qsizetype comment = line.indexOf(u"//");
+        const qsizetype reason = line.indexOf(kReason);
+        const bool hasReason = reason >= 0 && !line.mid(reason + kReason.size()).trimmed().isEmpty();
+        if (!hasReason && literalSize(comment < 0 ? line : line.left(comment)))
+            lines.append(lineNo);
+    }
+    return lines;
+}
+
 QList<int> failureLines(const QMap<QString, QString> &documents, const QString &file)
 {
     QList<int> lines;
@@ -163,19 +210,73 @@ private Q_SLOTS:
     // Every QML file of ours keeps the rule.
     void everyTextItemStatesItsFormat()
     {
+        const QMap<QString, QString> docs = ourQmlDocuments();
+        QVERIFY(docs.size() > 100);
+        QStringList lines;
+        for (const auto &f : TextFormatRule(docs).failures())
+            lines << f.toString();
+        reportBreaks(lines);
+    }
+
+    // The text-size rule on single documents.
+    void textSizeRule_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("a number") << u"Text {\n    font.pixelSize: 14\n}"_s << QList<int>{2};
+        QTest::newRow("a text role") << u"Text { font.pixelSize: AppTheme.bodyMedium.size }"_s << QList<int>{};
+        QTest::newRow("scaled") << u"Text { font.pixelSize: AppTheme.scaled(13) }"_s << QList<int>{};
+        QTest::newRow("from a property") << u"Text { font.pixelSize: root.size2 }"_s << QList<int>{};
+        QTest::newRow("a number in an expression") << u"Text { font.pixelSize: wide ? 16 : 14 }"_s << QList<int>{1};
+        QTest::newRow("a factor of a box") << u"Text { font.pixelSize: avatar.size * 0.4 }"_s << QList<int>{1};
+        QTest::newRow("with a reason") << u"Text { font.pixelSize: 18 // fixed: icon\n}"_s << QList<int>{};
+        QTest::newRow("a comment is no reason") << u"Text { font.pixelSize: 18 // icon\n}"_s << QList<int>{1};
+        QTest::newRow("an empty reason") << u"Text { font.pixelSize: 18 // fixed:  \n}"_s << QList<int>{1};
+        QTest::newRow("commented out") << u"Text {\n    // font.pixelSize: 12\n}"_s << QList<int>{};
+        QTest::newRow("grouped, and in points") << u"Text {\n    font { pixelSize: 12 }\n    font.pointSize: 9\n}"_s
+                                                << QList<int>{2, 3};
+        QTest::newRow("one line, two texts")
+            << u"Row { Text { font.pixelSize: AppTheme.scaled(12) } Text { font.pixelSize: 12 } }"_s << QList<int>{1};
+        QTest::newRow("a longer name") << u"Item { property real pixelSizeFactor: 1.2; property int _pixelSize: 3 }"_s << QList<int>{};
+    }
+    void textSizeRule()
+    {
+        QFETCH(QString, probe);
+        QTEST(fixedTextSizeLines(probe), "lines");
+    }
+
+    // Every text of ours follows the user's text size, or says why not.
+    void everyTextSizeFollowsTheTextScale()
+    {
+        const QMap<QString, QString> docs = ourQmlDocuments();
+        QVERIFY(docs.size() > 100);
+        QStringList lines;
+        for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+            for (int line : fixedTextSizeLines(it.value()))
+                lines << u"%1:%2: a fixed text size: use a text role or AppTheme.scaled(), or say why (// fixed: …)"_s.arg(it.key()).arg(line);
+        }
+        reportBreaks(lines);
+    }
+
+private:
+    // path below the source folder -> text, for every QML file under src/
+    static QMap<QString, QString> ourQmlDocuments()
+    {
         const QDir root(QStringLiteral(KV_SOURCE_DIR));
         QMap<QString, QString> docs;
         QDirIterator it(root.filePath(u"src"_s), {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
-            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+            if (!f.open(QIODevice::ReadOnly))
+                qFatal("cannot read %s", qPrintable(f.fileName()));
             docs.insert(root.relativeFilePath(f.fileName()), QString::fromUtf8(f.readAll()));
         }
-        QVERIFY(docs.size() > 100);
-        QStringList lines;
-        for (const auto &f : TextFormatRule(docs).failures())
-            lines << f.toString();
-        for (const QString &line : std::as_const(lines))
+        return docs;
+    }
+
+    static void reportBreaks(const QStringList &lines)
+    {
+        for (const QString &line : lines)
             qWarning().noquote() << line; // the message of QVERIFY2 is cut short
         QVERIFY2(lines.isEmpty(), qPrintable(u"%1 place(s) break the rule, listed above"_s.arg(lines.size())));
     }

@@ -71,7 +71,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: Kit.iconFontAvailable ? controller.bellGlyph : "!"
                     font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                    font.pixelSize: Kit.iconFontAvailable ? 78 : 58
+                    font.pixelSize: Kit.iconFontAvailable ? 78 : 58 // fixed: icon
                     font.weight: Font.Bold
                     color: "white"
                     textFormat: Text.PlainText
@@ -88,7 +88,7 @@ Rectangle {
             text: "THÔNG BÁO KHẨN CẤP"
             color: "white"
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.scaled(15)
             font.weight: Font.ExtraBold
             font.letterSpacing: 2.5
             textFormat: Text.PlainText
@@ -103,7 +103,7 @@ Rectangle {
             text: controller.title
             color: "white"
             font.family: AppTheme.fontFamily
-            font.pixelSize: 25
+            font.pixelSize: AppTheme.scaled(25)
             font.weight: Font.ExtraBold
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -122,7 +122,7 @@ Rectangle {
             text: controller.body
             color: Qt.rgba(1, 1, 1, 0.92)
             font.family: AppTheme.fontFamily
-            font.pixelSize: 17
+            font.pixelSize: AppTheme.scaled(17)
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.4
             wrapMode: Text.Wrap
@@ -152,7 +152,7 @@ Rectangle {
             text: dismissButton.text
             color: AppTheme.danger
             font.family: AppTheme.fontFamily
-            font.pixelSize: 17
+            font.pixelSize: AppTheme.scaled(17)
             font.weight: Font.ExtraBold
             font.letterSpacing: 1
             horizontalAlignment: Text.AlignHCenter

@@ -68,7 +68,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: Kit.iconFontAvailable ? controller.bellGlyph : "!"
                     font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                    font.pixelSize: Kit.iconFontAvailable ? 70 : 52
+                    font.pixelSize: Kit.iconFontAvailable ? 70 : 52 // fixed: icon
                     font.weight: Font.Bold
                     color: "white"
                     textFormat: Text.PlainText
@@ -85,7 +85,7 @@ Rectangle {
             text: "BÁO KHẨN CẤP"
             color: "white"
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.scaled(14)
             font.weight: Font.ExtraBold
             font.letterSpacing: 2.5
             textFormat: Text.PlainText
@@ -100,7 +100,7 @@ Rectangle {
             text: controller.message
             color: "white"
             font.family: AppTheme.fontFamily
-            font.pixelSize: 23
+            font.pixelSize: AppTheme.scaled(23)
             font.weight: Font.ExtraBold
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.3
@@ -128,7 +128,7 @@ Rectangle {
                 text: openButton.text
                 color: AppTheme.danger
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: AppTheme.scaled(17)
                 font.weight: Font.ExtraBold
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -151,7 +151,7 @@ Rectangle {
                 text: skipButton.text
                 color: "white"
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.titleSmall.size
                 font.weight: Font.DemiBold
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

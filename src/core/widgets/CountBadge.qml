@@ -27,7 +27,7 @@ Item {
             text: root.label
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 11
+            font.pixelSize: 11 // fixed: count pill, sized with its 18 px pill
             font.weight: Font.Bold
             lineHeightMode: Text.FixedHeight
             lineHeight: 11

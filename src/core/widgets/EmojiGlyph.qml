@@ -28,6 +28,6 @@ Item {
         text: String(root.asset) === "" || picture.status === Image.Error ? root.emoji : ""
         textFormat: Text.PlainText
         font.family: "Noto Color Emoji"
-        font.pixelSize: Math.max(1, root.size)
+        font.pixelSize: Math.max(1, root.size) // fixed: a picture, sized by its caller
     }
 }

@@ -67,7 +67,7 @@ Popup {
                 text: closeButton.text
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: 20
+                font.pixelSize: 20 // fixed: icon button
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

@@ -45,7 +45,7 @@ Menu {
             text: entry.text
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             color: entry.enabled ? AppTheme.textPrimary : AppTheme.textFaint
             verticalAlignment: Text.AlignVCenter
             leftPadding: 8

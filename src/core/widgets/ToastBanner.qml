@@ -146,7 +146,7 @@ Item {
                     textFormat: Text.PlainText
                     color: banner.accent
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: banner.fontSize - 0.5
+                    font.pixelSize: AppTheme.scaled(banner.wide ? 16 : 13.5)
                     font.weight: Font.Bold
                 }
                 MouseArea {

@@ -67,7 +67,7 @@ Item {
         textFormat: Text.PlainText
         color: "white"
         font.family: AppTheme.fontFamily
-        font.pixelSize: Math.max(1, root.radius * 0.7)
+        font.pixelSize: Math.max(1, root.radius * 0.7) // fixed: avatar initials, sized with the avatar
         font.weight: Font.DemiBold
     }
 

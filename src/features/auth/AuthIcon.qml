@@ -12,7 +12,7 @@ Text {
     height: size
     text: AuthGlyphs.icon(name)
     font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-    font.pixelSize: Kit.iconFontAvailable ? size : Math.round(size * 0.75)
+    font.pixelSize: Kit.iconFontAvailable ? size : Math.round(size * 0.75) // fixed: icon
     font.weight: Kit.iconFontAvailable ? Font.Normal : Font.Bold
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter

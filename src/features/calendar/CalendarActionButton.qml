@@ -34,7 +34,7 @@ AbstractButton {
             text: CalendarKit.icon(button.iconName)
             textFormat: Text.PlainText
             font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-            font.pixelSize: button.round ? 20 : 18
+            font.pixelSize: button.round ? 20 : 18 // fixed: icon
             color: button.filled ? "white" : button.round ? AppTheme.textPrimary : button.tint
         }
         AppText {

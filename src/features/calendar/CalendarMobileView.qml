@@ -196,7 +196,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-            font.pixelSize: 24
+            font.pixelSize: 24 // fixed: icon button
             color: "white"
         }
         background: Rectangle {

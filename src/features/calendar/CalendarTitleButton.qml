@@ -40,7 +40,7 @@ AbstractButton {
             text: CalendarKit.icon("chevron-down")
             textFormat: Text.PlainText
             font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.scaled(18)
             color: AppTheme.textSecondary
         }
     }

@@ -30,7 +30,7 @@ Item {
                 text: Kit.icon("clipboard-list")
                 textFormat: Text.PlainText
                 font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                font.pixelSize: 18
+                font.pixelSize: 18 // fixed: icon
                 color: banner.mark.color || AppTheme.textSecondary
             }
             AppText {

@@ -151,7 +151,7 @@ Rectangle {
                             wrapMode: TextEdit.Wrap
                             color: AppTheme.textPrimary
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.bodyLarge.size
                         }
                     }
                 }

@@ -46,7 +46,7 @@ Item {
                 text: Kit.icon("refresh")
                 textFormat: Text.PlainText
                 font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 color: tile.entry.color
             }
         }
@@ -78,7 +78,7 @@ Item {
         text: CalendarKit.icon("chevron-right")
         textFormat: Text.PlainText
         font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-        font.pixelSize: 18
+        font.pixelSize: 18 // fixed: icon
         color: AppTheme.textSecondary
     }
     MouseArea {

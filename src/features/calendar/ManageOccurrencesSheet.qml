@@ -73,7 +73,7 @@ LeavePickerShell {
         textFormat: Text.PlainText
         color: AppTheme.textSecondary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
     }
     Repeater {
         model: occurrences.rows
@@ -174,7 +174,7 @@ LeavePickerShell {
         textFormat: Text.PlainText
         color: AppTheme.textSecondary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.bodySmall.size
     }
     Item { width: root.width; height: 8 }
     // The summary and the buttons stay in view however long the list is.
@@ -196,7 +196,7 @@ LeavePickerShell {
                 elide: Text.ElideRight
                 color: occurrences.summary !== "" ? AppTheme.textPrimary : AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 font.weight: occurrences.summary !== "" ? Font.Bold : Font.Normal
             }
             Row {

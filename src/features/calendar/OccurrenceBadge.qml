@@ -20,7 +20,7 @@ Rectangle {
         textFormat: Text.PlainText
         color: badge.tone
         font.family: AppTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.labelSmall.size
         font.weight: Font.Bold
     }
 }

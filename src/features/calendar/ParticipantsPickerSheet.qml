@@ -63,7 +63,7 @@ LeavePickerShell {
         textFormat: Text.PlainText
         color: AppTheme.textSecondary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
     }
     Item { width: root.width; height: 8 }
     // The footer stays in view however long the list above it is.
@@ -81,7 +81,7 @@ LeavePickerShell {
                 textFormat: Text.PlainText
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
             }
             Row {
                 anchors.right: parent.right

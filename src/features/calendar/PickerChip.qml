@@ -25,7 +25,7 @@ Rectangle {
         textFormat: Text.PlainText
         color: chip.selected ? AppTheme.brand : AppTheme.textPrimary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.scaled(13)
         font.weight: chip.selected ? Font.Bold : Font.Normal
     }
     MouseArea {

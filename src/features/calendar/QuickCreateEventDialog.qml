@@ -86,7 +86,7 @@ Popup {
             width: parent.width
             placeholderText: "Thêm tiêu đề"
             Accessible.name: "Thêm tiêu đề"
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.headlineSmall.size
             font.weight: Font.Bold
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textSecondary
@@ -102,7 +102,7 @@ Popup {
                 text: CalendarKit.icon("clock")
                 textFormat: Text.PlainText
                 font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-                font.pixelSize: 18
+                font.pixelSize: 18 // fixed: icon
                 color: AppTheme.textSecondary
             }
             CalendarActionButton {

@@ -71,7 +71,7 @@ LeavePickerShell {
                 textFormat: Text.PlainText
                 color: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.labelLarge.size
                 font.weight: Font.DemiBold
             }
             Row {
@@ -153,7 +153,7 @@ LeavePickerShell {
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
             Row {
                 id: buttons

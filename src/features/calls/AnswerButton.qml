@@ -86,7 +86,7 @@ Item {
         textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.9)
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.scaled(13)
         font.weight: Font.DemiBold
         font.letterSpacing: 0.3
     }

@@ -3,6 +3,7 @@ import Kestrovane.Views
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Calls
+import Kestrovane.Theme
 
 // A call ringing on this device ("/call/incoming/:callId"), full window: the caller, the kind of call and
 // the answer buttons over the call backdrop. It leaves only by its own state: "Nghe" replaces it by
@@ -81,7 +82,7 @@ Rectangle {
                 text: "CUỘC GỌI ĐẾN"
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.8)
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.labelSmall.size
                 font.bold: true
                 font.letterSpacing: 1.2
             }
@@ -118,7 +119,7 @@ Rectangle {
             text: incoming.displayName
             textFormat: Text.PlainText
             color: "white"
-            font.pixelSize: 28
+            font.pixelSize: AppTheme.scaled(28)
             font.weight: Font.ExtraBold
             font.letterSpacing: 0.2
             horizontalAlignment: Text.AlignHCenter
@@ -135,7 +136,7 @@ Rectangle {
             text: incoming.subtitle
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.7)
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLarge.size
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -50,7 +50,7 @@ StatsCard {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.scaled(15)
                 font.bold: true
                 color: AppTheme.textPrimary
             }
@@ -61,7 +61,7 @@ StatsCard {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.textSecondary
             }
         }
@@ -98,7 +98,7 @@ StatsCard {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.weight: Font.DemiBold
                     color: AppTheme.brand
                 }

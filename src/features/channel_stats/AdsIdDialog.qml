@@ -47,7 +47,7 @@ Popup {
                     text: "Danh sách Ads ID"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 17
+                    font.pixelSize: AppTheme.scaled(17)
                     font.bold: true
                     color: AppTheme.textPrimary
                 }
@@ -56,7 +56,7 @@ Popup {
                     text: listState.countText
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     color: AppTheme.textSecondary
                 }
             }
@@ -93,7 +93,7 @@ Popup {
                 text: "STT"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.scaled(12)
                 font.bold: true
                 color: AppTheme.textSecondary
             }
@@ -103,7 +103,7 @@ Popup {
                 text: "Ads ID"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.scaled(12)
                 font.bold: true
                 color: AppTheme.textSecondary
             }
@@ -132,7 +132,7 @@ Popup {
                     text: String(row.index + 1)
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     color: AppTheme.textSecondary
                 }
                 TextEdit {
@@ -144,7 +144,7 @@ Popup {
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
                     font.family: "monospace"
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     color: AppTheme.textPrimary
                     selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
                 }
@@ -164,7 +164,7 @@ Popup {
                 text: "Không tìm thấy Ads ID nào"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 color: AppTheme.textSecondary
             }
         }
@@ -214,7 +214,7 @@ Popup {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.titleSmall.size
                 font.weight: Font.DemiBold
                 color: button.filled ? AppTheme.onBrand : (button.enabled ? AppTheme.brand : AppTheme.textFaint)
             }

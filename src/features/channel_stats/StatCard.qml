@@ -37,7 +37,7 @@ StatsCard {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.textSecondary
             }
             Text {
@@ -49,7 +49,7 @@ StatsCard {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 12
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.scaled(22)
                 font.bold: true
                 verticalAlignment: Text.AlignVCenter
                 color: card.valueColor

@@ -21,7 +21,7 @@ StatsCard {
                 text: "Lượng tin nhắn theo ngày"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.scaled(15)
                 font.bold: true
                 color: AppTheme.textPrimary
             }
@@ -61,14 +61,14 @@ StatsCard {
                         text: chart.tooltipDay
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.bodySmall.size
                         color: AppTheme.onBrand
                     }
                     Text {
                         text: chart.tooltipCount
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.scaled(12)
                         font.bold: true
                         color: chart.tooltipToday ? AppTheme.brand : AppTheme.onBrand
                     }
@@ -84,7 +84,7 @@ StatsCard {
                     text: "Không có dữ liệu"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     color: AppTheme.textSecondary
                 }
             }
@@ -98,12 +98,12 @@ StatsCard {
             Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 2; color: AppTheme.brand; anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; text: "Hôm nay"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                Text { textFormat: Text.PlainText; text: "Hôm nay"; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodySmall.size; color: AppTheme.textSecondary }
             }
             Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 2; color: AppTheme.alpha(AppTheme.brand, 0.35); anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; text: "Ngày khác"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                Text { textFormat: Text.PlainText; text: "Ngày khác"; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodySmall.size; color: AppTheme.textSecondary }
             }
         }
     }

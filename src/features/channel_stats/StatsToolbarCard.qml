@@ -56,7 +56,7 @@ StatsCard {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.scaled(13)
                         font.weight: chip.selected ? Font.DemiBold : Font.Normal
                         color: chip.selected ? AppTheme.brand : AppTheme.textPrimary
                     }
@@ -86,7 +86,7 @@ StatsCard {
                 text: "Thời gian:"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 color: AppTheme.textSecondary
             }
 
@@ -134,7 +134,7 @@ StatsCard {
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.scaled(14)
                         font.bold: true
                         font.underline: label.link
                         color: label.link ? AppTheme.brand : AppTheme.textPrimary

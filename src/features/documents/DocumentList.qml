@@ -202,7 +202,7 @@ Item {
                         AppText {
                             anchors.centerIn: parent
                             font.weight: Font.Bold
-                            font.pixelSize: 16
+                            font.pixelSize: 16 // fixed: avatar initials, sized with the avatar
                             color: row.avatarColor
                             textFormat: Text.PlainText
                             text: row.initials
@@ -327,7 +327,7 @@ Item {
             text: entry.text
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             color: AppTheme.textPrimary
             verticalAlignment: Text.AlignVCenter
         }

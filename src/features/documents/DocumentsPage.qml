@@ -110,7 +110,7 @@ Rectangle {
                 placeholderTextColor: AppTheme.textFaint
                 color: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 selectByMouse: true
                 Accessible.name: pageModel.searchHint
                 text: pageModel.searchText

@@ -69,7 +69,7 @@ ColumnLayout {
         placeholderTextColor: AppTheme.textFaint
         color: AppTheme.textPrimary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         selectByMouse: true
         Accessible.name: placeholderText
         onTextEdited: view.picker.query = text

@@ -19,7 +19,7 @@ Rectangle {
         anchors.centerIn: parent
         color: avatar.ink
         font.weight: Font.Bold
-        font.pixelSize: Math.round(avatar.size * 0.38)
+        font.pixelSize: Math.round(avatar.size * 0.38) // fixed: avatar initials, sized with the avatar
         text: ShareKit.initials(avatar.name)
     }
 }

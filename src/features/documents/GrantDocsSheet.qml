@@ -49,7 +49,7 @@ Item {
             placeholderTextColor: AppTheme.textFaint
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLarge.size
             selectByMouse: true
             Accessible.name: placeholderText
             onTextEdited: body.s.query = text
@@ -137,7 +137,7 @@ Item {
                         AppText {
                             objectName: "grantHasAccess"
                             visible: row.hasAccess
-                            font.pixelSize: 11
+                            font.pixelSize: AppTheme.labelSmall.size
                             font.weight: Font.Bold
                             color: row.typeColor
                             text: "Đã có quyền"

@@ -16,7 +16,7 @@ Rectangle {
     AppText {
         id: label
         anchors.centerIn: parent
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.labelSmall.size
         font.weight: Font.Bold
         color: pill.ink
         text: pill.text

@@ -38,7 +38,7 @@ AppDialog {
         placeholderTextColor: AppTheme.textFaint
         color: AppTheme.textPrimary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         selectByMouse: true
         Accessible.name: "Tên tài liệu"
         onAccepted: dialog.closeWith(text.trim())

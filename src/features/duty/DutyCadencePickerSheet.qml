@@ -101,7 +101,7 @@ LeavePickerShell {
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
             Row {
                 id: buttons

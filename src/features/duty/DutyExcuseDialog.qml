@@ -35,7 +35,7 @@ AppDialog {
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textSecondary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             selectByMouse: true
             Component.onCompleted: forceActiveFocus()
             background: Rectangle {

@@ -42,7 +42,7 @@ LeavePickerShell {
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textSecondary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLarge.size
             selectByMouse: true
             onTextChanged: cancel.reason = text
             Component.onCompleted: forceActiveFocus()
@@ -71,7 +71,7 @@ LeavePickerShell {
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
             Row {
                 id: buttons

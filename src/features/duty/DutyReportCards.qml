@@ -62,7 +62,7 @@ Item {
                         width: parent.width
                         text: statCard.modelData.value
                         color: AppTheme.textPrimary
-                        font.pixelSize: 20
+                        font.pixelSize: AppTheme.headlineSmall.size
                         font.weight: Font.Bold
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 10

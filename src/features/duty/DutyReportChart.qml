@@ -61,7 +61,7 @@ DutyReportCard {
                     textFormat: Text.PlainText
                     color: AppTheme.textSecondary
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: AppTheme.scaled(10)
                 }
                 MouseArea {
                     id: hover

@@ -20,7 +20,7 @@ DutyReportCard {
         color: AppTheme.textPrimary
         placeholderTextColor: AppTheme.textSecondary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
         selectByMouse: true
         text: table.report.search
         onTextChanged: table.report.search = text

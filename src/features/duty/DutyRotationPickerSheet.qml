@@ -72,7 +72,7 @@ LeavePickerShell {
         textFormat: Text.PlainText
         color: AppTheme.textSecondary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
     }
     Column {
         visible: rotation.picking !== 0 && !rotation.loading && !rotation.failed
@@ -125,7 +125,7 @@ LeavePickerShell {
             textFormat: Text.PlainText
             color: AppTheme.textSecondary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
         }
     }
 
@@ -146,7 +146,7 @@ LeavePickerShell {
                 textFormat: Text.PlainText
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
             }
             Row {
                 anchors.right: parent.right

@@ -78,7 +78,7 @@ LeavePickerShell {
         textFormat: Text.PlainText
         color: AppTheme.textSecondary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
     }
 
     Item { width: root.width; height: 8 }
@@ -104,7 +104,7 @@ LeavePickerShell {
                 elide: Text.ElideRight
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
             Row {
                 id: buttons

@@ -136,7 +136,7 @@ Rectangle {
                 color: AppTheme.textPrimary
                 placeholderTextColor: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 selectByMouse: true
                 onTextChanged: form.setTitle(text)
                 background: Rectangle {
@@ -346,7 +346,7 @@ Rectangle {
                 color: AppTheme.textPrimary
                 placeholderTextColor: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 selectByMouse: true
                 onTextChanged: form.setLocation(text)
                 background: Rectangle {
@@ -371,7 +371,7 @@ Rectangle {
                 textFormat: TextEdit.PlainText
                 color: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 selectByMouse: true
                 onTextChanged: form.setDescription(text)
                 background: Rectangle {

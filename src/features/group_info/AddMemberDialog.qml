@@ -75,6 +75,7 @@ Popup {
             width: parent.width
             leftPadding: 36
             placeholderText: "Tìm theo tên hoặc phòng ban..."
+            font.pixelSize: AppTheme.bodySmall.size
             placeholderTextColor: AppTheme.textFaint
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily

@@ -281,6 +281,7 @@ Popup {
                         visible: card.adminSearchShown
                         width: parent.width
                         placeholderText: "Tìm nhóm..."
+                        font.pixelSize: AppTheme.bodySmall.size
                         placeholderTextColor: AppTheme.textFaint
                         color: AppTheme.textPrimary
                         font.family: AppTheme.fontFamily

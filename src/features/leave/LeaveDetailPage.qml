@@ -118,7 +118,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: detail.typeLabel
                     color: AppTheme.textPrimary
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.titleLarge.size
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
@@ -155,7 +155,7 @@ Rectangle {
                         wrapMode: TextEdit.Wrap
                         color: AppTheme.textPrimary
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.bodyLarge.size
                     }
                 }
             }

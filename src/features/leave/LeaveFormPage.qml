@@ -236,7 +236,7 @@ Rectangle {
                 color: AppTheme.textPrimary
                 placeholderTextColor: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 selectByMouse: true
                 onTextChanged: form.reason = text
                 background: Rectangle {

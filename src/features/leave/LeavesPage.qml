@@ -101,7 +101,7 @@ Rectangle {
                     color: AppTheme.textPrimary
                     placeholderTextColor: AppTheme.textSecondary
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                     selectByMouse: true
                     onTextChanged: leaves.setSearchText(text)
                     background: Rectangle {

@@ -3,6 +3,7 @@ import Kestrovane.Views
 import QtQuick.Controls.Basic
 import Kestrovane.Widgets
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // The toolbar under the shown item: sender and time on the left, the item's actions in the middle, the
 // rail switch and the options menu on the right.
@@ -46,7 +47,7 @@ Rectangle {
                 text: toolbar.item.senderName ?? ""
                 textFormat: Text.PlainText
                 color: MediaColors.ink
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.scaled(14)
                 font.bold: true
                 elide: Text.ElideRight
             }
@@ -57,7 +58,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: MediaColors.ink
                 opacity: 0.55
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 elide: Text.ElideRight
             }
         }

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kestrovane.Widgets
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // "Chuyển tiếp tới": one row per chat offered; a tap answers that chat's index, a dismissal nothing.
 Popup {
@@ -31,7 +32,7 @@ Popup {
         text: "Chuyển tiếp tới"
         textFormat: Text.PlainText
         color: MediaColors.ink
-        font.pixelSize: 17
+        font.pixelSize: AppTheme.scaled(17)
         font.bold: true
     }
     ListView {
@@ -62,7 +63,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: MediaColors.ink
                     elide: Text.ElideRight
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                 }
             }
             onClicked: {

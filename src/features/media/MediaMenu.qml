@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Widgets
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // The dark menu of the shown item (right-click), or its options menu with sharing only.
 Menu {
@@ -24,7 +25,7 @@ Menu {
             spacing: 12
             leftPadding: 4
             AppIcon { name: entry.iconName; size: 18; color: MediaColors.ink; opacity: 0.7; anchors.verticalCenter: parent.verticalCenter }
-            Text { textFormat: Text.PlainText; text: entry.text; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: entry.text; color: MediaColors.ink; font.pixelSize: AppTheme.bodyMedium.size; anchors.verticalCenter: parent.verticalCenter }
         }
         background: Rectangle { color: MediaColors.ink; opacity: entry.highlighted ? 0.08 : 0 }
     }

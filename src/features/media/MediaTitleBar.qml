@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // The media window's own title bar: a drag area with the payload's title, then minimise, maximise or
 // restore, and close (which hides the window).
@@ -24,7 +25,7 @@ Rectangle {
             elide: Text.ElideRight
             color: MediaColors.ink
             opacity: 0.7
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             font.weight: Font.DemiBold
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrovane.Widgets
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // One picture from its URL, in memory only: a ring while it loads, the picture, or an error view with
 // the reason and "Thử lại" (which restarts every failed picture of the window). Compact in the rail.
@@ -57,7 +58,7 @@ Item {
             textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.7
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
         }
         Item { width: 1; height: 4 }
         Text {
@@ -68,7 +69,7 @@ Item {
             textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.38
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -82,7 +83,7 @@ Item {
             contentItem: Row {
                 spacing: 6
                 AppIcon { name: "refresh"; size: 18; color: MediaColors.ink; anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; text: "Thử lại"; color: MediaColors.ink; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "Thử lại"; color: MediaColors.ink; font.pixelSize: AppTheme.bodyMedium.size; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: picState.retry()
         }

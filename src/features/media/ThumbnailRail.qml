@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Widgets
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // The 150-pixel column of thumbnails on the right, grouped under day labels; the shown one is framed in
 // green and kept centred when the shown item changes.
@@ -58,7 +59,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: MediaColors.ink
                 opacity: 0.6
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.labelMedium.size
                 font.weight: Font.DemiBold
             }
             Rectangle {

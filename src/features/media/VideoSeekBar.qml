@@ -2,6 +2,7 @@ import QtQuick
 import Kestrovane.Views
 import QtQuick.Controls.Basic
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // The seek slider of a player: elapsed time, the slider with the buffered part, the duration. Dragging
 // scrubs to keyframes; the release seeks exactly.
@@ -26,7 +27,7 @@ Item {
         textFormat: Text.PlainText
         color: MediaColors.ink
         opacity: 0.7
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.bodySmall.size
     }
     Slider {
         id: slider
@@ -76,6 +77,6 @@ Item {
         textFormat: Text.PlainText
         color: MediaColors.ink
         opacity: 0.7
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.bodySmall.size
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import Kestrovane.Views
 import Kestrovane.Widgets
 import Kestrovane.Media
+import Kestrovane.Theme
 
 // The shown video: its poster until the first frame, the player's picture fading in, and the centre
 // mark (a ring while it loads, play or replay while it does not play). A tap plays or pauses.
@@ -53,7 +54,7 @@ Item {
             textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.7
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
         }
         Item { width: 1; height: 4 }
         Text {
@@ -64,7 +65,7 @@ Item {
             textFormat: Text.PlainText
             color: MediaColors.ink
             opacity: 0.38
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -61,7 +61,7 @@ Flickable {
                         text: chip.modelData.label
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.scaled(13)
                         font.bold: chip.selected
                         color: chip.selected ? AppTheme.onBrand : AppTheme.textPrimary
                     }

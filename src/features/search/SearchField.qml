@@ -40,7 +40,7 @@ Rectangle {
         placeholderTextColor: AppTheme.textFaint
         color: AppTheme.textPrimary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         background: null
         leftPadding: 0
         rightPadding: 0

@@ -81,7 +81,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.scaled(15)
                 font.bold: true
                 color: AppTheme.textPrimary
             }
@@ -92,7 +92,7 @@ Item {
                 text: row.timeText
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.textFaint
             }
         }
@@ -106,7 +106,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: row.timeText !== "" ? 2 : 1
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             color: AppTheme.textSecondary
         }
     }
@@ -130,7 +130,7 @@ Item {
                 text: row.badge
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.scaled(11)
                 color: row.badge === "Bot" ? AppTokens.info : AppTheme.brand
             }
         }

@@ -114,6 +114,7 @@ Rectangle {
                 objectName: "searchRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Thử lại"
+                font.pixelSize: AppTheme.bodySmall.size
                 onClicked: searchState.retry()
             }
         }

@@ -49,7 +49,7 @@ Flickable {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 color: AppTokens.errorBannerText
             }
             Button {
@@ -60,6 +60,7 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 flat: true
                 text: "Thử lại"
+                font.pixelSize: AppTheme.bodySmall.size
                 onClicked: list.search.retry()
             }
         }

@@ -3,9 +3,9 @@ import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
 
-// Where a new avatar comes from. Wide windows: a dialog with a coloured header, "Chọn từ thư viện",
-// "Xoá ảnh đại diện" (with an avatar) and "Huỷ". Narrow windows: a sheet that also offers "Chụp ảnh
-// mới". Closes with "camera", "gallery" or "remove".
+// Where a new avatar comes from: "Chọn từ thư viện" and "Xoá ảnh đại diện" (with an avatar). Wide
+// windows: a dialog with a coloured header and "Huỷ"; narrow windows: a sheet. A desktop has no camera
+// to take a picture with, so none is offered. Closes with "gallery" or "remove".
 Column {
     id: choice
 
@@ -14,8 +14,6 @@ Column {
     readonly property bool wide: sheet !== null && sheet.wide
     readonly property var options: {
         const list = []
-        if (!wide)
-            list.push({ value: "camera", label: "Chụp ảnh mới", icon: "camera", danger: false })
         list.push({ value: "gallery", label: "Chọn từ thư viện", icon: "image", danger: false })
         if (hasAvatar)
             list.push({ value: "remove", label: "Xoá ảnh đại diện", icon: "delete", danger: true })

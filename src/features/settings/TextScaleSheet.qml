@@ -42,7 +42,7 @@ Column {
             wrapMode: Text.Wrap
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: Math.round(15 * body.factor)
+            font.pixelSize: Math.round(15 * body.factor) // fixed: previews the chosen step
             textFormat: Text.PlainText
             text: "Xin chào! Đây là cỡ chữ xem trước."
         }
@@ -52,7 +52,7 @@ Column {
         spacing: 10
         AppText {
             anchors.verticalCenter: parent.verticalCenter
-            font.pixelSize: 14
+            font.pixelSize: 14 // fixed: the slider's small mark
             text: "A"
         }
         Slider {
@@ -69,7 +69,7 @@ Column {
         }
         AppText {
             anchors.verticalCenter: parent.verticalCenter
-            font.pixelSize: 26
+            font.pixelSize: 26 // fixed: the slider's large mark
             text: "A"
         }
     }

@@ -25,7 +25,7 @@ Column {
                 text: "Đang sửa bình luận"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.scaled(12)
                 font.bold: true
                 color: AppTheme.brand
             }
@@ -37,7 +37,7 @@ Column {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.textSecondary
             }
         }
@@ -70,7 +70,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.labelMedium.size
                 font.weight: Font.DemiBold
                 color: AppTheme.brand
             }
@@ -81,7 +81,7 @@ Column {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 color: AppTheme.textSecondary
             }
         }

@@ -25,7 +25,7 @@ Column {
         visible: body.item.bodyKind === TopicKinds.Text
         content: visible ? body.item.bodyText : ""
         textColor: body.textColor
-        fontSize: 14
+        fontSize: AppTheme.bodyMedium.size
     }
     Text {
         objectName: "topicBodyHtml"
@@ -36,7 +36,7 @@ Column {
         wrapMode: Text.Wrap
         lineHeight: 1.4
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
         color: body.textColor
     }
     LinkableText {
@@ -45,7 +45,7 @@ Column {
         visible: body.item.caption !== "" && body.item.bodyKind !== TopicKinds.Text && body.item.bodyKind !== TopicKinds.Html
         content: visible ? body.item.caption : ""
         textColor: body.textColor
-        fontSize: 14
+        fontSize: AppTheme.bodyMedium.size
     }
     Flow {
         width: parent.width

@@ -23,7 +23,7 @@ Item {
             text: action.label
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.scaled(11)
             font.weight: Font.DemiBold
             color: action.tint
             anchors.verticalCenter: parent.verticalCenter

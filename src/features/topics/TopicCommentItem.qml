@@ -63,7 +63,7 @@ Item {
                             text: comment.item.quoteName
                             textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.labelMedium.size
                             font.weight: Font.DemiBold
                             color: AppTheme.brand
                         }
@@ -75,7 +75,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.bodySmall.size
                         font.italic: comment.item.quote === TopicKinds.QuoteMissing
                         color: AppTheme.textSecondary
                     }
@@ -102,7 +102,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.bold: true
                     color: AppTheme.textPrimary
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,7 +121,7 @@ Item {
                         text: "Tác giả"
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 9
+                        font.pixelSize: AppTheme.scaled(9)
                         font.bold: true
                         color: AppTheme.brand
                     }
@@ -130,7 +130,7 @@ Item {
                     text: comment.item.timeText
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.scaled(11)
                     color: AppTheme.textSecondary
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -141,7 +141,7 @@ Item {
                 text: "Bình luận đã thu hồi"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 font.italic: true
                 color: AppTheme.textSecondary
             }

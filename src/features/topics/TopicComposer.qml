@@ -84,7 +84,7 @@ Rectangle {
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodyMedium.size
                         color: AppTheme.textPrimary
                         selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
                         selectedTextColor: AppTheme.textPrimary
@@ -193,7 +193,7 @@ Rectangle {
                 text: "Thả để đính kèm"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.titleSmall.size
                 font.weight: Font.DemiBold
                 color: AppTheme.brand
                 anchors.verticalCenter: parent.verticalCenter

@@ -145,7 +145,7 @@ Rectangle {
             text: threadState.title
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleLarge.size
             font.bold: true
             color: AppTheme.textPrimary
         }
@@ -205,7 +205,7 @@ Rectangle {
                     text: "Bình luận (" + threadState.commentCount + ")"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.bold: true
                     color: AppTheme.textPrimary
                 }

@@ -40,7 +40,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             font.weight: Font.DemiBold
             color: AppTheme.textPrimary
         }
@@ -48,7 +48,7 @@ Rectangle {
             text: card.sizeText
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.scaled(11)
             color: AppTheme.textSecondary
         }
     }

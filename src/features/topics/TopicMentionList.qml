@@ -51,7 +51,7 @@ Rectangle {
                 text: row.modelData.name
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.scaled(14)
                 font.weight: row.current ? Font.Bold : Font.Medium
                 color: AppTheme.textPrimary
             }

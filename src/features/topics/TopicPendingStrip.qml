@@ -50,7 +50,7 @@ ListView {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 9
+                    font.pixelSize: AppTheme.scaled(9)
                     color: AppTheme.textPrimary
                 }
             }

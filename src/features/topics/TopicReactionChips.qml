@@ -38,7 +38,7 @@ Flow {
                     text: chip.modelData.count
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.labelMedium.size
                     font.weight: Font.DemiBold
                     color: AppTheme.brand
                     anchors.verticalCenter: parent.verticalCenter

@@ -42,7 +42,7 @@ Rectangle {
             text: "Bài viết gốc"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: AppTheme.scaled(10)
             font.bold: true
             color: AppTheme.brand
         }
@@ -74,7 +74,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.scaled(14)
                     font.bold: true
                     color: AppTheme.textPrimary
                 }
@@ -82,7 +82,7 @@ Rectangle {
                     text: card.item.timeText
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.scaled(11)
                     color: AppTheme.textSecondary
                 }
             }
@@ -93,7 +93,7 @@ Rectangle {
             text: "Tin nhắn đã được thu hồi"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             font.italic: true
             color: AppTheme.textSecondary
         }

@@ -17,7 +17,7 @@ Column {
 
     AppText {
         text: "Chuyển tiếp ảnh tới"
-        font.pixelSize: 17
+        font.pixelSize: AppTheme.scaled(17)
         font.bold: true
     }
     AppText {

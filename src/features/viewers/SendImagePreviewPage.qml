@@ -138,6 +138,7 @@ Rectangle {
                 id: caption
                 objectName: "previewCaption"
                 placeholderText: "Thêm chú thích..."
+                font.pixelSize: AppTheme.bodySmall.size
                 Accessible.name: "Thêm chú thích..."
                 text: previewState.caption
                 onTextChanged: previewState.caption = text
@@ -207,7 +208,7 @@ Rectangle {
                     height: 20
                     radius: 10
                     color: MediaColors.ink
-                    AppText { id: badgeText; anchors.centerIn: parent; text: previewState.count; color: AppTheme.brand; font.pixelSize: 11; font.bold: true }
+                    AppText { id: badgeText; anchors.centerIn: parent; text: previewState.count; color: AppTheme.brand; font.pixelSize: AppTheme.labelSmall.size; font.bold: true }
                 }
             }
         }

@@ -68,7 +68,7 @@ Item {
                 text: controls.state ? controls.state.sizeText : ""
                 color: MediaColors.ink
                 opacity: 0.7
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
         }
         Row {

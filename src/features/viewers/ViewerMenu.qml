@@ -29,7 +29,7 @@ Menu {
                 AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.modelData.label
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.scaled(16)
                 }
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter

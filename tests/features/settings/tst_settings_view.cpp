@@ -282,6 +282,28 @@ private Q_SLOTS:
         grab(w, u"settings_profile_avatar.png"_s);
     }
 
+    // "Đổi ảnh đại diện" offers what a desktop can do, in the wide dialog and the narrow sheet alike:
+    // the library, never a camera (there is none to take a picture with).
+    void avatarChoiceOffersTheLibraryOnly_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1200, 800);
+        QTest::newRow("narrow") << QSize(600, 800);
+    }
+    void avatarChoiceOffersTheLibraryOnly()
+    {
+        QFETCH(QSize, size);
+        QQuickWindow *w = start(u"hoa.huynh"_s, size);
+        QVERIFY(w);
+        router()->push(u"/settings/profile"_s);
+        QTRY_VERIFY(shown(w, u"profileAvatarTile"_s));
+        click(w, find(w, u"profileAvatarTile"_s));
+        QTRY_VERIFY(shown(w, u"avatarChoice"_s));
+        QTRY_VERIFY(shown(w, u"avatarOption_gallery"_s));
+        QVERIFY(!find(w, u"avatarOption_camera"_s));
+        grab(w, u"settings_avatar_choice_%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
     // Narrow: "/settings" shows "Khác" with its four rows; "Cài đặt" pushes the hub with its own bar.
     void narrowMorePage()
     {

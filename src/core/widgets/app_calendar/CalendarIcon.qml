@@ -11,7 +11,7 @@ Text {
     height: size
     text: CalendarKit.icon(name)
     font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-    font.pixelSize: Kit.iconFontAvailable ? size : Math.round(size * 0.8)
+    font.pixelSize: Kit.iconFontAvailable ? size : Math.round(size * 0.8) // fixed: icon
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
     textFormat: Text.PlainText

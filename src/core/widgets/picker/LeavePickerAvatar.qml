@@ -36,7 +36,7 @@ Item {
             textFormat: Text.PlainText
             color: AppTheme.brand
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 // fixed: avatar initials, sized with the avatar
             font.weight: Font.Bold
         }
     }

@@ -69,7 +69,7 @@ Item {
                 elide: Text.ElideRight
                 color: "white"
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.titleLarge.size
                 font.weight: Font.Bold
             }
             Text {
@@ -81,7 +81,7 @@ Item {
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.85)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
             }
         }
         Rectangle {

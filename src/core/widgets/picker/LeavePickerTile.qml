@@ -65,7 +65,7 @@ Item {
                 maximumLineCount: 1
                 color: tile.selected ? AppTheme.brand : AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.scaled(15)
                 font.weight: tile.selected ? Font.Bold : Font.DemiBold
             }
             Text {
@@ -77,7 +77,7 @@ Item {
                 maximumLineCount: 1
                 color: tile.selected ? AppTheme.brand : AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
         }
         // The radio dot: filled green with a white check when selected, an empty grey ring otherwise.

@@ -15,7 +15,7 @@ TextField {
     placeholderTextColor: AppTheme.textFaint
     selectByMouse: true
     font.family: AppTheme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: AppTheme.bodyMedium.size
     Accessible.name: placeholderText
     background: Rectangle {
         radius: 12

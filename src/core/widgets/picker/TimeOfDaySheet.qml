@@ -105,7 +105,7 @@ Item {
             opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
             color: Math.abs(Tumbler.displacement) < 0.5 ? AppTheme.brand : AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.scaled(20)
             font.weight: Math.abs(Tumbler.displacement) < 0.5 ? Font.Bold : Font.Normal
         }
     }

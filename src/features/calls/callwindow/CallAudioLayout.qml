@@ -56,7 +56,7 @@ Item {
                     textFormat: Text.PlainText
                     color: CallColors.ink
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.labelSmall.size
                     font.bold: true
                 }
             }
@@ -73,7 +73,7 @@ Item {
             elide: Text.ElideRight
             color: CallColors.ink
             font.family: AppTheme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.scaled(20)
             font.weight: Font.ExtraBold
         }
         Row {
@@ -96,7 +96,7 @@ Item {
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.75)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
             }
         }
     }

@@ -71,7 +71,7 @@ Item {
                 elide: Text.ElideRight
                 color: CallColors.ink
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.scaled(18)
                 font.weight: Font.ExtraBold
             }
             Text {
@@ -84,7 +84,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: Qt.rgba(1, 1, 1, 0.75)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
             }
             Rectangle {
                 objectName: "endCloseButton"
@@ -109,7 +109,7 @@ Item {
                         textFormat: Text.PlainText
                         color: CallColors.background
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.scaled(14)
                         font.bold: true
                     }
                 }

@@ -59,7 +59,7 @@ Item {
             elide: Text.ElideRight
             color: CallColors.ink
             font.family: AppTheme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.scaled(20)
             font.weight: Font.ExtraBold
         }
         Text {
@@ -70,7 +70,7 @@ Item {
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.75)
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
         }
         Item { Layout.fillHeight: true }
         RowLayout {

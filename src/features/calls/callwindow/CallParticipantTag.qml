@@ -51,7 +51,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: CallColors.ink
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.scaled(11)
             font.weight: tag.speaking ? Font.Bold : Font.Medium
         }
     }

@@ -136,7 +136,7 @@ Popup {
                     maximumLineCount: 1
                     color: row.kind === "empty" ? Qt.rgba(1, 1, 1, 0.54) : CallColors.ink
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.weight: row.current ? Font.Bold : row.kind === "device" ? Font.Medium : Font.Normal
                 }
             }

@@ -37,7 +37,7 @@ Rectangle {
             elide: Text.ElideRight
             color: CallColors.ink
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
         }
         Text {
             objectName: "stuckRetry"
@@ -45,7 +45,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: CallColors.ink
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.scaled(12)
             font.bold: true
             font.underline: true
 

@@ -43,7 +43,7 @@ Item {
                 style: Text.Raised
                 styleColor: Qt.rgba(0, 0, 0, 0.5)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.scaled(15)
                 font.bold: true
             }
             Text {
@@ -57,7 +57,7 @@ Item {
                 style: Text.Raised
                 styleColor: Qt.rgba(0, 0, 0, 0.5)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
             }
         }
     }

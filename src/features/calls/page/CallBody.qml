@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Widgets
 import Kestrovane.Calls
+import Kestrovane.Theme
 
 // The call without a page frame: the avatar stage, or in video mode the title and status at the top over
 // a progress indicator (the video itself shows in the call window), and the controls at the bottom.
@@ -52,7 +53,7 @@ Item {
                 text: body.call.title
                 textFormat: Text.PlainText
                 color: CallColors.ink
-                font.pixelSize: 28
+                font.pixelSize: AppTheme.scaled(28)
                 font.weight: Font.Bold
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -80,7 +81,7 @@ Item {
                     text: body.call.statusText
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.8)
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.scaled(16)
                 }
             }
         }
@@ -111,7 +112,7 @@ Item {
                 text: body.call.title
                 textFormat: Text.PlainText
                 color: CallColors.ink
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.headlineSmall.size
                 font.weight: Font.Bold
                 horizontalAlignment: Text.AlignHCenter
                 maximumLineCount: 1
@@ -123,7 +124,7 @@ Item {
                 text: body.call.statusText
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.8)
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 horizontalAlignment: Text.AlignHCenter
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Widgets
 import Kestrovane.Calls
+import Kestrovane.Theme
 
 // "Đóng" of the call end screens, with a cross: filled across its card, or an outlined pill. Click,
 // Enter or Space presses it.
@@ -47,7 +48,7 @@ Item {
             text: "Đóng"
             textFormat: Text.PlainText
             color: CallColors.ink
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.titleMedium.size
             font.weight: Font.DemiBold
         }
     }

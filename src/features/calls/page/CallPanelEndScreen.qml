@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Widgets
 import Kestrovane.Calls
+import Kestrovane.Theme
 
 // The call panel's end screen, centred on the plain call colour: the reason's icon in an 80 px tinted
 // circle (dark amber crossed-out signal for a lost connection, else a red telephone with a cross), the
@@ -43,7 +44,7 @@ Item {
             text: screen.call.endedTitle
             textFormat: Text.PlainText
             color: CallColors.ink
-            font.pixelSize: 22
+            font.pixelSize: AppTheme.scaled(22)
             font.weight: Font.Bold
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -59,7 +60,7 @@ Item {
             text: screen.call.endedHeadline
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.9)
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.scaled(16)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -72,7 +73,7 @@ Item {
             text: screen.call.endedDetail
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.65)
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

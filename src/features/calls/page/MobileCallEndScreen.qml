@@ -1,6 +1,7 @@
 import QtQuick
 import Kestrovane.Widgets
 import Kestrovane.Calls
+import Kestrovane.Theme
 
 // The call page's end screen, after a call that this user did not end: on the call's backdrop, a card
 // with the reason's icon in two rings (amber crossed-out signal for a lost connection, else a red
@@ -71,7 +72,7 @@ Item {
                 text: screen.call.endedTitle
                 textFormat: Text.PlainText
                 color: CallColors.ink
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.scaled(22)
                 font.weight: Font.Bold
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -87,7 +88,7 @@ Item {
                 text: screen.call.endedHeadline
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.9)
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.scaled(16)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -100,7 +101,7 @@ Item {
                 text: screen.call.endedDetail
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.65)
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }

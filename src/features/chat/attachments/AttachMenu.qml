@@ -32,7 +32,7 @@ Menu {
                 text: row.text
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 color: AppTheme.textPrimary
             }
         }

@@ -33,7 +33,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             color: AppTheme.textPrimary
         }
         MouseArea {

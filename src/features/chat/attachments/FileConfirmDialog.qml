@@ -72,7 +72,7 @@ Popup {
                     text: dialog.title
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.scaled(15)
                     font.bold: true
                     color: AppTheme.onBrand
                     wrapMode: Text.Wrap
@@ -85,7 +85,7 @@ Popup {
                     text: dialog.subtitle
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.bodySmall.size
                     color: AppTheme.alpha(AppTheme.onBrand, 0.85)
                     elide: Text.ElideRight
                 }

@@ -34,7 +34,7 @@ Rectangle {
             text: "Đang ghi âm"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.scaled(11)
             font.weight: Font.DemiBold
             color: AppTheme.error
         }
@@ -43,7 +43,7 @@ Rectangle {
             text: bar.voice ? bar.voice.timeText : "00:00"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.headlineSmall.size
             font.bold: true
             color: AppTheme.textPrimary
         }

@@ -35,7 +35,7 @@ Rectangle {
                 text: banner.queue ? banner.queue.bannerText : ""
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.labelMedium.size
                 font.weight: Font.DemiBold
                 color: AppTheme.textPrimary
             }

@@ -89,7 +89,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.scaled(12)
             font.bold: true
             color: box.row ? box.row.senderColor : box.textColor
         }

@@ -18,7 +18,7 @@ Row {
         text: "đã chỉnh sửa"
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.scaled(11)
         font.italic: true
         font.underline: true
         color: AppTheme.alpha(edited.textColor, 0.5)

@@ -38,7 +38,7 @@ Item {
             text: footer.row ? footer.row.timeText : ""
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.scaled(11)
             color: footer.faded
         }
         AppIcon {

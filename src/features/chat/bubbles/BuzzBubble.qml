@@ -39,7 +39,7 @@ Rectangle {
                 text: "Thông báo khẩn cấp"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.scaled(16)
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.1
                 color: ChatColors.buzzLabel
@@ -48,7 +48,7 @@ Rectangle {
                 text: buzz.row && buzz.row.isMine ? "Bạn đã hối trả lời gấp" : "Cần bạn trả lời gấp"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 font.weight: Font.Medium
                 color: AppTheme.alpha(ChatColors.alertFooter, 0.7)
             }

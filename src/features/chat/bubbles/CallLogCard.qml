@@ -66,7 +66,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.titleSmall.size
                     font.weight: Font.DemiBold
                     color: log.showSender && log.row ? log.row.senderColor : AppTheme.textPrimary
                 }
@@ -76,7 +76,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.bodySmall.size
                     color: AppTheme.onSurfaceVariant
                 }
             }

@@ -17,7 +17,7 @@ Row {
         text: line.isMine ? "Bạn đã chuyển tiếp một tin nhắn" : "Tin nhắn được chuyển tiếp"
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.bodySmall.size
         font.italic: true
         color: AppTheme.onSurfaceVariant
     }

@@ -38,7 +38,7 @@ Item {
             text: frame.message ? frame.message.sender.displayName : ""
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.scaled(12)
             font.bold: true
             color: frame.row ? frame.row.senderColor : AppTheme.textPrimary
         }

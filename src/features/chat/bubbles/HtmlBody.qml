@@ -30,7 +30,7 @@ Item {
         selectionColor: AppTheme.alpha(AppTheme.brand, 0.35)
         selectedTextColor: color
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
         HoverHandler {
             cursorShape: label.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor

@@ -13,7 +13,7 @@ TextEdit {
     property string content
     property color textColor: AppTheme.textPrimary
     property RoomRowActions actions
-    property real fontSize: 15
+    property real fontSize: AppTheme.bodyLarge.size
 
     text: ChatText.messageHtml(content, AppTheme.dark, fontSize)
     textFormat: TextEdit.RichText

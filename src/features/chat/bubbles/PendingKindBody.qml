@@ -19,7 +19,7 @@ Row {
         text: body.host && body.host.row ? body.host.row.previewText : ""
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         color: body.host ? body.host.textColor : AppTheme.textPrimary
     }
 }

@@ -38,7 +38,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.scaled(12)
                 font.bold: true
                 color: card.row ? card.row.senderColor : AppTheme.textPrimary
             }
@@ -52,7 +52,7 @@ Item {
                 text: card.row ? card.row.timeText : ""
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.scaled(11)
                 color: AppTheme.textSecondary
             }
         }

@@ -36,7 +36,7 @@ Row {
                     objectName: "reactionCount"
                     text: chip.modelData.count
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.scaled(11)
                     font.weight: Font.DemiBold
                     color: chips.onMedia ? ChatColors.onPill : chip.modelData.mine ? ChatColors.accent : AppTheme.onSurfaceVariant
                     anchors.verticalCenter: parent.verticalCenter

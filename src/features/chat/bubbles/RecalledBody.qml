@@ -20,7 +20,7 @@ Row {
         text: "Tin nhắn đã được thu hồi"
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         font.italic: true
         color: body.faded
     }

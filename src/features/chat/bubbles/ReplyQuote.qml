@@ -37,7 +37,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.labelMedium.size
             font.weight: Font.DemiBold
             color: quote.textColor
         }
@@ -49,7 +49,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             color: AppTheme.alpha(quote.textColor, 0.65)
         }
     }

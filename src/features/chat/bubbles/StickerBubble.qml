@@ -39,7 +39,7 @@ Rectangle {
             text: sticker.info ? sticker.info.label : ""
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.scaled(16)
             font.weight: Font.Bold
             font.letterSpacing: 0.1
             color: sticker.info ? (AppTheme.dark ? sticker.info.labelOnDark : sticker.info.labelOnLight) : AppTheme.textPrimary

@@ -27,7 +27,7 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.scaled(12)
             font.weight: Font.Medium
             color: ChatColors.onPill
         }

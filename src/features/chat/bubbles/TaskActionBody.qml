@@ -30,7 +30,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         color: body.host ? body.host.textColor : AppTheme.textPrimary
     }
 }

@@ -181,7 +181,7 @@ Rectangle {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.scaled(16)
                     color: AppTheme.textPrimary
                     selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
                     selectedTextColor: AppTheme.textPrimary

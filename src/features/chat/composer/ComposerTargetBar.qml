@@ -37,7 +37,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.labelMedium.size
             font.weight: Font.DemiBold
             color: bar.accent
         }
@@ -46,7 +46,7 @@ Rectangle {
             plainText: bar.preview
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             color: AppTheme.textSecondary
         }
     }

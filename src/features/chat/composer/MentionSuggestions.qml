@@ -60,7 +60,7 @@ Rectangle {
                         text: "@"
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: 16 // fixed: avatar glyph, sized with the avatar
                         font.weight: Font.Bold
                         color: AppTheme.brand
                     }
@@ -86,7 +86,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.scaled(14)
                     font.weight: row.isHighlighted ? Font.DemiBold : Font.Medium
                     color: row.isHighlighted || row.modelData.all ? AppTheme.brand : AppTheme.textPrimary
                 }
@@ -95,7 +95,7 @@ Rectangle {
                     text: "Nhắc tới tất cả mọi người"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.bodySmall.size
                     color: AppTheme.textSecondary
                 }
             }

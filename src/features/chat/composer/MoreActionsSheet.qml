@@ -94,7 +94,7 @@ Popup {
                         text: row.modelData.title
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.bodyLarge.size
                         color: AppTheme.textPrimary
                     }
                     Text {
@@ -102,7 +102,7 @@ Popup {
                         text: row.modelData.subtitle
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.bodySmall.size
                         color: AppTheme.textSecondary
                     }
                 }

@@ -46,7 +46,7 @@ Rectangle {
             text: "Nhãn dán trạng thái"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.scaled(15)
             font.weight: Font.Bold
             color: AppTheme.textPrimary
         }
@@ -99,7 +99,7 @@ Rectangle {
                             text: chip.modelData.label
                             textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.titleSmall.size
                             font.weight: Font.DemiBold
                             color: AppTheme.dark ? chip.modelData.labelOnDark : chip.modelData.labelOnLight
                         }

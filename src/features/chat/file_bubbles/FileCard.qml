@@ -67,7 +67,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.titleSmall.size
             font.weight: Font.DemiBold
             color: card.textColor
         }
@@ -79,7 +79,7 @@ Item {
                 text: cardState.detailText
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.alpha(card.textColor, 0.7)
             }
             AppIcon {
@@ -95,7 +95,7 @@ Item {
                 text: cardState.doneText
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.labelMedium.size
                 font.weight: Font.DemiBold
                 color: AppTheme.alpha(card.textColor, 0.75)
             }

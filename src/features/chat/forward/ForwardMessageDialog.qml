@@ -60,7 +60,7 @@ Popup {
                 text: "Chuyển tiếp tin nhắn"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: AppTheme.scaled(17)
                 font.bold: true
                 color: AppTheme.textPrimary
             }
@@ -105,7 +105,7 @@ Popup {
             placeholderTextColor: AppTheme.textFaint
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             Accessible.name: "Tìm nhóm hoặc người"
             onTextChanged: forwardState.query = text
             background: Rectangle {
@@ -136,7 +136,7 @@ Popup {
                 text: forwardState.failed ? "Không tải được danh sách" : "Không có nhóm hoặc người nhắn nào"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 color: AppTheme.textSecondary
             }
             ListView {
@@ -203,7 +203,7 @@ Popup {
                             text: forwardState.buttonText
                             textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.labelLarge.size
                             font.weight: Font.DemiBold
                             color: AppTheme.onBrand
                             anchors.verticalCenter: parent.verticalCenter

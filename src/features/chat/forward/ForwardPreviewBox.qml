@@ -57,7 +57,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             font.weight: Font.DemiBold
             color: ChatColors.accent
         }
@@ -66,7 +66,7 @@ Rectangle {
             width: parent.width
             maximumLineCount: 2
             plainText: box.forward.previewText
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             color: AppTheme.textSecondary
         }
     }

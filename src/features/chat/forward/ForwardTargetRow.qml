@@ -69,7 +69,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.titleSmall.size
             font.weight: Font.DemiBold
             color: AppTheme.textPrimary
         }
@@ -81,7 +81,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             color: AppTheme.textSecondary
         }
     }

@@ -88,7 +88,7 @@ Item {
                         text: "+" + body.overflow
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 20
+                        font.pixelSize: AppTheme.headlineSmall.size
                         font.bold: true
                         color: ChatColors.onPill
                     }

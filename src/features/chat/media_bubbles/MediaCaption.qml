@@ -18,7 +18,7 @@ TextEdit {
     topPadding: 6
     bottomPadding: 2
     font.family: AppTheme.fontFamily
-    font.pixelSize: 16
+    font.pixelSize: AppTheme.scaled(16)
     color: textColor
     activeFocusOnPress: false
     // A selection takes the keyboard (for Ctrl+C); a click leaves it where it is.

@@ -55,7 +55,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.scaled(11)
             font.weight: Font.Medium
             color: ChatColors.onPill
         }

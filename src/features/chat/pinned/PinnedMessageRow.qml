@@ -64,7 +64,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.scaled(14)
                 font.bold: true
                 color: AppTheme.textPrimary
             }
@@ -74,7 +74,7 @@ Item {
                 text: row.time
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.textFaint
             }
         }
@@ -83,7 +83,7 @@ Item {
             width: parent.width
             maximumLineCount: 2
             plainText: row.preview
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             color: AppTheme.textSecondary
         }
     }

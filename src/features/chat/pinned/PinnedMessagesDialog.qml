@@ -71,7 +71,7 @@ Popup {
                     text: pinnedState.title
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 17
+                    font.pixelSize: AppTheme.scaled(17)
                     font.bold: true
                     color: AppTheme.onBrand
                 }
@@ -79,7 +79,7 @@ Popup {
                     text: "Bấm để cuộn đến tin nhắn"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.bodySmall.size
                     color: AppTheme.alpha(AppTheme.onBrand, 0.85)
                 }
             }
@@ -103,7 +103,7 @@ Popup {
                 text: "Không tải được"
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 color: AppTheme.textSecondary
             }
             Column {
@@ -116,7 +116,7 @@ Popup {
                     text: "Chưa có tin nhắn nào được ghim"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                     color: AppTheme.textSecondary
                 }
             }
@@ -189,7 +189,7 @@ Popup {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.labelLarge.size
                     font.weight: Font.DemiBold
                     color: ChatColors.accent
                 }

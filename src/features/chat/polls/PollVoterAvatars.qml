@@ -54,7 +54,7 @@ Item {
                 anchors.centerIn: parent
                 text: "+" + stack.more
                 role: AppTheme.labelSmall
-                font.pixelSize: 9
+                font.pixelSize: 9 // fixed: avatar count, sized with its 19 px circle
             }
         }
     }

@@ -79,7 +79,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 font.bold: true
                 color: card.nameColor
             }
@@ -90,7 +90,7 @@ Rectangle {
                 text: card.message ? PostCards.timeText(card.message) : ""
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.scaled(11)
                 color: card.topicPost ? AppTheme.alpha(AppTheme.onSurfaceVariant, 0.7) : AppTheme.onSurfaceVariant
             }
         }
@@ -128,7 +128,7 @@ Rectangle {
                             objectName: "postReactionCount"
                             text: chip.modelData.count
                             textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.labelMedium.size
                             font.weight: Font.DemiBold
                             color: ChatColors.accent
                             anchors.verticalCenter: parent.verticalCenter

@@ -33,7 +33,7 @@ Item {
             wrapMode: Text.Wrap
             textFormat: Text.RichText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             color: AppTheme.textPrimary
             text: item.comment ? PostCards.commentRun(item.comment) : ""
         }
@@ -43,7 +43,7 @@ Item {
                 text: item.comment ? PostCards.timeText(item.comment) : ""
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: AppTheme.scaled(10)
                 color: AppTheme.alpha(AppTheme.onSurfaceVariant, 0.65)
             }
             Row {
@@ -53,7 +53,7 @@ Item {
                     text: "Trả lời"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.scaled(11)
                     font.weight: Font.DemiBold
                     color: AppTheme.alpha(AppTheme.onSurfaceVariant, 0.65)
                 }

@@ -36,7 +36,7 @@ Column {
         text: "Thông báo đã được thu hồi"
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
         font.italic: true
         color: AppTheme.onSurfaceVariant
     }
@@ -59,7 +59,7 @@ Column {
         wrapMode: TextEdit.Wrap
         text: content.kind === "html" ? PostCards.html(content.message.content) : ""
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
         color: AppTheme.textPrimary
         onLinkActivated: (link) => PostCards.openExternally(link)
     }
@@ -121,7 +121,7 @@ Column {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.titleSmall.size
                 font.weight: Font.DemiBold
                 color: ChatColors.accent
             }
@@ -129,7 +129,7 @@ Column {
                 text: content.hasFile ? content.file.sizeText : ""
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.bodySmall.size
                 color: AppTheme.onSurfaceVariant
             }
         }
@@ -153,7 +153,7 @@ Column {
         wrapMode: TextEdit.Wrap
         text: content.caption
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
         color: AppTheme.textPrimary
     }
 
@@ -162,6 +162,6 @@ Column {
         visible: content.kind === "text"
         width: parent.width
         content: visible ? content.message.content : ""
-        fontSize: 14
+        fontSize: AppTheme.bodyMedium.size
     }
 }

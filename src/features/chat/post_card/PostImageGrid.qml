@@ -67,7 +67,7 @@ Item {
                         text: "+" + grid.overflow
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 20
+                        font.pixelSize: AppTheme.headlineSmall.size
                         font.bold: true
                         color: ChatColors.onPill
                     }

@@ -37,7 +37,7 @@ Column {
                 text: section.thread.moreText !== undefined ? section.thread.moreText : ""
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.scaled(12)
                 font.weight: Font.Medium
                 color: AppTheme.alpha(ChatColors.accent, 0.75)
             }
@@ -66,7 +66,7 @@ Column {
             text: section.thread.countText !== undefined ? section.thread.countText : ""
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.labelMedium.size
             font.weight: Font.DemiBold
             color: ChatColors.accent
             TapHandler { onTapped: section.threadRequested() }
@@ -80,7 +80,7 @@ Column {
             text: "  ·  "
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             color: AppTheme.alpha(ChatColors.accent, 0.75)
         }
         Item {
@@ -98,7 +98,7 @@ Column {
                     text: section.thread.commentText !== undefined ? section.thread.commentText : "Bình luận"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.bodySmall.size
                     color: AppTheme.alpha(ChatColors.accent, 0.75)
                 }
             }

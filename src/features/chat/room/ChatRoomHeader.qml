@@ -95,7 +95,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.scaled(16)
                     font.bold: true
                     font.letterSpacing: -0.2
                     color: AppTheme.textPrimary
@@ -116,7 +116,7 @@ Rectangle {
                         text: header.room.statusText
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.bodySmall.size
                         color: header.room.statusDot === ChatRoomController.Red ? ChatColors.danger
                              : header.room.statusDot === ChatRoomController.Green ? ChatColors.online
                              : AppTheme.textSecondary

@@ -264,7 +264,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             color: AppTheme.alpha(AppTheme.textPrimary, 0.45)
         }
 
@@ -289,7 +289,7 @@ Rectangle {
                         text: "Chủ đề mới"
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.titleSmall.size
                         font.weight: Font.DemiBold
                         color: AppTheme.onBrand
                         anchors.verticalCenter: parent.verticalCenter

@@ -24,7 +24,7 @@ Item {
             text: divider.row ? divider.row.dividerText : ""
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.labelMedium.size
             font.weight: Font.DemiBold
             color: ChatColors.onPill
         }

@@ -23,7 +23,7 @@ Rectangle {
         Text {
             text: "Thả để gửi tệp"
             textFormat: Text.PlainText
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.titleMedium.size
             font.weight: Font.DemiBold
             color: ChatColors.accent
         }

@@ -75,7 +75,7 @@ Item {
             anchors.centerIn: parent
             text: "+" + strip.moreCount
             textFormat: Text.PlainText
-            font.pixelSize: 1.07 * strip.avatarRadius
+            font.pixelSize: 1.07 * strip.avatarRadius // fixed: avatar initials, sized with the avatar
             font.bold: true
             color: AppTheme.textPrimary
         }

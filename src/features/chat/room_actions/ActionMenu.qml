@@ -75,7 +75,7 @@ Menu {
                     text: item.modelData.label
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                     color: item.modelData.danger && item.icons ? ChatColors.danger : AppTheme.textPrimary
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -82,7 +82,7 @@ Column {
                         text: item.modelData.label
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.bodyLarge.size
                         color: item.modelData.danger ? ChatColors.danger : AppTheme.textPrimary
                     }
                 }

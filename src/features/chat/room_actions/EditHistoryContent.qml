@@ -35,8 +35,8 @@ Column {
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                Text { textFormat: Text.PlainText; text: "Lịch sử chỉnh sửa"; font.family: AppTheme.fontFamily; font.pixelSize: 16; font.bold: true; color: AppTheme.onBrand }
-                Text { textFormat: Text.PlainText; text: "Các phiên bản trước của tin nhắn"; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.alpha(AppTheme.onBrand, 0.85) }
+                Text { textFormat: Text.PlainText; text: "Lịch sử chỉnh sửa"; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.scaled(16); font.bold: true; color: AppTheme.onBrand }
+                Text { textFormat: Text.PlainText; text: "Các phiên bản trước của tin nhắn"; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodySmall.size; color: AppTheme.alpha(AppTheme.onBrand, 0.85) }
             }
         }
     }
@@ -52,7 +52,7 @@ Column {
             text: "Không tải được"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             color: AppTheme.textSecondary
         }
         Column {
@@ -60,7 +60,7 @@ Column {
             visible: !history.loading && !history.failed && history.entries.length === 0
             spacing: 8
             AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "clock"; size: 36; color: AppTheme.textFaint }
-            Text { textFormat: Text.PlainText; objectName: "editHistoryEmpty"; text: "Chưa có lịch sử chỉnh sửa"; font.family: AppTheme.fontFamily; font.pixelSize: 14; color: AppTheme.textSecondary }
+            Text { textFormat: Text.PlainText; objectName: "editHistoryEmpty"; text: "Chưa có lịch sử chỉnh sửa"; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodyMedium.size; color: AppTheme.textSecondary }
         }
         Column {
             id: list
@@ -76,7 +76,7 @@ Column {
                     topPadding: 10
                     bottomPadding: 10
                     Rectangle { visible: entry.index > 0; width: parent.width; height: 1; color: AppTheme.divider }
-                    Text { textFormat: Text.PlainText; x: 20; text: entry.modelData.time; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                    Text { textFormat: Text.PlainText; x: 20; text: entry.modelData.time; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodySmall.size; color: AppTheme.textSecondary }
                     Text {
                         objectName: "editHistoryText"
                         x: 20
@@ -85,7 +85,7 @@ Column {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.bodyLarge.size
                         color: AppTheme.textPrimary
                     }
                 }
@@ -102,6 +102,7 @@ Column {
             anchors.fill: parent
             anchors.margins: 10
             text: "Đóng"
+            font.pixelSize: AppTheme.bodySmall.size
             flat: true
             onClicked: if (content.sheet) content.sheet.close()
         }

@@ -44,7 +44,7 @@ Popup {
             text: "Chọn văn bản"
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 17
+            font.pixelSize: AppTheme.scaled(17)
             font.bold: true
             color: AppTheme.textPrimary
         }
@@ -87,7 +87,7 @@ Popup {
             cursorVisible: true
             wrapMode: TextEdit.Wrap
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLarge.size
             color: AppTheme.textPrimary
             selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
         }

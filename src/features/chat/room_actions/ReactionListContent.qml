@@ -40,7 +40,7 @@ Column {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.scaled(16)
                 font.bold: true
                 color: AppTheme.onBrand
             }
@@ -108,7 +108,7 @@ Column {
                             text: tab.modelData.label
                             textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.scaled(13)
                             font.bold: tab.selected
                             color: tab.selected ? ChatColors.accent : AppTheme.textPrimary
                             anchors.verticalCenter: parent.verticalCenter
@@ -126,7 +126,7 @@ Column {
                                 text: tab.modelData.count
                                 textFormat: Text.PlainText
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 11
+                                font.pixelSize: AppTheme.scaled(11)
                                 font.weight: Font.DemiBold
                                 color: tab.selected ? AppTheme.onBrand : AppTheme.textSecondary
                             }
@@ -179,7 +179,7 @@ Column {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.bodyLarge.size
                             color: AppTheme.textPrimary
                         }
                         Rectangle {
@@ -189,7 +189,7 @@ Column {
                             radius: 9
                             color: ChatColors.accent
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { textFormat: Text.PlainText; id: youText; anchors.centerIn: parent; text: "Bạn"; font.pixelSize: 11; font.bold: true; color: AppTheme.onBrand }
+                            Text { textFormat: Text.PlainText; id: youText; anchors.centerIn: parent; text: "Bạn"; font.pixelSize: AppTheme.labelSmall.size; font.bold: true; color: AppTheme.onBrand }
                         }
                     }
                     Text {
@@ -197,7 +197,7 @@ Column {
                         text: "Chạm để gỡ cảm xúc"
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.bodySmall.size
                         color: AppTheme.alpha(ChatColors.danger, row.hovered ? 1 : 0.5)
                     }
                 }

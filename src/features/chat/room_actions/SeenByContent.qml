@@ -26,7 +26,7 @@ Column {
         text: "Trạng thái xem"
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 17
+        font.pixelSize: AppTheme.scaled(17)
         font.bold: true
         color: AppTheme.textPrimary
     }
@@ -38,7 +38,7 @@ Column {
         height: 36
         verticalAlignment: Text.AlignVCenter
         font.family: AppTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.labelMedium.size
         font.weight: Font.DemiBold
         color: AppTheme.textSecondary
     }
@@ -56,8 +56,8 @@ Column {
                 anchors.left: a.right
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: seenRow.modelData.name; textFormat: Text.PlainText; font.family: AppTheme.fontFamily; font.pixelSize: 15; color: AppTheme.textPrimary }
-                Text { textFormat: Text.PlainText; text: seenRow.modelData.detail; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.textSecondary }
+                Text { text: seenRow.modelData.name; textFormat: Text.PlainText; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodyLarge.size; color: AppTheme.textPrimary }
+                Text { textFormat: Text.PlainText; text: seenRow.modelData.detail; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.bodySmall.size; color: AppTheme.textSecondary }
             }
         }
     }
@@ -77,7 +77,7 @@ Column {
                 text: notSeenRow.modelData.name
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 color: AppTheme.onSurfaceVariant
             }
         }

@@ -36,7 +36,7 @@ Rectangle {
         text: bar.actions.selectionText
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.titleSmall.size
         font.weight: Font.DemiBold
         color: ChatColors.accent
     }
@@ -70,7 +70,7 @@ Rectangle {
                     text: "Copy"
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.titleSmall.size
                     font.weight: Font.DemiBold
                     color: ChatColors.accent
                     anchors.verticalCenter: parent.verticalCenter

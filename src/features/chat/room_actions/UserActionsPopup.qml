@@ -85,7 +85,7 @@ Popup {
                         text: entry.modelData.label
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.scaled(15)
                         font.weight: Font.Medium
                         color: AppTheme.textPrimary
                         anchors.verticalCenter: parent.verticalCenter

@@ -33,7 +33,7 @@ Rectangle {
         placeholderTextColor: AppTheme.textSecondary
         Accessible.name: "Tìm kiếm trong đoạn chat"
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.bodyLarge.size
         color: AppTheme.textPrimary
         leftPadding: 16
         rightPadding: 16
@@ -81,7 +81,7 @@ Rectangle {
             text: bar.search.statusText
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             font.weight: Font.Medium
             color: bar.search.failed ? ChatColors.danger : AppTheme.textSecondary
         }

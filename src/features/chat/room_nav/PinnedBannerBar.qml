@@ -53,7 +53,7 @@ Rectangle {
             maximumLineCount: 1
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.scaled(13)
             font.weight: Font.Medium
             color: AppTheme.textPrimary
         }
@@ -79,7 +79,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.labelMedium.size
                 font.weight: Font.DemiBold
                 color: ChatColors.accent
             }

@@ -98,7 +98,7 @@ Item {
         text: clipState.timeText
         textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.scaled(11)
         font.weight: Font.Medium
         color: AppTheme.alpha(body.onColor, 0.65)
     }

@@ -100,7 +100,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: AppTheme.scaled(10)
                         font.weight: Font.ExtraBold
                         font.letterSpacing: 0.8
                         color: shell.card.accent
@@ -113,7 +113,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.scaled(13)
                         font.weight: Font.DemiBold
                         color: shell.card.mutedColor
                     }
@@ -131,7 +131,7 @@ Item {
                 elide: Text.ElideRight
                 lineHeight: 1.35
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.scaled(16)
                 font.weight: Font.Bold
                 color: shell.card.headlineColor
             }
@@ -147,7 +147,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.weight: Font.DemiBold
                     color: shell.card.mutedColor
                 }
@@ -161,7 +161,7 @@ Item {
                     elide: Text.ElideRight
                     lineHeight: 1.35
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     color: shell.card.mutedColor
                 }
             }
@@ -217,7 +217,7 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 color: AppTheme.alpha(shell.card.headlineColor, 0.85)
             }
 
@@ -246,7 +246,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.weight: Font.Bold
                     color: shell.card.pillColor
                 }

@@ -29,7 +29,7 @@ Button {
         id: labelMetrics
         text: button.text
         font.family: AppTheme.fontFamily
-        font.pixelSize: button.styleName === "text" ? 13 : 14
+        font.pixelSize: AppTheme.scaled(button.styleName === "text" ? 13 : 14)
         font.weight: Font.Bold
     }
 
@@ -73,7 +73,7 @@ Button {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
-                font.pixelSize: button.styleName === "text" ? 13 : 14
+                font.pixelSize: AppTheme.scaled(button.styleName === "text" ? 13 : 14)
                 font.weight: Font.Bold
                 color: button.foreground
             }

@@ -35,7 +35,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.scaled(12)
             font.weight: Font.Bold
             color: chip.tone
         }

@@ -50,7 +50,7 @@ Rectangle {
             elide: Text.ElideRight
             lineHeight: 1.3
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.scaled(14)
             font.weight: Font.Bold
             color: docRow.card ? docRow.card.headlineColor : AppTheme.textPrimary
         }

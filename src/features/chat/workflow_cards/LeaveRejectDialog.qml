@@ -28,7 +28,7 @@ AppDialog {
             wrapMode: TextArea.Wrap
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLarge.size
             Accessible.name: "Lý do từ chối"
             background: Rectangle {
                 radius: AppTheme.inputRadius

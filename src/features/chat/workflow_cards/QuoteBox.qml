@@ -22,7 +22,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.scaled(13)
         font.italic: true
         color: box.card ? box.card.headlineColor : AppTheme.textPrimary
     }

@@ -151,14 +151,12 @@ void ProfilePageState::chooseAvatarSource(const QString &source)
         removeAvatar();
         return;
     }
-    const bool camera = source == u"camera";
     QPointer<ProfilePageState> self(this);
-    const auto failed = [self, camera] {
+    const auto failed = [self] {
         if (self)
-            self->say(camera ? QStringLiteral("Không mở được máy ảnh") : QStringLiteral("Không mở được thư viện ảnh"));
+            self->say(QStringLiteral("Không mở được thư viện ảnh"));
     };
-    // A desktop has no camera to take a picture with.
-    if (camera || !pickImage) {
+    if (!pickImage) {
         failed();
         return;
     }

@@ -82,7 +82,7 @@ public:
     Q_INVOKABLE void saveUsername(const QString &text);
     QCoro::Task<> runSaveUsername(QString text);
 
-    // "camera", "gallery" or "remove", as the avatar choice answered.
+    // "gallery" or "remove", as the avatar choice answered.
     Q_INVOKABLE void chooseAvatarSource(const QString &source);
     // Shrinks the picture to fit 1024 × 1024, encodes it as JPEG off the UI thread, uploads it into
     // "chat/avatars" and sets it. Nothing while busy.

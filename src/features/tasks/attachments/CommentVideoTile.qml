@@ -41,7 +41,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: "white"
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.scaled(11)
                 font.weight: Font.Medium
                 text: tile.name !== "" ? tile.name : "Video"
             }
@@ -49,7 +49,7 @@ Rectangle {
                 id: sizeLabel
                 visible: tile.sizeText !== ""
                 color: AppTheme.alpha("white", 0.8)
-                font.pixelSize: 10
+                font.pixelSize: AppTheme.scaled(10)
                 text: tile.sizeText
             }
         }

@@ -56,6 +56,7 @@ Popup {
                 x: 20; y: 20
                 width: parent.width - 40
                 placeholderText: "https://"
+                font.pixelSize: AppTheme.bodySmall.size
                 Accessible.name: "Đường dẫn"
                 onAccepted: dialog.submit()
             }

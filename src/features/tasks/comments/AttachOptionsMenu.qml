@@ -43,7 +43,7 @@ Menu {
             Column {
                 x: 36
                 anchors.verticalCenter: parent.verticalCenter
-                AppText { font.pixelSize: 14; font.weight: Font.DemiBold; text: entry.text }
+                AppText { font.pixelSize: AppTheme.titleSmall.size; font.weight: Font.DemiBold; text: entry.text }
                 AppText { role: AppTheme.bodySmall; color: AppTheme.textSecondary; text: entry.line }
             }
         }

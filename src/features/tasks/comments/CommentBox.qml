@@ -163,7 +163,7 @@ Rectangle {
                             placeholderTextColor: AppTheme.textFaint
                             color: AppTheme.textPrimary
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.bodyLarge.size
                             background: null
                             topPadding: 10
                             bottomPadding: 10

@@ -47,8 +47,8 @@ Popup {
             }
             Column {
                 x: 68; anchors.verticalCenter: parent.verticalCenter
-                AppText { font.pixelSize: 18; font.weight: Font.Bold; color: "white"; text: "Lịch sử chỉnh sửa" }
-                AppText { font.pixelSize: 12; color: AppTheme.alpha("white", 0.7); text: "Các phiên bản trước của bình luận" }
+                AppText { font.pixelSize: AppTheme.titleLarge.size; font.weight: Font.Bold; color: "white"; text: "Lịch sử chỉnh sửa" }
+                AppText { font.pixelSize: AppTheme.bodySmall.size; color: AppTheme.alpha("white", 0.7); text: "Các phiên bản trước của bình luận" }
             }
         }
         Item {
@@ -100,7 +100,7 @@ Popup {
                             selectByMouse: true
                             color: AppTheme.textPrimary
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodyMedium.size
                         }
                     }
                 }

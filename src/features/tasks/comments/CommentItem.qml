@@ -62,7 +62,7 @@ Item {
             anchors.fill: parent
             radius: 16
             color: AppTheme.surfaceContainerHigh
-            AppText { anchors.centerIn: parent; font.pixelSize: 13; text: "⚙" }
+            AppText { anchors.centerIn: parent; font.pixelSize: 13; text: "⚙" } // fixed: avatar glyph, sized with the avatar
         }
         UserAvatar {
             objectName: "commentAvatar"
@@ -117,7 +117,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.titleSmall.size
                         font.weight: Font.DemiBold
                         color: item.system ? AppTheme.onSurfaceVariant : AppTheme.textPrimary
                         text: item.system ? "Hệ thống" : item.authorName
@@ -142,7 +142,7 @@ Item {
                             id: editedText
                             x: 15
                             anchors.verticalCenter: parent.verticalCenter
-                            font.pixelSize: 11
+                            font.pixelSize: AppTheme.scaled(11)
                             font.italic: true
                             font.underline: true
                             color: AppTheme.alpha(TaskColors.accent, 0.7)
@@ -167,7 +167,7 @@ Item {
                     color: item.system ? AppTheme.textSecondary : AppTheme.textPrimary
                     selectionColor: AppTheme.alpha(AppTheme.brand, 0.35)
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                     font.italic: item.system
                     onLinkActivated: (link) => CommentTexts.openLink(link)
                     HoverHandler { cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
@@ -198,7 +198,7 @@ Item {
                     id: glyph
                     objectName: "commentLikeGlyph"
                     anchors.verticalCenter: parent.verticalCenter
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                     text: item.liked ? "❤️" : "🤍"
                 }
                 AppText {

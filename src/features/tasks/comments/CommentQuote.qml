@@ -32,7 +32,7 @@ Item {
                 width: parent.width - 18
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.labelMedium.size
                 font.weight: Font.DemiBold
                 color: TaskColors.accent
                 text: quote.found ? quote.summary.author : ""
@@ -43,7 +43,7 @@ Item {
             width: parent.width
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             font.italic: !quote.found
             color: AppTheme.textSecondary
             text: !quote.found ? "Bình luận gốc đã bị xoá"

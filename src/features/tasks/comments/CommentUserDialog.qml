@@ -152,7 +152,7 @@ Popup {
                                 width: parent.width - 54 - 56
                                 anchors.verticalCenter: parent.verticalCenter
                                 elide: Text.ElideRight
-                                font.pixelSize: 14
+                                font.pixelSize: AppTheme.titleSmall.size
                                 font.weight: Font.DemiBold
                                 text: groupRow.modelData.name
                             }

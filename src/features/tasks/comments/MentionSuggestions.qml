@@ -47,7 +47,7 @@ ListView {
             width: parent.width - 66
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.scaled(14)
             font.weight: row.current ? Font.DemiBold : Font.Medium
             color: row.current ? TaskColors.accent : AppTheme.textPrimary
             text: row.modelData.displayName

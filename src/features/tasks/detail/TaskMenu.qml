@@ -51,7 +51,7 @@ Menu {
                 text: entry.text
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodyMedium.size
                 color: entry.tone
             }
         }

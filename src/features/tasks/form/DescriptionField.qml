@@ -41,7 +41,7 @@ Column {
                 color: AppTheme.textPrimary
                 selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLarge.size
                 textFormat: TextEdit.PlainText
                 text: field.form ? field.form.descriptionText : ""
                 onTextChanged: if (field.form && field.form.descriptionText !== text) field.form.descriptionText = text
@@ -80,7 +80,7 @@ Column {
             AppText {
                 anchors.centerIn: parent
                 role: AppTheme.titleSmall
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.titleSmall.size
                 font.weight: Font.DemiBold
                 color: AppTheme.brand
                 text: "Thả ảnh vào mô tả"
@@ -125,7 +125,7 @@ Column {
                 AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     role: AppTheme.labelLarge
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.scaled(13)
                     font.weight: Font.DemiBold
                     color: AppTheme.brand
                     text: "Thêm ảnh"
@@ -147,7 +147,7 @@ Column {
             width: parent.width - addImage.width - 8
             anchors.verticalCenter: addImage.verticalCenter
             role: AppTheme.bodySmall
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.bodySmall.size
             color: AppTheme.textSecondary
             maximumLineCount: 2
             wrapMode: Text.WordWrap

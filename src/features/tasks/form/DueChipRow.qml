@@ -29,7 +29,7 @@ Flow {
                 id: chipText
                 anchors.centerIn: parent
                 role: AppTheme.labelLarge
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.scaled(13)
                 color: chip.selected ? AppTheme.brand : AppTheme.textPrimary
                 text: chip.modelData.label
             }

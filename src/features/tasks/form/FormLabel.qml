@@ -19,7 +19,7 @@ Row {
     AppText {
         anchors.verticalCenter: parent.verticalCenter
         role: AppTheme.labelMedium
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.labelMedium.size
         font.weight: Font.DemiBold
         font.letterSpacing: 0.8
         color: AppTheme.textSecondary

@@ -44,7 +44,7 @@ Rectangle {
         color: AppTheme.textPrimary
         placeholderTextColor: AppTheme.textFaint
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodyMedium.size
         background: Rectangle {
             radius: 10
             color: AppTokens.inputFill

@@ -54,7 +54,7 @@ Column {
                         AppText {
                             anchors.verticalCenter: parent.verticalCenter
                             role: AppTheme.labelLarge
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.scaled(14)
                             font.weight: Font.Medium
                             color: option.selected ? option.modelData.color : AppTheme.textSecondary
                             text: option.modelData.label
@@ -79,7 +79,7 @@ Column {
         width: parent.width
         wrapMode: Text.WordWrap
         role: AppTheme.bodySmall
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.bodySmall.size
         color: AppTheme.textSecondary
         text: "Giúp đội ngũ biết mức độ quan trọng của công việc này."
     }

@@ -25,7 +25,7 @@ Column {
         AppText {
             anchors.verticalCenter: parent.verticalCenter
             role: AppTheme.labelMedium
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.labelMedium.size
             font.weight: Font.DemiBold
             font.letterSpacing: 0.8
             color: AppTheme.textSecondary
@@ -98,7 +98,7 @@ Column {
                 AppText {
                     width: parent.width
                     role: AppTheme.bodyMedium
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.scaled(14)
                     font.weight: Font.Medium
                     color: AppTheme.textPrimary
                     maximumLineCount: 2

@@ -117,7 +117,7 @@ Item {
             placeholderTextColor: AppTheme.textFaint
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLarge.size
             text: root.editor ? root.editor.title : ""
             onTextEdited: if (root.editor) root.editor.title = text
             onAccepted: root.submit()
@@ -137,7 +137,7 @@ Item {
             placeholderTextColor: AppTheme.textFaint
             color: AppTheme.textPrimary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             textFormat: TextEdit.PlainText
             text: root.editor ? root.editor.description : ""
             onTextChanged: if (root.editor && root.editor.description !== text) root.editor.description = text

@@ -46,7 +46,7 @@ Rectangle {
         AppText {
             anchors.verticalCenter: parent.verticalCenter
             role: AppTheme.labelLarge
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.scaled(14)
             font.weight: Font.Medium
             color: AppTheme.onBrand
             text: "Lưu nhiệm vụ"

@@ -106,7 +106,7 @@ Item {
                     color: AppTheme.textPrimary
                     placeholderTextColor: AppTheme.textFaint
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodyMedium.size
                     textFormat: TextEdit.PlainText
                     background: null
                     Accessible.name: "Lý do xin gia hạn"

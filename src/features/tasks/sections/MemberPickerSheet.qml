@@ -50,7 +50,7 @@ Item {
             color: AppTheme.textPrimary
             placeholderTextColor: AppTheme.textFaint
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyMedium.size
             background: Rectangle {
                 radius: 10
                 color: AppTokens.inputFill
