@@ -25,7 +25,7 @@ Rectangle {
         text: Kit.icon("search")
         textFormat: Text.PlainText
         font.family: Kit.iconFontAvailable ? Kit.iconFontFamily : AppTheme.fontFamily
-        font.pixelSize: 18
+        font.pixelSize: 18 // fixed: icon
         color: AppTheme.textSecondary
     }
     TextField {
@@ -35,6 +35,7 @@ Rectangle {
         anchors.right: clear.visible ? clear.left : parent.right
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: "Tìm sự kiện"
+        font.pixelSize: AppTheme.bodySmall.size
         Accessible.name: "Tìm sự kiện"
         background: null
         color: AppTheme.textPrimary

@@ -36,7 +36,7 @@ LeavePickerShell {
             textFormat: Text.PlainText
             color: AppTheme.textSecondary
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.scaled(14)
         }
     }
     Column {
@@ -53,7 +53,7 @@ LeavePickerShell {
             textFormat: Text.PlainText
             color: AppTheme.danger
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.scaled(14)
         }
         AppDialogButton {
             objectName: "occurrencesRetry"
