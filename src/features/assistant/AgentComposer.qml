@@ -59,27 +59,16 @@ Rectangle {
             spacing: 8
             clip: true
             model: composer.chat.pendingImages
-            // A picked picture still being read and scaled waits as a tile with a spinner.
-            footer: Row {
-                spacing: 8
-                leftPadding: composer.chat.pendingCount > 0 ? 8 : 0
-                Repeater {
-                    model: composer.chat.preparingImages
-                    delegate: Item {
-                        objectName: "agentPreparingImage"
-                        width: 80
-                        height: 80
-                        Accessible.name: "Đang chuẩn bị ảnh…"
-                        Rectangle {
-                            y: 8
-                            width: 72
-                            height: 72
-                            radius: 12
-                            color: AppTheme.surfaceContainerHigh
-                            BusyIndicator { anchors.centerIn: parent; width: 28; height: 28; running: true }
-                        }
-                    }
-                }
+            // A picked picture still being read and scaled: a spinner after the waiting pictures.
+            BusyIndicator {
+                objectName: "agentPreparingImage"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                height: 28
+                visible: composer.chat.preparingImages > 0
+                running: visible
+                Accessible.name: "Đang chuẩn bị ảnh…"
             }
             delegate: Item {
                 id: thumb

@@ -148,7 +148,9 @@ private Q_SLOTS:
         QTRY_COMPARE(tipOf(u"callMicButton"_s), u"Tắt mic"_s);
         QVERIFY(!calls()->state()->micMuted);
 
-        // The other side joins: the ripple stops, the dot shows and the time runs on the program's clock.
+        // The engine joins the channel, then the other side: the ripple stops, the dot shows and the time
+        // runs on the program's clock.
+        calls()->onDesktopMediaJoined();
         calls()->onDesktopUserJoined(4242);
         QTRY_COMPARE(textOf(u"callStatus"_s), u"00:00"_s);
         QVERIFY(one(u"callActiveDot"_s));

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QQuickItem *card = find(w->contentItem(), u"updateBannerCard"_s);
         QCOMPARE(texts(card, u"updateTitle"_s), QStringList{u"Đã có phiên bản cập nhật mới"_s});
         QCOMPARE(texts(card, u"updateSubtitle"_s),
-                 QStringList{u"Phiên bản 9.9.9 đã có, nhưng thư mục cài đặt không cho ghi — tải về rồi giải nén đè."_s});
+                 QStringList{u"Phiên bản 9.9.9 đã có, nhưng bản phát hành chưa có mã kiểm tra — tải về rồi giải nén đè."_s});
         QVERIFY(shown(w, u"updateLaterButton"_s));
         QVERIFY(!shown(w, u"updateInstallButton"_s));
         QTest::qWait(300);

@@ -8,6 +8,6 @@ Loader {
     property ChatRoomController room
     property RoomRowActions actions
 
-    height: active && item ? item.implicitHeight : 0
+    height: active && item ? implicitHeight : 0
     visible: active
 }

@@ -42,20 +42,10 @@ Item {
         source: "RowSeenAvatars.qml"
     }
 
-    // Ctrl+click anywhere on the row, its text included, toggles the message in the selection: laid
-    // over the row, the handler takes such a press before the selectable text under it would; other
-    // presses pass through.
-    Item {
-        width: parent.width
-        height: swipe.height
-        z: 3
-        TapHandler {
-            objectName: "rowSelectTap"
-            acceptedModifiers: Qt.ControlModifier
-            gesturePolicy: TapHandler.WithinBounds
-            enabled: content.row !== null && content.row.wide && !content.isSystem
-            onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
-        }
+    TapHandler {
+        acceptedModifiers: Qt.ControlModifier
+        enabled: content.row !== null && content.row.wide && !content.isSystem
+        onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
     }
 
     // The hover bar: beside a framed bubble, on the side away from the sender, level with a short
