@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTRY_VERIFY((pasteImage = find(w, u"pasteMenuPasteImage"_s)) != nullptr && test::isShown(pasteImage));
         QCOMPARE(pasteImage->property("text").toString(), u"Dán ảnh"_s);
         QVERIFY(pasteImage->isEnabled());
-        QVERIFY(pasteImage->y() < find(w, u"pasteMenuPaste"_s)->y());
+        QTRY_VERIFY(pasteImage->y() < find(w, u"pasteMenuPaste"_s)->y()); // once the menu has laid out its items
         grab(w, u"assistant_paste_menu.png"_s);
         click(w, pasteImage);
         QTRY_COMPARE(chat->pendingCount(), 1);
