@@ -5,6 +5,7 @@
 #include "features/assistant/chat/agent_markdown.h"
 #include "features/assistant/chat/agent_providers.h"
 #include "state/provider.h"
+#include "services/media/clipboard_images_paste.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -321,13 +322,8 @@ QCoro::Task<> AgentChatPage::prepareThenAdd(QString path)
 
 void AgentChatPage::pasteImagesFromClipboard()
 {
-    const QPointer<AgentChatPage> self = this;
-    [](QPointer<AgentChatPage> self) -> QCoro::Task<> {
-        QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
-        const QList<PastedImage> images = co_await std::move(reading);
-        if (self)
-            self->addImages(images); // none on the clipboard: nothing happens
-    }(self);
+    // None on the clipboard: nothing happens.
+    pasteClipboardImages(this, [this](const QList<PastedImage> &images) { addImages(images); });
 }
 
 void AgentChatPage::addPastedImages(const QVariantList &images)

@@ -6,6 +6,7 @@
 #include "features/chat/composer/composer_controller.h"
 #include "features/chat/room/chat_room_controller.h"
 #include "utils/text/text_format_utils.h"
+#include "services/media/clipboard_images_paste.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,17 +65,9 @@ void RoomAttachments::pasteImages(const QList<PastedImage> &images)
 
 void RoomAttachments::pasteImageFromMenu()
 {
-    QPointer<RoomAttachments> self(this);
-    [](QPointer<RoomAttachments> self) -> QCoro::Task<> {
-        QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
-        const QList<PastedImage> images = co_await std::move(reading);
-        if (!self)
-            co_return;
-        if (images.isEmpty())
-            Q_EMIT self->infoRequested(u"Clipboard không có ảnh để dán"_s);
-        else
-            self->pasteImages(images);
-    }(self);
+    pasteClipboardImages(
+        this, [this](const QList<PastedImage> &images) { pasteImages(images); },
+        [this] { Q_EMIT infoRequested(kNoClipboardImageText); });
 }
 
 } // namespace kv

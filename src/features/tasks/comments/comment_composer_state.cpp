@@ -8,6 +8,7 @@
 #include "services/media/pasted_image.h"
 #include "services/uploads/api_service.h"
 #include "utils/clock.h"
+#include "services/media/clipboard_images_paste.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -386,16 +387,9 @@ void CommentComposerState::addPastedImages(const QVariantList &images)
 
 void CommentComposerState::pasteImageFromMenu()
 {
-    [](QPointer<CommentComposerState> self) -> QCoro::Task<> {
-        QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
-        const QList<PastedImage> images = co_await std::move(reading);
-        if (!self)
-            co_return;
-        if (images.isEmpty())
-            Q_EMIT self->infoToast(u"Clipboard không có ảnh để dán"_s);
-        else
-            self->addImages(images);
-    }(QPointer<CommentComposerState>(this));
+    pasteClipboardImages(
+        this, [this](const QList<PastedImage> &images) { addImages(images); },
+        [this] { Q_EMIT infoToast(kNoClipboardImageText); });
 }
 
 void CommentComposerState::addImages(const QList<PastedImage> &images)
