@@ -1,4 +1,5 @@
 #include "app/desktop_integration.h"
+#include "app/window_class.h"
 #include "app/render_backend.h"
 #include "app/secondary_windows.h"
 #include "app/startup.h"
@@ -93,7 +94,9 @@ int main(int argc, char *argv[])
     // The name a window without a title of its own shows (the splash's), the window icon and the
     // desktop entry the window belongs to.
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrovane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrovane.kestrovane"));
+    QGuiApplication::setDesktopFileName(kv::LinuxDesktopEntryService::kAppId);
+    // ...and, on X11, the window class that the entry's StartupWMClass names.
+    kv::installWindowClass(kv::LinuxDesktopEntryService::kAppId.toUtf8());
     // The icon is read as the PNG it is: a QIcon made from a file name would load every image format
     // plugin before the first frame.
     if (const QString logo = kv::assetPath(QStringLiteral("logo/app_logo.png")); !logo.isEmpty()) {

@@ -76,6 +76,41 @@ std::optional<uint32_t> cardinal(xcb_connection_t *c, xcb_window_t w, xcb_atom_t
     return *static_cast<uint32_t *>(xcb_get_property_value(r.get()));
 }
 
+// The class part of WM_CLASS ("instance\0class\0") of every viewable top-level window of process `pid`.
+QStringList windowClassesOf(const QString &display, qint64 pid)
+{
+    QStringList classes;
+    xcb_connection_t *c = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return classes;
+    }
+    const xcb_atom_t netWmPid = atom(c, "_NET_WM_PID");
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr), &free);
+    for (int i = 0; tree && i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t w = xcb_query_tree_children(tree.get())[i];
+        if (cardinal(c, w, netWmPid) != std::optional<uint32_t>(uint32_t(pid)))
+            continue;
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attrs(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &free);
+        if (!attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr),
+            &free);
+        if (!r)
+            continue;
+        const QList<QByteArray> parts = QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
+                                                   xcb_get_property_value_length(r.get()))
+                                            .split('\0');
+        classes << (parts.size() > 1 ? QString::fromLocal8Bit(parts.at(1)) : QString());
+    }
+    xcb_disconnect(c);
+    return classes;
+}
+
 // Asks every top-level window of process `pid` to close, as a window manager's close button does
 // (WM_DELETE_WINDOW). The number of windows asked.
 int closeWindowsOf(const QString &display, qint64 pid)
@@ -176,6 +211,8 @@ private Q_SLOTS:
         out += app.readAll();
         const qsizetype before = out.size();
 
+        // The launcher matches the window to the desktop entry by its class (the entry's StartupWMClass).
+        QCOMPARE(windowClassesOf(x.display(), app.processId()), QStringList{QStringLiteral("com.kestrovane.kestrovane")});
         QCOMPARE(closeWindowsOf(x.display(), app.processId()), 1);
         QVERIFY2(app.waitForFinished(15000), "the program did not end after its window was closed");
         out += app.readAll();
