@@ -12,6 +12,8 @@ Button {
     property color textColor: kind === "primary" ? "white" : AppTheme.textPrimary
     // A cancel button without its own handler closes this dialog with false.
     property AppDialog dialog: null
+    // An icon of the shared set before the label (AppIcon's names); none when empty.
+    property string iconName: ""
 
     implicitWidth: Math.max(88, contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(44, contentItem.implicitHeight + topPadding + bottomPadding)
@@ -25,16 +27,33 @@ Button {
             dialog.closeWith(false)
     }
 
-    contentItem: Text {
-        text: button.text
-        textFormat: Text.PlainText
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        color: button.enabled ? button.textColor : AppTheme.alpha(button.textColor, 0.5)
-        font.family: AppTheme.fontFamily
-        font.pixelSize: AppTheme.scaled(15)
-        font.weight: Font.Bold
+    contentItem: Item {
+        implicitWidth: (icon.visible ? icon.width + 8 : 0) + label.implicitWidth
+        implicitHeight: label.implicitHeight
+        AppIcon {
+            id: icon
+            x: Math.max(0, (parent.width - parent.implicitWidth) / 2)
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.iconName !== ""
+            name: button.iconName
+            size: AppTheme.scaled(18)
+            color: label.color
+        }
+        Text {
+            id: label
+            x: icon.visible ? icon.x + icon.width + 8 : 0
+            width: parent.width - x - (icon.visible ? icon.x : 0)
+            height: parent.height
+            text: button.text
+            textFormat: Text.PlainText
+            horizontalAlignment: icon.visible ? Text.AlignLeft : Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            color: button.enabled ? button.textColor : AppTheme.alpha(button.textColor, 0.5)
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.scaled(15)
+            font.weight: Font.Bold
+        }
     }
 
     background: Rectangle {

@@ -84,6 +84,15 @@ void AppToolTip::setX(qreal x)
     Q_EMIT xChanged();
 }
 
+void AppToolTip::setLight(bool light)
+{
+    if (m_light == light)
+        return;
+    m_light = light;
+    pass("light", light);
+    Q_EMIT lightChanged();
+}
+
 void AppToolTip::makePopup()
 {
     if (m_popup)
@@ -102,7 +111,8 @@ void AppToolTip::makePopup()
     }
     QVariantMap initial{{QStringLiteral("parent"), QVariant::fromValue(item)},
                         {QStringLiteral("text"), m_text},
-                        {QStringLiteral("delay"), m_delay}};
+                        {QStringLiteral("delay"), m_delay},
+                        {QStringLiteral("light"), m_light}};
     if (m_placed)
         initial.insert(QStringLiteral("x"), m_x);
     QObject *popup = component->createWithInitialProperties(initial, qmlContext(this));

@@ -22,6 +22,8 @@ class AppToolTip : public QObject
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
     Q_PROPERTY(int delay READ delay WRITE setDelay NOTIFY delayChanged)
     Q_PROPERTY(qreal x READ x WRITE setX NOTIFY xChanged)
+    // A chart's tooltip: white with dark text in the light theme, dark slate in the dark theme.
+    Q_PROPERTY(bool light READ isLight WRITE setLight NOTIFY lightChanged)
     // The item it is declared in, which the popup shows over.
     Q_PROPERTY(QQuickItem *parent READ parentItem NOTIFY parentChanged)
     // The popup once made (null before): what a test looks at.
@@ -38,6 +40,8 @@ public:
     void setDelay(int delay);
     qreal x() const { return m_x; }
     void setX(qreal x);
+    bool isLight() const { return m_light; }
+    void setLight(bool light);
     QObject *popup() const { return m_popup; }
     QQuickItem *parentItem() const;
 
@@ -46,6 +50,7 @@ Q_SIGNALS:
     void visibleChanged();
     void delayChanged();
     void xChanged();
+    void lightChanged();
     void popupChanged();
     void parentChanged();
 
@@ -61,6 +66,7 @@ private:
     int m_delay = 500;
     qreal m_x = 0;
     bool m_placed = false;
+    bool m_light = false;
     QPointer<QObject> m_popup;
 };
 

@@ -63,7 +63,7 @@ Rectangle {
         color: AppTheme.bar
         Item {
             id: back
-            visible: !page.wide && page.router !== null && page.router.canPop
+            visible: page.router !== null && page.router.canPop
             x: 8
             width: visible ? 40 : 0
             height: 40
@@ -175,7 +175,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        text: "＋ Tạo tài khoản"
+        text: "Tạo tài khoản"
+        iconName: "account-plus"
         onClicked: page.showCreateDialog()
     }
 }

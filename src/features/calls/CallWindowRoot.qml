@@ -19,7 +19,7 @@ Window {
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: CallColors.transparent
-    title: "Kestrovane – Cuộc gọi"
+    title: "Cuộc gọi" // the platform adds the program's name
 
     CallWindowSessionWatch { id: sessionWatch }
     CallWindowState { id: callState }

@@ -69,6 +69,7 @@ DutyReportCard {
                     hoverEnabled: true
                 }
                 AppToolTip {
+                    light: true
                     visible: hover.containsMouse
                     text: slot.modelData.tooltip
                 }
@@ -84,6 +85,7 @@ DutyReportCard {
             stubColor: chart.stubColor
             labelColor: AppTheme.textSecondary
             AppToolTip {
+                light: true
                 visible: painted.hoveredIndex >= 0
                 x: painted.hoveredX
                 text: painted.tooltip

@@ -27,7 +27,8 @@ Column {
         visible: choice.wide
         width: parent.width
         height: visible ? 132 : 0
-        color: AppTokens.brandTint
+        // The pale tint under dark text in the light theme; in the dark theme a brand wash under light text.
+        color: AppTheme.dark ? AppTheme.alpha(AppTheme.brand, 0.15) : AppTokens.brandTint
         Column {
             anchors.centerIn: parent
             spacing: 6

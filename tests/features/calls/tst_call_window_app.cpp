@@ -34,7 +34,7 @@ class TestCallWindowApp : public QObject
     QWindow *callWindow() const
     {
         for (QWindow *w : QGuiApplication::topLevelWindows()) {
-            if (w->title() == u"Kestrovane – Cuộc gọi"_s)
+            if (w->title() == u"Cuộc gọi"_s)
                 return w;
         }
         return nullptr;

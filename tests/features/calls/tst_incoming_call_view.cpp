@@ -239,7 +239,7 @@ private:
     static bool callWindowShown()
     {
         for (QWindow *w : QGuiApplication::topLevelWindows()) {
-            if (w->isVisible() && w->title() == u"Kestrovane – Cuộc gọi"_s)
+            if (w->isVisible() && w->title() == u"Cuộc gọi"_s)
                 return (w->flags() & Qt::WindowStaysOnTopHint) != 0;
         }
         return false;

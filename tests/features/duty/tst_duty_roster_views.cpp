@@ -21,6 +21,7 @@
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -344,6 +345,16 @@ private Q_SLOTS:
         QTRY_VERIFY(chart->property("hoveredIndex").toInt() > 2000);
         const QDate hovered = QDate(2020, 1, 1).addDays(chart->property("hoveredIndex").toInt());
         QVERIFY(chart->property("tooltip").toString().startsWith(hovered.toString(u"dd/MM/yyyy"_s) + u'\n'));
+        // The chart's tooltip is white in the light theme.
+        QObject *tip = nullptr;
+        for (QObject *child : chart->findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->inherits("kv::AppToolTip"))
+                tip = child;
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("popup").value<QObject *>());
+        auto *box = tip->property("popup").value<QObject *>()->property("background").value<QQuickItem *>();
+        QVERIFY(box);
+        QCOMPARE(box->property("color").value<QColor>(), QColor(Qt::white));
         QCOMPARE(report->periodLabel(), u"01/01/2020 – "_s + QDate::currentDate().toString(u"dd/MM/yyyy"_s));
         grab(u"duty_report_since_2020.png"_s);
     }
