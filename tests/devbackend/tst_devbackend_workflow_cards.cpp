@@ -1,5 +1,6 @@
 // The local backend's workflow card procedures answer only the card's addressee: in the demo chat of cards
-// Hoa is the approver, the assignee, the owner, the manager and the one asked to swap; Đức, who sent the
+// Hoa is the assignee, the owner, the manager and the one asked to swap (the leave card's request is kept,
+// and its loop is tried with the leave procedures); Đức, who sent the
 // cards and is in the chat, is refused with each procedure's own code, and so are people outside the chat
 // (Cường, Dung) and the administrator. Đức cannot rewrite a card he sent to name himself or answer it. The
 // texts a card sends are bounded and a new due is a time.
@@ -77,10 +78,6 @@ void TestDevBackendWorkflowCards::onlyTheAddresseeAnswers_data()
             o.insert(QString::fromLatin1(k), v);
         return o;
     };
-    QTest::newRow("a leave request: its approver")
-        << "decide_leave_request"
-        << with({{"p_request_id", record(13)}, {"p_approve", true}, {"p_message_id", cardMessage(13)}, {"p_note", QJsonValue()}})
-        << 13 << "not_approver" << "approved" << "approver_id";
     QTest::newRow("a deadline reminder: its assignee")
         << "confirm_task_deadline" << with({{"p_task_id", record(7)}, {"p_message_id", cardMessage(7)}}) << 7 << "not_member"
         << "confirmed" << "assignee_id";
@@ -159,8 +156,9 @@ void TestDevBackendWorkflowCards::cardArgumentsAreBounded_data()
                                                << QJsonValue(QStringLiteral("2025-03-20T25:00:00Z")) << "400";
     QTest::newRow("no new due") << "request_task_extension" << "p_new_due" << QJsonValue() << "400";
     QTest::newRow("a new due that is a number") << "request_task_extension" << "p_new_due" << QJsonValue(20250320) << "400";
+    // The leave card's request is kept: its procedure answers a note beyond the bound with its own code.
     QTest::newRow("a leave note over 4000 characters") << "decide_leave_request" << "p_note" << QJsonValue(QString(4001, u'n'))
-                                                       << "400";
+                                                       << "bad_arg";
     QTest::newRow("a review note over 4000 characters") << "review_duty_roster" << "p_note" << QJsonValue(QString(4001, u'n'))
                                                         << "400";
 }

@@ -151,6 +151,18 @@ QJsonValue DevBackendProcess::getAsService(const QString &pathAndQuery) const
     return answer;
 }
 
+QStringList DevBackendProcess::readersOf(const QString &pathAndQuery, const QStringList &users)
+{
+    QStringList out;
+    for (const QString &user : users) {
+        QJsonValue rows;
+        call("GET", pathAndQuery, tokenOf(user), QJsonValue::Undefined, &rows);
+        if (!rows.toArray().isEmpty())
+            out << user;
+    }
+    return out;
+}
+
 QString DevBackendProcess::signIn(const QString &emailOrUser, const QString &password) const
 {
     QString email = emailOrUser;

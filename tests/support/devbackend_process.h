@@ -37,6 +37,8 @@ public:
     QString tokenOf(const QString &user);
     // A GET as the service role: the answer read as JSON (undefined when none).
     QJsonValue getAsService(const QString &pathAndQuery) const;
+    // Those of `users` (demo user names) whose read of the path answers at least one row, in the given order.
+    QStringList readersOf(const QString &pathAndQuery, const QStringList &users);
     // Reloads the seed data (POST /__test/reset).
     bool resetData() const;
 

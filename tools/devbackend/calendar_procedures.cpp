@@ -1,6 +1,7 @@
 // The calendar's writes: events are created, changed and cancelled, and single occurrences of a series
 // skipped and restored, only through these procedures. Each answers {"code", "event_id"}; only the
-// event's creator changes it, and an event the caller may not read is not found.
+// event's creator changes it, and an event the caller may not read is not found. Every change reaches the
+// event's participants as a calendar card from its creator in their direct chat.
 #include "rpc_procedures.h"
 
 #include "iso_time.h"
@@ -174,6 +175,53 @@ QString readStarts(const QJsonObject &args, QList<qint64> &starts)
     return QString();
 }
 
+// The card of one event change, or of the occurrences starting at `starts` (in order), for the event as it
+// now is: to every participant but the creator, or only to `only` when given.
+MaybeError noticeParticipants(RpcContext &ctx, const QJsonObject &event, const QString &kind, const QString &content,
+                              const QJsonObject &extra = {}, const QList<qint64> &starts = {},
+                              const std::optional<QStringList> &only = std::nullopt)
+{
+    const QString creator = event.value(s("created_by")).toString();
+    const auto start = parseTimestamp(event.value(s("start_at")).toString()).value_or(0);
+    const auto end = parseTimestamp(event.value(s("end_at")).toString()).value_or(start);
+    QStringList people;
+    for (const QJsonValue &m : event.value(s("member_ids")).toArray())
+        if (m.isString() && !people.contains(m.toString()))
+            people << m.toString();
+    QJsonObject meta{{s("kind"), kind},
+                     {s("event_id"), event.value(s("id"))},
+                     {s("event_title"), event.value(s("title"))},
+                     {s("all_day"), event.value(s("all_day")).toBool()},
+                     {s("member_count"), people.contains(creator) ? people.size() : people.size() + 1},
+                     {s("recurring"), event.value(s("repeat_freq")).toString() != u"none"}};
+    if (const QString place = event.value(s("location")).toString().trimmed(); !place.isEmpty())
+        meta.insert(s("location"), place);
+    const qint64 first = starts.isEmpty() ? start : starts.first();
+    meta.insert(s("occurrence_start"), formatTimestamp(first));
+    meta.insert(s("occurrence_end"), formatTimestamp(first + (end - start)));
+    if (!starts.isEmpty()) {
+        QJsonArray dates;
+        for (const qint64 at : starts)
+            dates.append(formatTimestamp(at));
+        meta.insert(s("occurrence_dates"), dates);
+        meta.insert(s("occurrence_count"), starts.size());
+    }
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        meta.insert(it.key(), it.value());
+    for (const QString &person : std::as_const(people)) {
+        if (person == creator || (only && !only->contains(person)))
+            continue;
+        if (auto err = postDirectCard(ctx.store, creator, person, content, meta))
+            return err;
+    }
+    return std::nullopt;
+}
+
+QString titled(const QString &lead, const QJsonObject &event)
+{
+    return lead + event.value(s("title")).toString();
+}
+
 MaybeError createEvent(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
 {
     QJsonObject row;
@@ -184,8 +232,12 @@ MaybeError createEvent(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
     row.insert(s("created_by"), ctx.caller.uid);
     row.insert(s("status"), s("active"));
     QJsonObject stored;
+    Transaction tx(ctx.store);
     if (auto err = ctx.store.insert(kEvents, row, &stored))
         return err;
+    if (auto err = noticeParticipants(ctx, stored, s("calendar_invite"), titled(QStringLiteral("Lời mời: "), stored)))
+        return err;
+    tx.commit();
     out.value = answer(s("ok"), stored.value(s("id")));
     return std::nullopt;
 }
@@ -203,8 +255,38 @@ MaybeError updateEvent(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
         out.value = answer(code, id);
         return std::nullopt;
     }
+    Transaction tx(ctx.store);
     if (auto err = ctx.store.update(kEvents, QJsonObject{{s("id"), event.value(s("id"))}}, row))
         return err;
+    const QJsonObject now = *ctx.store.find(kEvents, QJsonObject{{s("id"), event.value(s("id"))}});
+    // What the card names as changed, in the client's order; people new to the event are invited instead.
+    QJsonArray changed;
+    const auto differs = [&](std::initializer_list<const char *> keys) {
+        for (const char *k : keys)
+            if (event.value(s(k)) != now.value(s(k)))
+                return true;
+        return false;
+    };
+    if (differs({"title"}))
+        changed.append(s("title"));
+    if (differs({"start_at", "end_at", "all_day"}))
+        changed.append(s("time"));
+    if (differs({"repeat_freq", "repeat_interval", "repeat_until"}))
+        changed.append(s("recur"));
+    if (differs({"location"}))
+        changed.append(s("location"));
+    QStringList before, added;
+    for (const QJsonValue &m : event.value(s("member_ids")).toArray())
+        before << m.toString();
+    for (const QJsonValue &m : now.value(s("member_ids")).toArray())
+        if (!before.contains(m.toString()))
+            added << m.toString();
+    if (auto err = noticeParticipants(ctx, now, s("calendar_updated"), titled(QStringLiteral("Đổi lịch: "), now),
+                                      QJsonObject{{s("changed"), changed}}, {}, before))
+        return err;
+    if (auto err = noticeParticipants(ctx, now, s("calendar_invite"), titled(QStringLiteral("Lời mời: "), now), {}, {}, added))
+        return err;
+    tx.commit();
     out.value = answer(s("ok"), event.value(s("id")));
     return std::nullopt;
 }
@@ -220,9 +302,13 @@ MaybeError deleteEvent(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
         out.value = answer(code, id);
         return std::nullopt;
     }
+    Transaction tx(ctx.store);
     if (auto err = ctx.store.update(kEvents, QJsonObject{{s("id"), event.value(s("id"))}},
                                     QJsonObject{{s("status"), s("cancelled")}, {s("updated_at"), nowTimestamp()}}))
         return err;
+    if (auto err = noticeParticipants(ctx, event, s("calendar_cancelled"), titled(QStringLiteral("Huỷ lịch: "), event)))
+        return err;
+    tx.commit();
     out.value = answer(s("ok"), event.value(s("id")));
     return std::nullopt;
 }
@@ -264,6 +350,13 @@ MaybeError changeSkips(RpcContext &ctx, const QJsonObject &args, RpcResult &out,
         if (err)
             return err;
     }
+    std::sort(starts.begin(), starts.end());
+    const QString count = starts.size() == 1 ? QString() : QString::number(starts.size()) + QLatin1Char(' ');
+    const QString lead = skip ? (starts.size() == 1 ? QStringLiteral("Bỏ một buổi: ") : QStringLiteral("Bỏ ") + count + QStringLiteral("buổi: "))
+                              : QStringLiteral("Mở lại ") + count + QStringLiteral("buổi: ");
+    if (auto err = noticeParticipants(ctx, event, skip ? s("calendar_occurrence_cancelled") : s("calendar_occurrence_restored"),
+                                      titled(lead, event), {}, starts))
+        return err;
     tx.commit();
     out.value = answer(s("ok"), event.value(s("id")));
     return std::nullopt;

@@ -1,7 +1,8 @@
 // The duty roster writes: rosters, their rotation, changed days, daily logs and shift swaps change only
 // through these procedures, each answering {"code"} (create also "roster_id", a swap request
 // "swap_id"). Only an administrator creates the one active roster; its creator manages it; an assignee
-// reports a day done and swaps a shift with a colleague of the rotation in the same week.
+// reports a day done and swaps a shift with a colleague of the rotation in the same week: the colleague
+// gets a card to answer in their direct chat with the requester, and the requester the answer.
 #include "rpc_procedures.h"
 
 #include "iso_time.h"
@@ -371,6 +372,17 @@ MaybeError excuseMissed(RpcContext &ctx, const QJsonObject &args, RpcResult &out
     return std::nullopt;
 }
 
+// The swap card of a swap request, or null.
+const QJsonObject *swapCard(RpcContext &ctx, const QJsonValue &swapId)
+{
+    for (const QJsonObject &m : ctx.store.rows(s("messages"))) {
+        const QJsonObject meta = m.value(s("metadata")).toObject();
+        if (meta.value(s("swap_id")) == swapId && meta.value(s("kind")).toString() == u"duty_swap_request")
+            return &m;
+    }
+    return nullptr;
+}
+
 MaybeError requestSwap(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
 {
     const QJsonObject *r = roster(ctx, args.value(s("p_roster_id")));
@@ -399,6 +411,7 @@ MaybeError requestSwap(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
         answer(out, code, "swap_id");
         return std::nullopt;
     }
+    Transaction tx(ctx.store);
     QJsonObject stored;
     if (auto err = ctx.store.insert(kSwaps,
                                     QJsonObject{{s("roster_id"), r->value(s("id"))}, {s("from_user"), ctx.caller.uid},
@@ -406,6 +419,18 @@ MaybeError requestSwap(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
                                                 {s("to_date"), dayText(*to)}, {s("status"), s("pending")}},
                                     &stored))
         return err;
+    if (auto err = postDirectCard(ctx.store, ctx.caller.uid, toUser.toString(), QStringLiteral("Xin đổi ca trực"),
+                                  QJsonObject{{s("kind"), s("duty_swap_request")},
+                                              {s("roster_id"), r->value(s("id"))},
+                                              {s("roster_title"), r->value(s("title"))},
+                                              {s("swap_id"), stored.value(s("id"))},
+                                              {s("to_user_id"), toUser},
+                                              {s("from_user_name"), displayNameOf(ctx.store, ctx.caller.uid)},
+                                              {s("from_date"), dayText(*from)},
+                                              {s("to_date"), dayText(*to)},
+                                              {s("status"), s("pending")}}))
+        return err;
+    tx.commit();
     answer(out, s("ok"), "swap_id", stored.value(s("id")));
     return std::nullopt;
 }
@@ -445,8 +470,23 @@ MaybeError respondSwap(RpcContext &ctx, const QJsonObject &args, RpcResult &out,
         if (auto err = setOverride(ctx, r->value(s("id")), *to, swap->value(s("from_user"))))
             return err;
     }
-    if (auto err = ctx.store.update(kSwaps, QJsonObject{{s("id"), id}},
-                                    QJsonObject{{s("status"), accept ? s("accepted") : s("declined")}}))
+    const QJsonObject asked = *swap;
+    const QString title = r->value(s("title")).toString();
+    const QJsonValue rosterId = r->value(s("id"));
+    const QString decided = accept ? s("accepted") : s("declined");
+    if (auto err = ctx.store.update(kSwaps, QJsonObject{{s("id"), id}}, QJsonObject{{s("status"), decided}}))
+        return err;
+    if (const QJsonObject *card = swapCard(ctx, id))
+        if (auto err = patchCardMetadata(ctx.store, card->value(s("id")), QJsonObject{{s("status"), decided}}))
+            return err;
+    if (auto err = postDirectCard(ctx.store, ctx.caller.uid, asked.value(s("from_user")).toString(), QStringLiteral("Kết quả đổi ca"),
+                                  QJsonObject{{s("kind"), s("duty_swap_result")},
+                                              {s("roster_id"), rosterId},
+                                              {s("roster_title"), title},
+                                              {s("swap_id"), id},
+                                              {s("from_date"), asked.value(s("from_date"))},
+                                              {s("to_date"), asked.value(s("to_date"))},
+                                              {s("status"), decided}}))
         return err;
     tx.commit();
     answer(out, s("ok"));

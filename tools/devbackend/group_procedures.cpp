@@ -87,27 +87,13 @@ MaybeError createDmGroup(RpcContext &ctx, const QJsonObject &args, RpcResult &ou
 {
     if (!ctx.caller.isUser())
         return procedureRefusal(QStringLiteral("only a signed-in user opens direct chats"));
-    const QString me = ctx.caller.uid;
     const QString target = text(args.value(QStringLiteral("target_user_id")));
-    if (target == me)
+    if (target == ctx.caller.uid)
         return procedureError(QStringLiteral("a direct chat needs another person"), QStringLiteral("22023"));
     if (!ctx.store.find(QStringLiteral("profiles"), QJsonObject{{QStringLiteral("id"), target}}))
         return procedureError(QStringLiteral("user not found"), QStringLiteral("P0002"));
-    for (const auto &m : ctx.store.rows(kMembers)) {
-        if (m.value(QStringLiteral("user_id")).toString() != me)
-            continue;
-        const QJsonValue gid = m.value(QStringLiteral("group_id"));
-        const QJsonObject *group = ctx.store.find(kGroups, QJsonObject{{QStringLiteral("id"), gid}});
-        if (group && group->value(QStringLiteral("type")).toString() == QLatin1String("dm")
-            && !roleIn(ctx.store, gid, target).isEmpty()) {
-            out.value = gid;
-            return std::nullopt;
-        }
-    }
     QString id;
-    if (auto err = newGroup(ctx.store, me, QJsonObject{{QStringLiteral("type"), QStringLiteral("dm")}}, &id))
-        return err;
-    if (auto err = addMember(ctx.store, id, target, QStringLiteral("member")))
+    if (auto err = directChat(ctx.store, ctx.caller.uid, target, &id))
         return err;
     out.value = id;
     return std::nullopt;
@@ -141,6 +127,58 @@ MaybeError addMemberToGroup(RpcContext &ctx, const QJsonObject &args, RpcResult 
 }
 
 } // namespace
+
+MaybeError directChat(TableStore &store, const QString &me, const QString &other, QString *groupId)
+{
+    for (const auto &m : store.rows(kMembers)) {
+        if (m.value(QStringLiteral("user_id")).toString() != me)
+            continue;
+        const QJsonValue gid = m.value(QStringLiteral("group_id"));
+        const QJsonObject *group = store.find(kGroups, QJsonObject{{QStringLiteral("id"), gid}});
+        if (group && group->value(QStringLiteral("type")).toString() == QLatin1String("dm")
+            && !roleIn(store, gid, other).isEmpty()) {
+            *groupId = gid.toString();
+            return std::nullopt;
+        }
+    }
+    if (auto err = newGroup(store, me, QJsonObject{{QStringLiteral("type"), QStringLiteral("dm")}}, groupId))
+        return err;
+    return addMember(store, *groupId, other, QStringLiteral("member"));
+}
+
+MaybeError postDirectCard(TableStore &store, const QString &from, const QString &to, const QString &content,
+                          const QJsonObject &metadata, QJsonObject *stored)
+{
+    QString groupId;
+    if (auto err = directChat(store, from, to, &groupId))
+        return err;
+    return store.insert(QStringLiteral("messages"),
+                        QJsonObject{{QStringLiteral("group_id"), groupId},
+                                    {QStringLiteral("sender_id"), from},
+                                    {QStringLiteral("content"), content},
+                                    {QStringLiteral("content_type"), QStringLiteral("text")},
+                                    {QStringLiteral("metadata"), metadata}},
+                        stored);
+}
+
+MaybeError patchCardMetadata(TableStore &store, const QJsonValue &messageId, const QJsonObject &patch)
+{
+    const QJsonObject *card = messageId.isString() ? store.find(QStringLiteral("messages"), QJsonObject{{QStringLiteral("id"), messageId}})
+                                                   : nullptr;
+    if (!card)
+        return std::nullopt;
+    QJsonObject meta = card->value(QStringLiteral("metadata")).toObject();
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        meta.insert(it.key(), it.value());
+    return store.update(QStringLiteral("messages"), QJsonObject{{QStringLiteral("id"), messageId}},
+                        QJsonObject{{QStringLiteral("metadata"), meta}});
+}
+
+QString displayNameOf(const TableStore &store, const QString &userId)
+{
+    const QJsonObject *p = store.find(QStringLiteral("profiles"), QJsonObject{{QStringLiteral("id"), userId}});
+    return p ? text(p->value(QStringLiteral("display_name"))) : QString();
+}
 
 void addGroupProcedures(QHash<QString, Procedure> &procedures)
 {

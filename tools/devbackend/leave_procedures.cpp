@@ -1,6 +1,9 @@
 // The leave writes: requests are filed, decided and withdrawn only through these procedures, each
 // answering {"code"} (create also "request_id"). Only the approver decides a pending request; only the
 // requester withdraws one, while it is pending or approved and not yet started.
+// A new request posts its card to the approver in the direct chat of the two (and a handover notice to the
+// person taking over); a decision or a withdrawal moves that card's status, so both people see it, and
+// tells the other person through a notification.
 #include "rpc_procedures.h"
 
 #include "iso_time.h"
@@ -27,6 +30,69 @@ void answer(RpcResult &out, const QString &code, const QJsonValue &requestId = Q
     if (!requestId.isUndefined())
         o.insert(s("request_id"), requestId);
     out.value = o;
+}
+
+QString typeLabel(const QString &type)
+{
+    static const QHash<QString, QString> labels{
+        {s("annual"), QStringLiteral("Nghỉ phép năm")}, {s("unpaid"), QStringLiteral("Nghỉ không lương")},
+        {s("sick"), QStringLiteral("Nghỉ ốm")},         {s("regime"), QStringLiteral("Nghỉ chế độ")},
+        {s("maternity"), QStringLiteral("Nghỉ thai sản")}, {s("comp_off"), QStringLiteral("Nghỉ bù")},
+        {s("late"), QStringLiteral("Đi muộn")},         {s("early_leave"), QStringLiteral("Về sớm")},
+        {s("out"), QStringLiteral("Ra ngoài")},         {s("business_trip"), QStringLiteral("Công tác")},
+        {s("remote"), QStringLiteral("Làm từ xa (WFH)")}, {s("other"), QStringLiteral("Khác")}};
+    return labels.value(type, QStringLiteral("Xin phép"));
+}
+
+// At most `limit` code points of a text, then "…".
+QString preview(const QString &text, qsizetype limit)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= limit)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), limit) + QStringLiteral("…");
+}
+
+// The request card to the approver and, when someone takes over, the handover notice to them; the card's
+// message and chat are kept on the request.
+MaybeError postLeaveCards(RpcContext &ctx, const QJsonObject &request)
+{
+    const QString requester = ctx.caller.uid;
+    const QString approver = request.value(s("approver_id")).toString();
+    const QString type = request.value(s("type")).toString();
+    QJsonObject shared{{s("request_id"), request.value(s("id"))},
+                       {s("type"), type},
+                       {s("start_at"), request.value(s("start_at"))},
+                       {s("end_at"), request.value(s("end_at"))},
+                       {s("total_days"), request.value(s("total_days"))},
+                       {s("requester_name"), displayNameOf(ctx.store, requester)}};
+    QJsonObject card = shared;
+    card.insert(s("kind"), s("leave_request"));
+    card.insert(s("reason_preview"), preview(request.value(s("reason")).toString(), 200));
+    card.insert(s("approver_id"), approver);
+    card.insert(s("status"), s("pending"));
+    QJsonObject message;
+    if (auto err = postDirectCard(ctx.store, requester, approver, QStringLiteral("Đơn xin phép: ") + typeLabel(type), card, &message))
+        return err;
+    if (auto err = ctx.store.update(kRequests, QJsonObject{{s("id"), request.value(s("id"))}},
+                                    QJsonObject{{s("card_message_id"), message.value(s("id"))},
+                                                {s("dm_group_id"), message.value(s("group_id"))}}))
+        return err;
+    const QJsonValue handover = request.value(s("handover_to"));
+    if (!handover.isString() || handover.toString() == requester)
+        return std::nullopt;
+    shared.insert(s("kind"), s("leave_handover"));
+    return postDirectCard(ctx.store, requester, handover.toString(), QStringLiteral("Bàn giao công việc trong thời gian nghỉ"),
+                          shared);
+}
+
+MaybeError notify(RpcContext &ctx, const QString &userId, const QString &title, const QString &body, const QJsonValue &requestId)
+{
+    return ctx.store.insert(s("notifications"), QJsonObject{{s("user_id"), userId},
+                                                            {s("type"), s("leave")},
+                                                            {s("title"), title},
+                                                            {s("body"), body},
+                                                            {s("leave_request_id"), requestId}});
 }
 
 bool isProfile(RpcContext &ctx, const QJsonValue &id)
@@ -90,6 +156,7 @@ MaybeError createLeave(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
         answer(out, code, QJsonValue());
         return std::nullopt;
     }
+    Transaction tx(ctx.store);
     QJsonObject stored;
     if (auto err = ctx.store.insert(kRequests,
                                     QJsonObject{{s("requester_id"), ctx.caller.uid},
@@ -103,6 +170,9 @@ MaybeError createLeave(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
                                                 {s("status"), s("pending")}},
                                     &stored))
         return err;
+    if (auto err = postLeaveCards(ctx, stored))
+        return err;
+    tx.commit();
     answer(out, s("ok"), stored.value(s("id")));
     return std::nullopt;
 }
@@ -130,6 +200,10 @@ MaybeError decideLeave(RpcContext &ctx, const QJsonObject &args, RpcResult &out,
         code = s("not_found");
     else if (row->value(s("approver_id")).toString() != ctx.caller.uid)
         code = s("not_approver");
+    // From a card that no longer waits for this decision, the card is out of date.
+    else if (args.value(s("p_message_id")).isString()
+             && (row->value(s("status")).toString() != u"pending" || args.value(s("p_message_id")) != row->value(s("card_message_id"))))
+        code = s("stale_card");
     else if (row->value(s("status")).toString() == u"cancelled")
         code = s("cancelled");
     else if (row->value(s("status")).toString() != u"pending")
@@ -143,11 +217,28 @@ MaybeError decideLeave(RpcContext &ctx, const QJsonObject &args, RpcResult &out,
     }
     const bool approve = args.value(s("p_approve")).toBool();
     const QString trimmed = note.toString().trimmed();
+    const QString decidedAt = nowTimestamp();
+    const QJsonObject request = *row;
+    Transaction tx(ctx.store);
     if (auto err = ctx.store.update(kRequests, QJsonObject{{s("id"), id}},
                                     QJsonObject{{s("status"), approve ? s("approved") : s("rejected")},
                                                 {s("decision_note"), trimmed.isEmpty() ? QJsonValue() : QJsonValue(trimmed)},
-                                                {s("decided_at"), nowTimestamp()}}))
+                                                {s("decided_at"), decidedAt}}))
         return err;
+    QJsonObject patch{{s("status"), approve ? s("approved") : s("rejected")}, {s("decided_at"), decidedAt}};
+    if (!trimmed.isEmpty())
+        patch.insert(s("note"), trimmed);
+    if (auto err = patchCardMetadata(ctx.store, request.value(s("card_message_id")), patch))
+        return err;
+    const QString label = typeLabel(request.value(s("type")).toString());
+    const QString who = displayNameOf(ctx.store, ctx.caller.uid);
+    if (auto err = notify(ctx, request.value(s("requester_id")).toString(),
+                          approve ? QStringLiteral("Đơn xin phép đã được duyệt") : QStringLiteral("Đơn xin phép bị từ chối"),
+                          who + (approve ? QStringLiteral(" đã duyệt đơn ") : QStringLiteral(" đã từ chối đơn ")) + label
+                              + QStringLiteral(" của bạn.") + (trimmed.isEmpty() ? QString() : QStringLiteral(" Ghi chú: ") + trimmed),
+                          id))
+        return err;
+    tx.commit();
     answer(out, s("ok"));
     return std::nullopt;
 }
@@ -170,8 +261,18 @@ MaybeError cancelLeave(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
         answer(out, code);
         return std::nullopt;
     }
+    const QJsonObject request = *row;
+    Transaction tx(ctx.store);
     if (auto err = ctx.store.update(kRequests, QJsonObject{{s("id"), id}}, QJsonObject{{s("status"), s("cancelled")}}))
         return err;
+    if (auto err = patchCardMetadata(ctx.store, request.value(s("card_message_id")), QJsonObject{{s("status"), s("cancelled")}}))
+        return err;
+    if (auto err = notify(ctx, request.value(s("approver_id")).toString(), QStringLiteral("Đơn xin phép đã bị rút"),
+                          displayNameOf(ctx.store, ctx.caller.uid) + QStringLiteral(" đã rút đơn ")
+                              + typeLabel(request.value(s("type")).toString()) + QStringLiteral("."),
+                          id))
+        return err;
+    tx.commit();
     answer(out, s("ok"));
     return std::nullopt;
 }

@@ -77,6 +77,22 @@ void addLeaveSeed(QJsonObject &tables, const QDateTime &now)
                                                               ? QJsonValue(at(now.addDays(-s.createdDaysAgo + 1)))
                                                               : QJsonValue()},
                            {QStringLiteral("created_at"), at(now.addDays(-s.createdDaysAgo))}});
+    // The request behind the leave card of the demo chat of cards (Đức asks Hoa, who also takes over),
+    // dated as that card is.
+    append(tables, QStringLiteral("leave_requests"),
+           QJsonObject{{QStringLiteral("id"), QStringLiteral("d0000000-0000-4000-8000-00000000c013")},
+                       {QStringLiteral("requester_id"), user(5)},
+                       {QStringLiteral("approver_id"), user(6)},
+                       {QStringLiteral("handover_to"), user(6)},
+                       {QStringLiteral("type"), QStringLiteral("annual")},
+                       {QStringLiteral("start_at"), QStringLiteral("2025-03-17T01:00:00+00:00")},
+                       {QStringLiteral("end_at"), QStringLiteral("2025-03-18T10:00:00+00:00")},
+                       {QStringLiteral("total_days"), 2},
+                       {QStringLiteral("reason"), QStringLiteral("Về quê có việc gia đình")},
+                       {QStringLiteral("status"), QStringLiteral("pending")},
+                       {QStringLiteral("dm_group_id"), QStringLiteral("b0000000-0000-4000-8000-0000000000c0")},
+                       {QStringLiteral("card_message_id"), QStringLiteral("c0000000-0000-4000-8000-00000000c013")},
+                       {QStringLiteral("created_at"), QStringLiteral("2025-03-10T01:12:00+00:00")}});
     struct Pool
     {
         int user;

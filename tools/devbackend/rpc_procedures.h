@@ -64,6 +64,17 @@ PgError procedureRefusal(const QString &message);
 // create_group, create_dm_group and add_member_to_group.
 void addGroupProcedures(QHash<QString, Procedure> &procedures);
 
+// The direct chat of two people, made (by `me`) when they have none: its id in *groupId.
+MaybeError directChat(TableStore &store, const QString &me, const QString &other, QString *groupId);
+// A workflow card (a text message whose metadata names its kind) from `from` to `to` in their direct chat,
+// made when missing; the stored message in *stored.
+MaybeError postDirectCard(TableStore &store, const QString &from, const QString &to, const QString &content,
+                          const QJsonObject &metadata, QJsonObject *stored = nullptr);
+// Sets keys of a card's metadata, as the server's own write; a message that is gone is left alone.
+MaybeError patchCardMetadata(TableStore &store, const QJsonValue &messageId, const QJsonObject &patch);
+// A profile's display name, trimmed; empty for an unknown user.
+QString displayNameOf(const TableStore &store, const QString &userId);
+
 // The group info page's writes and the administrators' view of a person's groups
 // (group_info_procedures.cpp).
 void addGroupInfoProcedures(QHash<QString, Procedure> &procedures);

@@ -203,6 +203,90 @@ private Q_SLOTS:
                  u"bad_occurrence"_s);
     }
 
+    // Every change of an event reaches its participants, and only them, as a card from the creator in their
+    // direct chat: an invitation, a change naming what changed (an invitation for someone added), skipped
+    // and restored occurrences with their starts, the cancellation. Refused calls post nothing.
+    void changesReachParticipantsAsCards()
+    {
+        const QJsonObject created = rpc(u"an.nguyen"_s, u"create_calendar_event"_s,
+                                        with(eventArgs(), {{u"p_repeat_freq"_s, u"daily"_s},
+                                                           {u"p_member_ids"_s, QJsonArray{seed::kAdminId, seed::kBinhId}}}))
+                                        .toObject();
+        QCOMPARE(created[u"code"_s].toString(), u"ok"_s);
+        const QString id = created[u"event_id"_s].toString();
+        // Each card so far: its kind and who reads it, in order.
+        const auto cards = [&] {
+            QStringList out;
+            for (const QJsonValue &m : asService(u"/rest/v1/messages?select=id,sender_id,metadata&order=created_at"_s).toArray()) {
+                if (m[u"metadata"_s][u"event_id"_s].toString() != id)
+                    continue;
+                const QStringList who = m_backend.readersOf(u"/rest/v1/messages?id=eq."_s + m[u"id"_s].toString(),
+                                                            {u"binh.tran"_s, u"cuong.le"_s, u"dung.pham"_s});
+                out << m[u"metadata"_s][u"kind"_s].toString() + u" "_s + who.join(u',')
+                           + (m[u"sender_id"_s].toString() == seed::kAdminId ? QString() : u" (not from the creator)"_s);
+            }
+            return out;
+        };
+        const auto lastMeta = [&] {
+            const QJsonArray all = asService(u"/rest/v1/messages?select=metadata&order=created_at"_s).toArray();
+            for (qsizetype i = all.size() - 1; i >= 0; --i)
+                if (all[i][u"metadata"_s][u"event_id"_s].toString() == id)
+                    return all[i][u"metadata"_s].toObject();
+            return QJsonObject();
+        };
+        QStringList expected{u"calendar_invite binh.tran"_s};
+        QCOMPARE(cards(), expected);
+        QJsonObject meta = lastMeta();
+        QCOMPARE(meta[u"event_title"_s].toString(), u"Họp dự án"_s);
+        QCOMPARE(meta[u"location"_s].toString(), u"Phòng 2"_s);
+        QCOMPARE(meta[u"member_count"_s].toInt(), 2);
+        QCOMPARE(meta[u"recurring"_s].toBool(), true);
+        QCOMPARE(meta[u"all_day"_s].toBool(), false);
+        QCOMPARE(QDateTime::fromString(meta[u"occurrence_start"_s].toString(), Qt::ISODate), todayAt(1, 9));
+        QCOMPARE(QDateTime::fromString(meta[u"occurrence_end"_s].toString(), Qt::ISODate), todayAt(1, 10));
+
+        QCOMPARE(rpc(u"an.nguyen"_s, u"update_calendar_event"_s,
+                     with(eventArgs(), {{u"p_event_id"_s, id}, {u"p_repeat_freq"_s, u"daily"_s}, {u"p_title"_s, u"Họp dự án mới"_s},
+                                        {u"p_location"_s, u"Phòng 3"_s},
+                                        {u"p_member_ids"_s, QJsonArray{seed::kAdminId, seed::kBinhId, seed::kCuongId}}}))[u"code"_s]
+                     .toString(),
+                 u"ok"_s);
+        expected << u"calendar_updated binh.tran"_s << u"calendar_invite cuong.le"_s;
+        QCOMPARE(cards(), expected);
+        const QJsonArray all = asService(u"/rest/v1/messages?select=metadata&order=created_at"_s).toArray();
+        for (const QJsonValue &m : all)
+            if (m[u"metadata"_s][u"event_id"_s].toString() == id && m[u"metadata"_s][u"kind"_s].toString() == u"calendar_updated"_s)
+                QCOMPARE(m[u"metadata"_s][u"changed"_s].toArray(), (QJsonArray{u"title"_s, u"location"_s}));
+
+        const QJsonArray starts{utc(todayAt(3, 9)), utc(todayAt(1, 9))};
+        const QJsonObject skip{{u"p_event_id"_s, id}, {u"p_starts"_s, starts}};
+        QCOMPARE(rpc(u"dung.pham"_s, u"skip_calendar_occurrences"_s, skip)[u"code"_s].toString(), u"not_found"_s);
+        QCOMPARE(rpc(u"binh.tran"_s, u"skip_calendar_occurrences"_s, skip)[u"code"_s].toString(), u"not_owner"_s);
+        QCOMPARE(rpc(u"binh.tran"_s, u"delete_calendar_event"_s, {{u"p_event_id"_s, id}})[u"code"_s].toString(), u"not_owner"_s);
+        QCOMPARE(cards(), expected);
+        QCOMPARE(rpc(u"an.nguyen"_s, u"skip_calendar_occurrences"_s, skip)[u"code"_s].toString(), u"ok"_s);
+        expected << u"calendar_occurrence_cancelled binh.tran"_s << u"calendar_occurrence_cancelled cuong.le"_s;
+        QCOMPARE(cards(), expected);
+        meta = lastMeta();
+        QCOMPARE(meta[u"occurrence_count"_s].toInt(), 2);
+        QCOMPARE(meta[u"occurrence_dates"_s].toArray().size(), 2);
+        QCOMPARE(QDateTime::fromString(meta[u"occurrence_dates"_s][0].toString(), Qt::ISODate), todayAt(1, 9));
+        QCOMPARE(QDateTime::fromString(meta[u"occurrence_dates"_s][1].toString(), Qt::ISODate), todayAt(3, 9));
+
+        QCOMPARE(rpc(u"an.nguyen"_s, u"unskip_calendar_occurrences"_s, {{u"p_event_id"_s, id}, {u"p_starts"_s, QJsonArray{starts[0]}}})
+                     [u"code"_s].toString(),
+                 u"ok"_s);
+        expected << u"calendar_occurrence_restored binh.tran"_s << u"calendar_occurrence_restored cuong.le"_s;
+        QCOMPARE(cards(), expected);
+        QCOMPARE(lastMeta()[u"occurrence_count"_s].toInt(), 1);
+        QCOMPARE(QDateTime::fromString(lastMeta()[u"occurrence_start"_s].toString(), Qt::ISODate), todayAt(3, 9));
+
+        QCOMPARE(rpc(u"an.nguyen"_s, u"delete_calendar_event"_s, {{u"p_event_id"_s, id}})[u"code"_s].toString(), u"ok"_s);
+        expected << u"calendar_cancelled binh.tran"_s << u"calendar_cancelled cuong.le"_s;
+        QCOMPARE(cards(), expected);
+        QCOMPARE(lastMeta()[u"event_title"_s].toString(), u"Họp dự án mới"_s);
+    }
+
     void readsReachCreatorAndParticipants_data()
     {
         QTest::addColumn<QString>("user");

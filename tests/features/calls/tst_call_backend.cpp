@@ -129,6 +129,71 @@ private Q_SLOTS:
         QCOMPARE(serviceRows(path).at(0)[u"status"_s].toString(), u"active"_s);
     }
 
+    // A call that is over leaves one call log in its group, from its caller, as the chat's call card reads
+    // it: answered calls with their start and length, unanswered ones missed (or declined when everyone
+    // declined). A ringing call whose last invited member misses or declines it is over.
+    void aFinishedCallIsLoggedInItsChat_data()
+    {
+        QTest::addColumn<QString>("cuong");    // what Cường writes of his participant row ("" nothing)
+        QTest::addColumn<QString>("an");       // what An writes of hers
+        QTest::addColumn<QJsonObject>("call"); // what Cường then writes of the call ({} nothing)
+        QTest::addColumn<QString>("status");   // the call's final status, also the log's
+        QTest::addColumn<int>("duration");     // -1: the log has no start and no length
+        const QJsonObject answered{{u"status"_s, u"ended"_s},
+                                   {u"started_at"_s, u"2025-03-05T04:18:00Z"_s},
+                                   {u"ended_at"_s, u"2025-03-05T04:20:05Z"_s}};
+        QTest::newRow("answered and hung up") << u"joined"_s << QString() << answered << u"ended"_s << 125;
+        QTest::newRow("nobody answers") << u"missed"_s << u"missed"_s << QJsonObject() << u"missed"_s << -1;
+        QTest::newRow("one misses, one declines") << u"declined"_s << u"missed"_s << QJsonObject() << u"missed"_s << -1;
+        QTest::newRow("everyone declines") << u"declined"_s << u"declined"_s << QJsonObject() << u"declined"_s << -1;
+        QTest::newRow("the caller gives up") << QString() << QString() << QJsonObject{{u"status"_s, u"cancelled"_s}}
+                                             << u"cancelled"_s << -1;
+    }
+    void aFinishedCallIsLoggedInItsChat()
+    {
+        QFETCH(QString, cuong);
+        QFETCH(QString, an);
+        QFETCH(QJsonObject, call);
+        QFETCH(QString, status);
+        QFETCH(int, duration);
+        const QString id = place(u"binh.tran"_s, seed::kBoardGroup);
+        const auto logs = [&] {
+            QJsonArray out;
+            for (const QJsonValue &m : serviceRows(u"/rest/v1/messages?group_id=eq."_s + seed::kBoardGroup + u"&order=created_at"_s))
+                if (m[u"metadata"_s][u"call_id"_s].toString() == id)
+                    out.append(m);
+            return out;
+        };
+        const auto own = [&](const QString &user, const QString &userId, const QString &value) {
+            if (!value.isEmpty())
+                m_backend.call("PATCH", u"/rest/v1/call_participants?call_id=eq."_s + id + u"&user_id=eq."_s + userId, token(user),
+                               QJsonObject{{u"status"_s, value}});
+        };
+        own(u"cuong.le"_s, seed::kCuongId, cuong);
+        QVERIFY(logs().isEmpty()); // An has not answered yet: the call still rings
+        own(u"an.nguyen"_s, seed::kAdminId, an);
+        if (!call.isEmpty())
+            m_backend.call("PATCH", u"/rest/v1/calls?id=eq."_s + id, token(u"cuong.le"_s), call);
+        QCOMPARE(serviceRows(u"/rest/v1/calls?id=eq."_s + id).at(0)[u"status"_s].toString(), status);
+        // A later write of a final status logs nothing more.
+        m_backend.call("PATCH", u"/rest/v1/calls?id=eq."_s + id, token(u"binh.tran"_s), QJsonObject{{u"status"_s, u"ended"_s}});
+        const QJsonArray found = logs();
+        QCOMPARE(found.size(), 1);
+        const QJsonObject log = found.at(0).toObject();
+        QCOMPARE(log[u"sender_id"_s].toString(), seed::kBinhId);
+        QCOMPARE(log[u"content_type"_s].toString(), u"system"_s);
+        QCOMPARE(log[u"content"_s].toString(), u"Cuộc gọi thoại"_s);
+        const QJsonObject meta = log[u"metadata"_s].toObject();
+        QCOMPARE(meta[u"kind"_s].toString(), u"call"_s);
+        QCOMPARE(meta[u"call_type"_s].toString(), u"voice"_s);
+        QCOMPARE(meta[u"status"_s].toString(), status);
+        QCOMPARE(meta.contains(u"started_at"_s), duration >= 0);
+        QCOMPARE(meta.contains(u"duration"_s) ? meta[u"duration"_s].toInt() : -1, duration);
+        QJsonValue seen;
+        m_backend.call("GET", u"/rest/v1/messages?id=eq."_s + log[u"id"_s].toString(), token(u"dung.pham"_s), QJsonValue::Undefined, &seen);
+        QCOMPARE(seen.toArray().size(), 0); // outside the group
+    }
+
     void mediaTokenForInvitedMembers()
     {
         const QString id = place(u"binh.tran"_s, seed::kBoardGroup);

@@ -238,6 +238,76 @@ private Q_SLOTS:
         QCOMPARE(overrides.first().toObject().value(u"assignee_id"_s).toString(), seed::kCuongId);
     }
 
+    // The swap loop through the chat: Bình asks Cường for next Tuesday. Cường finds the card in his direct
+    // chat with Bình, which nobody else reads; an outsider can neither answer nor read the swap. Cường's
+    // answer on the card moves the swap and the card, and Bình gets the result card in the same chat; the
+    // roster changes only after an acceptance.
+    void swapCardLoop_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void swapCardLoop()
+    {
+        QFETCH(bool, accept);
+        const QDate monday = thisMonday().addDays(7);
+        const QJsonObject asked = rpc(u"binh.tran"_s, u"request_duty_swap"_s,
+                                      {{u"p_roster_id"_s, kRoster}, {u"p_from_date"_s, day(monday)}, {u"p_to_user"_s, seed::kCuongId},
+                                       {u"p_to_date"_s, day(monday.addDays(1))}})
+                                      .toObject();
+        QCOMPARE(asked[u"code"_s].toString(), u"ok"_s);
+        const QString swapId = asked[u"swap_id"_s].toString();
+        const auto cardsOf = [&](const QString &kind) {
+            QJsonArray found;
+            for (const QJsonValue &m : asService(u"/rest/v1/messages?select=id,group_id,sender_id,metadata&order=created_at"_s).toArray())
+                if (m[u"metadata"_s][u"swap_id"_s].toString() == swapId && m[u"metadata"_s][u"kind"_s].toString() == kind)
+                    found.append(m);
+            return found;
+        };
+        const auto readers = [&](const QString &path) {
+            return m_backend.readersOf(path, {u"binh.tran"_s, u"cuong.le"_s, u"dung.pham"_s});
+        };
+        const QJsonArray cards = cardsOf(u"duty_swap_request"_s);
+        QCOMPARE(cards.size(), 1);
+        const QString cardId = cards[0][u"id"_s].toString();
+        const QString chat = cards[0][u"group_id"_s].toString();
+        QCOMPARE(asService(u"/rest/v1/groups?id=eq."_s + chat)[0][u"type"_s].toString(), u"dm"_s);
+        QCOMPARE(cards[0][u"sender_id"_s].toString(), seed::kBinhId);
+        const QJsonObject meta = cards[0][u"metadata"_s].toObject();
+        QCOMPARE(meta[u"to_user_id"_s].toString(), seed::kCuongId);
+        QCOMPARE(meta[u"from_date"_s].toString(), day(monday));
+        QCOMPARE(meta[u"to_date"_s].toString(), day(monday.addDays(1)));
+        QCOMPARE(meta[u"roster_title"_s].toString(), u"Trực nhật văn phòng"_s);
+        QCOMPARE(meta[u"roster_id"_s].toString(), kRoster);
+        QCOMPARE(meta[u"from_user_name"_s], asService(u"/rest/v1/profiles?id=eq."_s + seed::kBinhId)[0][u"display_name"_s]);
+        QCOMPARE(meta[u"status"_s].toString(), u"pending"_s);
+        QCOMPARE(readers(u"/rest/v1/messages?id=eq."_s + cardId), (QStringList{u"binh.tran"_s, u"cuong.le"_s}));
+        QCOMPARE(readers(u"/rest/v1/duty_swap_requests?id=eq."_s + swapId), (QStringList{u"binh.tran"_s, u"cuong.le"_s}));
+
+        const auto answer = [&](const QString &who) {
+            return rpc(who, u"respond_duty_swap"_s, {{u"p_swap_id"_s, swapId}, {u"p_accept"_s, accept}})[u"code"_s].toString();
+        };
+        QCOMPARE(answer(u"dung.pham"_s), u"not_recipient"_s);
+        QCOMPARE(answer(u"binh.tran"_s), u"not_recipient"_s);
+        QVERIFY(cardsOf(u"duty_swap_result"_s).isEmpty());
+        QCOMPARE(answer(u"cuong.le"_s), u"ok"_s);
+        const QString decided = accept ? u"accepted"_s : u"declined"_s;
+        QCOMPARE(asService(u"/rest/v1/duty_swap_requests?id=eq."_s + swapId)[0][u"status"_s].toString(), decided);
+        QCOMPARE(asService(u"/rest/v1/messages?id=eq."_s + cardId)[0][u"metadata"_s][u"status"_s].toString(), decided);
+        const QJsonArray results = cardsOf(u"duty_swap_result"_s);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0][u"group_id"_s].toString(), chat);
+        QCOMPARE(results[0][u"sender_id"_s].toString(), seed::kCuongId);
+        QCOMPARE(results[0][u"metadata"_s][u"status"_s].toString(), decided);
+        QCOMPARE(results[0][u"metadata"_s][u"from_date"_s].toString(), day(monday));
+        QCOMPARE(results[0][u"metadata"_s][u"to_date"_s].toString(), day(monday.addDays(1)));
+        const QJsonArray overrides = asService(u"/rest/v1/duty_roster_overrides?roster_id=eq."_s + kRoster + u"&duty_date=eq."_s + day(monday)).toArray();
+        QCOMPARE(overrides.size(), accept ? 1 : 0);
+        QCOMPARE(answer(u"cuong.le"_s), u"already_decided"_s);
+        QCOMPARE(cardsOf(u"duty_swap_result"_s).size(), 1);
+    }
+
     // What each person reads of the logs: the manager, an administrator and active report viewers all
     // of them; an assignee their own; a former viewer and an outsider nothing.
     void logReadsFollowTheRules_data()

@@ -139,6 +139,122 @@ private Q_SLOTS:
             QVERIFY(answer.toObject().value(u"request_id"_s).isString());
     }
 
+    // The whole loop through the chat: Dung files a request to Bình with Cường taking over. Bình finds the
+    // request card in his direct chat with Dung and Cường the handover notice in his; nobody else reads
+    // either, and neither the requester nor an outsider can answer. Bình's answer on the card moves the
+    // request and the card both see, and tells Dung; the card then is stale, and a withdrawal of an
+    // approved request moves it again and tells Bình.
+    void requestCardLoop_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<QJsonValue>("note");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("approved") << true << QJsonValue() << u"approved"_s;
+        QTest::newRow("rejected with a reason") << false << QJsonValue(u"  Thiếu người  "_s) << u"rejected"_s;
+        QTest::newRow("rejected without a reason") << false << QJsonValue(u""_s) << u"rejected"_s;
+    }
+    void requestCardLoop()
+    {
+        QFETCH(bool, approve);
+        QFETCH(QJsonValue, note);
+        QFETCH(QString, status);
+        const QJsonObject created = rpc(u"dung.pham"_s, u"create_leave_request"_s,
+                                        createArgs({{u"p_approver_id"_s, seed::kBinhId}, {u"p_handover_to"_s, seed::kCuongId},
+                                                    {u"p_total_days"_s, 1.5}, {u"p_reason"_s, u"  Việc gia đình  "_s}}))
+                                        .toObject();
+        QCOMPARE(created.value(u"code"_s).toString(), u"ok"_s);
+        const QString id = created.value(u"request_id"_s).toString();
+        const auto cardsOf = [&](const QString &kind) {
+            QJsonArray found;
+            for (const QJsonValue &m : asService(u"/rest/v1/messages?select=id,group_id,sender_id,metadata&order=created_at"_s).toArray())
+                if (m[u"metadata"_s][u"request_id"_s].toString() == id && m[u"metadata"_s][u"kind"_s].toString() == kind)
+                    found.append(m);
+            return found;
+        };
+        const auto isDirectChatOf = [&](const QString &groupId, const QStringList &people) {
+            const QJsonArray group = asService(u"/rest/v1/groups?id=eq."_s + groupId).toArray();
+            QStringList members;
+            for (const QJsonValue &m : asService(u"/rest/v1/group_members?group_id=eq."_s + groupId).toArray())
+                members << m[u"user_id"_s].toString();
+            members.sort();
+            return group.size() == 1 && group.at(0)[u"type"_s].toString() == u"dm"_s && members == people;
+        };
+        const auto readers = [&](const QString &path) {
+            return m_backend.readersOf(path, {u"dung.pham"_s, u"binh.tran"_s, u"cuong.le"_s, u"khanh.dang"_s});
+        };
+
+        const QJsonArray requestCards = cardsOf(u"leave_request"_s);
+        QCOMPARE(requestCards.size(), 1);
+        const QJsonObject card = requestCards.at(0).toObject();
+        const QString cardId = card[u"id"_s].toString();
+        QVERIFY(isDirectChatOf(card[u"group_id"_s].toString(), QStringList{seed::kBinhId, seed::kDungId}));
+        QCOMPARE(card[u"sender_id"_s].toString(), seed::kDungId);
+        const QJsonObject meta = card[u"metadata"_s].toObject();
+        QCOMPARE(meta[u"approver_id"_s].toString(), seed::kBinhId);
+        QCOMPARE(meta[u"type"_s].toString(), u"annual"_s);
+        QCOMPARE(meta[u"total_days"_s].toDouble(), 1.5);
+        QCOMPARE(meta[u"reason_preview"_s].toString(), u"Việc gia đình"_s);
+        QCOMPARE(meta[u"requester_name"_s].toString(), u"Phạm Thị Dung"_s);
+        QCOMPARE(meta[u"status"_s].toString(), u"pending"_s);
+        const QJsonObject row = asService(u"/rest/v1/leave_requests?id=eq."_s + id).toArray().at(0).toObject();
+        QCOMPARE(meta[u"start_at"_s], row[u"start_at"_s]);
+        QCOMPARE(meta[u"end_at"_s], row[u"end_at"_s]);
+        QCOMPARE(row[u"card_message_id"_s].toString(), cardId);
+        QCOMPARE(row[u"dm_group_id"_s], card[u"group_id"_s]);
+        const QJsonArray handover = cardsOf(u"leave_handover"_s);
+        QCOMPARE(handover.size(), 1);
+        QVERIFY(isDirectChatOf(handover.at(0)[u"group_id"_s].toString(), QStringList{seed::kCuongId, seed::kDungId}));
+        QCOMPARE(handover.at(0)[u"metadata"_s][u"requester_name"_s].toString(), u"Phạm Thị Dung"_s);
+        QCOMPARE(readers(u"/rest/v1/messages?id=eq."_s + cardId), (QStringList{u"dung.pham"_s, u"binh.tran"_s}));
+        QCOMPARE(readers(u"/rest/v1/leave_requests?id=eq."_s + id),
+                 (QStringList{u"dung.pham"_s, u"binh.tran"_s, u"cuong.le"_s}));
+
+        const QJsonObject answer{{u"p_request_id"_s, id}, {u"p_approve"_s, approve}, {u"p_message_id"_s, cardId}, {u"p_note"_s, note}};
+        const auto decide = [&](const QString &who) { return rpc(who, u"decide_leave_request"_s, answer)[u"code"_s].toString(); };
+        QCOMPARE(decide(u"khanh.dang"_s), u"not_found"_s);
+        QCOMPARE(decide(u"cuong.le"_s), u"not_approver"_s);
+        QCOMPARE(decide(u"dung.pham"_s), u"not_approver"_s);
+        QCOMPARE(asService(u"/rest/v1/leave_requests?id=eq."_s + id)[0][u"status"_s].toString(), u"pending"_s);
+        QCOMPARE(decide(u"binh.tran"_s), u"ok"_s);
+        QCOMPARE(asService(u"/rest/v1/leave_requests?id=eq."_s + id)[0][u"status"_s].toString(), status);
+        const QJsonObject after = asService(u"/rest/v1/messages?id=eq."_s + cardId)[0][u"metadata"_s].toObject();
+        QCOMPARE(after[u"status"_s].toString(), status);
+        QVERIFY(after[u"decided_at"_s].isString());
+        QCOMPARE(after.value(u"note"_s).toString(), note.toString().trimmed());
+        QCOMPARE(after.contains(u"note"_s), !note.toString().trimmed().isEmpty());
+        QJsonValue told;
+        m_backend.call("GET", u"/rest/v1/notifications?leave_request_id=eq."_s + id, token(u"dung.pham"_s), QJsonValue::Undefined, &told);
+        QCOMPARE(told.toArray().size(), 1);
+        QCOMPARE(told[0][u"title"_s].toString(), approve ? u"Đơn xin phép đã được duyệt"_s : u"Đơn xin phép bị từ chối"_s);
+        QCOMPARE(decide(u"binh.tran"_s), u"stale_card"_s);
+
+        QCOMPARE(rpc(u"khanh.dang"_s, u"cancel_leave_request"_s, {{u"p_request_id"_s, id}})[u"code"_s].toString(), u"not_found"_s);
+        QCOMPARE(rpc(u"dung.pham"_s, u"cancel_leave_request"_s, {{u"p_request_id"_s, id}})[u"code"_s].toString(),
+                 approve ? u"ok"_s : u"already_final"_s);
+        QCOMPARE(asService(u"/rest/v1/messages?id=eq."_s + cardId)[0][u"metadata"_s][u"status"_s].toString(),
+                 approve ? u"cancelled"_s : status);
+        m_backend.call("GET", u"/rest/v1/notifications?leave_request_id=eq."_s + id, token(u"binh.tran"_s), QJsonValue::Undefined, &told);
+        QCOMPARE(told.toArray().size(), approve ? 1 : 0);
+    }
+
+    // The demo chat of cards: its leave card opens a request that exists, which Hoa decides there.
+    void seededCardOpensItsRequest()
+    {
+        const QString card = u"c0000000-0000-4000-8000-00000000c013"_s;
+        const QJsonObject meta = asService(u"/rest/v1/messages?id=eq."_s + card)[0][u"metadata"_s].toObject();
+        QJsonValue rows;
+        m_backend.call("GET", u"/rest/v1/leave_requests?id=eq."_s + meta[u"request_id"_s].toString(), token(u"hoa.huynh"_s),
+                       QJsonValue::Undefined, &rows);
+        QCOMPARE(rows.toArray().size(), 1);
+        QCOMPARE(rows[0][u"approver_id"_s], meta[u"approver_id"_s]);
+        QCOMPARE(rows[0][u"status"_s].toString(), u"pending"_s);
+        QCOMPARE(rpc(u"hoa.huynh"_s, u"decide_leave_request"_s,
+                     {{u"p_request_id"_s, meta[u"request_id"_s]}, {u"p_approve"_s, true}, {u"p_message_id"_s, card}, {u"p_note"_s, QJsonValue()}})
+                     [u"code"_s].toString(),
+                 u"ok"_s);
+        QCOMPARE(asService(u"/rest/v1/messages?id=eq."_s + card)[0][u"metadata"_s][u"status"_s].toString(), u"approved"_s);
+    }
+
     // What each person reads: their own requests, those they decide or take over; an administrator all.
     void readsFollowTheRules_data()
     {
@@ -149,7 +265,7 @@ private Q_SLOTS:
         QTest::newRow("requester") << u"hai.vu"_s << 1;
         QTest::newRow("requester and handover") << u"dung.pham"_s << 2;
         QTest::newRow("approver and requester") << u"binh.tran"_s << 3;
-        QTest::newRow("administrator") << u"an.nguyen"_s << 6;
+        QTest::newRow("administrator") << u"an.nguyen"_s << 7;
     }
     void readsFollowTheRules()
     {
@@ -234,7 +350,7 @@ private Q_SLOTS:
 
         const auto list = waitFor(myLeavesProvider);
         QVERIFY2(list->hasValue(), list->error() ? qPrintable(list->error()->toString()) : "");
-        QCOMPARE(list->value().size(), 6);
+        QCOMPARE(list->value().size(), 7);
         QCOMPARE(list->value().first().id(), requestId(6)); // newest first
         const auto first = std::find_if(list->value().begin(), list->value().end(),
                                         [](const LeaveRequest &r) { return r.id() == requestId(1); });
