@@ -189,6 +189,14 @@ Rectangle {
                         }
                     }
                     AgentBanner {
+                        objectName: "agentProgramMissing"
+                        visible: settingsModel.authView === AgentSettingsView.ProgramMissing
+                        width: parent.width
+                        tone: AgentBanner.Failure
+                        icon: "no-entry"
+                        text: settingsModel.programMissingText
+                    }
+                    AgentBanner {
                         objectName: "agentLoggedIn"
                         visible: settingsModel.authView === AgentSettingsView.LoggedIn
                         width: parent.width

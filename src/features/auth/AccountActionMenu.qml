@@ -60,6 +60,8 @@ Item {
         y: menuRoot.height + 4
         x: menuRoot.width - width
         width: 240
+        // Kept inside the window: near the bottom it moves up rather than running off the edge.
+        margins: 8
         padding: 0
         topPadding: 6
         bottomPadding: 6

@@ -179,6 +179,7 @@ Rectangle {
                     width: parent.width
                     height: 52
                     text: "Duyệt đơn"
+                    iconName: "success"
                     enabled: !detail.busy
                     onClicked: detail.approve()
                 }
@@ -190,6 +191,7 @@ Rectangle {
                     kind: "cancel"
                     textColor: AppTheme.danger
                     text: "Từ chối đơn"
+                    iconName: "no-entry"
                     enabled: !detail.busy
                     onClicked: page.askReject()
                 }
@@ -202,6 +204,7 @@ Rectangle {
                     kind: "cancel"
                     textColor: AppTheme.danger
                     text: "Rút đơn"
+                    iconName: "undo"
                     enabled: !detail.busy
                     onClicked: detail.askWithdraw()
                 }

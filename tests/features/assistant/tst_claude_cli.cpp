@@ -172,8 +172,10 @@ private Q_SLOTS:
         const ClaudeCli cli(QStringLiteral("/nonexistent/claude"));
         QTemporaryDir wd;
         const auto r = awaitTask(cli.runPrompt(true, QStringLiteral("x"), QStringLiteral("c"), wd.path()));
-        QVERIFY(r->text.startsWith(QStringLiteral("Lỗi chạy Claude: ")));
+        // The user reads what is missing, never the system's own "execve: No such file or directory".
+        QCOMPARE(r->text, QStringLiteral("Lỗi chạy Claude: máy này chưa cài Claude Code."));
         QVERIFY(r->isError);
+        QVERIFY(!cli.isInstalled());
         QCOMPARE(*awaitTask(cli.authStatus()), ClaudeAuthStatus::notLoggedIn());
     }
 

@@ -140,6 +140,26 @@ private Q_SLOTS:
         LocalAgentBridge::instance().stop();
     }
 
+    // Without the agent program nothing starts (auto start nor the switch): the settings show the one
+    // "not installed" state instead of a running agent beside a sign-in to a program that is not there.
+    void withoutTheAgentProgram()
+    {
+        QVERIFY(QFile::remove(m_home->executable()));
+        test::FakeCloudflaredPath path(false);
+        QSettings().setValue(LocalAgentController::kEnabledKey, true);
+        QSettings().setValue(LocalAgentController::kAutoStartKey, true);
+        QSettings().setValue(LocalAgentController::kWorkingDirKey, workDir());
+        auto c = makeController();
+        QVERIFY(run(c->init()));
+        QVERIFY(!c->state().hasAgentProgram);
+        QVERIFY(!c->state().running);
+        QVERIFY(!c->state().busy);
+        QVERIFY(!m_bridge->isRunning());
+        QVERIFY(run(c->setEnabled(true)));
+        QVERIFY(!c->state().running);
+        QVERIFY(!m_bridge->isRunning());
+    }
+
     void wholeMachineWithoutHome()
     {
         auto c = makeController();

@@ -116,6 +116,8 @@ AgentSettingsPage::AuthView AgentSettingsPage::authView() const
 {
     if (m_agentState.initializing)
         return Checking;
+    if (!m_agentState.hasAgentProgram)
+        return ProgramMissing;
     if (!m_agentState.busy)
         return m_agentState.needsLogin() ? NeedsLogin : LoggedIn;
     return m_agentState.loginUrl ? WaitingForBrowser : PreparingLogin;

@@ -37,6 +37,7 @@ class AgentSettingsPage : public QObject
     Q_PROPERTY(QString workingDirText READ workingDirText NOTIFY agentChanged)
     Q_PROPERTY(AuthView authView READ authView NOTIFY agentChanged)
     Q_PROPERTY(QString authText READ authText NOTIFY agentChanged)
+    Q_PROPERTY(QString programMissingText READ programMissingText CONSTANT)
     Q_PROPERTY(QString loginUrl READ loginUrl NOTIFY agentChanged)
     Q_PROPERTY(QString error READ error NOTIFY agentChanged)
     Q_PROPERTY(bool remoteEnabled READ remoteEnabled NOTIFY agentChanged)
@@ -52,7 +53,8 @@ class AgentSettingsPage : public QObject
     Q_PROPERTY(CheckResult checkResult READ checkResult NOTIFY formChanged)
     Q_PROPERTY(bool saved READ saved NOTIFY formChanged)
 public:
-    enum AuthView { Checking, NeedsLogin, LoggedIn, PreparingLogin, WaitingForBrowser };
+    // ProgramMissing: the agent program is not on this machine (no sign-in to offer).
+    enum AuthView { Checking, NeedsLogin, LoggedIn, PreparingLogin, WaitingForBrowser, ProgramMissing };
     Q_ENUM(AuthView)
     enum CheckResult { NotChecked, CheckSucceeded, CheckFailed };
     Q_ENUM(CheckResult)
@@ -98,6 +100,7 @@ public:
     QString workingDirText() const;
     AuthView authView() const;
     QString authText() const;
+    static QString programMissingText() { return ClaudeCli::missingText(); }
     QString loginUrl() const { return m_agentState.loginUrl.value_or(QString()); }
     QString error() const { return m_agentState.error.value_or(QString()); }
     bool remoteEnabled() const { return m_agentState.remoteEnabled; }

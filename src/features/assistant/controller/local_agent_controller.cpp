@@ -86,7 +86,9 @@ QCoro::Task<> LocalAgentController::init()
     if (!self)
         co_return;
     const bool hasCloudflared = CloudflaredTunnel::isAvailable();
+    const bool hasAgentProgram = m_cli.isInstalled();
     update([&](LocalAgentState &s) {
+        s.hasAgentProgram = hasAgentProgram;
         s.initializing = false;
         s.wholeMachine = wholeMachine;
         s.autoStart = autoStart;

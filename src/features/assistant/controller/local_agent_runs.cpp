@@ -6,10 +6,15 @@ namespace kv::assistant {
 QCoro::Task<> LocalAgentController::startBridge(QString folder, bool reset)
 {
     const QPointer<LocalAgentController> self = this;
-    update([](LocalAgentState &s) {
-        s.busy = true;
+    // Without the agent program a running bridge could only answer every message with a failure.
+    const bool hasAgentProgram = m_cli.isInstalled();
+    update([hasAgentProgram](LocalAgentState &s) {
+        s.hasAgentProgram = hasAgentProgram;
+        s.busy = hasAgentProgram;
         s.error.reset();
     });
+    if (!hasAgentProgram)
+        co_return;
     ensureQuitHook();
     std::optional<AgentProvision> provision;
     std::optional<QString> message;

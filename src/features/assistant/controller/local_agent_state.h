@@ -27,6 +27,8 @@ struct LocalAgentState
     bool fixedLink = false;
     bool remoteBusy = false;
     bool hasCloudflared = false;
+    // The agent program is on this machine; without it nothing starts and the settings say so.
+    bool hasAgentProgram = true;
     std::optional<QString> remoteError;
 
     // The agent's login is not a subscription login.

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -106,6 +107,18 @@ QString ClaudeCli::resolveExecutable()
             return local;
     }
     return QStringLiteral("claude");
+}
+
+bool ClaudeCli::isInstalled() const
+{
+    if (m_executable.contains(QLatin1Char('/')))
+        return QFileInfo(m_executable).isExecutable();
+    return !QStandardPaths::findExecutable(m_executable).isEmpty();
+}
+
+QString ClaudeCli::missingText()
+{
+    return QStringLiteral("Máy chưa có Claude — cần cài Claude Code một lần để dùng agent.");
 }
 
 QProcessEnvironment ClaudeCli::childEnvironment()
@@ -230,8 +243,12 @@ QCoro::Task<ClaudeRunResult> ClaudeCli::runPrompt(bool newConversation, QString 
     request.timeoutMs = kRunLimitMs;
     QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(request), std::move(handle));
     const ChildProcessOutcome outcome = co_await std::move(run);
-    if (!outcome.started)
-        co_return failed(outcome.startError);
+    if (!outcome.started) {
+        // The system's own words ("execve: No such file or directory") go to the log, not to the chat.
+        logLine(kLog, QStringLiteral("không chạy được ") + m_executable + QStringLiteral(": ") + outcome.startError);
+        co_return failed(isInstalled() ? QStringLiteral("không khởi động được chương trình.")
+                                       : QStringLiteral("máy này chưa cài Claude Code."));
+    }
     co_return readRun(outcome.standardOutput, outcome.standardError, outcome.exitCode);
 }
 

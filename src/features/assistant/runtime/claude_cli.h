@@ -61,6 +61,10 @@ public:
 
     // HOME/.local/bin/claude when that file exists, otherwise "claude" looked up along PATH.
     static QString resolveExecutable();
+    // Whether the program can be found (a path that exists, or a name found along PATH).
+    bool isInstalled() const;
+    // What the user is told when the program is not on this machine.
+    static QString missingText();
     // The program's environment without the agent's API keys and its provider switches
     // (ANTHROPIC_API_KEY, ANTHROPIC_AUTH_TOKEN, CLAUDE_CODE_USE_*).
     static QProcessEnvironment childEnvironment();
