@@ -115,6 +115,7 @@ QList<LinkPiece> parseLinkable(const QString &content)
     }
 
     QList<LinkPiece> pieces;
+    pieces.reserve(qsizetype(2 * (mentions.size() + urls.size()) + 1));
     const auto addText = [&pieces](QStringView s) {
         QString t = withoutZwsp(s);
         if (!t.isEmpty())
