@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace kv {
 
@@ -146,47 +145,108 @@ QList<CommentAttachment> parseCommentAttachments(const QString &text)
     return out;
 }
 
+namespace {
+
+bool isAsciiSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The end of a mention starting with the "@" at `at`: a name of at least one character up to U+200B or a
+// line break, and that U+200B; `at` when none starts there.
+qsizetype mentionEnd(QStringView text, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < text.size() && text[end] != QChar(0x200B) && text[end] != u'\n')
+        ++end;
+    if (end == at + 1)
+        return at;
+    return end < text.size() && text[end] == QChar(0x200B) ? end + 1 : end;
+}
+
+// The end of an "http://" or "https://" link at `at` (at least one character after the scheme, up to
+// white space, "<", ">" or a double quote); `at` when none starts there.
+qsizetype linkEnd(QStringView text, qsizetype at)
+{
+    QStringView rest = text.sliced(at);
+    if (!rest.startsWith(u"http"))
+        return at;
+    rest = rest.sliced(rest.startsWith(u"https") ? 5 : 4);
+    if (!rest.startsWith(u"://"))
+        return at;
+    qsizetype end = text.size() - rest.size() + 3;
+    const qsizetype bodyStart = end;
+    while (end < text.size()) {
+        const char16_t c = text[end].unicode();
+        if (isAsciiSpace(c) || c == u'<' || c == u'>' || c == u'"')
+            break;
+        ++end;
+    }
+    return end > bodyStart ? end : at;
+}
+
+} // namespace
+
 QString commentContentHtml(const QString &content, const QString &linkColor, const QString &mentionColor)
 {
-    static const QRegularExpression pattern(uR"((@[^\x{200B}\n]+\x{200B}?)|(https?://[^\s<>"]+))"_s);
+    const QStringView text(content);
     QString html;
-    html.reserve(content.size() + 64);
+    html.reserve(content.size() + content.size() / 8 + 64);
+    html += u"<span style=\"white-space:pre-wrap\">";
+    // Escaped in runs: the characters between two that need escaping are copied at once.
     const auto plain = [&html](QStringView part) {
-        for (const QChar ch : part) {
-            if (ch == u'\n')
-                html += u"<br>"_s;
-            else if (ch == u'<')
-                html += u"&lt;"_s;
-            else if (ch == u'>')
-                html += u"&gt;"_s;
-            else if (ch == u'&')
-                html += u"&amp;"_s;
-            else if (ch == u'"')
-                html += u"&quot;"_s;
-            else
-                html += ch;
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            QStringView escaped;
+            switch (part[i].unicode()) {
+            case u'\n': escaped = u"<br>"; break;
+            case u'<': escaped = u"&lt;"; break;
+            case u'>': escaped = u"&gt;"; break;
+            case u'&': escaped = u"&amp;"; break;
+            case u'"': escaped = u"&quot;"; break;
+            default: continue;
+            }
+            html += part.sliced(run, i - run);
+            html += escaped;
+            run = i + 1;
         }
+        html += part.sliced(run);
     };
-    qsizetype at = 0;
-    auto it = pattern.globalMatch(content);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        plain(QStringView(content).mid(at, m.capturedStart() - at));
-        if (m.capturedLength(1) > 0) {
-            html += u"<b style=\"color:"_s + mentionColor + u"\">"_s;
-            plain(m.capturedView(1));
-            html += u"</b>"_s;
-        } else {
-            const QString url = m.captured(2);
-            html += u"<a href=\""_s + QString(url).toHtmlEscaped() + u"\" style=\"color:"_s + linkColor + u"\">"_s;
-            plain(url);
-            html += u"</a>"_s;
+    // Text that is not valid UTF-16 is shown plain, as the patterns these rules come from refused it.
+    const bool marked = text.isValidUtf16();
+    qsizetype done = 0;
+    for (qsizetype at = 0; marked && at < text.size();) {
+        const char16_t c = text[at].unicode();
+        const bool mention = c == u'@';
+        const qsizetype end = mention ? mentionEnd(text, at) : c == u'h' ? linkEnd(text, at) : at;
+        if (end == at) {
+            ++at;
+            continue;
         }
-        at = m.capturedEnd();
+        plain(text.sliced(done, at - done));
+        const QStringView piece = text.sliced(at, end - at);
+        if (mention) {
+            html += u"<b style=\"color:";
+            html += mentionColor;
+            html += u"\">";
+            plain(piece);
+            html += u"</b>";
+        } else {
+            // A link holds no "<", ">", quote or line break: escaped for the attribute as for the text.
+            html += u"<a href=\"";
+            plain(piece);
+            html += u"\" style=\"color:";
+            html += linkColor;
+            html += u"\">";
+            plain(piece);
+            html += u"</a>";
+        }
+        at = done = end;
     }
-    plain(QStringView(content).mid(at));
+    plain(text.sliced(done));
     // The writer's spacing (runs of spaces, indentation) stays as written; lines still wrap.
-    return u"<span style=\"white-space:pre-wrap\">"_s + html + u"</span>"_s;
+    html += u"</span>";
+    return html;
 }
 
 QString commentMimeFromExt(const QString &ext)
