@@ -42,11 +42,43 @@ public:
     }
     QString finish() const { return (m_first ? QStringLiteral("{") : m_out) + QLatin1Char('}'); }
 
+    // The text as a JSON string, escaped as Qt's document writer escapes it: the quote, the backslash and
+    // the control characters; everything else as it is.
     static QString quoted(const QString &value)
     {
-        // The document writer escapes the text; the brackets of the one-element array are cut off.
-        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(array.mid(1, array.size() - 2));
+        if (!QStringView(value).isValidUtf16()) {
+            // The writer's own form for a lone surrogate; the brackets of the one-element array are cut off.
+            const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+            return QString::fromUtf8(array.mid(1, array.size() - 2));
+        }
+        QString out;
+        out.reserve(value.size() + 2);
+        out += u'"';
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t c = value[i].unicode();
+            if (c >= 0x20 && c != u'"' && c != u'\\')
+                continue;
+            out += QStringView(value).sliced(run, i - run);
+            run = i + 1;
+            switch (c) {
+            case u'"': out += u"\\\""; break;
+            case u'\\': out += u"\\\\"; break;
+            case u'\b': out += u"\\b"; break;
+            case u'\f': out += u"\\f"; break;
+            case u'\n': out += u"\\n"; break;
+            case u'\r': out += u"\\r"; break;
+            case u'\t': out += u"\\t"; break;
+            default: {
+                static constexpr char16_t kHex[] = u"0123456789abcdef";
+                const char16_t escaped[] = {u'\\', u'u', u'0', u'0', kHex[c >> 4], kHex[c & 0xF]};
+                out += QStringView(escaped, 6);
+            }
+            }
+        }
+        out += QStringView(value).sliced(run);
+        out += u'"';
+        return out;
     }
 
 private:

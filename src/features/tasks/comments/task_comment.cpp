@@ -1,6 +1,7 @@
 #include "features/tasks/comments/task_comment.h"
 
 #include "utils/mime_types.h"
+#include "utils/text/html_entities.h"
 
 #include "models/json_fields.h"
 #include "models/json_whole_number.h"
@@ -193,25 +194,7 @@ QString commentContentHtml(const QString &content, const QString &linkColor, con
     QString html;
     html.reserve(content.size() + content.size() / 8 + 64);
     html += u"<span style=\"white-space:pre-wrap\">";
-    // Escaped in runs: the characters between two that need escaping are copied at once.
-    const auto plain = [&html](QStringView part) {
-        qsizetype run = 0;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            QStringView escaped;
-            switch (part[i].unicode()) {
-            case u'\n': escaped = u"<br>"; break;
-            case u'<': escaped = u"&lt;"; break;
-            case u'>': escaped = u"&gt;"; break;
-            case u'&': escaped = u"&amp;"; break;
-            case u'"': escaped = u"&quot;"; break;
-            default: continue;
-            }
-            html += part.sliced(run, i - run);
-            html += escaped;
-            run = i + 1;
-        }
-        html += part.sliced(run);
-    };
+    const auto plain = [&html](QStringView part) { forEachEscapedHtmlRun(part, [&html](QStringView run) { html += run; }); };
     // Text that is not valid UTF-16 is shown plain, as the patterns these rules come from refused it.
     const bool marked = text.isValidUtf16();
     qsizetype done = 0;
