@@ -2,11 +2,16 @@
 // every step: each must stay linear (or n log n) in the length. The argument is the input's size in
 // KiB of characters (100 and 1024).
 #include "features/assistant/chat/agent_markdown.h"
+#include "features/calls/window/call_window_snapshot.h"
 #include "features/channel_stats/ads/ads_extract.h"
 #include "features/chat/bubbles/html_sanitizer.h"
+#include "features/chat/bubbles/linkable_text.h"
 #include "features/chat/polls/poll_option_pairing.h"
 #include "features/chat/post_card/post_html.h"
+#include "features/tasks/comments/task_comment.h"
 #include "features/topics/content/topic_content.h"
+#include "features/updates/manifest/app_update_info.h"
+#include "features/updates/manifest/build_codes.h"
 #include "postgrest_filter_grammar.h"
 #include "utils/text/formatters.h"
 #include "utils/text/task_description.h"
@@ -187,6 +192,146 @@ void BM_AgentMarkdownLineShapes(benchmark::State &state)
     run(state, repeated(u"- a\n> b\n1. c\n\n"_s, std::min<qsizetype>(state.range(0), 256)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
 }
 
+// Runs of "<" with nothing between them.
+void BM_HtmlFilterBracketRuns(benchmark::State &state)
+{
+    run(state, repeated(u"<"_s, state.range(0)), [](const QString &s) { return sanitizeMessageHtml(s); });
+}
+
+// Tag names that never end, one after the other.
+void BM_HtmlFilterUnendedTags(benchmark::State &state)
+{
+    run(state, repeated(u"<a<b "_s, state.range(0)), [](const QString &s) { return sanitizeMessageHtml(s); });
+}
+
+// The chat's link finder: many links, many mentions, and both drawn as rich text.
+void BM_ChatLinksMany(benchmark::State &state)
+{
+    run(state, repeated(u"https://a.vn/x "_s, state.range(0)), [](const QString &s) { return parseLinkable(s).size(); });
+}
+
+void BM_ChatMentionsMany(benchmark::State &state)
+{
+    run(state, repeated(u"@Bình\u200b "_s, state.range(0)), [](const QString &s) { return parseLinkable(s).size(); });
+}
+
+// "@" with no end: each used to look for its U+200B up to the next "@".
+void BM_ChatMentionsUnended(benchmark::State &state)
+{
+    run(state, repeated(u"@a "_s, state.range(0)), [](const QString &s) { return parseLinkable(s).size(); });
+}
+
+void BM_ChatLinkableHtml(benchmark::State &state)
+{
+    const QList<LinkPiece> pieces = parseLinkable(repeated(u"xem https://a.vn/x @Bình\u200b "_s, state.range(0)));
+    const auto plain = [](const QString &t) { return t.toHtmlEscaped(); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(linkableHtml(pieces, plain, u"#1565c0"_s, u"#2e7d32"_s));
+    state.SetBytesProcessed(qint64(state.iterations()) * state.range(0) * 1024 * 2);
+}
+
+// A comment of many short mention lines, and one of many links.
+void BM_CommentHtmlMentionLines(benchmark::State &state)
+{
+    run(state, repeated(u"@Bình\u200b ơi\n"_s, state.range(0)),
+        [](const QString &s) { return commentContentHtml(s, u"#1565c0"_s, u"#2e7d32"_s); });
+}
+
+void BM_CommentHtmlLinks(benchmark::State &state)
+{
+    run(state, repeated(u"https://a.vn <"_s, state.range(0)),
+        [](const QString &s) { return commentContentHtml(s, u"#1565c0"_s, u"#2e7d32"_s); });
+}
+
+// A comment's attachment list: objects, and bare links.
+void BM_CommentAttachmentObjects(benchmark::State &state)
+{
+    const QString one = u"{\"url\":\"https://cdn.vn/f/1.png\",\"type\":\"image\",\"name\":\"a.png\",\"size\":123456}"_s;
+    run(state, u"["_s + repeated(one + u","_s, state.range(0), one) + u"]"_s,
+        [](const QString &s) { return parseCommentAttachments(s).size(); });
+}
+
+void BM_CommentAttachmentUrls(benchmark::State &state)
+{
+    run(state, u"["_s + repeated(u"\"https://cdn.vn/f/1.png\","_s, state.range(0), u"\"x\""_s) + u"]"_s,
+        [](const QString &s) { return parseCommentAttachments(s).size(); });
+}
+
+// The call window's snapshot with many remote people, and a long list of who speaks.
+QString bigSnapshot(qsizetype kib)
+{
+    CallWindowSnapshot s;
+    s.callId = u"c"_s;
+    s.groupId = u"g"_s;
+    s.phase = u"active"_s;
+    qsizetype size = 0;
+    for (qint64 uid = 1; size < kib * 1024; ++uid) {
+        s.remoteUids.append(uid);
+        s.remoteVideoOnUids.append(uid);
+        s.remoteParticipants.append(CallWindowParticipant{uid, u"Người %1"_s.arg(uid), u"https://cdn.vn/a/%1.png"_s.arg(uid)});
+        size += 90;
+    }
+    s.remoteCount = s.remoteUids.size();
+    return s.encode();
+}
+
+void BM_CallSnapshotDecode(benchmark::State &state)
+{
+    run(state, bigSnapshot(state.range(0)), [](const QString &s) { return CallWindowSnapshot::decode(s).has_value(); });
+}
+
+void BM_CallSnapshotEncode(benchmark::State &state)
+{
+    const CallWindowSnapshot snapshot = *CallWindowSnapshot::decode(bigSnapshot(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(snapshot.encode());
+    state.SetBytesProcessed(qint64(state.iterations()) * state.range(0) * 1024 * 2);
+}
+
+void BM_CallSpeakingDecode(benchmark::State &state)
+{
+    QString s = u"["_s;
+    for (qint64 uid = 1000000; s.size() < state.range(0) * 1024; ++uid)
+        s += QString::number(uid) + u',';
+    s += u"0]"_s;
+    run(state, s, [](const QString &t) { return decodeSpeaking(t).has_value(); });
+}
+
+// The update manifest: many fractions, and a version of many parts.
+void BM_ManifestFractions(benchmark::State &state)
+{
+    const QByteArray raw = (u"{\"versionCode\":1,\"x\":["_s + repeated(u"1.5,"_s, state.range(0), u"2.5e3"_s) + u"]}"_s).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readManifestJson(raw).isObject());
+    state.SetBytesProcessed(qint64(state.iterations()) * raw.size());
+}
+
+void BM_ManifestBuildCode(benchmark::State &state)
+{
+    run(state, u"1.2.3."_s + repeated(u"1"_s, state.range(0)), [](const QString &s) { return fourPartCode(s).has_value(); });
+}
+
+void BM_AgentMarkdownQuoteRuns(benchmark::State &state)
+{
+    run(state, repeated(u">"_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+void BM_AgentMarkdownQuoteLines(benchmark::State &state)
+{
+    run(state, repeated(u"> > > a\n"_s, state.range(0)), [](const QString &t) { return assistant::agentMarkdownHtml(t, false); });
+}
+
+// Topic text with styled stretches back to back, and stars that never pair.
+void BM_TopicContentAdjacentRanges(benchmark::State &state)
+{
+    run(state, repeated(u"**b**__u__*i*~~s~~"_s, state.range(0)), [](const QString &s) { return topics::styledMarkdownHtml(s); });
+}
+
+void BM_TopicContentStarRuns(benchmark::State &state)
+{
+    run(state, repeated(u"*"_s, state.range(0)), [](const QString &s) { return topics::styledMarkdownHtml(s); });
+}
+
 } // namespace
 
 #define KV_SIZES ->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)
@@ -212,5 +357,25 @@ BENCHMARK(BM_AgentMarkdownBrackets) KV_SIZES;
 BENCHMARK(BM_AgentMarkdownNestedQuotes) KV_SIZES;
 BENCHMARK(BM_AgentMarkdownParagraphsAtTheBound) KV_SIZES;
 BENCHMARK(BM_AgentMarkdownLineShapes) KV_SIZES;
+
+BENCHMARK(BM_HtmlFilterBracketRuns) KV_SIZES;
+BENCHMARK(BM_HtmlFilterUnendedTags) KV_SIZES;
+BENCHMARK(BM_ChatLinksMany) KV_SIZES;
+BENCHMARK(BM_ChatMentionsMany) KV_SIZES;
+BENCHMARK(BM_ChatMentionsUnended) KV_SIZES;
+BENCHMARK(BM_ChatLinkableHtml) KV_SIZES;
+BENCHMARK(BM_CommentHtmlMentionLines) KV_SIZES;
+BENCHMARK(BM_CommentHtmlLinks) KV_SIZES;
+BENCHMARK(BM_CommentAttachmentObjects) KV_SIZES;
+BENCHMARK(BM_CommentAttachmentUrls) KV_SIZES;
+BENCHMARK(BM_CallSnapshotDecode) KV_SIZES;
+BENCHMARK(BM_CallSnapshotEncode) KV_SIZES;
+BENCHMARK(BM_CallSpeakingDecode) KV_SIZES;
+BENCHMARK(BM_ManifestFractions) KV_SIZES;
+BENCHMARK(BM_ManifestBuildCode) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownQuoteRuns) KV_SIZES;
+BENCHMARK(BM_AgentMarkdownQuoteLines) KV_SIZES;
+BENCHMARK(BM_TopicContentAdjacentRanges) KV_SIZES;
+BENCHMARK(BM_TopicContentStarRuns) KV_SIZES;
 
 BENCHMARK_MAIN();

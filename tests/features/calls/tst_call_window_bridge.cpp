@@ -278,6 +278,31 @@ private Q_SLOTS:
         QVERIFY(noStart.encode().contains(u"\"startedAt\":null"_s));
     }
 
+    // A name is written as Qt's JSON writer writes it, whatever it holds.
+    void snapshotTextEscapes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << u"Bình"_s;
+        QTest::newRow("quote and backslash") << u"a\"b\\c"_s;
+        QTest::newRow("control characters") << u"\b\f\n\r\t\u0001\u001f\u007f"_s;
+        QTest::newRow("outside the basic plane") << u"x😀y"_s;
+        QTest::newRow("line separator") << u"a\u2028b"_s;
+        QTest::newRow("lone surrogate") << u"x"_s + QChar(0xD800) + u"y"_s;
+        QTest::newRow("empty") << QString();
+    }
+    void snapshotTextEscapes()
+    {
+        QFETCH(QString, name);
+        CallWindowSnapshot s;
+        s.title = name;
+        s.remoteParticipants = {CallWindowParticipant{1, name, name}};
+        const QByteArray array = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+        const QString written = QString::fromUtf8(array.mid(1, array.size() - 2));
+        const QString text = s.encode();
+        QVERIFY(text.contains(u"\"title\":"_s + written + u","_s));
+        QVERIFY(text.contains(u"{\"agoraUid\":1,\"name\":"_s + written + u",\"avatarUrl\":"_s + written + u"}"_s));
+    }
+
     void snapshotDecoding_data()
     {
         QTest::addColumn<QString>("json");

@@ -453,6 +453,17 @@ private Q_SLOTS:
         QTest::newRow("markup stays text") << u"<b>x</b>"_s << QStringList{u"T <b>x</b>"_s};
         QTest::newRow("zero-width space inside a link") << u"https://pay"_s + z + u"pal.vn/a"_s + z + u" x"_s
                                                         << QStringList{u"U https://paypal.vn/a!"_s, u"T  x"_s};
+        QTest::newRow("scheme without a rest") << u"https:// http:/x https"_s << QStringList{u"T https:// http:/x https"_s};
+        QTest::newRow("links end at any ASCII space") << u"http://a\tb http://c\vd"_s
+                                                       << QStringList{u"U http://a!"_s, u"T \tb "_s, u"U http://c!"_s, u"T \vd"_s};
+        QTest::newRow("no-break space stays in a link") << u"http://a\u00a0b c"_s << QStringList{u"U http://a\u00a0b!"_s, u"T  c"_s};
+        QTest::newRow("long s folds to s") << u"httpſ://a"_s << QStringList{u"U httpſ://a!"_s};
+        QTest::newRow("second @ starts the mention") << u"@@An"_s + z << QStringList{u"T @"_s, u"M @An!"_s};
+        QTest::newRow("line break ends a mention") << u"@An\n@Bo"_s + z << QStringList{u"T @An\n"_s, u"M @Bo!"_s};
+        QTest::newRow("empty name") << u"@"_s + z + u"@ all "_s + z << QStringList{u"T @"_s, u"M @ all "_s};
+        QTest::newRow("link after a mention") << u"@An"_s + z + u"http://x"_s << QStringList{u"M @An!"_s, u"U http://x!"_s};
+        QTest::newRow("broken UTF-16 is all text")
+            << u"@An"_s + z + QChar(0xD800) + u" http://x"_s << QStringList{u"T @An"_s + QChar(0xD800) + u" http://x"_s};
     }
     void linkable()
     {

@@ -36,6 +36,36 @@ class TestTaskCommentRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The comment text as HTML: escaped, mentions bold, http(s) links as anchors.
+    void contentHtml_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("html");
+        const QString z(QChar(0x200B));
+        const auto b = [](const QString &t) -> QString { return u"<b style=\"color:#00ff00\">"_s + t + u"</b>"_s; };
+        const auto a = [](const QString &t) -> QString { return u"<a href=\""_s + t + u"\" style=\"color:#0000ff\">"_s + t + u"</a>"_s; };
+        QTest::newRow("escapes") << u"a <b> & \"c\"\nd"_s << u"a &lt;b&gt; &amp; &quot;c&quot;<br>d"_s;
+        QTest::newRow("mentions end at U+200B or a line")
+            << u"@An"_s + z + u" xin @Bình Minh\n@"_s + z + u"@\nx"_s
+            << b(u"@An"_s + z) + u" xin "_s + b(u"@Bình Minh"_s) + u"<br>@"_s + z + u"@<br>x"_s;
+        QTest::newRow("a mention holds @") << u"@a@b"_s + z + u"c"_s << b(u"@a@b"_s + z) + u"c"_s;
+        QTest::newRow("links") << u"https://x.vn/?a=1&b=2<i> http://y\"z HTTP://no https:// http:/x httpsx://y"_s
+                               << a(u"https://x.vn/?a=1&amp;b=2"_s) + u"&lt;i&gt; "_s + a(u"http://y"_s)
+                                      + u"&quot;z HTTP://no https:// http:/x httpsx://y"_s;
+        QTest::newRow("a link inside a mention") << u"@An https://x.vn"_s + z + u"http://y\tz"_s
+                                                 << b(u"@An https://x.vn"_s + z) + a(u"http://y"_s) + u"\tz"_s;
+        QTest::newRow("links end at ASCII space only") << u"https://a\u00a0b\vc"_s << a(u"https://a\u00a0b"_s) + u"\vc"_s;
+        QTest::newRow("broken UTF-16 is plain") << u"@a"_s + z + QChar(0xD800) + u" http://x"_s
+                                                << u"@a"_s + z + QChar(0xD800) + u" http://x"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void contentHtml()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, html);
+        QCOMPARE(commentContentHtml(content, u"#0000ff"_s, u"#00ff00"_s), u"<span style=\"white-space:pre-wrap\">"_s + html + u"</span>"_s);
+    }
+
     void attachmentText_data()
     {
         QTest::addColumn<QString>("text");

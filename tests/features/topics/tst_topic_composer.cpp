@@ -132,6 +132,17 @@ private Q_SLOTS:
                                                            << QList<S>{{0, 31, S::Marker}, {31, 63, S::FontSize, 20}, {63, 70, S::Marker}};
         QTest::newRow("spans never closed") << span.left(31) + u"a"_s + small << QList<S>{};
         QTest::newRow("a megabyte of spans never closed") << span.left(31).repeated(32'000) << QList<S>{};
+        QTest::newRow("bold around a star") << u"***a**"_s << QList<S>{{0, 2, S::Marker}, {2, 4, S::Bold}, {4, 6, S::Marker}};
+        QTest::newRow("four stars") << u"****"_s << QList<S>{};
+        QTest::newRow("lone stars pair across doubled ones")
+            << u"a*b**c*d"_s << QList<S>{{1, 2, S::Marker}, {2, 6, S::Italic}, {6, 7, S::Marker}};
+        QTest::newRow("odd lone star") << u"*a* *b"_s << QList<S>{{0, 1, S::Marker}, {1, 2, S::Italic}, {2, 3, S::Marker}};
+        QTest::newRow("bold around a pair of surrogates")
+            << u"**😀**"_s << QList<S>{{0, 2, S::Marker}, {2, 4, S::Bold}, {4, 6, S::Marker}};
+        QTest::newRow("broken UTF-16 is not styled") << u"**a**"_s + QChar(0xDC00) << QList<S>{};
+        QTest::newRow("overlapping kinds") << u"**a __b** c__"_s
+                                           << QList<S>{{0, 2, S::Marker}, {2, 7, S::Bold}, {7, 9, S::Marker},
+                                                       {4, 6, S::Marker}, {6, 11, S::Underline}, {11, 13, S::Marker}};
     }
     void styleRanges()
     {

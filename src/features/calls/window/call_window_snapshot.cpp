@@ -6,51 +6,114 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <charconv>
 #include <cmath>
 
 namespace kv {
 
 namespace {
 
-// Writes one JSON object with its keys in the order they are added (QJsonObject sorts them).
+// The text as a JSON string, escaped as Qt's document writer escapes it: the quote, the backslash and the
+// control characters; everything else as it is.
+void appendQuoted(QString &out, const QString &value)
+{
+    if (!QStringView(value).isValidUtf16()) {
+        // The writer's own form for a lone surrogate; the brackets of the one-element array are cut off.
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        out += QString::fromUtf8(array.mid(1, array.size() - 2));
+        return;
+    }
+    out += u'"';
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        out += QStringView(value).sliced(run, i - run);
+        run = i + 1;
+        switch (c) {
+        case u'"': out += u"\\\""; break;
+        case u'\\': out += u"\\\\"; break;
+        case u'\b': out += u"\\b"; break;
+        case u'\f': out += u"\\f"; break;
+        case u'\n': out += u"\\n"; break;
+        case u'\r': out += u"\\r"; break;
+        case u'\t': out += u"\\t"; break;
+        default: {
+            static constexpr char16_t kHex[] = u"0123456789abcdef";
+            const char16_t escaped[] = {u'\\', u'u', u'0', u'0', kHex[c >> 4], kHex[c & 0xF]};
+            out += QStringView(escaped, 6);
+        }
+        }
+    }
+    out += QStringView(value).sliced(run);
+    out += u'"';
+}
+
+void appendInteger(QString &out, qint64 value)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out += QLatin1StringView(digits, written.ptr - digits);
+}
+
+// Writes one JSON object into `out` with its keys in the order they are added (QJsonObject sorts them).
 class OrderedJsonWriter
 {
 public:
-    void text(const char *key, const QString &value) { raw(key, quoted(value)); }
+    explicit OrderedJsonWriter(QString &out) : m_out(out) {}
+    void text(const char *key, const QString &value)
+    {
+        this->key(key);
+        appendQuoted(m_out, value);
+    }
     void optionalText(const char *key, const std::optional<QString> &value)
     {
-        raw(key, value ? quoted(*value) : QStringLiteral("null"));
+        this->key(key);
+        if (value)
+            appendQuoted(m_out, *value);
+        else
+            m_out += u"null";
     }
-    void boolean(const char *key, bool value) { raw(key, value ? QStringLiteral("true") : QStringLiteral("false")); }
-    void integer(const char *key, qint64 value) { raw(key, QString::number(value)); }
+    void boolean(const char *key, bool value)
+    {
+        this->key(key);
+        m_out += value ? u"true" : u"false";
+    }
+    void integer(const char *key, qint64 value)
+    {
+        this->key(key);
+        appendInteger(m_out, value);
+    }
     void integers(const char *key, const QList<qint64> &values)
     {
-        QString list = QStringLiteral("[");
-        for (int i = 0; i < values.size(); ++i) {
+        this->key(key);
+        m_out += u'[';
+        for (qsizetype i = 0; i < values.size(); ++i) {
             if (i)
-                list += QLatin1Char(',');
-            list += QString::number(values.at(i));
+                m_out += u',';
+            appendInteger(m_out, values.at(i));
         }
-        list += QLatin1Char(']');
-        raw(key, list);
+        m_out += u']';
     }
-    void raw(const char *key, const QString &json)
+    // The key; its value is written next, straight into the text.
+    void key(const char *key)
     {
-        m_out += m_first ? QStringLiteral("{") : QStringLiteral(",");
+        m_out += m_first ? u'{' : u',';
         m_first = false;
-        m_out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\":") + json;
+        m_out += u'"';
+        m_out += QLatin1StringView(key);
+        m_out += u"\":";
     }
-    QString finish() const { return (m_first ? QStringLiteral("{") : m_out) + QLatin1Char('}'); }
-
-    static QString quoted(const QString &value)
+    void finish()
     {
-        // The document writer escapes the text; the brackets of the one-element array are cut off.
-        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(array.mid(1, array.size() - 2));
+        if (m_first)
+            m_out += u'{';
+        m_out += u'}';
     }
 
 private:
-    QString m_out;
+    QString &m_out;
     bool m_first = true;
 };
 
@@ -172,7 +235,12 @@ std::optional<QDateTime> parseSnapshotTime(const QString &text)
 
 QString CallWindowSnapshot::encode() const
 {
-    OrderedJsonWriter w;
+    QString out;
+    qsizetype expected = 1024 + 24 * (remoteUids.size() + remoteVideoOnUids.size() + remoteScreenSharingUids.size());
+    for (const CallWindowParticipant &p : remoteParticipants)
+        expected += 64 + p.name.size() + (p.avatarUrl ? p.avatarUrl->size() : 0);
+    out.reserve(expected);
+    OrderedJsonWriter w(out);
     w.text("callId", callId);
     w.text("groupId", groupId);
     w.text("phase", phase);
@@ -198,20 +266,21 @@ QString CallWindowSnapshot::encode() const
     w.integer("screenSourceId", screenSourceId);
     w.boolean("screenSourceIsWindow", screenSourceIsWindow);
     w.integers("remoteScreenSharingUids", remoteScreenSharingUids);
-    QString people = QStringLiteral("[");
-    for (int i = 0; i < remoteParticipants.size(); ++i) {
+    w.key("remoteParticipants");
+    out += u'[';
+    for (qsizetype i = 0; i < remoteParticipants.size(); ++i) {
         const CallWindowParticipant &p = remoteParticipants.at(i);
-        OrderedJsonWriter pw;
+        if (i)
+            out += u',';
+        OrderedJsonWriter pw(out);
         pw.integer("agoraUid", p.agoraUid);
         pw.text("name", p.name);
         pw.optionalText("avatarUrl", p.avatarUrl);
-        if (i)
-            people += QLatin1Char(',');
-        people += pw.finish();
+        pw.finish();
     }
-    people += QLatin1Char(']');
-    w.raw("remoteParticipants", people);
-    return w.finish();
+    out += u']';
+    w.finish();
+    return out;
 }
 
 std::optional<CallWindowSnapshot> CallWindowSnapshot::decode(const QString &text)

@@ -1,32 +1,19 @@
 #include "features/chat/bubbles/linkable_text.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace kv {
 
 namespace {
 
-const QChar kZwsp(0x200B);
+constexpr char16_t kZwsp = 0x200B;
 
-const QRegularExpression &urlPattern()
+bool isAsciiSpace(char16_t c)
 {
-    static const QRegularExpression re(QStringLiteral("https?://\\S+"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression &mentionPattern()
-{
-    static const QRegularExpression re(QStringLiteral("@[^@\\x{200B}\\r\\n]+\\x{200B}"));
-    return re;
-}
-
-QString withoutZwsp(QString s)
-{
-    s.remove(kZwsp);
-    return s;
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 struct Match
@@ -36,47 +23,127 @@ struct Match
     LinkPiece::Kind kind;
 };
 
+// "@", a name of at least one character without "@", U+200B or a line break, and the U+200B that ends it.
+std::vector<Match> mentionMatches(QStringView text)
+{
+    std::vector<Match> out;
+    const qsizetype n = text.size();
+    qsizetype at = text.indexOf(u'@');
+    while (at >= 0) {
+        qsizetype end = at + 1;
+        while (end < n) {
+            const char16_t c = text[end].unicode();
+            if (c == u'@' || c == kZwsp || c == u'\r' || c == u'\n')
+                break;
+            ++end;
+        }
+        if (end > at + 1 && end < n && text[end] == kZwsp) {
+            out.push_back({at, end + 1, LinkPiece::Mention});
+            at = text.indexOf(u'@', end + 1);
+        } else {
+            // Nothing between here and `end` is an "@".
+            at = end < n && text[end] == u'@' ? end : text.indexOf(u'@', end);
+        }
+    }
+    return out;
+}
+
+// Length of "http://" or "https://" (letters in any case; the "s" also as U+017F, which folds to it)
+// at `at`, or 0.
+qsizetype schemeLength(QStringView text, qsizetype at)
+{
+    const auto is = [&](qsizetype i, char16_t lower) {
+        return i < text.size() && (text[i].unicode() | 0x20) == lower && text[i].unicode() < 0x80;
+    };
+    if (!is(at, u'h') || !is(at + 1, u't') || !is(at + 2, u't') || !is(at + 3, u'p'))
+        return 0;
+    qsizetype i = at + 4;
+    if (i < text.size() && (is(i, u's') || text[i] == QChar(0x017F)))
+        ++i;
+    if (text.sliced(std::min(i, text.size())).startsWith(u"://"))
+        return i + 3 - at;
+    return 0;
+}
+
+// "http://" or "https://" and at least one character up to the next white space.
+std::vector<Match> urlMatches(QStringView text)
+{
+    std::vector<Match> out;
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; at < n;) {
+        const char16_t c = text[at].unicode();
+        const qsizetype scheme = (c | 0x20) == u'h' ? schemeLength(text, at) : 0;
+        if (scheme == 0 || at + scheme >= n || isAsciiSpace(text[at + scheme].unicode())) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + scheme;
+        while (end < n && !isAsciiSpace(text[end].unicode()))
+            ++end;
+        out.push_back({at, end, LinkPiece::Url});
+        at = end;
+    }
+    return out;
+}
+
+// The text without U+200B, copied once.
+QString withoutZwsp(QStringView s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    for (const QChar c : s) {
+        if (c != kZwsp)
+            *to++ = c;
+    }
+    out.truncate(to - out.constData());
+    return out;
+}
+
 } // namespace
 
 QList<LinkPiece> parseLinkable(const QString &content)
 {
-    std::vector<Match> matches;
-    for (auto it = mentionPattern().globalMatch(content); it.hasNext();) {
-        const auto m = it.next();
-        matches.push_back({m.capturedStart(), m.capturedEnd(), LinkPiece::Mention});
+    const QStringView text(content);
+    std::vector<Match> mentions;
+    std::vector<Match> urls;
+    // Text that is not valid UTF-16 has neither links nor mentions, as the patterns these rules come
+    // from refuse it.
+    if (text.isValidUtf16()) {
+        mentions = mentionMatches(text);
+        if (text.contains(u"://"))
+            urls = urlMatches(text);
     }
-    if (content.contains(QLatin1String("://"))) {
-        for (auto it = urlPattern().globalMatch(content); it.hasNext();) {
-            const auto m = it.next();
-            matches.push_back({m.capturedStart(), m.capturedEnd(), LinkPiece::Url});
-        }
-    }
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.start < b.start; });
 
     QList<LinkPiece> pieces;
-    const auto addText = [&pieces](const QString &s) {
-        const QString t = withoutZwsp(s);
+    pieces.reserve(qsizetype(2 * (mentions.size() + urls.size()) + 1));
+    const auto addText = [&pieces](QStringView s) {
+        QString t = withoutZwsp(s);
         if (!t.isEmpty())
-            pieces.append({LinkPiece::Text, t, false});
+            pieces.append({LinkPiece::Text, std::move(t), false});
     };
     qsizetype cursor = 0;
-    for (const Match &m : matches) {
-        if (m.start < cursor)
+    // The two lists in order of their starts (a mention and a link never start at the same place); a
+    // match that starts inside the one taken before is left out.
+    auto m = mentions.cbegin();
+    auto u = urls.cbegin();
+    while (m != mentions.cend() || u != urls.cend()) {
+        const bool takeMention = u == urls.cend() || (m != mentions.cend() && m->start < u->start);
+        const Match match = takeMention ? *m++ : *u++;
+        if (match.start < cursor)
             continue;
-        if (m.start > cursor)
-            addText(content.mid(cursor, m.start - cursor));
-        const QString raw = content.mid(m.start, m.end - m.start);
-        if (m.kind == LinkPiece::Url) {
-            pieces.append({LinkPiece::Url, withoutZwsp(raw), true});
+        if (match.start > cursor)
+            addText(text.sliced(cursor, match.start - cursor));
+        QString piece = withoutZwsp(text.sliced(match.start, match.end - match.start));
+        if (match.kind == LinkPiece::Url) {
+            pieces.append({LinkPiece::Url, std::move(piece), true});
         } else {
-            const QString text = withoutZwsp(raw);
-            const bool everyone = text.mid(1).trimmed().toLower() == u"all";
-            pieces.append({LinkPiece::Mention, text, !everyone});
+            const bool everyone = QStringView(piece).sliced(1).trimmed().compare(u"all", Qt::CaseInsensitive) == 0;
+            pieces.append({LinkPiece::Mention, std::move(piece), !everyone});
         }
-        cursor = m.end;
+        cursor = match.end;
     }
-    if (cursor < content.size())
-        addText(content.mid(cursor));
+    if (cursor < text.size())
+        addText(text.sliced(cursor));
     return pieces;
 }
 

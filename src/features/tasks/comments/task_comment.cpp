@@ -1,6 +1,7 @@
 #include "features/tasks/comments/task_comment.h"
 
 #include "utils/mime_types.h"
+#include "utils/text/html_entities.h"
 
 #include "models/json_fields.h"
 #include "models/json_whole_number.h"
@@ -143,6 +144,92 @@ QList<CommentAttachment> parseCommentAttachments(const QString &text)
         out.append(imageOf(v.toString()));
     }
     return out;
+}
+
+namespace {
+
+bool isAsciiSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The end of a mention starting with the "@" at `at`: a name of at least one character up to U+200B or a
+// line break, and that U+200B; `at` when none starts there.
+qsizetype mentionEnd(QStringView text, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < text.size() && text[end] != QChar(0x200B) && text[end] != u'\n')
+        ++end;
+    if (end == at + 1)
+        return at;
+    return end < text.size() && text[end] == QChar(0x200B) ? end + 1 : end;
+}
+
+// The end of an "http://" or "https://" link at `at` (at least one character after the scheme, up to
+// white space, "<", ">" or a double quote); `at` when none starts there.
+qsizetype linkEnd(QStringView text, qsizetype at)
+{
+    QStringView rest = text.sliced(at);
+    if (!rest.startsWith(u"http"))
+        return at;
+    rest = rest.sliced(rest.startsWith(u"https") ? 5 : 4);
+    if (!rest.startsWith(u"://"))
+        return at;
+    qsizetype end = text.size() - rest.size() + 3;
+    const qsizetype bodyStart = end;
+    while (end < text.size()) {
+        const char16_t c = text[end].unicode();
+        if (isAsciiSpace(c) || c == u'<' || c == u'>' || c == u'"')
+            break;
+        ++end;
+    }
+    return end > bodyStart ? end : at;
+}
+
+} // namespace
+
+QString commentContentHtml(const QString &content, const QString &linkColor, const QString &mentionColor)
+{
+    const QStringView text(content);
+    QString html;
+    html.reserve(content.size() + content.size() / 8 + 64);
+    html += u"<span style=\"white-space:pre-wrap\">";
+    const auto plain = [&html](QStringView part) { forEachEscapedHtmlRun(part, [&html](QStringView run) { html += run; }); };
+    // Text that is not valid UTF-16 is shown plain, as the patterns these rules come from refused it.
+    const bool marked = text.isValidUtf16();
+    qsizetype done = 0;
+    for (qsizetype at = 0; marked && at < text.size();) {
+        const char16_t c = text[at].unicode();
+        const bool mention = c == u'@';
+        const qsizetype end = mention ? mentionEnd(text, at) : c == u'h' ? linkEnd(text, at) : at;
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        plain(text.sliced(done, at - done));
+        const QStringView piece = text.sliced(at, end - at);
+        if (mention) {
+            html += u"<b style=\"color:";
+            html += mentionColor;
+            html += u"\">";
+            plain(piece);
+            html += u"</b>";
+        } else {
+            // A link holds no "<", ">", quote or line break: escaped for the attribute as for the text.
+            html += u"<a href=\"";
+            plain(piece);
+            html += u"\" style=\"color:";
+            html += linkColor;
+            html += u"\">";
+            plain(piece);
+            html += u"</a>";
+        }
+        at = done = end;
+    }
+    plain(text.sliced(done));
+    // The writer's spacing (runs of spaces, indentation) stays as written; lines still wrap.
+    html += u"</span>";
+    return html;
 }
 
 QString commentMimeFromExt(const QString &ext)

@@ -75,6 +75,11 @@ struct CommentEditHistoryEntry
 using CommentAttachment = QMap<QString, QString>;
 QList<CommentAttachment> parseCommentAttachments(const QString &text);
 
+// The comment text as escaped HTML: http(s) links as links, mentions ("@" up to U+200B or the end of the
+// line) bold in the mention colour, line breaks as <br>, the writer's spacing kept. Colours are "#rrggbb"
+// names. Linear in the text's length.
+QString commentContentHtml(const QString &content, const QString &linkColor, const QString &mentionColor);
+
 // The mime type of a file by its extension (case does not matter); "application/octet-stream" otherwise.
 QString commentMimeFromExt(const QString &ext);
 // "image", "video", "audio" or "file" by the mime type.

@@ -14,16 +14,44 @@ namespace {
 constexpr int kFallbackPixels = 18;
 constexpr int kLargestPixels = 200;
 
-void appendPairs(const QString &text, const QRegularExpression &re, int markerLength, StyleRange::Style style,
-                 QList<StyleRange> &out)
+void appendRange(qsizetype s, qsizetype e, int markerLength, StyleRange::Style style, QList<StyleRange> &out)
 {
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int s = int(m.capturedStart());
-        const int e = int(m.capturedEnd());
-        out.append({s, s + markerLength, StyleRange::Marker});
-        out.append({s + markerLength, e - markerLength, style});
-        out.append({e - markerLength, e, StyleRange::Marker});
+    out.append({int(s), int(s) + markerLength, StyleRange::Marker});
+    out.append({int(s) + markerLength, int(e) - markerLength, style});
+    out.append({int(e) - markerLength, int(e), StyleRange::Marker});
+}
+
+// Pairs of a doubled marker ("**", "__", "~~") around at least one character, each opening paired with
+// the first marker after that character, read left to right. Where an opening finds no closing, no
+// later one can.
+void appendDoublePairs(QStringView text, QStringView marker, StyleRange::Style style, QList<StyleRange> &out)
+{
+    for (qsizetype at = text.indexOf(marker); at >= 0;) {
+        const qsizetype close = text.indexOf(marker, at + 3);
+        if (close < 0)
+            return;
+        appendRange(at, close + 2, 2, style, out);
+        at = text.indexOf(marker, close + 2);
+    }
+}
+
+// Pairs of single "*" that stand alone (no "*" on either side), taken two by two in order.
+void appendItalicPairs(QStringView text, QList<StyleRange> &out)
+{
+    const qsizetype n = text.size();
+    const auto lone = [&](qsizetype i) {
+        return text[i] == u'*' && (i == 0 || text[i - 1] != u'*') && (i + 1 == n || text[i + 1] != u'*');
+    };
+    qsizetype open = -1;
+    for (qsizetype i = text.indexOf(u'*'); i >= 0; i = text.indexOf(u'*', i + 1)) {
+        if (!lone(i))
+            continue;
+        if (open < 0) {
+            open = i;
+        } else {
+            appendRange(open, i + 1, 1, StyleRange::Italic, out);
+            open = -1;
+        }
     }
 }
 } // namespace
@@ -61,16 +89,15 @@ QList<StyleRange> styleRanges(const QString &text, const QList<MentionRange> &me
         if (s < e)
             out.append({s, e, StyleRange::Mention});
     }
-    static const QRegularExpression bold(uR"(\*\*([\s\S]+?)\*\*)"_s);
-    static const QRegularExpression underline(uR"(__([\s\S]+?)__)"_s);
-    static const QRegularExpression italic(uR"((?<!\*)\*(?!\*)([\s\S]+?)(?<!\*)\*(?!\*))"_s);
-    static const QRegularExpression strike(uR"(~~([\s\S]+?)~~)"_s);
     static const QRegularExpression spanOpen(uR"(<span\s+style="font-size:\s*(\d+)px;">)"_s,
                                              QRegularExpression::CaseInsensitiveOption);
-    appendPairs(text, bold, 2, StyleRange::Bold, out);
-    appendPairs(text, underline, 2, StyleRange::Underline, out);
-    appendPairs(text, italic, 1, StyleRange::Italic, out);
-    appendPairs(text, strike, 2, StyleRange::Strike, out);
+    // Text that is not valid UTF-16 has no styled stretches, as the patterns of these rules refused it.
+    if (!QStringView(text).isValidUtf16())
+        return out;
+    appendDoublePairs(text, u"**", StyleRange::Bold, out);
+    appendDoublePairs(text, u"__", StyleRange::Underline, out);
+    appendItalicPairs(text, out);
+    appendDoublePairs(text, u"~~", StyleRange::Strike, out);
     // Each opening tag pairs with the first "</span>" after it; an opening tag inside a pair is text.
     // The closing tag is looked up again only once the scan has passed it, and where none follows no
     // later tag can pair either: the text is read once.

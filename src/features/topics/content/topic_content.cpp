@@ -2,6 +2,7 @@
 
 #include "features/chat/bubbles/linkable_text.h"
 #include "features/topics/composer/topic_mentions.h"
+#include "utils/text/html_entities.h"
 #include "utils/text/text_format_utils.h"
 
 #include <QHash>
@@ -220,22 +221,7 @@ void renderStyled(const QString &markdown, const QList<StyleRange> &ranges, cons
                 put(u"px\">");
             }
         }
-        qsizetype plain = s;
-        for (qsizetype at = s; at < e; ++at) {
-            QStringView escaped;
-            switch (text[at].unicode()) {
-            case u'<': escaped = u"&lt;"; break;
-            case u'>': escaped = u"&gt;"; break;
-            case u'&': escaped = u"&amp;"; break;
-            case u'"': escaped = u"&quot;"; break;
-            case u'\n': escaped = u"<br>"; break;
-            default: continue;
-            }
-            put(QStringView(text + plain, at - plain));
-            put(escaped);
-            plain = at + 1;
-        }
-        put(QStringView(text + plain, e - plain));
+        forEachEscapedHtmlRun(QStringView(text + s, e - s), put);
         for (auto k = covering.rbegin(); k != covering.rend(); ++k)
             put(styleTag(ranges[*k], false, digits, buffer));
         s = e;

@@ -9,7 +9,6 @@
 
 #include <QDesktopServices>
 #include <QHash>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -271,45 +270,7 @@ void CommentMentionHighlighter::rebuild()
 
 QString CommentTexts::contentHtml(const QString &content, const QColor &linkColor, const QColor &mentionColor) const
 {
-    static const QRegularExpression pattern(uR"((@[^\x{200B}\n]+\x{200B}?)|(https?://[^\s<>"]+))"_s);
-    QString html;
-    html.reserve(content.size() + 64);
-    const auto plain = [&html](QStringView part) {
-        for (const QChar ch : part) {
-            if (ch == u'\n')
-                html += u"<br>"_s;
-            else if (ch == u'<')
-                html += u"&lt;"_s;
-            else if (ch == u'>')
-                html += u"&gt;"_s;
-            else if (ch == u'&')
-                html += u"&amp;"_s;
-            else if (ch == u'"')
-                html += u"&quot;"_s;
-            else
-                html += ch;
-        }
-    };
-    qsizetype at = 0;
-    auto it = pattern.globalMatch(content);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        plain(QStringView(content).mid(at, m.capturedStart() - at));
-        if (m.capturedLength(1) > 0) {
-            html += u"<b style=\"color:"_s + mentionColor.name() + u"\">"_s;
-            plain(m.capturedView(1));
-            html += u"</b>"_s;
-        } else {
-            const QString url = m.captured(2);
-            html += u"<a href=\""_s + QString(url).toHtmlEscaped() + u"\" style=\"color:"_s + linkColor.name() + u"\">"_s;
-            plain(url);
-            html += u"</a>"_s;
-        }
-        at = m.capturedEnd();
-    }
-    plain(QStringView(content).mid(at));
-    // The writer's spacing (runs of spaces, indentation) stays as written; lines still wrap.
-    return u"<span style=\"white-space:pre-wrap\">"_s + html + u"</span>"_s;
+    return commentContentHtml(content, linkColor.name(), mentionColor.name());
 }
 
 bool CommentTexts::openLink(const QString &link) const
