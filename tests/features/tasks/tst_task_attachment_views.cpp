@@ -24,6 +24,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
@@ -300,6 +303,52 @@ private Q_SLOTS:
         QVERIFY(shown.contains(server.url(u"/docs/a.png"_s).toString()));
         QCOMPARE(named(u"htmlViewerTitle"_s).first()->property("text").toString(), u"p.html"_s);
         grab(u"html_viewer_page.png"_s);
+    }
+
+    // A page answered only when the test says so: "Đang tải…" with the spinner until then, then the text;
+    // the page is read on a worker and only its ready text reaches the view, so no object is ever used
+    // across the threads. A binary file named .html ends in the Vietnamese error, not in garbage.
+    void htmlViewerLoadsThenShowsTheText()
+    {
+        QTest::failOnWarning(QRegularExpression(u"different thread|Cannot create children|moveToThread|"
+                                                u"Timers cannot|QSocketNotifier"_s));
+        QTcpServer held;
+        QVERIFY(held.listen(QHostAddress::LocalHost));
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\nTaskHtmlViewerPage {}";
+        const auto open = [&](const QString &path) {
+            return show(qml, {{u"routeArgs"_s, QVariantMap{{u"url"_s, u"http://127.0.0.1:%1%2"_s.arg(held.serverPort()).arg(path)},
+                                                         {u"name"_s, u"bao-cao.html"_s}}}});
+        };
+        const auto answer = [&](const QByteArray &body) {
+            QTcpSocket *socket = held.nextPendingConnection();
+            QVERIFY(socket);
+            QTRY_VERIFY(socket->bytesAvailable() > 0);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        };
+
+        QVERIFY(open(u"/bao-cao.html"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(held.hasPendingConnections(), 10000);
+        QVERIFY(!named(u"htmlViewerLoading"_s).isEmpty());
+        QVERIFY(textOf(named(u"htmlViewerLoading"_s).first()).contains(u"Đang tải…"_s));
+        QVERIFY(named(u"htmlViewerText"_s).isEmpty());
+        grab(u"html_viewer_loading.png"_s);
+        QByteArray body;
+        for (int i = 0; body.size() < 512 * 1024; ++i)
+            body += "<p>Đoạn " + QByteArray::number(i) + " của <b>báo cáo</b> <img src=\"a.png\"></p>\n";
+        answer(body);
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 15000);
+        QVERIFY(named(u"htmlViewerLoading"_s).isEmpty());
+        QVERIFY(named(u"htmlViewerText"_s).first()->property("text").toString().contains(u"Đoạn 0 của"_s));
+        QTRY_VERIFY(named(u"htmlViewerText"_s).first()->height() > 10000);
+
+        QVERIFY(open(u"/hong.html"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(held.hasPendingConnections(), 10000);
+        answer(QByteArray("PK\x03\x04\0\0binary", 14));
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerError"_s).isEmpty(), 15000);
+        QCOMPARE(textOf(named(u"htmlViewerError"_s).first()), u"Không tải được nội dung: Tệp không phải là tài liệu HTML"_s);
+        QVERIFY(named(u"htmlViewerText"_s).isEmpty());
     }
 
     // A dashed outline smaller than its stroke (a box being laid out, a squeezed pane) draws nothing and

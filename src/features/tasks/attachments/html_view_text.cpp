@@ -95,4 +95,14 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
     return out;
 }
 
+HtmlViewText htmlViewBody(const QByteArray &body, const QUrl &base)
+{
+    if (body.contains('\0')) {
+        HtmlViewText out;
+        out.error = u"Tệp không phải là tài liệu HTML"_s;
+        return out;
+    }
+    return htmlViewText(QString::fromUtf8(body), base);
+}
+
 } // namespace kv::tasks
