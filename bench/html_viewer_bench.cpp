@@ -46,7 +46,7 @@ void BM_WindowThreadBefore(benchmark::State &state)
     for (auto _ : state)
         layOut(kv::tasks::htmlViewText(QString::fromUtf8(body), kBase).html);
 }
-BENCHMARK(BM_WindowThreadBefore)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WindowThreadBefore)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The worker now: decoding and reading the page into the text shown.
 void BM_WorkerPreparesPage(benchmark::State &state)
@@ -55,7 +55,7 @@ void BM_WorkerPreparesPage(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(kv::tasks::htmlViewBody(body, kBase));
 }
-BENCHMARK(BM_WorkerPreparesPage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WorkerPreparesPage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The window's thread now: one parse of the ready text and its layout.
 void BM_WindowThreadShowsPage(benchmark::State &state)
@@ -64,7 +64,7 @@ void BM_WindowThreadShowsPage(benchmark::State &state)
     for (auto _ : state)
         layOut(ready);
 }
-BENCHMARK(BM_WindowThreadShowsPage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WindowThreadShowsPage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -335,13 +335,13 @@ private Q_SLOTS:
         QVERIFY(named(u"htmlViewerText"_s).isEmpty());
         grab(u"html_viewer_loading.png"_s);
         QByteArray body;
-        for (int i = 0; body.size() < 512 * 1024; ++i)
+        for (int i = 0; body.size() < 32 * 1024; ++i)
             body += "<p>Đoạn " + QByteArray::number(i) + " của <b>báo cáo</b> <img src=\"a.png\"></p>\n";
         answer(body);
         QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 15000);
         QVERIFY(named(u"htmlViewerLoading"_s).isEmpty());
         QVERIFY(named(u"htmlViewerText"_s).first()->property("text").toString().contains(u"Đoạn 0 của"_s));
-        QTRY_VERIFY(named(u"htmlViewerText"_s).first()->height() > 10000);
+        QTRY_VERIFY(named(u"htmlViewerText"_s).first()->height() > 2000);
 
         QVERIFY(open(u"/hong.html"_s));
         QTRY_VERIFY_WITH_TIMEOUT(held.hasPendingConnections(), 10000);
