@@ -5,7 +5,9 @@
 #include "brand_fonts.h"
 #include "features/tasks/attachments/attachment_services.h"
 #include "features/tasks/providers/task_detail_providers.h"
+#include "features/tasks/form/task_form_state.h"
 #include "loopback_file_server.h"
+#include "paste_menu.h"
 #include "providers/current_user.h"
 #include "quick_find.h"
 #include "services/files/file_download_service.h"
@@ -16,6 +18,8 @@
 #include "warning_log.h"
 #include "widgets/toast_controller.h"
 
+#include <QClipboard>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -349,6 +353,39 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerError"_s).isEmpty(), 15000);
         QCOMPARE(textOf(named(u"htmlViewerError"_s).first()), u"Không tải được nội dung: Tệp không phải là tài liệu HTML"_s);
         QVERIFY(named(u"htmlViewerText"_s).isEmpty());
+    }
+
+    // The task form's description: its right-click menu starts with "Dán ảnh"; with no picture on the
+    // clipboard the user is told so, a copied picture becomes one of the description's images.
+    void pasteImageFromTheDescriptionMenu()
+    {
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "DescriptionField { x: 20; y: 20; width: 600; form: TaskForm {} }";
+        QVERIFY(show(qml, {}, QSize(700, 500)));
+        QQuickItem *field = named(u"descriptionField"_s).value(0);
+        QVERIFY(field);
+        auto *form = qobject_cast<TaskFormState *>(m_view->root->property("form").value<QObject *>());
+        QVERIFY(form);
+
+        QGuiApplication::clipboard()->setText(u"chỉ có chữ"_s);
+        QQuickItem *entry = openPasteImageEntry(&m_view->window, field);
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), u"Dán ảnh"_s);
+        QVERIFY(entry->isEnabled());
+        grab(u"task_description_paste_menu.png"_s);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, entry->mapToScene(entry->boundingRect().center()).toPoint());
+        QTRY_COMPARE(ToastController::instance()->message(), u"Clipboard không có ảnh để dán"_s);
+        QCOMPARE(form->images()->count(), 0);
+        QTRY_VERIFY(!isShown(entry));
+
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QGuiApplication::clipboard()->setImage(picture);
+        entry = openPasteImageEntry(&m_view->window, field);
+        QVERIFY(entry);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, entry->mapToScene(entry->boundingRect().center()).toPoint());
+        QTRY_COMPARE(form->images()->count(), 1);
+        QCOMPARE(form->descriptionText(), QString());
     }
 
     // A dashed outline smaller than its stroke (a box being laid out, a squeezed pane) draws nothing and

@@ -3,17 +3,13 @@
 // task con" opens the editor whose draft lands in "TASK CON". The grabs are kept as artefacts.
 #include "app/secondary_windows.h"
 #include "app_view_fixture.h"
-#include "paste_menu.h"
 #include "features/tasks/form/subtask_editor_state.h"
 #include "features/tasks/form/task_form_state.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "seed_ids.h"
 #include "warning_log.h"
-#include "widgets/toast_controller.h"
 
-#include <QClipboard>
-#include <QImage>
 #include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
@@ -120,39 +116,6 @@ private Q_SLOTS:
         QVERIFY(members);
         QTRY_VERIFY(!members->property("open").toBool());
         QCOMPARE(form->title(), u"Bản nháp"_s);
-    }
-
-    // The description's right-click menu starts with "Dán ảnh": with no picture on the clipboard the
-    // user is told so; a copied picture becomes one of the description's images.
-    void pasteImageFromTheDescriptionMenu()
-    {
-        QQuickWindow *w = test::startSignedIn(*m_app);
-        QVERIFY(w);
-        w->resize(1200, 860);
-        TaskFormState *form = openForm(w);
-        QVERIFY(form);
-        QQuickItem *field = find(w, u"descriptionField"_s);
-        QVERIFY(test::isShown(field));
-
-        QGuiApplication::clipboard()->setText(u"chỉ có chữ"_s);
-        QQuickItem *entry = test::openPasteImageEntry(w, field);
-        QVERIFY(entry);
-        QCOMPARE(entry->property("text").toString(), u"Dán ảnh"_s);
-        QVERIFY(entry->isEnabled());
-        grab(w, u"task_form_paste_menu.png"_s);
-        click(w, entry);
-        QTRY_COMPARE(ToastController::instance()->message(), u"Clipboard không có ảnh để dán"_s);
-        QCOMPARE(form->images()->count(), 0);
-        QTRY_VERIFY(!test::isShown(entry));
-
-        QImage picture(30, 20, QImage::Format_RGB32);
-        picture.fill(Qt::darkBlue);
-        QGuiApplication::clipboard()->setImage(picture);
-        entry = test::openPasteImageEntry(w, field);
-        QVERIFY(entry);
-        click(w, entry);
-        QTRY_COMPARE(form->images()->count(), 1);
-        QCOMPARE(form->descriptionText(), QString());
     }
 
     void narrowFormHasItsHeaderAndTheSubtaskEditor()
