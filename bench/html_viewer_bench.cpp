@@ -1,4 +1,4 @@
-// The in-app HTML viewer with a 1 MB and a 5 MB page: what the window's thread does between the page's
+// The in-app HTML viewer with a 256 KB, a 1 MB and a 5 MB page (the argument is in KB): what the window's thread does between the page's
 // arrival and the laid-out text. Before: the page was read into the viewer's text on that thread, then
 // the text item parsed that text again and laid it out. Now the reading runs on a worker
 // (BM_WorkerPreparesPage) and the window's thread only parses the ready text once and lays it out
@@ -42,29 +42,29 @@ void layOut(const QString &html)
 // The window's thread before: the page read into the viewer's text there, then parsed and laid out.
 void BM_WindowThreadBefore(benchmark::State &state)
 {
-    const QByteArray body = page(state.range(0) << 20);
+    const QByteArray body = page(state.range(0) << 10);
     for (auto _ : state)
         layOut(kv::tasks::htmlViewText(QString::fromUtf8(body), kBase).html);
 }
-BENCHMARK(BM_WindowThreadBefore)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowThreadBefore)->Arg(256)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The worker now: decoding and reading the page into the text shown.
 void BM_WorkerPreparesPage(benchmark::State &state)
 {
-    const QByteArray body = page(state.range(0) << 20);
+    const QByteArray body = page(state.range(0) << 10);
     for (auto _ : state)
         benchmark::DoNotOptimize(kv::tasks::htmlViewBody(body, kBase));
 }
-BENCHMARK(BM_WorkerPreparesPage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorkerPreparesPage)->Arg(256)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The window's thread now: one parse of the ready text and its layout.
 void BM_WindowThreadShowsPage(benchmark::State &state)
 {
-    const QString ready = kv::tasks::htmlViewBody(page(state.range(0) << 20), kBase).html;
+    const QString ready = kv::tasks::htmlViewBody(page(state.range(0) << 10), kBase).html;
     for (auto _ : state)
         layOut(ready);
 }
-BENCHMARK(BM_WindowThreadShowsPage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowThreadShowsPage)->Arg(256)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
