@@ -1,5 +1,5 @@
-// The in-app HTML viewer with a 256 KB, a 1 MB and a 5 MB page (the argument is in KB): what the window's thread does between the page's
-// arrival and the laid-out text. Before: the page was read into the viewer's text on that thread, then
+// The in-app HTML viewer with a 256 KB, a 1 MB and a 5 MB page (the argument is in KB): what the
+// window's thread does between the page's arrival and the laid-out text. Before: the page was read into the viewer's text on that thread, then
 // the text item parsed that text again and laid it out. Now the reading runs on a worker
 // (BM_WorkerPreparesPage) and the window's thread only parses the ready text once and lays it out
 // (BM_WindowThreadShowsPage). The text item is stood in for by a document of the page's width, as it
