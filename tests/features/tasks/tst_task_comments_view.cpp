@@ -1,6 +1,6 @@
 // The comment thread of a task on the "/tasks" page offscreen against the local backend: the thread and
 // its actions as a person sees them, a comment written with a mention and sent with Enter, a reply and
-// its quote's jump, and the task kept read while comments arrive. The grabs are kept as test artefacts.
+// its quote's jump, "Dán ảnh" in the field's menu, and the task kept read while comments arrive. The grabs are kept as test artefacts.
 #include "brand_fonts.h"
 #include "features/tasks/comments/task_comments_notifier.h"
 #include "features/tasks/comments/views/comment_views.h"
