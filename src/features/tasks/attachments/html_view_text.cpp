@@ -45,6 +45,8 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
     if (html.isEmpty())
         return out;
     InertDocument doc;
+    // Read once and rewritten in place: an undo history would only cost memory and time.
+    doc.setUndoRedoEnabled(false);
     doc.setBaseUrl(base);
     doc.setHtml(html);
 
