@@ -71,7 +71,9 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
             }
         }
     }
-    // From the end, so that earlier positions stay where they were.
+    // From the end, so that earlier positions stay where they were; as one edit.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     for (qsizetype i = spans.size() - 1; i >= 0; --i) {
         const Span &s = spans.at(i);
         QTextCursor cursor(&doc);
@@ -93,6 +95,7 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
             cursor.setCharFormat(format);
         }
     }
+    edit.endEditBlock();
     out.html = doc.toHtml();
     return out;
 }
