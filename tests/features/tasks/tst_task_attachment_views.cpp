@@ -1,11 +1,14 @@
 // The attachment views offscreen: the section's body (the empty box, the cards with their subtitles,
 // download buttons and the uploader's cross) against the local backend, a comment's attachments (the
-// thumbnails, the video tile's size, the file card's title) and the in-app HTML viewer (the failed state,
-// a fetched page). Grabs are kept as test artefacts.
+// thumbnails, the video tile's size, the file card's title), the in-app HTML viewer (the failed state,
+// a fetched page, its loading state, a binary file) and "Dán ảnh" in the description field's menu. Grabs
+// are kept as test artefacts.
 #include "brand_fonts.h"
 #include "features/tasks/attachments/attachment_services.h"
 #include "features/tasks/providers/task_detail_providers.h"
+#include "features/tasks/form/task_form_state.h"
 #include "loopback_file_server.h"
+#include "paste_menu.h"
 #include "providers/current_user.h"
 #include "quick_find.h"
 #include "services/files/file_download_service.h"
@@ -16,6 +19,8 @@
 #include "warning_log.h"
 #include "widgets/toast_controller.h"
 
+#include <QClipboard>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -24,6 +29,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ViewsPlugin)
@@ -300,6 +308,85 @@ private Q_SLOTS:
         QVERIFY(shown.contains(server.url(u"/docs/a.png"_s).toString()));
         QCOMPARE(named(u"htmlViewerTitle"_s).first()->property("text").toString(), u"p.html"_s);
         grab(u"html_viewer_page.png"_s);
+    }
+
+    // A page answered only when the test says so: "Đang tải…" with the spinner until then, then the text;
+    // the page is read on a worker and only its ready text reaches the view, so no object is ever used
+    // across the threads. A binary file named .html ends in the Vietnamese error, not in garbage.
+    void htmlViewerLoadsThenShowsTheText()
+    {
+        QTest::failOnWarning(QRegularExpression(u"different thread|Cannot create children|moveToThread|"
+                                                u"Timers cannot|QSocketNotifier"_s));
+        QTcpServer held;
+        QVERIFY(held.listen(QHostAddress::LocalHost));
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\nTaskHtmlViewerPage {}";
+        const auto open = [&](const QString &path) {
+            return show(qml, {{u"routeArgs"_s, QVariantMap{{u"url"_s, u"http://127.0.0.1:%1%2"_s.arg(held.serverPort()).arg(path)},
+                                                         {u"name"_s, u"bao-cao.html"_s}}}});
+        };
+        const auto answer = [&](const QByteArray &body) {
+            QTcpSocket *socket = held.nextPendingConnection();
+            QVERIFY(socket);
+            QTRY_VERIFY(socket->bytesAvailable() > 0);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        };
+
+        QVERIFY(open(u"/bao-cao.html"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(held.hasPendingConnections(), 10000);
+        QVERIFY(!named(u"htmlViewerLoading"_s).isEmpty());
+        QVERIFY(textOf(named(u"htmlViewerLoading"_s).first()).contains(u"Đang tải…"_s));
+        QVERIFY(named(u"htmlViewerText"_s).isEmpty());
+        grab(u"html_viewer_loading.png"_s);
+        QByteArray body;
+        for (int i = 0; body.size() < 32 * 1024; ++i)
+            body += "<p>Đoạn " + QByteArray::number(i) + " của <b>báo cáo</b> <img src=\"a.png\"></p>\n";
+        answer(body);
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 15000);
+        QVERIFY(named(u"htmlViewerLoading"_s).isEmpty());
+        QVERIFY(named(u"htmlViewerText"_s).first()->property("text").toString().contains(u"Đoạn 0 của"_s));
+        QTRY_VERIFY(named(u"htmlViewerText"_s).first()->height() > 2000);
+
+        QVERIFY(open(u"/hong.html"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(held.hasPendingConnections(), 10000);
+        answer(QByteArray("PK\x03\x04\0\0binary", 14));
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerError"_s).isEmpty(), 15000);
+        QCOMPARE(textOf(named(u"htmlViewerError"_s).first()), u"Không tải được nội dung: Tệp không phải là tài liệu HTML"_s);
+        QVERIFY(named(u"htmlViewerText"_s).isEmpty());
+    }
+
+    // The task form's description: its right-click menu starts with "Dán ảnh"; with no picture on the
+    // clipboard the user is told so, a copied picture becomes one of the description's images.
+    void pasteImageFromTheDescriptionMenu()
+    {
+        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
+                               "DescriptionField { x: 20; y: 20; width: 600; form: TaskForm {} }";
+        QVERIFY(show(qml, {}, QSize(700, 500)));
+        QQuickItem *field = named(u"descriptionField"_s).value(0);
+        QVERIFY(field);
+        auto *form = qobject_cast<TaskFormState *>(m_view->root->property("form").value<QObject *>());
+        QVERIFY(form);
+
+        QGuiApplication::clipboard()->setText(u"chỉ có chữ"_s);
+        QQuickItem *entry = openPasteImageEntry(&m_view->window, field);
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), u"Dán ảnh"_s);
+        QVERIFY(entry->isEnabled());
+        grab(u"task_description_paste_menu.png"_s);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, entry->mapToScene(entry->boundingRect().center()).toPoint());
+        QTRY_COMPARE(ToastController::instance()->message(), u"Clipboard không có ảnh để dán"_s);
+        QCOMPARE(form->images()->count(), 0);
+        QTRY_VERIFY(!isShown(entry));
+
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QGuiApplication::clipboard()->setImage(picture);
+        entry = openPasteImageEntry(&m_view->window, field);
+        QVERIFY(entry);
+        QTest::mouseClick(&m_view->window, Qt::LeftButton, {}, entry->mapToScene(entry->boundingRect().center()).toPoint());
+        QTRY_COMPARE(form->images()->count(), 1);
+        QCOMPARE(form->descriptionText(), QString());
     }
 
     // A dashed outline smaller than its stroke (a box being laid out, a squeezed pane) draws nothing and

@@ -454,6 +454,8 @@ private Q_SLOTS:
         QTest::newRow("one byte over") << u"/over.html"_s << QByteArray(HtmlViewerState::kMaxBytes + 1, 'a')
                                        << int(HtmlViewerState::Failed);
         QTest::newRow("error status") << u"/nothing.html"_s << QByteArray() << int(HtmlViewerState::Failed);
+        QTest::newRow("binary file") << u"/zip.html"_s << QByteArray("PK\x03\x04\0\0\0\0", 8)
+                                     << int(HtmlViewerState::Failed);
     }
     void htmlViewerFetch()
     {

@@ -1,10 +1,11 @@
 // The comment thread of a task on the "/tasks" page offscreen against the local backend: the thread and
 // its actions as a person sees them, a comment written with a mention and sent with Enter, a reply and
-// its quote's jump, and the task kept read while comments arrive. The grabs are kept as test artefacts.
+// its quote's jump, "Dán ảnh" in the field's menu, and the task kept read while comments arrive. The grabs are kept as test artefacts.
 #include "brand_fonts.h"
 #include "features/tasks/comments/task_comments_notifier.h"
 #include "features/tasks/comments/views/comment_views.h"
 #include "features/tasks/models/task_list_model.h"
+#include "paste_menu.h"
 #include "providers/theme_settings.h"
 #include "quick_find.h"
 #include "state/provider_scope.h"
@@ -17,6 +18,8 @@
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
+#include <QClipboard>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QQmlApplicationEngine>
@@ -339,6 +342,40 @@ private Q_SLOTS:
         QVERIFY(isShown(one(w, u"messageButton"_s)));
         click(w, one(w, u"userDialogClose"_s));
         QTRY_VERIFY(!isShown(one(w, u"messageButton"_s)));
+    }
+
+    // The comment field's right-click menu starts with "Dán ảnh": with no picture on the clipboard the
+    // user is told so; a copied picture joins the comment as a pending attachment.
+    void pasteImageFromTheCommentFieldMenu()
+    {
+        QVERIFY(openTask(u"an.nguyen"_s, QSize(1280, 900), u"Báo cáo quý I"_s));
+        QQuickWindow &w = m_page->window;
+        QQuickItem *field = one(w, u"commentField"_s);
+        QVERIFY(field);
+        reveal(w, field);
+        auto *composer = qobject_cast<CommentComposerState *>(one(w, u"commentBox"_s)->property("composer").value<QObject *>());
+        QVERIFY(composer);
+
+        QGuiApplication::clipboard()->setText(u"chỉ có chữ"_s);
+        QQuickItem *entry = openPasteImageEntry(&w, field);
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), u"Dán ảnh"_s);
+        QVERIFY(entry->isEnabled());
+        grab(u"task_comment_paste_menu.png"_s);
+        QTest::mouseClick(&w, Qt::LeftButton, {}, entry->mapToScene(entry->boundingRect().center()).toPoint());
+        QTRY_COMPARE(ToastController::instance()->message(), u"Clipboard không có ảnh để dán"_s);
+        QCOMPARE(composer->pendingFiles().size(), 0);
+        QTRY_VERIFY(!isShown(entry));
+
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QGuiApplication::clipboard()->setImage(picture);
+        entry = openPasteImageEntry(&w, field);
+        QVERIFY(entry);
+        QTest::mouseClick(&w, Qt::LeftButton, {}, entry->mapToScene(entry->boundingRect().center()).toPoint());
+        QTRY_COMPARE(composer->pendingFiles().size(), 1);
+        QTRY_VERIFY(isShown(one(w, u"pendingFiles"_s)));
+        QCOMPARE(field->property("text").toString(), QString());
     }
 
     // A delete the backend refuses puts the comment back and says so.

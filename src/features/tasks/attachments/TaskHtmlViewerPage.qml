@@ -6,7 +6,7 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // "/tasks/:taskId/view-html" and "/view-html": an HTML attachment shown inside the program as selectable,
-// read-only rich text (no script runs). A spinner until it arrives, "Không tải được nội dung: …" in red
+// read-only rich text (no script runs). A spinner with "Đang tải…" until it has arrived and been read, "Không tải được nội dung: …" in red
 // when it cannot be fetched. A picture in the page is a link that opens it zoomed; web links open in the
 // browser. "Quay lại" pops, or goes to the task, or to "/" without one.
 Rectangle {
@@ -76,10 +76,19 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        LoadingView {
+        // Until the page has arrived and been read (a large one takes a moment, off the window's thread).
+        Column {
             objectName: "htmlViewerLoading"
             anchors.centerIn: parent
+            spacing: 12
             visible: viewer.state === HtmlViewerState.Loading
+            LoadingView { anchors.horizontalCenter: parent.horizontalCenter }
+            AppText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                role: AppTheme.bodyMedium
+                color: AppTheme.textSecondary
+                text: "Đang tải…"
+            }
         }
         AppText {
             objectName: "htmlViewerError"
@@ -109,6 +118,7 @@ Rectangle {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 // Our own rendering of the page: pictures turned into links, nothing loaded from outside.
+                // The text comes ready from the viewer's worker; this is its one parse.
                 textFormat: TextEdit.RichText
                 color: AppTheme.textPrimary
                 selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)

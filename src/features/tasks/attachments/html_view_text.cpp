@@ -45,6 +45,8 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
     if (html.isEmpty())
         return out;
     InertDocument doc;
+    // Read once and rewritten in place: an undo history would only cost memory and time.
+    doc.setUndoRedoEnabled(false);
     doc.setBaseUrl(base);
     doc.setHtml(html);
 
@@ -69,7 +71,9 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
             }
         }
     }
-    // From the end, so that earlier positions stay where they were.
+    // From the end, so that earlier positions stay where they were; as one edit.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     for (qsizetype i = spans.size() - 1; i >= 0; --i) {
         const Span &s = spans.at(i);
         QTextCursor cursor(&doc);
@@ -91,8 +95,19 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base)
             cursor.setCharFormat(format);
         }
     }
+    edit.endEditBlock();
     out.html = doc.toHtml();
     return out;
+}
+
+HtmlViewText htmlViewBody(const QByteArray &body, const QUrl &base)
+{
+    if (body.contains('\0')) {
+        HtmlViewText out;
+        out.error = u"Tệp không phải là tài liệu HTML"_s;
+        return out;
+    }
+    return htmlViewText(QString::fromUtf8(body), base);
 }
 
 } // namespace kv::tasks

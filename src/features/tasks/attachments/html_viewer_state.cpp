@@ -4,9 +4,13 @@
 #include "features/tasks/attachments/html_view_text.h"
 #include "utils/log.h"
 
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace kv::tasks {
 
@@ -140,8 +144,25 @@ void HtmlViewerState::finish(QNetworkReply *reply)
         clock().cancel(m_timer);
         m_timer = 0;
     }
-    const HtmlViewText text = htmlViewText(QString::fromUtf8(m_body), reply->url());
-    m_body.clear();
+    // Reading up to 5 MB of HTML takes seconds: it runs on a worker, the page keeps its spinner, and
+    // the view gets one ready text to lay out. Nothing but values crosses between the threads; a
+    // result that comes back after the page left is dropped with the watcher.
+    auto *watcher = new QFutureWatcher<HtmlViewText>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        show(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&htmlViewBody, std::exchange(m_body, {}), reply->url()));
+}
+
+void HtmlViewerState::show(const HtmlViewText &text)
+{
+    if (m_state != Loading)
+        return;
+    if (!text.error.isEmpty()) {
+        fail(text.error);
+        return;
+    }
     m_html = text.html;
     m_imageLinks = text.imageLinks;
     m_state = Shown;

@@ -16,10 +16,13 @@ class QNetworkReply;
 
 namespace kv::tasks {
 
+struct HtmlViewText;
+
 // The in-app viewer of an HTML attachment ("/tasks/:taskId/view-html", "/view-html"): fetches `url` once
 // (only https, or http where the deployment allows it; at most 30 s to receive it and 5,242,880 bytes)
 // and shows it as read-only rich text in which no script runs. Loading moves to Shown or Failed exactly
-// once; there is no retry.
+// once; there is no retry. The page is read into the text it shows on a worker thread (it stays Loading
+// meanwhile), so the window never waits for a large page.
 class HtmlViewerState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -73,6 +76,7 @@ Q_SIGNALS:
 private:
     void fail(const QString &why);
     void finish(QNetworkReply *reply);
+    void show(const HtmlViewText &text);
 
     QString m_taskId;
     QString m_url;

@@ -5,6 +5,7 @@
 #include "features/tasks/providers/task_detail_providers.h"
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
+#include "services/media/clipboard_images_paste.h"
 #include "utils/clock.h"
 #include "utils/text/task_description.h"
 
@@ -270,21 +271,9 @@ void TaskFormState::addIntake(const DescIntake &intake)
 
 void TaskFormState::pasteImagesFromMenu()
 {
-    QCoro::Task<> task = pasteFromClipboard(this);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<> TaskFormState::pasteFromClipboard(QPointer<TaskFormState> self)
-{
-    QCoro::Task<QList<PastedImage>> reading = readClipboardImages();
-    const QList<PastedImage> images = co_await std::move(reading);
-    if (!self)
-        co_return;
-    if (images.isEmpty()) {
-        Q_EMIT self->infoToast(u"Clipboard không có ảnh để dán"_s);
-        co_return;
-    }
-    self->addPastedImageList(images);
+    pasteClipboardImages(
+        this, [this](const QList<PastedImage> &images) { addPastedImageList(images); },
+        [this] { Q_EMIT infoToast(kNoClipboardImageText); });
 }
 
 void TaskFormState::removeImage(int index)

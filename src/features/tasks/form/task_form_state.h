@@ -148,7 +148,6 @@ private:
     void setCandidates(const QList<Profile> &profiles);
     void syncChosen();
     std::optional<Task> currentTask() const;
-    static QCoro::Task<> pasteFromClipboard(QPointer<TaskFormState> self);
 
     ProviderContainer *m_container = nullptr;
     std::vector<ProviderSubscription> m_subs;
