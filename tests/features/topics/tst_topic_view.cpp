@@ -23,6 +23,7 @@
 #include "warning_log.h"
 
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -89,6 +90,18 @@ class TestTopicView : public QObject
                 return c;
         }
         return nullptr;
+    }
+
+    // Signed in, with the forum's chat shown wide, beside the list; null when it does not come.
+    QQuickWindow *showForum(MainWindowApp &app)
+    {
+        QQuickWindow *w = test::startSignedIn(app);
+        ProviderContainer &container = app.scope().container();
+        if (!w || !QTest::qWaitFor([&] { return container.read(groupByIdProvider(kGroup))->has_value(); }, 15000))
+            return nullptr;
+        w->resize(1280, 900);
+        container.read(selectedChatProvider)->select(kGroup);
+        return w;
     }
 
 private Q_SLOTS:
@@ -268,12 +281,9 @@ private Q_SLOTS:
     void commentTargetLeavesWithTheThread()
     {
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
+        QQuickWindow *w = showForum(app);
         QVERIFY(w);
         ProviderContainer &container = app.scope().container();
-        QTRY_VERIFY_WITH_TIMEOUT(container.read(groupByIdProvider(kGroup))->has_value(), 15000);
-        w->resize(1280, 900);
-        container.read(selectedChatProvider)->select(kGroup);
         QTRY_VERIFY_WITH_TIMEOUT(postCard(w), 10000);
         QTest::qWait(300); // the split view settles its widths first
         const auto replyBar = [&] { return find(w, "replyBar"); };
@@ -292,6 +302,62 @@ private Q_SLOTS:
         click(w, find(w, "topicBackButton"));
         QTRY_VERIFY(!container.read(topicDetailProvider)->isOpen());
         QVERIFY(!test::isShown(replyBar()));
+
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
+        shutdownSecondaryWindows();
+    }
+
+    // Editing one's own post from the room: the post's text comes into the composer with the caret at
+    // its end, so typing adds to it; once the edit is sent the room is back to its "Chủ đề mới" button,
+    // at the page's foot, with nothing left of the composer under it.
+    void editingAPostEndsAtTheNewTopicButton()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = showForum(app);
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        const QString before = u"Góp ý về thanh tìm kiếm: nên tìm được cả tin nhắn cũ."_s;
+        const auto ownCard = [&]() -> QQuickItem * {
+            for (QQuickItem *c : named(w->contentItem(), u"postCard"_s))
+                if (texts(c).join(u" "_s).contains(u"Góp ý về thanh tìm kiếm"_s))
+                    return c;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ownCard(), 10000);
+        QQuickItem *page = find(w, "chatRoomPage");
+        QQuickItem *button = find(w, "newTopicButton");
+        QTRY_VERIFY(test::isShown(button));
+        QTest::qWait(300); // the split view settles its widths first
+        const auto bottomOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+        const qreal buttonFoot = bottomOf(button);
+        QCOMPARE(buttonFoot, bottomOf(page) - 8);
+
+        QQuickItem *card = ownCard();
+        QTest::mouseClick(w, Qt::RightButton, {}, card->mapToScene(QPointF(card->width() / 2, 24)).toPoint());
+        QTRY_VERIFY(test::isShown(find(w, "action_edit")));
+        click(w, find(w, "action_edit"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = find(w, "composerField")) && field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), before);
+        QCOMPARE(field->property("cursorPosition").toInt(), int(before.size()));
+        for (const QChar ch : u" Cảm ơn!"_s) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(w, &press);
+            QCoreApplication::sendEvent(w, &release);
+        }
+        QCOMPARE(field->property("text").toString(), before + u" Cảm ơn!"_s);
+        grab(w, u"topic_room_post_edit.png"_s);
+
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(ownCard()).join(u" "_s).contains(u"Cảm ơn!"_s), 10000);
+        QTRY_VERIFY(test::isShown(button));
+        QTRY_COMPARE(bottomOf(button), buttonFoot);
+        QQuickItem *slot = find(w, "composerSlot");
+        QVERIFY(!test::isShown(slot) || slot->height() == 0);
+        QCOMPARE(bottomOf(find(w, "listArea")), button->mapToScene(QPointF(0, -8)).y());
+        grab(w, u"topic_room_post_edited.png"_s);
 
         QCoro::waitFor(container.read(authControllerProvider)->signOut());
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));

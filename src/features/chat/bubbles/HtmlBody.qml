@@ -37,9 +37,17 @@ Item {
             // The row around the text does not hear of the pointer over it by itself.
             onHoveredChanged: if (body.host && body.host.row) body.host.row.textHovered = hovered
         }
+        // A Ctrl+click selects the message, as on the row's margin (LinkableText).
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            acceptedModifiers: Qt.ControlModifier
+            enabled: body.host !== null && body.host.row !== null
+            onTapped: body.host.row.toggleSelected()
+        }
         // Links open on a left tap only: a right-click reaches the row's menus.
         TapHandler {
             acceptedButtons: Qt.LeftButton
+            acceptedModifiers: Qt.NoModifier
             onTapped: (point) => {
                 const link = label.linkAt(point.position.x, point.position.y)
                 if (link !== "")

@@ -36,9 +36,22 @@ TextEdit {
         cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
     }
 
+    // The message row holding the text, if any: a Ctrl+click on the text then selects the message, as
+    // on the row's margin (the text keeps the press from the row's own handler), and follows no link.
+    property MessageRow row
+
+    TapHandler {
+        objectName: "textSelectTap"
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.ControlModifier
+        enabled: text.row !== null
+        onTapped: text.row.toggleSelected()
+    }
+
     // Links open on a left tap only: a right-click reaches the row, whose menu offers the link's own.
     TapHandler {
         acceptedButtons: Qt.LeftButton
+        acceptedModifiers: text.row !== null ? Qt.NoModifier : Qt.KeyboardModifierMask
         onTapped: (point) => {
             const link = text.linkAt(point.position.x, point.position.y)
             if (link === "")

@@ -47,6 +47,7 @@ Item {
                 content: card.row ? card.row.message.content : ""
                 textColor: AppTheme.textPrimary
                 actions: card.row ? card.row.actions : null
+                row: card.row
             }
             Text {
                 text: card.row ? card.row.timeText : ""

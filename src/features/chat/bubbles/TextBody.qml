@@ -20,6 +20,7 @@ Item {
         content: body.host && body.host.row ? body.host.row.message.content : ""
         textColor: body.host ? body.host.textColor : ChatColors.otherText
         actions: body.host && body.host.row ? body.host.row.actions : null
+        row: body.host ? body.host.row : null
         onPointerOverChanged: if (body.host && body.host.row) body.host.row.textHovered = pointerOver
     }
 }

@@ -18,7 +18,9 @@ FocusScope {
 
     readonly property bool unread: info.unread
     readonly property bool wide: Kit.isWideLayout(Window.width)
-    property bool hovered: false
+    // The pointer is over the row. Read from the row's mouse area as it stands rather than counted from
+    // its enter and exit reports: a press the list takes over (a flick) ends the hover without an exit.
+    readonly property bool hovered: rowMouse.containsMouse
 
     objectName: "groupTile"
     implicitHeight: 72
@@ -67,6 +69,7 @@ FocusScope {
     }
 
     Rectangle {
+        objectName: "rowBackground"
         anchors.fill: parent
         color: tile.selected ? AppTheme.alpha(AppTheme.brand, 0.10)
                              : tile.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.04) : "transparent"
@@ -77,12 +80,11 @@ FocusScope {
     // A right-click opens the row's menu at the pointer (the more button's, on wide windows; the
     // long press's sheet on narrow ones), once the button is up: the release never picks an entry.
     MouseArea {
+        id: rowMouse
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
-        onEntered: tile.hovered = true
-        onExited: tile.hovered = false
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
                 if (tile.wide)

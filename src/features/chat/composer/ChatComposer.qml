@@ -173,6 +173,9 @@ Rectangle {
 
                     property bool syncing: false
                     property bool everFocused: false
+                    // Made: until then the field's own caret moves (its text settling in) are not the
+                    // user's, and would overwrite the caret the composer holds (an edit's, at the end).
+                    property bool made: false
                     readonly property real lineHeight: fontMetrics.lineSpacing
 
                     placeholderText: "Nhắn tin"
@@ -195,7 +198,7 @@ Rectangle {
                     FontMetrics { id: fontMetrics; font: field.font }
 
                     function report() {
-                        if (syncing)
+                        if (syncing || !made)
                             return
                         composer.fieldEdited(text, everFocused ? cursorPosition : -1,
                                              everFocused ? selectionStart : -1, everFocused ? selectionEnd : -1)
@@ -244,6 +247,7 @@ Rectangle {
                     }
                     Component.onCompleted: {
                         composer.attachDocument(textDocument)
+                        made = true
                         takeValue()
                         // Made for an edit already under way: the message's text is typed into here.
                         if (view.room && view.room.hasEditing)

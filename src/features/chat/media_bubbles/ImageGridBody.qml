@@ -105,6 +105,7 @@ Item {
         width: body.width
         text: body.caption
         textColor: body.host ? body.host.textColor : ChatColors.otherText
+        row: body.host ? body.host.row : null
         onPointerOverChanged: if (body.host && body.host.row) body.host.row.textHovered = pointerOver
     }
 }

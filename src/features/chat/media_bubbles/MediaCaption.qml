@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovane.Theme
+import Kestrovane.Chat
 
 // The caption under a picture or a grid: body-large text in the bubble's text colour, selectable when
 // the bubble allows it.
@@ -26,4 +27,14 @@ TextEdit {
     // The pointer is over the caption (the row around it does not hear of it by itself).
     readonly property bool pointerOver: hover.hovered
     HoverHandler { id: hover; cursorShape: Qt.IBeamCursor }
+
+    // The message row of the picture: a Ctrl+click on the caption selects the message, as on the row's
+    // margin (the caption keeps the press from the row's own handler).
+    property MessageRow row
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.ControlModifier
+        enabled: parent.row !== null
+        onTapped: parent.row.toggleSelected()
+    }
 }

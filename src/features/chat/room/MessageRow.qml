@@ -40,6 +40,13 @@ Item {
     // The pointer is over the row's selectable text, which keeps the hover from the row's own handler.
     property bool textHovered: false
 
+    // A Ctrl+click on the row or on its text (wide windows): the message goes into the selection, or
+    // out of it. A system line is never selected.
+    function toggleSelected() {
+        if (wide && message.contentType !== "system" && actions.messageActions !== null)
+            actions.messageActions.toggleSelection(message)
+    }
+
     implicitHeight: part.item ? (part.item as Item).height : 0
     height: implicitHeight
 

@@ -42,10 +42,11 @@ Item {
         source: "RowSeenAvatars.qml"
     }
 
+    // Ctrl+click on the bubble's margin; the texts take their own presses and do the same (LinkableText).
     TapHandler {
         acceptedModifiers: Qt.ControlModifier
         enabled: content.row !== null && content.row.wide && !content.isSystem
-        onTapped: content.row.actions.messageActions.toggleSelection(content.row.message)
+        onTapped: content.row.toggleSelected()
     }
 
     // The hover bar: beside a framed bubble, on the side away from the sender, level with a short

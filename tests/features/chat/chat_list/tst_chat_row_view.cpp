@@ -1,5 +1,5 @@
-// A chat row as a person sees it, offscreen: the unread badge and accent bar, the pin and mute marks, and
-// what its action sheet offers for each kind of chat.
+// A chat row as a person sees it, offscreen: the unread badge and accent bar, the pin and mute marks,
+// what its action sheet offers for each kind of chat, and its hover look coming and going with the pointer.
 #include "features/chat/models/group.h"
 #include "views/provider_watch.h"
 #include "quick_find.h"
@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWindow>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
@@ -144,6 +145,77 @@ private Q_SLOTS:
         QCOMPARE(pin->property("label").toString(), u"Bỏ ghim"_s);
         QCOMPARE(shown(u"muteAction"_s), mute);
         QCOMPARE(shown(u"tagAction"_s), tag);
+    }
+
+    // The hover look lasts while the pointer is over the row, however it leaves: moved away, out of
+    // the window at once (no move is reported below the row then), or after the row's menu or sheet
+    // was open (it took the pointer's moves).
+    void hoverEndsWhenThePointerLeaves_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("moved below") << u"below"_s;
+        QTest::newRow("out of the window") << u"window"_s;
+        QTest::newRow("row menu chosen away") << u"menu"_s;
+        QTest::newRow("row menu closed by Escape") << u"escape"_s;
+        QTest::newRow("more button's menu") << u"more"_s;
+        QTest::newRow("narrow: the actions sheet") << u"sheet"_s;
+    }
+
+    void hoverEndsWhenThePointerLeaves()
+    {
+        QFETCH(QString, way);
+        QVERIFY(load(entry(u"normal"_s, 0)));
+        const int width = way == u"sheet"_s ? 420 : 1100; // wide: the row's menu opens at the pointer
+        m_window->resize(width, 640);
+        QTRY_COMPARE(m_tile->width(), qreal(width));
+        const QPoint on = m_tile->mapToScene(QPointF(300, m_tile->height() / 2)).toPoint();
+        const QPoint below(300, int(m_tile->mapToScene(QPointF(0, m_tile->height())).y()) + 200);
+        QTest::mouseMove(m_window, below); // the last row's pointer may rest on this one's spot: a move that stays is dropped
+        QTest::mouseMove(m_window, on);
+        QTRY_VERIFY(m_tile->property("hovered").toBool());
+        QCOMPARE(shown(u"moreButton"_s), way != u"sheet"_s);
+
+        if (way == u"below"_s) {
+            QTest::mouseMove(m_window, below);
+        } else if (way == u"window"_s) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(m_window, &leave);
+        } else if (way == u"sheet"_s) {
+            QTest::mouseClick(m_window, Qt::RightButton, {}, on);
+            QTRY_VERIFY(shown(u"groupActionsSheet"_s));
+            QTest::mouseMove(m_window, below);
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!shown(u"groupActionsSheet"_s));
+        } else {
+            QQuickItem *more = findItem(m_window, u"moreButton"_s);
+            if (way == u"more"_s)
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+            else
+                QTest::mouseClick(m_window, Qt::RightButton, {}, on);
+            QObject *menu = nullptr;
+            QTRY_VERIFY((menu = m_tile->findChild<QObject *>(u"groupMenu"_s)) && menu->property("opened").toBool());
+            QQuickItem *entry = findItem(m_window, u"action_pin"_s);
+            QVERIFY(entry);
+            // Onto the menu, then out of it below the row.
+            QTest::mouseMove(m_window, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+            QTest::mouseMove(m_window, below);
+            if (way == u"escape"_s)
+                QTest::keyClick(m_window, Qt::Key_Escape);
+            else
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, below); // closes it, picking nothing
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        // The pointer rests where it went: no further move tells the row.
+        QTRY_VERIFY(!m_tile->property("hovered").toBool());
+        QTRY_VERIFY(!shown(u"moreButton"_s));
+        QQuickItem *background = findItem(m_window, u"rowBackground"_s);
+        QVERIFY(background);
+        QCOMPARE(background->property("color").value<QColor>().alpha(), 0);
+
+        // Back over the row, the look comes back.
+        QTest::mouseMove(m_window, below + QPoint(0, 20));
+        QTest::mouseMove(m_window, on);
+        QTRY_VERIFY(m_tile->property("hovered").toBool());
     }
 };
 

@@ -325,7 +325,9 @@ private Q_SLOTS:
     }
 
     // Ctrl+click selects with a clear tint, and the selection bar that comes up moves no row: the
-    // next Ctrl+click lands where it is aimed.
+    // next Ctrl+click lands where it is aimed. On the message's text (plain or html) as well as on the
+    // bubble's margin: the text takes such presses from the row, and toggles the message once; a plain
+    // click on the text selects nothing.
     void selectionMovesNothing()
     {
         QQuickWindow *w = openProject(1280, 640);
@@ -339,9 +341,23 @@ private Q_SLOTS:
         QCOMPARE(sceneRect(duc).top(), ducY);
         QQuickItem *tint = test::findItem(hoa, u"rowTint"_s);
         QTRY_VERIFY(tint->property("color").value<QColor>().alphaF() >= 0.2);
-        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, duc->mapToScene(QPointF(4, duc->height() / 2)).toPoint());
+        QQuickItem *ducText = test::findItem(duc, u"messageText"_s);
+        QVERIFY(test::isShown(ducText));
+        const QPoint onDucText = ducText->mapToScene(QPointF(ducText->width() / 2, ducText->height() / 2)).toPoint();
+        QTest::mouseClick(w, Qt::LeftButton, {}, onDucText);
+        QTest::qWait(100);
+        QCOMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 1 tin"_s);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, onDucText);
         QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
+        QTest::qWait(100);
+        QCOMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
         test::saveArtifact(w->grabWindow(), u"room_selection_clear.png"_s);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, onDucText);
+        QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 1 tin"_s);
+        QQuickItem *html = test::findItem(inView(w, kHtml), u"messageHtml"_s);
+        QVERIFY(test::isShown(html));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, html->mapToScene(QPointF(6, html->height() / 2)).toPoint());
+        QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_COMPARE(find(w, u"selectionBar"_s)->height(), 0.0);
     }
