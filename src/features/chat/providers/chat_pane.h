@@ -57,6 +57,8 @@ public:
     // Selecting the chat already selected changes nothing. An empty id selects none.
     Q_INVOKABLE void select(const QString &id);
     void select(std::optional<QString> id);
+    // Declared here as well so that the views' type checks see it on this type.
+    Q_INVOKABLE void followWidth(QObject *router, bool wide) { SplitSelection::followWidth(router, wide); }
 
 Q_SIGNALS:
     void stateChanged();

@@ -22,6 +22,8 @@ public:
     SelectedTaskController() : SplitSelection(QStringLiteral("/tasks/:taskId")) {}
     const std::optional<QString> &taskId() const { return m_taskId; }
     void set(std::optional<QString> taskId);
+    // Declared here as well so that the views' type checks see it on this type.
+    Q_INVOKABLE void followWidth(QObject *router, bool wide) { SplitSelection::followWidth(router, wide); }
 
 Q_SIGNALS:
     void changed();
