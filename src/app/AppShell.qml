@@ -59,16 +59,8 @@ Item {
     // over the list, widening puts a chat page over the list back into the split view.
     SelectedChatWatch { id: selectedChatWatch }
     onWideChanged: {
-        const selection = selectedChatWatch.value
-        if (router === null || selection === null || (branch !== 0 && branch !== 1))
-            return
-        if (!wide && !router.canPop) {
-            const route = selection.routeForNarrowWindow()
-            if (route !== "")
-                router.push(route)
-        } else if (wide && router.pages.length === 2 && selection.takeBackFromPage(router.currentPath)) {
-            router.pop()
-        }
+        if (selectedChatWatch.value !== null && (branch === 0 || branch === 1))
+            selectedChatWatch.value.followWidth(router, wide)
     }
 
     // The list/detail split: widths live only while the split view is shown (the detail pane, which

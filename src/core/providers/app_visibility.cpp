@@ -73,6 +73,12 @@ void AppVisibilitySource::setTrayWindowVisible(bool visible)
     Q_EMIT trayWindowVisibleChanged();
 }
 
+bool appWindowResumed()
+{
+    const std::optional<AppLifecycleState> state = appVisibilitySource().lifecycleState();
+    return !state || *state == AppLifecycleState::resumed;
+}
+
 AppVisibilitySource &appVisibilitySource()
 {
     static AppVisibilitySource defaultSource;

@@ -61,6 +61,10 @@ private:
 AppVisibilitySource &appVisibilitySource();
 void setAppVisibilitySource(AppVisibilitySource *source);
 
+// The main window is resumed: shown and active. No report yet counts as resumed, as the app starts in the
+// foreground. What a view shows counts as seen only while this holds.
+bool appWindowResumed();
+
 // The visibility the two inputs give: tray flag false → hidden; resumed or inactive → foreground;
 // hidden → hidden; paused or detached → background; no state yet → foreground.
 AppVisibility computeAppVisibility(std::optional<AppLifecycleState> lifecycle, bool trayWindowVisible);

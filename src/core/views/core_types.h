@@ -3,6 +3,7 @@
 #include "models/profile.h"
 #include "providers/theme_settings.h"
 #include "router/app_router.h"
+#include "router/split_selection.h"
 #include "services/media/media_player.h"
 
 #include <QtQml/qqml.h>
@@ -17,6 +18,14 @@ struct AppRouterForeign
     QML_FOREIGN(kv::AppRouter)
     QML_NAMED_ELEMENT(AppRouter)
     QML_UNCREATABLE("Provided by its provider")
+};
+
+struct SplitSelectionForeign
+{
+    Q_GADGET
+    QML_FOREIGN(kv::SplitSelection)
+    QML_NAMED_ELEMENT(SplitSelection)
+    QML_UNCREATABLE("The base of a feature's selection")
 };
 
 struct ThemeModeControllerForeign

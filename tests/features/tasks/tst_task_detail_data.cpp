@@ -43,9 +43,11 @@ private:
                 return true;
         return false;
     }
+    // The provider's value once loaded, watched meanwhile as a screen would.
     template<typename T>
     std::shared_ptr<T> settled(const Provider<T> &p)
     {
+        const ProviderSubscription watching = m.fx.container->listen<T>(p, {});
         std::shared_ptr<T> v;
         m.fx.settleUntil([&] {
             v = m.fx.container->read(p);

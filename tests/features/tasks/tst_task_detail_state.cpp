@@ -7,6 +7,7 @@
 #include "features/tasks/detail/task_detail_state.h"
 #include "features/tasks/providers/active_task.h"
 #include "features/tasks/providers/task_providers.h"
+#include "providers/app_visibility.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
@@ -103,6 +104,68 @@ private Q_SLOTS:
         QCOMPARE(activeTaskId(), std::optional<QString>(taskId(2)));
         b.reset();
         QCOMPARE(activeTaskId(), std::nullopt);
+    }
+
+    // Only a page the user sees holds the task on screen: hidden (another branch, a covered page) or in a
+    // window that is not resumed, another member's comment counts as unread and is not marked read by the
+    // growing thread; seen again, the task is marked read.
+    void theTaskIsOnScreenOnlyWhileItsPageIsSeen()
+    {
+        QVERIFY(m.open());
+        const auto unread = [this] { return m.fx.tasks()->find(taskId(2))->commentUnread(); };
+        const auto s = page(2);
+        QCOMPARE(activeTaskId(), std::optional<QString>(taskId(2)));
+        s->markRead();
+        QTRY_COMPARE(unread(), 0);
+
+        s->setShown(false);
+        QCOMPARE(activeTaskId(), std::nullopt);
+        const QString binh = m.backend.signIn(u"binh.tran"_s, seed::kPassword);
+        QCOMPARE(m.backend.call("POST", u"/rest/v1/task_comments"_s, binh,
+                                QJsonObject{{u"task_id"_s, taskId(2)}, {u"content"_s, u"Số liệu đã chốt"_s}}),
+                 201);
+        QTRY_COMPARE_WITH_TIMEOUT(unread(), 1, 10000);
+        s->markRead(); // what the comment thread asks when it grows
+        QCOMPARE(unread(), 1);
+
+        s->setShown(true);
+        QCOMPARE(activeTaskId(), std::optional<QString>(taskId(2)));
+        QTRY_COMPARE(unread(), 0);
+
+        appVisibilitySource().reportLifecycleState(AppLifecycleState::hidden);
+        QCOMPARE(activeTaskId(), std::nullopt);
+        appVisibilitySource().reportLifecycleState(AppLifecycleState::resumed);
+        QCOMPARE(activeTaskId(), std::optional<QString>(taskId(2)));
+    }
+
+    // The owner looks at another task while an assignee finishes the last subtasks and logs it: shown again,
+    // the task has the new subtasks, progress, header and log, not what was loaded before.
+    void aTaskShownAgainHasWhatChangedMeanwhile()
+    {
+        QVERIFY(m.open());
+        auto s = page(3);
+        QTRY_COMPARE_WITH_TIMEOUT(s->subtaskCount(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->activityState(), int(TaskDetailState::ListData), 10000);
+        const qsizetype logged = s->activity().size();
+        QCOMPARE(s->subtaskProgress(), 1.0 / 3);
+        QVERIFY(labelsOf(*s).isEmpty());
+
+        s = page(2);
+        const QString dung = m.backend.signIn(u"dung.pham"_s, seed::kPassword);
+        for (int n : {2, 3})
+            QVERIFY(m.backend.call("PATCH", u"/rest/v1/task_checklist?id=eq."_s + subtaskId(n), dung,
+                                   QJsonObject{{u"done"_s, true}, {u"status"_s, u"done"_s}})
+                    < 300);
+        QVERIFY(m.backend.call("POST", u"/rest/v1/task_activity_log"_s, dung,
+                               QJsonObject{{u"task_id"_s, taskId(3)}, {u"user_id"_s, seed::kDungId},
+                                           {u"action"_s, u"checklist_toggle"_s}, {u"detail"_s, u"In tài liệu"_s}})
+                < 300);
+        QTest::qWait(200); // whatever the realtime server sends for the change arrives while the task is away
+
+        s = page(3);
+        QTRY_COMPARE_WITH_TIMEOUT(s->subtaskProgress(), 1.0, 10000);
+        QCOMPARE(labelsOf(*s), QStringList{u"Xác nhận hoàn thành"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(s->activity().size(), logged + 1, 10000);
     }
 
     void statusChangesRunOneAtATime()

@@ -1,10 +1,12 @@
 // The task form offscreen in the main window against the local backend: on a wide window its save button
 // sits in the desktop chrome and creates the task; on a narrow one the form has its own header, and "Thêm
-// task con" opens the editor whose draft lands in "TASK CON". The grabs are kept as artefacts.
+// task con" opens the editor, typed into at once, whose draft lands in "TASK CON". In the same window, an
+// open task follows the window across the width. The grabs are kept as artefacts.
 #include "app/secondary_windows.h"
 #include "app_view_fixture.h"
 #include "features/tasks/form/subtask_editor_state.h"
 #include "features/tasks/form/task_form_state.h"
+#include "features/tasks/providers/task_providers.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "seed_ids.h"
@@ -140,6 +142,9 @@ private Q_SLOTS:
         auto *editor = qobject_cast<SubtaskEditorState *>(editorItem->property("editor").value<QObject *>());
         QVERIFY(editor);
         QCOMPARE(find(editorItem, u"subtaskEditorHeading"_s)->property("text").toString(), u"Thêm task con"_s);
+        // The name field has the keys from the start: nothing typed at once is lost.
+        QTest::keyClicks(w, "In");
+        QCOMPARE(editor->title(), u"In"_s);
         editor->setTitle(u"Việc nhỏ"_s);
         click(w, find(editorItem, u"dueChip"_s));
         QVERIFY(editor->hasDue());
@@ -149,6 +154,41 @@ private Q_SLOTS:
         QCOMPARE(form->drafts()->count(), 1);
         QCOMPARE(form->draftList().at(0).title, u"Việc nhỏ"_s);
         QTRY_VERIFY(test::isShown(find(w, u"subtaskDraftRow"_s)));
+    }
+
+    // A task opened on a narrow window stays open as the window widens (beside the list, selected, the tab
+    // kept) and again as it narrows (its page over the list).
+    void theOpenTaskFollowsTheWindowAcrossTheWidth()
+    {
+        QQuickWindow *w = test::startSignedIn(*m_app);
+        QVERIFY(w);
+        w->resize(600, 900);
+        ProviderContainer &c = m_app->scope().container();
+        AppRouter *router = c.read(routerProvider).get();
+        const QString task = u"d2000000-0000-4000-8000-000000000004"_s; // "Cập nhật tài liệu hướng dẫn", done
+        router->go(u"/tasks"_s);
+        QTRY_VERIFY(test::isShown(find(w, u"tasksMobileView"_s)));
+        c.read(taskFilterProvider)->setStatus(u"done"_s);
+        router->push(u"/tasks/"_s + task);
+        QTRY_VERIFY(test::isShown(find(w, u"taskDetailPage"_s)));
+
+        w->resize(1200, 860);
+        QTRY_VERIFY(test::isShown(find(w, u"tasksDesktopView"_s)));
+        QVERIFY(!router->canPop());
+        QCOMPARE(c.read(selectedTaskProvider)->taskId(), std::optional<QString>(task));
+        const auto shownTitle = [&] {
+            QQuickItem *desktop = find(w, u"tasksDesktopView"_s);
+            QQuickItem *title = desktop ? find(desktop, u"taskTitle"_s) : nullptr;
+            return title ? title->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(shownTitle(), u"Cập nhật tài liệu hướng dẫn"_s);
+        QCOMPARE(c.read(taskFilterProvider)->status(), u"done"_s);
+
+        w->resize(600, 900);
+        QTRY_COMPARE(router->currentPath(), u"/tasks/"_s + task);
+        QVERIFY(router->pop());
+        QTRY_VERIFY(test::isShown(find(w, u"tasksMobileView"_s)));
+        QCOMPARE(c.read(taskFilterProvider)->status(), u"done"_s);
     }
 };
 

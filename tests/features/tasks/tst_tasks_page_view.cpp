@@ -16,6 +16,7 @@
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -54,6 +55,54 @@ QStringList listed(QQuickWindow &w)
     for (int row = 0; model && row < model->rowCount(); ++row)
         out << model->data(model->index(row, 0), TaskListModel::TitleRole).toString();
     return out;
+}
+
+// Where a text is drawn, in scene coordinates, cut by the items above it that clip, up to `root`.
+QRectF drawnRect(QQuickItem *text, QQuickItem *root)
+{
+    const qreal painted = qMin(text->property("paintedWidth").toReal(), qMax(text->width(), text->implicitWidth()));
+    const int align = text->property("horizontalAlignment").toInt();
+    const qreal x = align == Qt::AlignRight ? text->width() - painted : align == Qt::AlignHCenter ? (text->width() - painted) / 2 : 0;
+    QRectF r = text->mapRectToScene(QRectF(x, 0, painted, text->height()));
+    for (QQuickItem *i = text->parentItem(); i && i != root; i = i->parentItem())
+        if (i->clip())
+            r &= i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    return r;
+}
+
+void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
+        out << item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectTexts(child, out);
+}
+
+// What is wrong with the layout under `root`: a text drawn past its sides, or two texts drawn over each
+// other; empty when nothing is.
+QString layoutFault(QQuickItem *root)
+{
+    QList<QQuickItem *> texts;
+    collectTexts(root, texts);
+    const QRectF bounds = root->mapRectToScene(QRectF(0, 0, root->width(), root->height())).adjusted(-0.5, 0, 0.5, 0);
+    QList<QRectF> drawn;
+    for (QQuickItem *t : std::as_const(texts)) {
+        const QRectF r = drawnRect(t, root);
+        if (r.left() < bounds.left() || r.right() > bounds.right())
+            return u"\"%1\" is drawn past the sides"_s.arg(t->property("text").toString());
+        drawn << r;
+    }
+    for (qsizetype i = 0; i < drawn.size(); ++i)
+        for (qsizetype j = i + 1; j < drawn.size(); ++j) {
+            const QRectF both = drawn[i] & drawn[j];
+            if (both.width() > 1 && both.height() > 1)
+                return u"\"%1\" and \"%2\" overlap"_s.arg(texts[i]->property("text").toString(),
+                                                          texts[j]->property("text").toString());
+        }
+    return {};
 }
 
 void click(QQuickWindow &w, QQuickItem *item)
@@ -210,6 +259,40 @@ private Q_SLOTS:
         QTRY_VERIFY(isShown(one(w, u"tasksDesktopView"_s)));
         QTRY_COMPARE(one(w, u"taskTitle"_s)->property("text").toString(), u"Cập nhật tài liệu hướng dẫn"_s);
         QVERIFY(withText(w, u"taskTile"_s, u"Cập nhật tài liệu hướng dẫn"_s));
+    }
+
+    // A 960 px window beside the 200 px rail leaves the page 760 px: the list and the detail both keep a
+    // usable width, and nothing in the detail is drawn over something else or past its sides (the tabs
+    // and the header action, the property cells, a subtask with its assignee and due, a file card with a
+    // long name).
+    void theDetailBesideTheListOverlapsNothing()
+    {
+        const QString due = QDateTime::currentDateTimeUtc().addDays(3).toString(Qt::ISODate);
+        QVERIFY(m.serviceWrite("POST", u"/rest/v1/task_checklist"_s,
+                               QJsonObject{{u"task_id"_s, taskId(2)}, {u"title"_s, u"Gửi bản cuối cho phòng kế toán"_s},
+                                           {u"done"_s, true}, {u"status"_s, u"done"_s}, {u"assignee_id"_s, seed::kBinhId},
+                                           {u"due_date"_s, due}, {u"sort_order"_s, 1}})
+                < 300);
+        QVERIFY(m.serviceWrite("POST", u"/rest/v1/task_attachments"_s,
+                               QJsonObject{{u"task_id"_s, taskId(2)}, {u"user_id"_s, seed::kAdminId},
+                                           {u"file_name"_s, u"Bao-cao-doanh-thu-quy-I-ban-cuoi-cung-da-duyet.xlsx"_s},
+                                           {u"file_size"_s, 48213}, {u"url"_s, u"https://files.example/bc.xlsx"_s}})
+                < 300);
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(960, 800)));
+        QQuickWindow &w = m_page->window;
+        m_page->page->setWidth(760);
+        click(w, withText(w, u"taskTile"_s, u"Báo cáo quý I"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(buttonLabels(w), QStringList{u"Xác nhận hoàn thành"_s}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(one(w, u"subtaskRow"_s) && one(w, u"attachmentCard"_s), 10000);
+        QVERIFY(one(w, u"taskSidebar"_s)->width() >= 300);
+        QVERIFY(one(w, u"taskDetailPanel"_s)->width() >= 420);
+        grab(u"task_detail_beside_rail.png"_s);
+        for (const QString &name : {u"detailTopRow"_s, u"propertiesGrid"_s, u"subtaskRow"_s, u"attachmentCard"_s}) {
+            QQuickItem *root = one(w, name);
+            QVERIFY2(root, qPrintable(name));
+            const QString fault = layoutFault(root);
+            QVERIFY2(fault.isEmpty(), qPrintable(name + u": "_s + fault));
+        }
     }
 
     void narrowList()

@@ -30,10 +30,7 @@ void clearActiveChatGroupId(const QString &groupId)
 
 bool isViewingChat(const QString &groupId)
 {
-    if (!current() || *current() != groupId)
-        return false;
-    const std::optional<AppLifecycleState> state = appVisibilitySource().lifecycleState();
-    return !state || *state == AppLifecycleState::resumed;
+    return current() && *current() == groupId && appWindowResumed();
 }
 
 } // namespace kv

@@ -27,23 +27,6 @@ void SelectedChatController::select(std::optional<QString> id)
         m_topicDetail->close();
 }
 
-QString SelectedChatController::routeForNarrowWindow() const
-{
-    return m_state ? QStringLiteral("/chat/") + *m_state : QString();
-}
-
-bool SelectedChatController::takeBackFromPage(const QString &path)
-{
-    static const QString prefix = QStringLiteral("/chat/");
-    if (!path.startsWith(prefix))
-        return false;
-    const QString id = path.mid(prefix.size());
-    if (id.isEmpty() || id.contains(QLatin1Char('/')))
-        return false; // a post's thread, or no chat
-    select(id);
-    return true;
-}
-
 bool ChatInfoOpenController::toggle()
 {
     m_open = !m_open;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/models/message.h"
+#include "router/split_selection.h"
 #include "utils/responsive.h"
 #include "state/provider.h"
 
@@ -38,14 +39,15 @@ private:
     std::optional<Message> m_state;
 };
 
-// The chat shown in the wide pane, by group id, or none.
-class SelectedChatController : public QObject
+// The chat shown in the wide pane, by group id, or none. It stays open through a change of layout as the
+// chat page "/chat/<id>" (SplitSelection).
+class SelectedChatController : public SplitSelection
 {
     Q_OBJECT
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY stateChanged)
 public:
     explicit SelectedChatController(std::shared_ptr<TopicDetailController> topicDetail)
-        : m_topicDetail(std::move(topicDetail))
+        : SplitSelection(QStringLiteral("/chat/:groupId")), m_topicDetail(std::move(topicDetail))
     {
     }
 
@@ -55,17 +57,15 @@ public:
     // Selecting the chat already selected changes nothing. An empty id selects none.
     Q_INVOKABLE void select(const QString &id);
     void select(std::optional<QString> id);
-
-    // The open chat through a change of layout. The window narrows while the split view shows the
-    // selected chat: the route of its page ("/chat/<id>", "" when none is selected), pushed over the
-    // list so that the chat stays open.
-    Q_INVOKABLE QString routeForNarrowWindow() const;
-    // The window widens while `path`, the top page, is a chat pushed over the list: that chat becomes
-    // the selected one, which the split view shows, and the page is to be popped (true).
-    Q_INVOKABLE bool takeBackFromPage(const QString &path);
+    // Declared here as well so that the views' type checks see it on this type.
+    Q_INVOKABLE void followWidth(QObject *router, bool wide) { SplitSelection::followWidth(router, wide); }
 
 Q_SIGNALS:
     void stateChanged();
+
+protected:
+    std::optional<QString> selectedItem() const override { return m_state; }
+    void selectItem(const QString &id) override { select(id); }
 
 private:
     std::shared_ptr<TopicDetailController> m_topicDetail;

@@ -70,7 +70,8 @@ Item {
             spacing: 12
             Repeater {
                 model: body.attachments.cards
-                delegate: AttachmentCard { attachments: body.attachments }
+                // 240 px, or the whole width where that is less.
+                delegate: AttachmentCard { attachments: body.attachments; width: Math.min(240, cardsFlow.width) }
             }
         }
     }

@@ -8,7 +8,7 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // The detail of one task: the tabs "Chi tiết" and "Nhật ký" with the header actions and the owners' menu
-// on the same row; under them the details list (title, properties, deadline, the subtask hint, the
+// on the same row, or on a line of their own under the tabs where the row is too narrow for both; under them the details list (title, properties, deadline, the subtask hint, the
 // description, subtasks, attachments, comments) or the activity log.
 Item {
     id: body
@@ -24,13 +24,17 @@ Item {
 
     Item {
         id: topRow
+        readonly property real sideMargin: body.wide ? 16 : 8
+        // The actions go under the tabs when both do not fit on one line with 16 px between them.
+        readonly property bool stacked: tabs.width + actions.width + 2 * sideMargin + 16 > width
+        objectName: "detailTopRow"
         width: parent.width
-        height: 52
+        height: stacked ? 52 + 48 : 52
         Row {
             id: tabs
             anchors.left: parent.left
-            anchors.leftMargin: body.wide ? 16 : 8
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: topRow.sideMargin
+            y: (52 - height) / 2
             spacing: 4
             Repeater {
                 model: ["Chi tiết", "Nhật ký"]
@@ -65,8 +69,8 @@ Item {
             id: actions
             objectName: "headerActions"
             anchors.right: parent.right
-            anchors.rightMargin: body.wide ? 16 : 8
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.rightMargin: topRow.sideMargin
+            y: topRow.stacked ? 52 + (48 - height) / 2 : (52 - height) / 2
             spacing: 8
             Repeater {
                 model: body.detail.actions

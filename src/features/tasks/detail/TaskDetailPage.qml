@@ -25,6 +25,8 @@ Rectangle {
         id: detail
         taskId: page.routeArgs.taskId ?? ""
         embedded: page.embedded
+        // Seen only while visible: a hidden branch, a covered page or a closed pane is not on screen.
+        shown: page.visible
         onDeleted: if (!page.embedded && page.router && page.router.canPop) page.router.pop()
     }
 

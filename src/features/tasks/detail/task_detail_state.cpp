@@ -7,6 +7,7 @@
 #include "features/tasks/providers/deadline_ack_providers.h"
 #include "features/tasks/providers/task_detail_providers.h"
 #include "features/tasks/providers/task_providers.h"
+#include "providers/app_visibility.h"
 #include "providers/current_user.h"
 #include "utils/clock.h"
 #include "utils/minute_tick.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QVariantMap>
+
+#include <utility>
 
 namespace kv {
 
@@ -41,6 +44,7 @@ int listStateOf(const std::shared_ptr<AsyncValue<QList<T>>> &v)
 
 TaskDetailState::TaskDetailState(QObject *parent) : QObject(parent)
 {
+    connect(&appVisibilitySource(), &AppVisibilitySource::lifecycleStateChanged, this, &TaskDetailState::followScreen);
     connect(&MinuteTick::instance(), &MinuteTick::ticked, this, [this] {
         if (m_activityLogs.isEmpty())
             return;
@@ -51,6 +55,7 @@ TaskDetailState::TaskDetailState(QObject *parent) : QObject(parent)
 
 TaskDetailState::~TaskDetailState()
 {
+    disconnect(&appVisibilitySource(), nullptr, this, nullptr);
     if (m_copyTimer)
         clock().cancel(m_copyTimer);
     if (!m_activeId.isEmpty())
@@ -88,17 +93,47 @@ void TaskDetailState::setEmbedded(bool embedded)
     Q_EMIT embeddedChanged();
 }
 
+void TaskDetailState::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    followScreen();
+}
+
+bool TaskDetailState::onScreen() const
+{
+    return m_shown && appWindowResumed();
+}
+
+// The task on screen follows whether the user sees this page. Coming back on screen marks read what
+// arrived while away, as opening the page does.
+void TaskDetailState::followScreen()
+{
+    if (!m_container || m_taskId.isEmpty())
+        return;
+    const QString wanted = onScreen() ? m_taskId : QString();
+    if (wanted.isEmpty())
+        m_away = true;
+    if (wanted == m_activeId)
+        return;
+    if (!m_activeId.isEmpty())
+        clearActiveTaskId(m_activeId);
+    m_activeId = wanted;
+    if (wanted.isEmpty())
+        return;
+    setActiveTaskId(wanted);
+    if (std::exchange(m_away, false))
+        markRead();
+}
+
 // Listens to everything the page shows for the current task id; called again when the id changes.
 void TaskDetailState::subscribe()
 {
     if (!m_container || m_taskId.isEmpty())
         return;
-    if (m_activeId != m_taskId) {
-        if (!m_activeId.isEmpty())
-            clearActiveTaskId(m_activeId);
-        m_activeId = m_taskId;
-        setActiveTaskId(m_taskId);
-    }
+    followScreen();
     m_subs.clear();
     QPointer<TaskDetailState> self(this);
     const QString id = m_taskId;
@@ -347,7 +382,7 @@ void TaskDetailState::copyDescription()
 
 void TaskDetailState::markRead()
 {
-    if (!m_container || m_taskId.isEmpty())
+    if (!m_container || m_taskId.isEmpty() || !onScreen())
         return;
     if (const auto tasks = m_container->read(tasksProvider))
         tasks->markRead(m_taskId);

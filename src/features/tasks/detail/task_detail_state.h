@@ -22,8 +22,10 @@ class TasksNotifier;
 
 // The task detail page's state: the task from the user's task list, the header the user's role and the
 // task's subtasks and acknowledgements give, the description, the section counts and the activity log,
-// and the header's writes. While it exists the task is the one on screen (`activeTaskId`) and its detail
-// channel stays open.
+// and the header's writes. While it exists its detail channel stays open; while it is also `shown` (its
+// view visible: branch, stack and pane) and the main window is resumed, the task is the one on screen
+// (`activeTaskId`): its new comments neither count as unread nor raise notifications, and coming back on
+// screen marks what arrived meanwhile read.
 //
 // The header's writes are single-flight: while a status change, the report or the delete runs, `busy` is
 // set, `running` names the button that runs, and further presses do nothing. Every continuation checks that
@@ -35,6 +37,7 @@ class TaskDetailState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString taskId READ taskId WRITE setTaskId NOTIFY taskIdChanged)
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY embeddedChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasTask READ hasTask NOTIFY changed)
     Q_PROPERTY(kv::Task task READ task NOTIFY changed)
@@ -75,6 +78,10 @@ public:
     void setTaskId(const QString &id);
     bool embedded() const { return m_embedded; }
     void setEmbedded(bool embedded);
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
+    // Shown in a resumed window: what the user sees now.
+    bool onScreen() const;
 
     bool loading() const;
     bool hasTask() const { return m_task.has_value(); }
@@ -108,12 +115,14 @@ public:
     // The description's text (without image lines) to the clipboard, "Đã sao chép mô tả", and the check
     // icon for 2 s.
     Q_INVOKABLE void copyDescription();
-    // The task's comments and system notifications read; the page calls it after its first frame.
+    // The task's comments and system notifications read; the page calls it after its first frame. Nothing
+    // while the task is not on screen.
     Q_INVOKABLE void markRead();
 
 Q_SIGNALS:
     void taskIdChanged();
     void embeddedChanged();
+    void shownChanged();
     void changed();
     void busyChanged();
     void copiedChanged();
@@ -121,6 +130,7 @@ Q_SIGNALS:
 
 private:
     void subscribe();
+    void followScreen();
     void rebuild();
     void rebuildActivity();
     void setRunning(const QString &label);
@@ -134,6 +144,8 @@ private:
     QString m_taskId;
     QString m_activeId; // the id this page set as the task on screen
     bool m_embedded = false;
+    bool m_shown = true;
+    bool m_away = false; // was off screen since it was last marked read
     QString m_me;
     std::optional<Task> m_task;
     QList<TaskChecklistItem> m_subtasks;

@@ -37,6 +37,16 @@ Item {
         onPressed: mouse => { root.forceActiveFocus(); mouse.accepted = false }
     }
 
+    // The name takes the keys as the sheet opens, so that the first typed letters are not lost.
+    Connections {
+        target: root.sheet
+        function onAboutToShow() { titleField.forceActiveFocus() }
+        function onOpened() {
+            if (!titleField.activeFocus)
+                titleField.forceActiveFocus()
+        }
+    }
+
     Rectangle {
         id: header
         width: parent.width

@@ -6,7 +6,8 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // The wide tasks branch: a 420 px list (tabs, "Tạo nhiệm vụ", tiles) and the selected task's detail. The
-// detail is a fresh page for each selected task.
+// detail is a fresh page for each selected task. Where the page is too narrow for both (a wide window
+// beside the rail), the list gives up width down to 320 px so that the detail keeps 440 px.
 Item {
     id: view
 
@@ -40,7 +41,7 @@ Item {
         Rectangle {
             id: sidebar
             objectName: "taskSidebar"
-            width: 420
+            width: Math.max(320, Math.min(420, view.width - 1 - 440))
             height: parent.height
             color: AppTheme.surface
 

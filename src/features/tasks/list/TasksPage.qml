@@ -7,7 +7,8 @@ import Kestrovane.Tasks
 
 // "/tasks": the user's tasks. From 900 px the list beside the selected task's detail; below, the list
 // alone under the bar "Nhiệm vụ" (a row opens the task's page). The selection and the tab live in the
-// providers, so crossing the width keeps both.
+// providers, so crossing the width keeps both; the open task follows the window as the open chat does:
+// narrowing pushes the selected task's page over the list, widening takes that page back beside it.
 Rectangle {
     id: page
 
@@ -34,6 +35,11 @@ Rectangle {
             setSource(page.wide ? "TasksDesktopView.qml" : "TasksMobileView.qml", { host: page, listState: listState })
         }
     }
-    onWideChanged: layout.show()
+    SelectedTaskWatch { id: selectedTaskWatch }
+    onWideChanged: {
+        layout.show()
+        if (page.router !== null && page.router.currentBranch === 2 && selectedTaskWatch.value !== null)
+            selectedTaskWatch.value.followWidth(page.router, page.wide)
+    }
     Component.onCompleted: layout.show()
 }

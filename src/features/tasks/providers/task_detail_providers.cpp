@@ -107,18 +107,16 @@ QCoro::Task<Result<QList<TaskActivityLog>>> loadActivity(QString taskId)
     co_return recordsOf<TaskActivityLog>(co_await q.execute());
 }
 
-// A family of lists loaded per task id, kept while the app runs.
+// A family of lists loaded per task id, dropped when nothing watches them: only the detail channel keeps a
+// list current, and it runs only while a screen shows the task, so a list kept past it would go stale.
 template<typename T>
-ProviderFamily<AsyncValue<QList<T>>, QString> keptListFamily(const QString &name,
-                                                             QCoro::Task<Result<QList<T>>> (*load)(QString))
+ProviderFamily<AsyncValue<QList<T>>, QString> watchedListFamily(const QString &name,
+                                                                QCoro::Task<Result<QList<T>>> (*load)(QString))
 {
-    return ProviderFamily<AsyncValue<QList<T>>, QString>(
-        name,
-        [load](Ref &ref, const QString &taskId) {
-            detail::runAsyncLoad<QList<T>>(ref, [load, taskId](Ref &) { return load(taskId); }, std::nullopt);
-            return std::make_shared<AsyncValue<QList<T>>>(AsyncValue<QList<T>>::loading());
-        },
-        ProviderLifetime::KeepAlive);
+    return ProviderFamily<AsyncValue<QList<T>>, QString>(name, [load](Ref &ref, const QString &taskId) {
+        detail::runAsyncLoad<QList<T>>(ref, [load, taskId](Ref &) { return load(taskId); }, std::nullopt);
+        return std::make_shared<AsyncValue<QList<T>>>(AsyncValue<QList<T>>::loading());
+    });
 }
 
 std::optional<Task> taskIn(const std::shared_ptr<TasksNotifier> &tasks, const QString &id)
@@ -169,11 +167,11 @@ const ProviderFamily<std::optional<Task>, QString> taskByIdProvider{
     ProviderLifetime::KeepAlive};
 
 const ProviderFamily<ChecklistValue, QString> taskChecklistProvider =
-    keptListFamily<TaskChecklistItem>(u"taskChecklistProvider"_s, &loadChecklist);
+    watchedListFamily<TaskChecklistItem>(u"taskChecklistProvider"_s, &loadChecklist);
 const ProviderFamily<AttachmentsValue, QString> taskAttachmentsProvider =
-    keptListFamily<TaskAttachment>(u"taskAttachmentsProvider"_s, &loadAttachments);
+    watchedListFamily<TaskAttachment>(u"taskAttachmentsProvider"_s, &loadAttachments);
 const ProviderFamily<ActivityValue, QString> taskActivityProvider =
-    keptListFamily<TaskActivityLog>(u"taskActivityProvider"_s, &loadActivity);
+    watchedListFamily<TaskActivityLog>(u"taskActivityProvider"_s, &loadActivity);
 
 TaskDetailChannel::TaskDetailChannel(Ref ref, QString taskId) : m_ref(std::move(ref)), m_taskId(std::move(taskId))
 {

@@ -33,8 +33,10 @@ extern const ProviderFamily<ChecklistValue, QString> taskChecklistProvider;
 extern const ProviderFamily<AttachmentsValue, QString> taskAttachmentsProvider;
 // A task's activity log with each author's profile, newest first.
 extern const ProviderFamily<ActivityValue, QString> taskActivityProvider;
-// The three lists are kept while the app runs once loaded, and load again only when invalidated (by the
-// detail channel below or by the task actions). A row that cannot be read is logged and left out.
+// The three lists live while a screen watches them and load again when invalidated (by the detail channel
+// below or by the task actions). Nothing keeps a list current once its screen is gone, so it is dropped
+// then and read afresh by the next screen that shows the task. A row that cannot be read is logged and
+// left out.
 
 // The detail screen's channel "task_detail:<id>": changes of the task's subtasks, attachments and activity
 // invalidate the matching list. An insert or update counts when its `task_id` is the task's; a delete when

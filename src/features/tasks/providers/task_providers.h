@@ -2,6 +2,7 @@
 
 #include "features/tasks/models/task.h"
 #include "features/tasks/providers/tasks_notifier.h"
+#include "router/split_selection.h"
 #include "state/provider.h"
 
 #include <QObject>
@@ -10,18 +11,26 @@
 
 namespace kv {
 
-// The task shown in the detail panel of the wide tasks view; none at start.
-class SelectedTaskController : public QObject
+// The task shown in the detail panel of the wide tasks view; none at start. It stays open through a
+// change of layout as the task page "/tasks/<id>" (SplitSelection).
+class SelectedTaskController : public SplitSelection
 {
     Q_OBJECT
     Q_PROPERTY(QString taskId READ taskIdText WRITE setTaskIdText NOTIFY changed)
 
 public:
+    SelectedTaskController() : SplitSelection(QStringLiteral("/tasks/:taskId")) {}
     const std::optional<QString> &taskId() const { return m_taskId; }
     void set(std::optional<QString> taskId);
+    // Declared here as well so that the views' type checks see it on this type.
+    Q_INVOKABLE void followWidth(QObject *router, bool wide) { SplitSelection::followWidth(router, wide); }
 
 Q_SIGNALS:
     void changed();
+
+protected:
+    std::optional<QString> selectedItem() const override { return m_taskId; }
+    void selectItem(const QString &id) override { set(id); }
 
 private:
     QString taskIdText() const { return m_taskId.value_or(QString()); }

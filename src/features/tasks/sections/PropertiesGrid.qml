@@ -5,12 +5,14 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // The properties card under the title: "Trạng thái", "Hạn chót", "Thành viên", "Người tạo" and, when the
-// owners are not just the creator, "Người giao việc"; two columns from 900 px, one below.
+// owners are not just the creator, "Người giao việc"; two columns from 900 px when each column keeps its
+// label and a value of 200 px (not in the narrow detail beside the list), one otherwise.
 Rectangle {
     id: grid
 
     required property string taskId
-    readonly property bool wide: Kit.isWideLayout(Window.width)
+    readonly property real twoColumnsMin: 2 * (128 + 200) + 20 + 32
+    readonly property bool wide: Kit.isWideLayout(Window.width) && width >= twoColumnsMin
 
     objectName: "propertiesGrid"
     implicitHeight: (wide ? Math.max(left.implicitHeight, right.implicitHeight) : left.implicitHeight) + 32

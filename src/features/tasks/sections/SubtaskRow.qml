@@ -6,13 +6,14 @@ import Kestrovane.Tasks
 
 // One subtask in its hover card: title (struck through when done) and description on the left; the
 // assignee and due chip, the status chip and the controls the user's role allows on the right from
-// 640 px, below the text under it.
+// 640 px when they fit beside 200 px of text, below the text otherwise; a chip wider than the card is cut
+// at its edge.
 Rectangle {
     id: card
 
     property var row: ({})
     property TaskSubtaskList subtasks: null
-    readonly property bool sideBySide: width >= 640
+    readonly property bool sideBySide: width >= 640 && actions.implicitActionsWidth <= width - 24 - 12 - 200
     readonly property color statusTone: TaskColors.status(row.status)
     property bool hovered: hover.hovered
 
@@ -94,7 +95,8 @@ Rectangle {
         Rectangle {
             id: peopleChip
             objectName: "peopleChip"
-            width: peopleRow.implicitWidth + 16
+            width: Math.min(peopleRow.implicitWidth + 16, card.width - 24)
+            clip: true
             height: 30
             radius: 15
             color: AppTheme.alpha(AppTheme.textPrimary, 0.05)
