@@ -437,7 +437,8 @@ private Q_SLOTS:
                                      << QStringLiteral("📹 Cuộc gọi video đến · Ban giám đốc");
         QTest::newRow("window in front") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << true << QString() << QString();
         QTest::newRow("her own call") << QStringLiteral("an.nguyen") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << true << QString() << QString();
-        QTest::newRow("answered elsewhere") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("joined") << true << QString() << QString();
+        // Behind another window: the new row's own announcement, before the answer lands, opens no page.
+        QTest::newRow("answered elsewhere") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("joined") << false << QString() << QString();
     }
     void incomingCallIsAnnounced()
     {
