@@ -7,6 +7,7 @@
 #include "brand_fonts.h"
 #include "features/updates/manifest/update_info_service.h"
 #include "services/desktop/desktop_entry_service.h"
+#include "services/desktop/quit_signals.h"
 #include "services/desktop/tray_service.h"
 #include "services/sound/asset_directory.h"
 #include "utils/app_identity.h"
@@ -126,6 +127,8 @@ int main(int argc, char *argv[])
         }
         window->installEventFilter(new kv::QuitWhenClosed(window));
     });
+    // A logout or shutdown ends the program as the tray's "Thoát hẳn" does.
+    kv::quitOnEndSignals([] { kv::TrayService::instance().quit(); });
     mainWindow.start(kv::defaultStartupHooks());
     const int code = app.exec();
     // Secondary windows hold engines and windows of their own: they go while the application exists.

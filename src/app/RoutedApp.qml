@@ -4,6 +4,7 @@ import QtQuick.Window
 import QtQml.Models
 import Kestrovane.Views
 import Kestrovane.App
+import Kestrovane.Widgets
 
 // The routed application: the router's page stack, framed by the desktop chrome on wide windows. Pages
 // of the branches and the routes inside the chrome sit in the chrome's content area; full-window pages
@@ -20,16 +21,21 @@ Item {
     Component.onCompleted: RootView.routedAppShown(router)
 
     // A pushed page is left by its back button, Esc (when nothing inside takes it), Alt+Left and the
-    // mouse's back button; the incoming-call page refuses them (it leaves only through its answer).
+    // mouse's back button; the incoming-call page refuses them (it leaves only through its answer). On a
+    // narrow window, where neither the rail nor the bottom bar shows beside a page inside the chrome, a
+    // page opened from the wide rail goes back to the "Khác" tab.
     readonly property bool backRefused: currentPath.startsWith("/call/incoming/")
+    readonly property bool narrow: !Kit.isWideLayout(Window.width)
     function back() {
-        return router !== null && !backRefused && router.canPop && router.pop()
+        if (router === null || backRefused)
+            return false
+        return narrow ? router.back() : router.canPop && router.pop()
     }
     focus: true
     Keys.onEscapePressed: event => event.accepted = routed.back()
     Shortcut {
         sequences: ["Alt+Left", "Back"]
-        enabled: routed.router !== null && routed.router.canPop && !routed.backRefused
+        enabled: routed.router !== null && !routed.backRefused && (routed.narrow ? routed.router.canGoBack : routed.router.canPop)
         onActivated: routed.back()
     }
 

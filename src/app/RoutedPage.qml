@@ -47,7 +47,7 @@ Item {
             Rectangle {
                 id: emptyBar
                 objectName: "pageBar"
-                visible: empty.page !== null && empty.page.router !== null && empty.page.router.canPop
+                visible: empty.page !== null && empty.page.router !== null && empty.page.router.canGoBack
                          && !Kit.isWideLayout(Window.width)
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -60,7 +60,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "arrow-left"
                     tooltip: "Quay lại"
-                    onClicked: if (empty.page && empty.page.router) empty.page.router.pop()
+                    onClicked: if (empty.page && empty.page.router) empty.page.router.back()
                 }
                 AppText {
                     anchors.left: parent.left

@@ -379,6 +379,31 @@ private Q_SLOTS:
         QTest::mouseClick(w, Qt::BackButton, {}, QPoint(300, 450));
         QTRY_COMPARE(router->currentPath(), home);
 
+        // A page opened from the wide rail (nothing under it) and then narrowed is no dead end either:
+        // each way back leads to the "Khác" tab, where the narrow layout lists it.
+        const auto fromRail = [&](const QString &path) {
+            router->go(path);
+            return QTest::qWaitFor([&] { return router->currentPath() == path; }, 5000);
+        };
+        const QString more = QStringLiteral("/settings");
+        QVERIFY(fromRail(QStringLiteral("/leaves")));
+        QTRY_VERIFY(shown(findShown(w, "pageBackButton")));
+        click(w, findShown(w, "pageBackButton"));
+        QTRY_COMPARE(router->currentPath(), more);
+        QVERIFY(fromRail(QStringLiteral("/calendar")));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_COMPARE(router->currentPath(), more);
+        QVERIFY(fromRail(QStringLiteral("/leaves")));
+        QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(router->currentPath(), more);
+        QVERIFY(fromRail(QStringLiteral("/calendar")));
+        QTest::mouseClick(w, Qt::BackButton, {}, QPoint(300, 450));
+        QTRY_COMPARE(router->currentPath(), more);
+        // The shell's own pages have the bottom bar: there back does nothing.
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(router->currentPath(), more);
+
         // The shell from the keyboard: Tab reaches the rail's items, with a visible ring and a name, and
         // Enter opens the focused one.
         w->resize(1280, 800);

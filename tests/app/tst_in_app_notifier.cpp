@@ -17,6 +17,7 @@
 #include "services/push/push_service.h"
 #include "services/sound/alarm_service.h"
 #include "test_env.h"
+#include "utils/clock.h"
 #include "utils/log.h"
 
 #include <QJsonDocument>
@@ -82,6 +83,22 @@ class TestInAppNotifier : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(groups->hasList(), 10000);
         m_notifier = c.read(inAppNotifierProvider);
         QVERIFY(m_notifier);
+    }
+
+    // A call placed by `caller` through the backend; its id.
+    QString place(const QString &caller, const QString &group, const QString &type)
+    {
+        QJsonValue placed;
+        const int status = m_backend.call("POST", QStringLiteral("/functions/v1/dev-place-call"), m_backend.tokenOf(caller),
+                                          QJsonObject{{QStringLiteral("group_id"), group}, {QStringLiteral("call_type"), type}}, &placed);
+        if (status != 200)
+            qWarning() << "placing the call answered" << status;
+        return placed[QStringLiteral("call_id")].toString();
+    }
+    QString ownStatus(const QString &callId)
+    {
+        return m_backend.getAsService(QStringLiteral("/rest/v1/call_participants?call_id=eq.") + callId + QStringLiteral("&user_id=eq.") + kAnId)
+            .toArray().at(0)[QStringLiteral("status")].toString();
     }
 
     MessageOutcome handle(const QJsonObject &row)
@@ -402,22 +419,26 @@ private Q_SLOTS:
         QCOMPARE(incoming->state(), std::optional<QString>(QStringLiteral("call-2")));
     }
 
-    // A call placed for An rings on her desktop: one notification (the incoming call's, whose click opens
-    // the incoming-call page); her own call, or one she no longer rings for, shows nothing.
+    // A call placed for An rings on her desktop: with her window in front the incoming-call page opens in
+    // it, otherwise one notification shows (the incoming call's, whose click opens that page); her own
+    // call, or one she no longer rings for, shows nothing.
     void incomingCallIsAnnounced_data()
     {
         QTest::addColumn<QString>("caller");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("ownStatus"); // An's participant row before the notifier sees the call
+        QTest::addColumn<bool>("inFront");      // the window is focused
         QTest::addColumn<QString>("summary");   // empty: nothing shown
         QTest::addColumn<QString>("body");
-        QTest::newRow("one-to-one voice") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << QStringLiteral("Trần Thị Bình")
+        QTest::newRow("one-to-one voice") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << false << QStringLiteral("Trần Thị Bình")
                                           << QStringLiteral("📞 Cuộc gọi thoại đến");
-        QTest::newRow("group video") << QStringLiteral("binh.tran") << kBoard << QStringLiteral("video") << QStringLiteral("ringing") << QStringLiteral("Trần Thị Bình")
+        QTest::newRow("group video") << QStringLiteral("binh.tran") << kBoard << QStringLiteral("video") << QStringLiteral("ringing") << false << QStringLiteral("Trần Thị Bình")
                                      << QStringLiteral("📹 Cuộc gọi video đến · Ban giám đốc");
-        QTest::newRow("her own call") << QStringLiteral("an.nguyen") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << QString() << QString();
-        QTest::newRow("answered elsewhere") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("joined") << QString() << QString();
+        QTest::newRow("window in front") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << true << QString() << QString();
+        QTest::newRow("her own call") << QStringLiteral("an.nguyen") << kDm << QStringLiteral("voice") << QStringLiteral("ringing") << true << QString() << QString();
+        // Behind another window: the new row's own announcement, before the answer lands, opens no page.
+        QTest::newRow("answered elsewhere") << QStringLiteral("binh.tran") << kDm << QStringLiteral("voice") << QStringLiteral("joined") << false << QString() << QString();
     }
     void incomingCallIsAnnounced()
     {
@@ -425,34 +446,86 @@ private Q_SLOTS:
         QFETCH(QString, group);
         QFETCH(QString, type);
         QFETCH(QString, ownStatus);
+        QFETCH(bool, inFront);
         QFETCH(QString, summary);
         QFETCH(QString, body);
+        m_fx->visibility.windowStateChanged(true, false, inFront);
         signInAsAn();
         QTRY_VERIFY_WITH_TIMEOUT(m_notifier->guard()->channel()
                                      && m_notifier->guard()->channel()->state() == supabase::RealtimeChannel::State::Joined,
                                  10000);
-        QJsonValue placed;
-        QCOMPARE(m_backend.call("POST", QStringLiteral("/functions/v1/dev-place-call"), m_backend.tokenOf(caller),
-                                QJsonObject{{QStringLiteral("group_id"), group}, {QStringLiteral("call_type"), type}}, &placed),
-                 200);
-        const QString callId = placed[QStringLiteral("call_id")].toString();
+        const QString callId = place(caller, group, type);
         if (ownStatus != QLatin1String("ringing")) {
             // Answered on another device before the notifier looks: nothing to announce.
             m_backend.call("PATCH", QStringLiteral("/rest/v1/call_participants?call_id=eq.") + callId + QStringLiteral("&user_id=eq.") + kAnId,
                            m_backend.serviceRoleToken(), QJsonObject{{QStringLiteral("status"), ownStatus}});
             const QJsonObject row = m_backend.getAsService(QStringLiteral("/rest/v1/calls?id=eq.") + callId).toArray().at(0).toObject();
             QVERIFY(!awaitTask(m_notifier->onIncomingCall(row)).value_or(true));
+            QVERIFY(!router()->currentPath().startsWith(QStringLiteral("/call/incoming/")));
             return;
         }
         // The new row reaches the notifier over its channel.
+        if (inFront && caller != QLatin1String("an.nguyen")) {
+            QTRY_COMPARE_WITH_TIMEOUT(router()->currentPath(), QStringLiteral("/call/incoming/") + callId, 10000);
+            QVERIFY(PushService::shownIncomingCallIds().contains(callId));
+            // The row seen again (a rejoined channel) opens no second page.
+            const qsizetype depth = router()->stack().size();
+            const QJsonObject row = m_backend.getAsService(QStringLiteral("/rest/v1/calls?id=eq.") + callId).toArray().at(0).toObject();
+            QVERIFY(awaitTask(m_notifier->onIncomingCall(row)).value_or(false));
+            QCOMPARE(router()->stack().size(), depth);
+            QVERIFY(m_daemon->notifies.isEmpty());
+            return;
+        }
         if (summary.isEmpty()) {
             QTest::qWait(1000);
             QVERIFY(m_daemon->notifies.isEmpty());
+            QVERIFY(!router()->currentPath().startsWith(QStringLiteral("/call/incoming/")));
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_daemon->notifies.size(), 1, 10000);
         QCOMPARE(m_daemon->notifies.first().summary, summary);
         QCOMPARE(m_daemon->notifies.first().body, body);
+        QVERIFY(!router()->currentPath().startsWith(QStringLiteral("/call/incoming/")));
+    }
+
+    // A call nobody picks up is recorded missed 45 s after it was announced, though its page never opened:
+    // the notification goes with it. A refusal from another device in the meantime stays a refusal.
+    void unansweredCallIsMissed_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // what An's other device answers after 20 s, or empty
+        QTest::addColumn<QString>("ownAfter");
+        QTest::newRow("nobody answers") << QString() << QStringLiteral("missed");
+        QTest::newRow("declined on another device") << QStringLiteral("declined") << QStringLiteral("declined");
+    }
+    void unansweredCallIsMissed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, ownAfter);
+        m_fx->visibility.windowStateChanged(true, false, false); // behind another window
+        signInAsAn();
+        QTRY_VERIFY_WITH_TIMEOUT(m_notifier->guard()->channel()
+                                     && m_notifier->guard()->channel()->state() == supabase::RealtimeChannel::State::Joined,
+                                 10000);
+        // Left alive: the backend client may still cancel timers it scheduled on it.
+        FakeClock &fake = *new FakeClock(QDateTime::currentDateTimeUtc());
+        setClock(&fake);
+        const auto restore = qScopeGuard([] { setClock(nullptr); });
+        const QString callId = place(QStringLiteral("binh.tran"), kDm, QStringLiteral("voice"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_daemon->notifies.size(), 1, 10000);
+        const uint serverId = m_daemon->nextId - 1;
+        fake.advance(20000);
+        if (!elsewhere.isEmpty()) {
+            m_backend.call("PATCH", QStringLiteral("/rest/v1/call_participants?call_id=eq.") + callId + QStringLiteral("&user_id=eq.") + kAnId,
+                           m_backend.tokenOf(QStringLiteral("an.nguyen")), QJsonObject{{QStringLiteral("status"), elsewhere}});
+            QTRY_COMPARE_WITH_TIMEOUT(m_daemon->closed, QList<uint>{serverId}, 10000);
+        }
+        fake.advance(24000);
+        QTest::qWait(300);
+        QCOMPARE(ownStatus(callId), elsewhere.isEmpty() ? QStringLiteral("ringing") : elsewhere);
+        fake.advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ownStatus(callId), ownAfter, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_daemon->closed, QList<uint>{serverId}, 10000);
+        QVERIFY(!PushService::shownIncomingCallIds().contains(callId));
     }
 
     // ---- end to end over the realtime channel

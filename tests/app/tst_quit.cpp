@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -154,7 +155,8 @@ int closeWindowsOf(const QString &display, qint64 pid)
 
 } // namespace
 
-// Quitting: closing the signed-in window ends the program cleanly, its secondary windows included.
+// Quitting: closing the signed-in window, or the end signal of a logout, ends the program cleanly, its
+// secondary windows included.
 class TestQuit : public QObject
 {
     Q_OBJECT
@@ -162,8 +164,17 @@ class TestQuit : public QObject
 private Q_SLOTS:
     void initTestCase() { test::initTestEnvironment(); }
 
-    void closingTheSignedInWindowExitsCleanly()
+    // Closing the window, and the end signal of a logout or shutdown, which leaves as the tray's
+    // "Thoát hẳn" does: last seen written on the way out.
+    void signedInProgramExitsCleanly_data()
     {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void signedInProgramExitsCleanly()
+    {
+        QFETCH(bool, bySignal);
         XServer x;
         KV_REQUIRE_ENVIRONMENT(x.start(), "needs Xvfb: run under the README's test command");
         test::DevBackendProcess backend;
@@ -213,13 +224,24 @@ private Q_SLOTS:
 
         // The launcher matches the window to the desktop entry by its class (the entry's StartupWMClass).
         QCOMPARE(windowClassesOf(x.display(), app.processId()), QStringList{QStringLiteral("com.kestrovane.kestrovane")});
-        QCOMPARE(closeWindowsOf(x.display(), app.processId()), 1);
-        QVERIFY2(app.waitForFinished(15000), "the program did not end after its window was closed");
+        const QString anProfile = QStringLiteral("/rest/v1/profiles?select=last_seen_at&id=eq.a0000000-0000-4000-8000-000000000001");
+        const QJsonValue seenBefore = backend.getAsService(anProfile).toArray().at(0)[QStringLiteral("last_seen_at")];
+        if (bySignal) {
+            QTest::qWait(20); // a later time stamp than the one the start-up wrote
+            app.terminate();
+        } else {
+            QCOMPARE(closeWindowsOf(x.display(), app.processId()), 1);
+        }
+        QVERIFY2(app.waitForFinished(15000), "the program did not end after its window was closed or it was told to end");
         out += app.readAll();
         const QByteArray atQuit = out.mid(before);
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QVERIFY2(app.exitCode() == 0, atQuit.constData());
         QVERIFY2(!atQuit.contains("TypeError") && !atQuit.contains("lỗi giao diện"), atQuit.constData());
+        if (bySignal) {
+            const QJsonValue seenAfter = backend.getAsService(anProfile).toArray().at(0)[QStringLiteral("last_seen_at")];
+            QVERIFY2(seenAfter.isString() && seenAfter != seenBefore, atQuit.constData());
+        }
     }
 };
 

@@ -255,9 +255,29 @@ MaybeError updateEvent(RpcContext &ctx, const QJsonObject &args, RpcResult &out)
         out.value = answer(code, id);
         return std::nullopt;
     }
+    // Skips are kept by their exact start: a series moved in time takes its skips along, each by the
+    // same distance, so that a cancelled day stays cancelled and no skip is left behind. Moved latest
+    // first when the series moves later (earliest first otherwise), so no two skips ever share a start.
+    const auto oldStart = parseTimestamp(event.value(s("start_at")).toString());
+    const auto newStart = parseTimestamp(row.value(s("start_at")).toString());
+    const qint64 delta = oldStart && newStart ? *newStart - *oldStart : 0;
+    QList<std::pair<qint64, QJsonObject>> skips;
+    if (delta != 0) {
+        const QHash<qint64, QJsonObject> byStart = skipsOf(ctx, event.value(s("id")));
+        for (auto it = byStart.cbegin(); it != byStart.cend(); ++it)
+            skips.append({it.key(), it.value()});
+        std::sort(skips.begin(), skips.end(), [delta](const auto &a, const auto &b) {
+            return delta > 0 ? a.first > b.first : a.first < b.first;
+        });
+    }
     Transaction tx(ctx.store);
     if (auto err = ctx.store.update(kEvents, QJsonObject{{s("id"), event.value(s("id"))}}, row))
         return err;
+    for (const auto &[at, skip] : std::as_const(skips)) {
+        if (auto err = ctx.store.update(kExceptions, QJsonObject{{s("id"), skip.value(s("id"))}},
+                                        QJsonObject{{s("occurrence_start"), formatTimestamp(at + delta)}}))
+            return err;
+    }
     const QJsonObject now = *ctx.store.find(kEvents, QJsonObject{{s("id"), event.value(s("id"))}});
     // What the card names as changed, in the client's order; people new to the event are invited instead.
     QJsonArray changed;

@@ -2,6 +2,7 @@
 
 #include "app/alerts/alert_payloads.h"
 #include "features/calls/incoming/incoming_call_controller.h"
+#include "features/calls/incoming/ring_timeouts.h"
 #include "features/calls/models/call.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/chat/providers/active_chat.h"
@@ -384,6 +385,22 @@ QCoro::Task<bool> InAppNotifier::onIncomingCall(QJsonObject row)
     if (!self || !own.ok()
         || own.value().data.toObject().value(QLatin1String("status")).toString() != QLatin1String("ringing"))
         co_return false;
+    // The call rings here from now on, whether or not its page ever opens.
+    if (const std::shared_ptr<RingTimeouts> timeouts = self->m_ref.read(ringTimeoutsProvider))
+        timeouts->arm(call.id());
+    if (appResumed()) {
+        // The window is in front of the user: the incoming-call page opens in it, as a click on the
+        // notification would open it.
+        AppRouter *r = self->router();
+        QSet<QString> &shown = PushService::shownIncomingCallIds();
+        if (r) {
+            if (!shown.contains(call.id())) {
+                shown.insert(call.id());
+                r->push(QStringLiteral("/call/incoming/") + call.id());
+            }
+            co_return true;
+        }
+    }
     const QString title = co_await senderName(call.callerId());
     if (!self)
         co_return false;
@@ -444,6 +461,8 @@ void InAppNotifier::dismissRingingCall(const QString &callId)
     CallKitService::endIncoming();
     if (const std::shared_ptr<IncomingCallController> incoming = m_ref.read(incomingCallProvider))
         incoming->clear(callId);
+    if (const std::shared_ptr<RingTimeouts> timeouts = m_ref.read(ringTimeoutsProvider))
+        timeouts->cancel(callId);
 }
 
 const Provider<InAppNotifier> inAppNotifierProvider{QStringLiteral("inAppNotifierProvider"), [](Ref &ref) {

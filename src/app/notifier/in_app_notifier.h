@@ -84,7 +84,9 @@ public:
     QCoro::Task<notifier::MessageOutcome> onInsert(QJsonObject row);
     notifier::AlertOutcome onUrgentAlert(const QJsonObject &row);
     // A new `calls` row: when it rings for the signed-in user (a "ringing" participant row of theirs, and
-    // not their own call), the incoming-call notification (id 912, payload "call:<id>"). True when shown.
+    // not their own call), its ring time-out starts, and it is announced: with the window in front of the
+    // user the incoming-call page opens in it, otherwise the incoming-call notification shows (id 912,
+    // payload "call:<id>"). True when announced.
     QCoro::Task<bool> onIncomingCall(QJsonObject row);
     void onCallEnded(const QJsonObject &row);
     void onMyParticipantChanged(const QJsonObject &row);

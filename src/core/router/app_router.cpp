@@ -180,6 +180,21 @@ bool AppRouter::pop()
     return true;
 }
 
+bool AppRouter::canGoBack() const
+{
+    return canPop() || (m_stack.size() == 1 && m_stack.constFirst().layer == RouteLayer::Chrome);
+}
+
+bool AppRouter::back()
+{
+    if (pop())
+        return true;
+    if (!canGoBack())
+        return false;
+    goBranch(int(ShellBranch::Settings));
+    return true;
+}
+
 void AppRouter::goBranch(int index, bool initialLocation)
 {
     if (index < 0 || index >= kShellBranchCount)

@@ -50,6 +50,7 @@ class AppRouter : public kv::Navigator
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY branchChanged)
     Q_PROPERTY(QStringList branchLocations READ branchLocations NOTIFY branchChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY pagesChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY pagesChanged)
 
 public:
     // Whether the signed-in user is an administrator, asked at every navigation. No check means no.
@@ -61,6 +62,11 @@ public:
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {}) override;
     // Returns false (and does nothing) when only one page is left.
     Q_INVOKABLE bool pop();
+    // The back action of a narrow window, where no rail or bottom bar shows beside a page inside the
+    // chrome: pops, or, for such a page with nothing under it (opened with go(), from the wide window's
+    // rail, before the window narrowed), shows the "Khác" branch, where the narrow layout lists it.
+    // False (nothing done) when there is no way back: the shell's own pages, a lone full-window page.
+    Q_INVOKABLE bool back();
     // Shows a branch of the shell at its last location (or at its route when initialLocation is set
     // or the branch was never shown), keeping the other branches' state.
     Q_INVOKABLE void goBranch(int index, bool initialLocation = false);
@@ -73,6 +79,7 @@ public:
     QString currentLocation() const;
     QString currentPath() const override;
     bool canPop() const { return m_stack.size() > 1; }
+    bool canGoBack() const;
     // The shell's current branch, or -1 when the shell is not on the stack.
     int currentBranch() const;
     // Each branch's last location; empty for a branch not shown since the shell entry was made.

@@ -138,6 +138,16 @@ Item {
             y: 14
             spacing: 12
             CalendarViewModeSwitch { pageState: view.pageState }
+            // The desktop's pull to refresh (F5 or Ctrl+R on the page does the same).
+            CalendarActionButton {
+                objectName: "calendarRefresh"
+                anchors.verticalCenter: parent.verticalCenter
+                round: true
+                enabled: !view.pageState.loading
+                iconName: "refresh"
+                tooltip: "Làm mới"
+                onClicked: view.pageState.refresh()
+            }
             CalendarActionButton {
                 objectName: "calendarCreate"
                 filled: true

@@ -35,12 +35,8 @@ Item {
             tooltip: "Quay lại"
             onClicked: {
                 const router = (view.host as CalendarPage).router
-                if (router === null)
-                    return
-                if (router.canPop)
-                    router.pop()
-                else
-                    router.goBranch(3) // the branch of the bottom bar's "Khác" tab
+                if (router !== null)
+                    router.back()
             }
         }
         AppText {

@@ -22,6 +22,13 @@ Rectangle {
         id: calendarState
     }
 
+    // The desktop's pull to refresh: F5 (or Ctrl+R) reads the events again, at every width.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible
+        onActivated: calendarState.refresh()
+    }
+
     function push(route) {
         if (page.router && route !== "")
             page.router.push(route)

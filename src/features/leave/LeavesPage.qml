@@ -49,10 +49,11 @@ Rectangle {
             objectName: "pageBackButton"
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
-                visible: page.router !== null && page.router.canPop
+                // On a narrow window also when it was opened from the wide rail: it leads to "Khác".
+                visible: page.router !== null && (page.router.canPop || (!page.wide && page.router.canGoBack))
                 iconName: "arrow-left"
                 tooltip: "Quay lại"
-                onClicked: page.router.pop()
+                onClicked: page.router.back()
             }
             AppText {
                 x: back.visible ? back.x + back.width + 8 : 16

@@ -236,6 +236,22 @@ private Q_SLOTS:
         QCOMPARE(router.currentBranch(), -1);
         QVERIFY(!router.canPop());
 
+        // The narrow window's way back from a page inside the chrome with nothing under it (opened from
+        // the wide rail): the "Khác" branch. The shell's pages and a lone full-window page have none.
+        QVERIFY(router.canGoBack());
+        QVERIFY(router.back());
+        QCOMPARE(router.currentPath(), QStringLiteral("/settings"));
+        QCOMPARE(router.currentBranch(), int(ShellBranch::Settings));
+        QVERIFY(!router.canGoBack());
+        QVERIFY(!router.back());
+        QCOMPARE(router.currentPath(), QStringLiteral("/settings"));
+        router.push(QStringLiteral("/leaves/l1"));
+        QVERIFY(router.back()); // a pushed page pops
+        QCOMPARE(router.currentPath(), QStringLiteral("/settings"));
+        router.go(QStringLiteral("/alarm"));
+        QVERIFY(!router.canGoBack());
+        router.go(QStringLiteral("/calendar/e1/edit"));
+
         // Full-window routes sit above whatever is shown; their extra travels with them.
         router.push(QStringLiteral("/alarm"), QVariantMap{{u"title"_s, u"Họp"_s}, {u"body"_s, u"9:00"_s}});
         QCOMPARE(router.stack().constLast().layer, RouteLayer::Window);

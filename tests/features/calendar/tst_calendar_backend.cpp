@@ -13,6 +13,7 @@
 #include "seed_ids.h"
 #include "supabase/http_client.h"
 #include "supabase/supabase_client.h"
+#include "realtime_waits.h"
 #include "test_env.h"
 
 #include <QJsonArray>
@@ -287,6 +288,53 @@ private Q_SLOTS:
         QCOMPARE(lastMeta()[u"event_title"_s].toString(), u"Họp dự án mới"_s);
     }
 
+    // Moving a series in time takes its skips along by the same distance: the cancelled days stay
+    // cancelled at their new time, and no skip is left at a start the series no longer has.
+    void movingASeriesMovesItsSkips_data()
+    {
+        QTest::addColumn<int>("shiftMinutes");
+        QTest::newRow("an hour later") << 60;
+        QTest::newRow("a day earlier") << -24 * 60;
+        QTest::newRow("by exactly one day, onto the next skip") << 24 * 60;
+    }
+    void movingASeriesMovesItsSkips()
+    {
+        QFETCH(int, shiftMinutes);
+        const QJsonObject daily = asService(u"/rest/v1/calendar_events?id=eq."_s + eventId(1)).toArray().first().toObject();
+        const CalendarEvent series = CalendarEvent::fromJson(daily).value();
+        const QDateTime start = series.start();
+        // Two neighbouring days a week ahead skipped.
+        const QDateTime first = start.addDays(start.daysTo(QDateTime::currentDateTime()) + 7);
+        const QJsonObject skip{{u"p_event_id"_s, eventId(1)}, {u"p_starts"_s, QJsonArray{utc(first), utc(first.addDays(1))}}};
+        QCOMPARE(rpc(u"an.nguyen"_s, u"skip_calendar_occurrences"_s, skip).toObject().value(u"code"_s).toString(), u"ok"_s);
+
+        const qint64 shift = qint64(shiftMinutes) * 60'000;
+        QJsonObject update{{u"p_event_id"_s, eventId(1)},
+                           {u"p_title"_s, daily.value(u"title"_s)},
+                           {u"p_start_at"_s, utc(start.addMSecs(shift))},
+                           {u"p_end_at"_s, utc(series.end().addMSecs(shift))},
+                           {u"p_all_day"_s, daily.value(u"all_day"_s)},
+                           {u"p_member_ids"_s, daily.value(u"member_ids"_s)},
+                           {u"p_description"_s, daily.value(u"description"_s)},
+                           {u"p_location"_s, daily.value(u"location"_s)},
+                           {u"p_repeat_freq"_s, daily.value(u"repeat_freq"_s)},
+                           {u"p_repeat_interval"_s, daily.value(u"repeat_interval"_s)},
+                           {u"p_repeat_until"_s, daily.value(u"repeat_until"_s)},
+                           {u"p_category"_s, daily.value(u"category"_s)}};
+        QCOMPARE(rpc(u"an.nguyen"_s, u"update_calendar_event"_s, update).toObject().value(u"code"_s).toString(), u"ok"_s);
+
+        QList<qint64> skipped;
+        for (const QJsonValue &r : asService(u"/rest/v1/calendar_event_exceptions?event_id=eq."_s + eventId(1)).toArray())
+            skipped << QDateTime::fromString(r[u"occurrence_start"_s].toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        std::sort(skipped.begin(), skipped.end());
+        const QList<qint64> expected{first.toMSecsSinceEpoch() + shift, first.addDays(1).toMSecsSinceEpoch() + shift};
+        QVERIFY(std::includes(skipped.begin(), skipped.end(), expected.begin(), expected.end()));
+        QVERIFY(!skipped.contains(first.toMSecsSinceEpoch()) || shiftMinutes == -24 * 60);
+        // Restoring a moved skip by its new start works: it is one of the series' starts.
+        const QJsonObject restore{{u"p_event_id"_s, eventId(1)}, {u"p_starts"_s, QJsonArray{utc(first.addMSecs(shift))}}};
+        QCOMPARE(rpc(u"an.nguyen"_s, u"unskip_calendar_occurrences"_s, restore).toObject().value(u"code"_s).toString(), u"ok"_s);
+    }
+
     void readsReachCreatorAndParticipants_data()
     {
         QTest::addColumn<QString>("user");
@@ -345,7 +393,9 @@ private Q_SLOTS:
     }
 
     // The rail's "Lịch" badge, through the feature's badge source, counts the seeded events of today that
-    // have not ended, and one fewer once today's meeting is skipped.
+    // have not ended, and one fewer once today's meeting is skipped. It keeps none of the calendar's own
+    // lists alive (a calendar opened later reads afresh), and counts again when someone else adds an event
+    // for the user today (the rows' change feeds).
     void badgeCountsTodaysSeededEvents()
     {
         FakeClock fake(todayAt(0, 8).toUTC());
@@ -380,6 +430,16 @@ private Q_SLOTS:
         CalendarActions *actions = container.read(calendarActionsProvider).get();
         QCOMPARE(awaitTask(actions->skipOccurrences(eventId(1), {todayAt(0, 8, 30)})).value_or(QString()), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(*shown, before - 1, 10000);
+        QVERIFY(!container.exists(myEventsProvider));
+        QVERIFY(!container.exists(eventSkipsProvider));
+
+        // Bình adds an afternoon meeting with An: the badge follows without any action of hers.
+        QVERIFY(channelJoined(client, u"calendar-badge"_s));
+        const QJsonObject meeting = with(eventArgs(), {{u"p_start_at"_s, utc(todayAt(0, 14))},
+                                                       {u"p_end_at"_s, utc(todayAt(0, 15))},
+                                                       {u"p_member_ids"_s, QJsonArray{seed::kAdminId}}});
+        QCOMPARE(rpc(u"binh.tran"_s, u"create_calendar_event"_s, meeting)[u"code"_s].toString(), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, before, 10000);
     }
 
     // The app's own calls: create, list with the creator, skip, restore and cancel, each followed by the

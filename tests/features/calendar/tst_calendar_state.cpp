@@ -83,8 +83,11 @@ private:
         auto sub = c.listen<T>(p, {});
         auto events = c.listen<AsyncValue<QList<CalendarEvent>>>(myEventsProvider, {});
         auto skips = c.listen<AsyncValue<EventSkipMap>>(eventSkipsProvider, {});
+        auto badge = c.listen<AsyncValue<CalendarBadgeSource>>(calendarBadgeSourceProvider, {});
         QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && (c.read(myEventsProvider)->isLoading() || c.read(eventSkipsProvider)->isLoading()))
+        while (!deadline.hasExpired()
+               && (c.read(myEventsProvider)->isLoading() || c.read(eventSkipsProvider)->isLoading()
+                   || !c.read(calendarBadgeSourceProvider)->hasValue()))
             QTest::qWait(5);
         return c.read(p);
     }
@@ -258,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(*settled(c, todayEventCountProvider), 2);
         m_clock.setNow(at(2026, 2, 11, 10).toUTC());
         QCOMPARE(*c.read(todayEventCountProvider), 2);
-        c.invalidate(eventSkipsProvider);
+        c.invalidate(calendarBadgeSourceProvider);
         QCOMPARE(*settled(c, todayEventCountProvider), 1);
         m_clock.setNow(at(2026, 2, 11, 9, 59).toUTC());
     }

@@ -47,11 +47,14 @@ class TestIncomingCallView : public QObject, protected test::CallViewFixture
         return m_backend.getAsService(u"/rest/v1/call_participants?call_id=eq."_s + id + u"&user_id=eq."_s + test::seed::kAdminId)
             .toArray().at(0)[u"status"_s].toString();
     }
-    // Opens the page for the call as a notification click does; true once it rings with the call loaded.
+    // Opens the page for the call as a notification click does (unless the call's announcement opened it
+    // already, the window being in front); true once it rings with the call loaded.
     bool open(const QString &id, bool waitLoaded = true)
     {
-        PushService::shownIncomingCallIds().insert(id);
-        router()->push(u"/call/incoming/"_s + id);
+        if (!PushService::shownIncomingCallIds().contains(id)) {
+            PushService::shownIncomingCallIds().insert(id);
+            router()->push(u"/call/incoming/"_s + id);
+        }
         if (!QTest::qWaitFor([&] { return state() != nullptr; }, 10000))
             return false;
         return !waitLoaded || QTest::qWaitFor([&] { return state() && state()->loaded(); }, 10000);

@@ -10,6 +10,7 @@
 #include "seed_ids.h"
 #include "supabase/http_client.h"
 #include "supabase/supabase_client.h"
+#include "realtime_waits.h"
 #include "test_env.h"
 
 #include <QJsonArray>
@@ -416,6 +417,22 @@ private Q_SLOTS:
         QCOMPARE(days->value().size(), logs->value().size());
         const auto access = waitFor(myDutyReportAccessProvider(kRoster));
         QVERIFY(access->value());
+
+        // The open roster follows a swap that Bình and Cường settle between themselves: the changed days
+        // read again without any action here.
+        auto keep = container.listen(dutyRosterOverridesProvider(kRoster), {});
+        QVERIFY(channelJoined(client, u"duty-overrides-"_s + kRoster));
+        const QDate monday = thisMonday().addDays(7);
+        const QJsonObject asked = rpc(u"binh.tran"_s, u"request_duty_swap"_s,
+                                      {{u"p_roster_id"_s, kRoster}, {u"p_from_date"_s, day(monday)},
+                                       {u"p_to_user"_s, seed::kCuongId}, {u"p_to_date"_s, day(monday.addDays(1))}})
+                                      .toObject();
+        QCOMPARE(rpc(u"cuong.le"_s, u"respond_duty_swap"_s, {{u"p_swap_id"_s, asked.value(u"swap_id"_s)}, {u"p_accept"_s, true}})
+                     .toObject().value(u"code"_s).toString(),
+                 u"ok"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(dutyRosterOverridesProvider(kRoster))->hasValue()
+                                     && container.read(dutyRosterOverridesProvider(kRoster))->value().size() > 2,
+                                 10000);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "seed_ids.h"
 #include "supabase/http_client.h"
 #include "supabase/supabase_client.h"
+#include "realtime_waits.h"
 #include "test_env.h"
 
 #include <QJsonArray>
@@ -309,7 +310,7 @@ private Q_SLOTS:
     }
 
     // The app's own reads and writes as an.nguyen: the rail badge counts the two pending requests waiting
-    // for her (one already started) and one fewer after a decision; the pool lists active approvers,
+    // for her (one already started), one fewer after a decision and one more for a request sent to her; the pool lists active approvers,
     // highest sort order first, the one without an order last; the list reads every embedded person.
     void clientRoundTrip()
     {
@@ -364,6 +365,10 @@ private Q_SLOTS:
                      .value_or(QString()),
                  u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(*shown, 1, 10000);
+        // A request someone else sends her is counted as it arrives (the table's change feed).
+        QVERIFY(channelJoined(client, u"leave-pending"_s));
+        QCOMPARE(rpc(u"dung.pham"_s, u"create_leave_request"_s, createArgs()).toObject().value(u"code"_s).toString(), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(container.read(leaveDetailProvider(requestId(1)))->hasValue()
                                      && container.read(leaveDetailProvider(requestId(1)))->value()->status() == u"approved"_s,
                                  10000);
@@ -376,6 +381,21 @@ private Q_SLOTS:
         QCOMPARE(created->code, u"ok"_s);
         QVERIFY(created->id);
         QCOMPARE(awaitTask(actions->cancelLeave(*created->id)).value_or(QString()), u"ok"_s);
+
+        // Her open request follows its row: Bình's decision shows without any action here.
+        const auto asked = awaitTask(actions->createLeave(seed::kBinhId, dayAt(32, 8), dayAt(32, 10), std::nullopt,
+                                                          u"Đi khám"_s, 0, u"out"_s));
+        QVERIFY(asked && asked->id);
+        const auto open = leaveDetailProvider(*asked->id);
+        auto openSub = container.listen(open, {});
+        QTRY_VERIFY_WITH_TIMEOUT(container.read(open)->hasValue() && container.read(open)->value(), 10000);
+        QCOMPARE(container.read(open)->value()->status(), u"pending"_s);
+        QVERIFY(channelJoined(client, u"leave-detail-"_s + *asked->id));
+        QCOMPARE(rpc(u"binh.tran"_s, u"decide_leave_request"_s,
+                     {{u"p_request_id"_s, *asked->id}, {u"p_approve"_s, true}, {u"p_message_id"_s, QJsonValue()}, {u"p_note"_s, QJsonValue()}})
+                     .toObject().value(u"code"_s).toString(),
+                 u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(container.read(open)->value()->status(), u"approved"_s, 10000);
     }
 };
 

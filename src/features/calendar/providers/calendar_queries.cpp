@@ -3,6 +3,7 @@
 #include "providers/backend_errors.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
+#include "services/backend/live_query.h"
 #include "supabase/supabase_client.h"
 
 #include <QJsonArray>
@@ -88,6 +89,17 @@ QCoro::Task<Result<EventSkipMap>> loadSkips()
     if (!r.ok())
         co_return r.error();
     co_return readSkipRows(r.value().data);
+}
+
+QCoro::Task<Result<CalendarBadgeSource>> loadBadgeSource()
+{
+    Result<QList<CalendarEvent>> events = co_await loadMyEvents();
+    if (!events.ok())
+        co_return events.error();
+    Result<EventSkipMap> skips = co_await loadSkips();
+    if (!skips.ok())
+        co_return skips.error();
+    co_return CalendarBadgeSource{std::move(events).value(), std::move(skips).value()};
 }
 
 QCoro::Task<Result<QList<qint64>>> loadSkipsFor(QString eventId)
@@ -176,6 +188,15 @@ const Provider<AsyncValue<EventSkipMap>> eventSkipsProvider{
     QStringLiteral("eventSkipsProvider"), [](Ref &ref) {
         ref.watch(currentUserIdProvider);
         return startLoad<EventSkipMap>(ref, [] { return loadSkips(); });
+    }};
+
+const Provider<AsyncValue<CalendarBadgeSource>> calendarBadgeSourceProvider{
+    QStringLiteral("calendarBadgeSourceProvider"), [](Ref &ref) {
+        ref.watch(currentUserIdProvider);
+        return liveLoad<CalendarBadgeSource>(ref, QStringLiteral("calendar-badge"),
+                                             {ChangeFeed{QStringLiteral("calendar_events"), {}},
+                                              ChangeFeed{QStringLiteral("calendar_event_exceptions"), {}}},
+                                             [] { return loadBadgeSource(); });
     }};
 
 const ProviderFamily<AsyncValue<QList<qint64>>, QString> eventSkipsForProvider{

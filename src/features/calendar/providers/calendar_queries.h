@@ -16,7 +16,8 @@ namespace kv {
 using EventSkipMap = QHash<QString, QList<qint64>>;
 
 // Every active event the backend lets the signed-in user read, creator embedded, newest start first.
-// Rebuilt for a new user; re-read when the calendar's writes invalidate it.
+// Rebuilt for a new user; re-read when the calendar's writes or its refresh invalidate it, and at the
+// first watch after nobody watched it (the rail's badge reads calendarBadgeSourceProvider instead).
 extern const Provider<AsyncValue<QList<CalendarEvent>>> myEventsProvider;
 // Every skip the user may read, by event.
 extern const Provider<AsyncValue<EventSkipMap>> eventSkipsProvider;
@@ -25,6 +26,15 @@ extern const ProviderFamily<AsyncValue<QList<qint64>>, QString> eventSkipsForPro
 // One event by id whatever its status (a cancelled one still loads), or none. An id the backend cannot
 // take as an id finds nothing.
 extern const ProviderFamily<AsyncValue<std::optional<CalendarEvent>>, QString> eventDetailProvider;
+
+// What the rail's count of today's events reads: its own copy of the events and skips, so that the
+// badge never keeps the calendar's lists alive; read again whenever their rows change.
+struct CalendarBadgeSource
+{
+    QList<CalendarEvent> events;
+    EventSkipMap skips;
+};
+extern const Provider<AsyncValue<CalendarBadgeSource>> calendarBadgeSourceProvider;
 
 // The columns every event query selects: all of the row and its creator.
 QString calendarEventColumns();

@@ -193,11 +193,12 @@ const Provider<QList<DayEvent>> dayEventsProvider{
 
 const Provider<int> todayEventCountProvider{
     QStringLiteral("todayEventCountProvider"), [](Ref &ref) {
-        const QList<CalendarEvent> events = valueOrEmpty(ref.watch(myEventsProvider));
-        const EventSkipMap skips = valueOrEmpty(ref.watch(eventSkipsProvider));
+        const std::shared_ptr<AsyncValue<CalendarBadgeSource>> source = ref.watch(calendarBadgeSourceProvider);
         const QDateTime now = clock().now();
         recountAtDayChangeAndFocus(ref, now);
-        return std::make_shared<int>(remainingToday(events, skips, now));
+        if (!source || !source->hasValue())
+            return std::make_shared<int>(0);
+        return std::make_shared<int>(remainingToday(source->value().events, source->value().skips, now));
     }};
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "features/calls/incoming/incoming_call_controller.h"
 
 #include "features/calls/engine/rtc_engine.h"
+#include "features/calls/incoming/ring_timeouts.h"
 #include "features/calls/providers/call_providers.h"
 #include "features/calls/sound/ringtone_service.h"
 #include "models/json_fields.h"
@@ -14,8 +15,6 @@ IncomingCallViewController::IncomingCallViewController(QObject *parent) : QObjec
 
 IncomingCallViewController::~IncomingCallViewController()
 {
-    if (m_ringTimer)
-        clock().cancel(*m_ringTimer);
     if (m_container)
         RingtoneService::instance().stop();
     PushService::shownIncomingCallIds().remove(m_callId);
@@ -61,13 +60,14 @@ void IncomingCallViewController::start(ProviderContainer *container)
     m_container = container;
     PushService::cancelCall();
     RingtoneService::instance().start(RingtoneKind::Incoming);
-    QPointer<IncomingCallViewController> self(this);
-    m_ringTimer = clock().schedule(kRingTimeoutMs, [self] {
-        if (self) {
-            self->m_ringTimer.reset();
-            self->onRingTimeout();
-        }
-    });
+    m_ringTimeouts = container->read(ringTimeoutsProvider);
+    if (m_ringTimeouts) {
+        m_ringTimeouts->arm(m_callId);
+        connect(m_ringTimeouts.get(), &RingTimeouts::timedOut, this, [this](const QString &callId) {
+            if (callId == m_callId && !m_acting)
+                dismiss();
+        });
+    }
     load();
 }
 
@@ -156,29 +156,6 @@ void IncomingCallViewController::openChannel()
     ch->subscribe();
 }
 
-void IncomingCallViewController::onRingTimeout()
-{
-    if (m_acting)
-        return;
-    const QString me = currentUserId();
-    supabase::SupabaseClient *c = supabase::supabaseClient();
-    if (me.isEmpty() || !c) {
-        dismiss();
-        return;
-    }
-    QPointer<IncomingCallViewController> self(this);
-    [](supabase::PostgrestQuery q, QPointer<IncomingCallViewController> self) -> QCoro::Task<> {
-        co_await q.execute();
-        if (self)
-            self->dismiss();
-    }(c->from(QStringLiteral("call_participants"))
-          .update(QJsonObject{{QStringLiteral("status"), QStringLiteral("missed")}})
-          .eq(QStringLiteral("call_id"), m_callId)
-          .eq(QStringLiteral("user_id"), me)
-          .neq(QStringLiteral("status"), QStringLiteral("joined")),
-      self);
-}
-
 void IncomingCallViewController::accept()
 {
     if (!m_call || m_acting || !m_container)
@@ -203,6 +180,8 @@ void IncomingCallViewController::decline()
 QCoro::Task<> IncomingCallViewController::acceptImpl()
 {
     m_acting = true;
+    if (m_ringTimeouts)
+        m_ringTimeouts->cancel(m_callId);
     Q_EMIT changed();
     RingtoneService::instance().stop();
     QPointer<IncomingCallViewController> self(this);
@@ -219,6 +198,8 @@ QCoro::Task<> IncomingCallViewController::acceptImpl()
 QCoro::Task<> IncomingCallViewController::declineImpl()
 {
     m_acting = true;
+    if (m_ringTimeouts)
+        m_ringTimeouts->cancel(m_callId);
     Q_EMIT changed();
     RingtoneService::instance().stop();
     QPointer<IncomingCallViewController> self(this);
@@ -233,6 +214,8 @@ void IncomingCallViewController::dismiss()
     RingtoneService::instance().stop();
     if (m_dismissed)
         return;
+    if (m_ringTimeouts)
+        m_ringTimeouts->cancel(m_callId);
     m_dismissed = true;
     Q_EMIT dismissRequested();
 }

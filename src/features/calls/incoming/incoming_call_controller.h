@@ -2,7 +2,6 @@
 
 #include "features/calls/models/call.h"
 #include "state/provider.h"
-#include "utils/clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,9 +16,10 @@ namespace kv {
 namespace supabase {
 class RealtimeChannel;
 }
+class RingTimeouts;
 
-// The incoming-call page's state: loads the call and the caller, rings, gives up after 45 s (own row
-// "missed"), closes when the call ends or is answered on another device, and answers or declines through
+// The incoming-call page's state: loads the call and the caller, rings, gives up when the call's ring
+// time-out runs out (RingTimeouts: 45 s from the call's announcement, own row "missed"), closes when the call ends or is answered on another device, and answers or declines through
 // the call controller. It asks its page to leave through acceptedRequested() (to "/call") and
 // dismissRequested() (back).
 class IncomingCallViewController : public QObject
@@ -34,8 +34,6 @@ class IncomingCallViewController : public QObject
     Q_PROPERTY(bool acting READ acting NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
 public:
-    static constexpr qint64 kRingTimeoutMs = 45000;
-
     explicit IncomingCallViewController(QObject *parent = nullptr);
     ~IncomingCallViewController() override;
 
@@ -55,7 +53,7 @@ public:
     static QString subtitleFor(bool video, bool directChat, const QString &groupName);
 
     // Starts the page within this container's providers: removes the incoming-call notification, rings,
-    // arms the 45 s time-out and loads the call.
+    // arms the call's ring time-out unless its announcement did, and loads the call.
     void start(ProviderContainer *container);
 
     Q_INVOKABLE void accept();
@@ -71,7 +69,6 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> acceptImpl();
     QCoro::Task<> declineImpl();
-    void onRingTimeout();
     void dismiss();
     void openChannel();
     QString currentUserId() const;
@@ -86,7 +83,7 @@ private:
     bool m_acting = false;
     bool m_dismissed = false;
     QString m_notice;
-    std::optional<Clock::TimerId> m_ringTimer;
+    std::shared_ptr<RingTimeouts> m_ringTimeouts;
     QPointer<supabase::RealtimeChannel> m_channel;
 };
 

@@ -3,6 +3,7 @@
 #include "providers/backend_errors.h"
 #include "models/wire_time.h"
 #include "providers/current_user.h"
+#include "services/backend/live_query.h"
 #include "providers/profiles_providers.h"
 #include "supabase/supabase_client.h"
 #include "utils/calendar_days.h"
@@ -239,13 +240,18 @@ const Provider<AsyncValue<std::optional<DutyRoster>>> activeDutyRosterProvider{
 const ProviderFamily<AsyncValue<std::optional<DutyRoster>>, QString> dutyRosterDetailProvider{
     QStringLiteral("dutyRosterDetailProvider"), [](Ref &ref, const QString &id) {
         ref.watch(currentUserIdProvider);
-        return startLoad<std::optional<DutyRoster>>(ref, [id] { return loadRoster(id); });
+        // An open roster follows its row and, below, its changed days (a swap answered elsewhere).
+        return liveLoad<std::optional<DutyRoster>>(ref, QStringLiteral("duty-roster-") + id,
+                                                   {ChangeFeed{QStringLiteral("duty_rosters"), QStringLiteral("id=eq.") + id}},
+                                                   [id] { return loadRoster(id); });
     }};
 
 const ProviderFamily<AsyncValue<DutyOverrides>, QString> dutyRosterOverridesProvider{
     QStringLiteral("dutyRosterOverridesProvider"), [](Ref &ref, const QString &id) {
         ref.watch(currentUserIdProvider);
-        return startLoad<DutyOverrides>(ref, [id] { return loadOverrides(id); });
+        return liveLoad<DutyOverrides>(ref, QStringLiteral("duty-overrides-") + id,
+                                       {ChangeFeed{QStringLiteral("duty_roster_overrides"), QStringLiteral("roster_id=eq.") + id}},
+                                       [id] { return loadOverrides(id); });
     }};
 
 const ProviderFamily<AsyncValue<QList<DutyRosterLog>>, DutyLogRange> dutyRosterLogsInRangeProvider{

@@ -2,6 +2,7 @@
 
 #include "providers/backend_errors.h"
 #include "providers/current_user.h"
+#include "services/backend/live_query.h"
 #include "supabase/supabase_client.h"
 
 #include <QJsonArray>
@@ -160,13 +161,17 @@ const Provider<AsyncValue<QList<LeaveRequest>>> myLeavesProvider{
 const Provider<AsyncValue<int>> pendingApprovalCountProvider{
     QStringLiteral("pendingApprovalCountProvider"), [](Ref &ref) {
         ref.watch(currentUserIdProvider);
-        return startLoad<int>(ref, [] { return loadPendingCount(); });
+        return liveLoad<int>(ref, QStringLiteral("leave-pending"), {ChangeFeed{QStringLiteral("leave_requests"), {}}},
+                             [] { return loadPendingCount(); });
     }};
 
 const ProviderFamily<AsyncValue<std::optional<LeaveRequest>>, QString> leaveDetailProvider{
     QStringLiteral("leaveDetailProvider"), [](Ref &ref, const QString &id) {
         ref.watch(currentUserIdProvider);
-        return startLoad<std::optional<LeaveRequest>>(ref, [id] { return loadDetail(id); });
+        // An open request follows its row: a decision made elsewhere shows at once.
+        return liveLoad<std::optional<LeaveRequest>>(ref, QStringLiteral("leave-detail-") + id,
+                                                     {ChangeFeed{QStringLiteral("leave_requests"), QStringLiteral("id=eq.") + id}},
+                                                     [id] { return loadDetail(id); });
     }};
 
 const Provider<AsyncValue<QList<MiniProfile>>> leaveApproverPoolProvider{

@@ -14,7 +14,8 @@ namespace kv {
 // Every request the backend lets the user read (their own, those they decide, …), newest first.
 extern const Provider<AsyncValue<QList<LeaveRequest>>> myLeavesProvider;
 // Pending requests waiting for the signed-in user's decision, whatever their dates; 0 without a
-// session, without a query. Read again only after this client's own leave writes or a new watch.
+// session, without a query. Read again whenever a leave request changes (its change feed), after this
+// client's own leave writes, and at a new watch.
 extern const Provider<AsyncValue<int>> pendingApprovalCountProvider;
 // One request by id, or none when the user may not read it or it does not exist.
 extern const ProviderFamily<AsyncValue<std::optional<LeaveRequest>>, QString> leaveDetailProvider;
