@@ -143,8 +143,9 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(find(editorItem, u"subtaskEditorHeading"_s)->property("text").toString(), u"Thêm task con"_s);
         // The name field has the keys from the start: nothing typed at once is lost.
-        QTest::keyClicks(w, "In");
-        QCOMPARE(editor->title(), u"In"_s);
+        QTest::keyClick(w, 'i');
+        QTest::keyClick(w, 'n');
+        QCOMPARE(editor->title(), u"in"_s);
         editor->setTitle(u"Việc nhỏ"_s);
         click(w, find(editorItem, u"dueChip"_s));
         QVERIFY(editor->hasDue());
