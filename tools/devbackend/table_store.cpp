@@ -70,8 +70,9 @@ bool TableStore::load(const QJsonObject &schema, const QJsonObject &seedTables, 
             }
         }
     }
-    tx.commit();
+    // Data loaded afresh is no change that anyone listening is told of: no seed row goes out as an insert.
     m_pending.clear();
+    tx.commit();
     return true;
 }
 

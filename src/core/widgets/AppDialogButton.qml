@@ -27,33 +27,10 @@ Button {
             dialog.closeWith(false)
     }
 
-    contentItem: Item {
-        implicitWidth: (icon.visible ? icon.width + 8 : 0) + label.implicitWidth
-        implicitHeight: label.implicitHeight
-        AppIcon {
-            id: icon
-            x: Math.max(0, (parent.width - parent.implicitWidth) / 2)
-            anchors.verticalCenter: parent.verticalCenter
-            visible: button.iconName !== ""
-            name: button.iconName
-            size: AppTheme.scaled(18)
-            color: label.color
-        }
-        Text {
-            id: label
-            x: icon.visible ? icon.x + icon.width + 8 : 0
-            width: parent.width - x - (icon.visible ? icon.x : 0)
-            height: parent.height
-            text: button.text
-            textFormat: Text.PlainText
-            horizontalAlignment: icon.visible ? Text.AlignLeft : Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            color: button.enabled ? button.textColor : AppTheme.alpha(button.textColor, 0.5)
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.scaled(15)
-            font.weight: Font.Bold
-        }
+    contentItem: DialogButtonContent {
+        text: button.text
+        iconName: button.iconName
+        color: button.enabled ? button.textColor : AppTheme.alpha(button.textColor, 0.5)
     }
 
     background: Rectangle {
