@@ -151,6 +151,7 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("folder-open"), {0xF0770, u"\u25A4"}},
         {QStringLiteral("folder-download"), {0xF024D, u"\u2913"}},
         {QStringLiteral("calendar"), {0xF0B66, u"\u25A6"}},  // calendar-blank-outline
+        {QStringLiteral("calendar-remove"), {0xF0C45, u"\u2715"}}, // calendar-remove-outline
         {QStringLiteral("task"), {0xF08A8, u"\u2611"}},      // clipboard-check-outline
         {QStringLiteral("account"), {0xF0013, u"\u25CB"}},   // account-outline
         {QStringLiteral("image-broken"), {0xF02EE, u"\u25A8"}},

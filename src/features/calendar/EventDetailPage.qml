@@ -204,11 +204,17 @@ Rectangle {
                         id: skipChip
                         required property string modelData
                         objectName: "skippedChip"
-                        width: skipText.implicitWidth + 20
+                        width: skipRow.implicitWidth + 20
                         height: 30
                         radius: 15
                         color: AppTheme.alpha(AppTheme.danger, 0.12)
-                        AppText { id: skipText; anchors.centerIn: parent; text: skipChip.modelData; color: AppTheme.danger }
+                        Row {
+                            id: skipRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "calendar-remove"; size: 16; color: AppTheme.danger }
+                            AppText { anchors.verticalCenter: parent.verticalCenter; text: skipChip.modelData; color: AppTheme.danger }
+                        }
                     }
                 }
             }
