@@ -61,6 +61,11 @@ private Q_SLOTS:
         QTest::newRow("versionCode with a fraction") << QByteArray(R"({"versionCode":5.5})") << u"dropped"_s << u""_s << QVariant();
         QTest::newRow("versionCode written 5.0") << QByteArray(R"({"versionCode":5.0})") << u"dropped"_s << u""_s << QVariant();
         QTest::newRow("versionCode written 5e0") << QByteArray(R"({"versionCode":5e0})") << u"dropped"_s << u""_s << QVariant();
+        QTest::newRow("versionCode written 1e3") << QByteArray(R"({"versionCode":1E3})") << u"dropped"_s << u""_s << QVariant();
+        QTest::newRow("versionCode written 5.") << QByteArray(R"({"versionCode":5.})") << u"dropped"_s << u""_s << QVariant();
+        QTest::newRow("versionCode out of a double's range") << QByteArray(R"({"versionCode":1e400})") << u"dropped"_s << u""_s << QVariant();
+        QTest::newRow("size written 12.0 is none") << QByteArray(R"({"versionCode":5,"size":12.0})") << u"read"_s << u"size"_s << QVariant();
+        QTest::newRow("mandatory 1.0 is no flag") << QByteArray(R"({"versionCode":5,"mandatory":1.0})") << u"failed"_s << u""_s << QVariant();
         QTest::newRow("versionName 3.0 is no text") << QByteArray(R"({"versionCode":5,"versionName":3.0})") << u"failed"_s << u""_s << QVariant();
         QTest::newRow("numbers inside texts stay") << QByteArray("{\"versionCode\":5,\"title\":\"v1.5 \\\"2.0\\\"\"}") << u"read"_s << u"title"_s << QVariant(u"v1.5 \"2.0\""_s);
         QTest::newRow("no versionCode") << QByteArray(R"({"versionName":"1.0"})") << u"dropped"_s << u""_s << QVariant();

@@ -42,11 +42,45 @@ bool isMarker(QChar c)
     return c == u'-' || c == u'•' || c == u'*';
 }
 
+// Whether Qt's JSON reader takes the whole token as one number it can hold: "-"? then "0" or digits,
+// then "." and digits, then "e" or "E", a sign and digits, with a value that is neither too large nor
+// too small for a double (the reader refuses those).
+bool isReadableFraction(QByteArrayView token)
+{
+    qsizetype i = 0;
+    const qsizetype n = token.size();
+    const auto digits = [&] {
+        while (i < n && token.at(i) >= '0' && token.at(i) <= '9')
+            ++i;
+    };
+    if (i < n && token.at(i) == '-')
+        ++i;
+    if (i < n && token.at(i) == '0')
+        ++i;
+    else
+        digits();
+    if (i < n && token.at(i) == '.') {
+        ++i;
+        digits();
+    }
+    if (i < n && (token.at(i) == 'e' || token.at(i) == 'E')) {
+        ++i;
+        if (i < n && (token.at(i) == '-' || token.at(i) == '+'))
+            ++i;
+        digits();
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    QByteArray::fromRawData(token.data(), token.size()).toDouble(&ok);
+    return ok;
+}
+
 } // namespace
 
 QJsonDocument readManifestJson(const QByteArray &raw, QJsonParseError *error)
 {
-    // One pass outside strings: a number token with ".", "e" or "E" is wrapped in {"number": …}.
+    // One pass outside strings: a number token with ".", "e" or "E" is made a plain non-integer.
     QByteArray out;
     out.reserve(raw.size() + 64);
     bool inString = false;
@@ -84,7 +118,13 @@ QJsonDocument readManifestJson(const QByteArray &raw, QJsonParseError *error)
                 ++end;
             }
             const QByteArrayView token(raw.constData() + i, end - i);
-            if (fraction) {
+            if (fraction && isReadableFraction(token)) {
+                // Only integers are ever read from a manifest, so what a fraction is worth never matters:
+                // any one it could be is the same non-integer here, which Qt's reader keeps without
+                // building an object for it.
+                out += "0.5";
+            } else if (fraction) {
+                // One Qt's reader refuses: wrapped as ever, so the document fails where it failed.
                 out += "{\"number\":";
                 out += token;
                 out += '}';

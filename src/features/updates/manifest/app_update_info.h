@@ -43,7 +43,8 @@ struct AppUpdateInfo
 
 // A manifest document. Qt's reader keeps 5.0 or 1e3 as the integers they equal, but a manifest number
 // counts as an integer only when written without fraction or exponent; every other number is read as
-// an object {"number": …}, so it is never taken for an integer and fails where text is expected.
+// a number that is no integer (its value is never read), so it is never taken for an integer and
+// fails where text is expected. One Qt refuses still makes the document fail.
 QJsonDocument readManifestJson(const QByteArray &raw, QJsonParseError *error = nullptr);
 
 // The value as a 64-bit integer when it is one (see readManifestJson), else none.
