@@ -11,6 +11,7 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/sync/group_list_sync.h"
 #include "providers/app_visibility.h"
+#include "providers/profiles_providers.h"
 #include "supabase/counting_http_client.h"
 #include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
@@ -150,6 +151,16 @@ public:
     // Lets the event loop run (network answers, realtime frames) without moving the fake clock.
     static void settle(int ms = 300) { QTest::qWait(ms); }
 
+    // Reads the people again and waits for the new answer; false when none came.
+    bool rereadPeople()
+    {
+        const qint64 reads = me.requests(QStringLiteral("GET /rest/v1/profiles"));
+        container->invalidate(allProfilesProvider);
+        return QTest::qWaitFor([&] {
+            return me.requests(QStringLiteral("GET /rest/v1/profiles")) > reads
+                && container->read(allProfilesProvider)->hasValue();
+        });
+    }
     qint64 previewCalls() const { return me.requests(QStringLiteral("POST /rest/v1/rpc/get_groups_preview")); }
     qint64 markReadCalls() const { return me.requests(QStringLiteral("POST /rest/v1/rpc/mark_group_read")); }
 

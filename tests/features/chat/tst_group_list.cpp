@@ -408,12 +408,27 @@ private Q_SLOTS:
         // The same people read again change nothing.
         const qint64 after = m_fx.previewCalls();
         QVERIFY(after > reloads);
-        const qint64 peopleReads = m_fx.me.requests(u"GET /rest/v1/profiles"_s);
-        m_fx.container->invalidate(allProfilesProvider);
-        QTRY_VERIFY(m_fx.me.requests(u"GET /rest/v1/profiles"_s) > peopleReads);
-        QTRY_VERIFY(m_fx.container->read(allProfilesProvider)->hasValue());
+        QVERIFY(m_fx.rereadPeople());
         QTest::qWait(100);
         QCOMPARE(m_fx.previewCalls(), after);
+    }
+
+    // A new picture of the peer reaches the direct chat's avatar the same way once the people are read again.
+    void aPeersNewPictureReachesTheirChat()
+    {
+        QVERIFY(open());
+        Device binh;
+        QVERIFY(connectOther(binh, u"binh.tran"_s));
+        QTRY_VERIFY(m_fx.container->read(allProfilesProvider)->hasValue());
+        const QString picture = u"https://cdn.example.test/avatars/binh-new.png"_s;
+        QVERIFY(m_fx.entry(kDm)->displayAvatarText() != picture);
+
+        supabase::PostgrestQuery change = binh.client->from(u"profiles"_s);
+        change.update(obj({{u"avatar_url"_s, picture}})).eq(u"id"_s, kBinh);
+        binh.run(change);
+        m_fx.container->invalidate(allProfilesProvider);
+        QTRY_COMPARE(m_fx.entry(kDm)->displayAvatarText(), picture);
+        QCOMPARE(m_fx.entry(kDm)->displayName(), u"Trần Thị Bình"_s);
     }
 
     void aFailedWriteReloadsTheList()

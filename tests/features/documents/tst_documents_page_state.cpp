@@ -364,6 +364,46 @@ private Q_SLOTS:
         QCOMPARE(m_page->selecting(), !shared);
     }
 
+    // A share from the documents' list, single or bulk, reads the people's counts again.
+    void sharingRereadsThePeoplesCounts_data()
+    {
+        QTest::addColumn<bool>("bulk");
+        QTest::newRow("one document") << false;
+        QTest::newRow("a selection") << true;
+    }
+
+    void sharingRereadsThePeoplesCounts()
+    {
+        QFETCH(bool, bulk);
+        const auto persons = [](int count) {
+            return QJsonDocument(QJsonArray{QJsonObject{{u"key"_s, u"e1"_s}, {u"name"_s, u"Lê Văn Cường"_s},
+                                                        {u"doc_count"_s, count}}})
+                .toJson(QJsonDocument::Compact);
+        };
+        m_stub->byPath.insert("/access/persons", {200, persons(1), {}});
+        open(R"({"can_manage_all":true})");
+        QTRY_COMPARE(m_page->accessTab()->status(), DocumentTab::Loaded);
+        QCOMPARE(m_page->accessTab()->rows()->items().first().count, 1);
+
+        // The sheet shares on the ERP: the person now holds one more.
+        const auto share = [&] { m_stub->byPath.insert("/access/persons", {200, persons(2), {}}); };
+        documentSharing().shareDocument = [&](QObject *, ErpDocument) -> QCoro::Task<> { share(); co_return; };
+        documentSharing().shareDocuments = [&](QObject *, QList<ErpDocument>) -> QCoro::Task<bool> {
+            share();
+            co_return true;
+        };
+        documentSharing().personAccess = [](QObject *, PersonAccess) -> QCoro::Task<bool> { co_return false; };
+        if (bulk) {
+            m_page->enterSelect(u"d0"_s);
+            test::awaited([&]() -> QCoro::Task<bool> { co_await m_page->bulkShareTask(); co_return true; }());
+        } else {
+            test::awaited([&]() -> QCoro::Task<bool> { co_await m_page->shareTask(u"d1"_s); co_return true; }());
+        }
+        documentSharing() = DocumentSharing{};
+        QTRY_COMPARE(m_page->accessTab()->status(), DocumentTab::Loaded);
+        QTRY_COMPARE(m_page->accessTab()->rows()->items().first().count, 2);
+    }
+
     void aManagerSeesTheCreator()
     {
         open(R"({"can_manage_all":true})");

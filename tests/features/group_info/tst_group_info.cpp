@@ -175,6 +175,43 @@ private Q_SLOTS:
         QCOMPARE(subtitles, QStringList{u"Người tạo nhóm"_s});
     }
 
+    // A member's new picture and name reach the member list once the people are read again.
+    void aMembersNewFaceReachesTheList()
+    {
+        QVERIFY(signIn(u"dung.pham"_s));
+        const auto c = page(kMarketing);
+        QCOMPARE(c->membersState(), GroupInfoController::Ready);
+        QTRY_VERIFY(m_fx.container->read(allProfilesProvider)->hasValue());
+        const auto cuong = [&](int role) {
+            for (int row = 0; row < c->members()->rowCount(); ++row) {
+                const QModelIndex i = c->members()->index(row);
+                if (i.data(MemberListModel::IdRole).toString() == seed::kCuongId)
+                    return i.data(role).toString();
+            }
+            return QString();
+        };
+        const QString picture = u"https://cdn.example.test/avatars/cuong-new.png"_s;
+        QVERIFY(cuong(MemberListModel::AvatarRole) != picture);
+        const qint64 reads = m_fx.me.requests(u"GET /rest/v1/group_members"_s);
+
+        Device other;
+        QVERIFY(other.connect(m_backend.baseUrl(), m_backend.anonKey(), u"cuong.le"_s));
+        supabase::PostgrestQuery change = other.client->from(u"profiles"_s);
+        change.update(QJsonObject{{u"avatar_url"_s, picture}, {u"display_name"_s, u"Cường Lê"_s}})
+            .eq(u"id"_s, seed::kCuongId);
+        QVERIFY(!other.run(change).isUndefined());
+        m_fx.container->invalidate(allProfilesProvider);
+        QTRY_COMPARE(cuong(MemberListModel::AvatarRole), picture);
+        QCOMPARE(cuong(MemberListModel::NameRole), u"Cường Lê"_s);
+
+        // The same people read again read the members no more.
+        const qint64 after = m_fx.me.requests(u"GET /rest/v1/group_members"_s);
+        QVERIFY(after > reads);
+        QVERIFY(m_fx.rereadPeople());
+        QTest::qWait(100);
+        QCOMPARE(m_fx.me.requests(u"GET /rest/v1/group_members"_s), after);
+    }
+
     void creatorNoLongerAdminMayDeleteButNotEdit()
     {
         QVERIFY(signIn(u"cuong.le"_s));

@@ -534,8 +534,18 @@ QCoro::Task<> DocumentsPageState::shareTask(QString id)
         co_return;
     QPointer self(this);
     co_await documentSharing().shareDocument(this, *document);
-    if (self && notifier())
+    if (!self)
+        co_return;
+    peopleSharingChanged(); // the sheet does not say whether it changed anything
+    if (notifier())
         co_await notifier()->refresh();
+}
+
+// A share changes how many documents each person holds: the people tab reads its counts again.
+void DocumentsPageState::peopleSharingChanged()
+{
+    if (m_container)
+        m_container->invalidate(accessPersonsProvider);
 }
 
 void DocumentsPageState::bulkShare()
@@ -557,6 +567,7 @@ QCoro::Task<> DocumentsPageState::bulkShareTask()
     const bool shared = co_await documentSharing().shareDocuments(this, documents);
     if (!self || !shared)
         co_return;
+    peopleSharingChanged();
     exitSelect();
     if (notifier())
         co_await notifier()->refresh();
@@ -582,8 +593,8 @@ QCoro::Task<> DocumentsPageState::personTask(QString key)
         co_return;
     QPointer self(this);
     const bool changed = co_await documentSharing().personAccess(this, *person);
-    if (self && changed && m_container)
-        m_container->invalidate(accessPersonsProvider);
+    if (self && changed)
+        peopleSharingChanged();
 }
 
 } // namespace kv

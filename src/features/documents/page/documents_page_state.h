@@ -128,6 +128,7 @@ public:
     QCoro::Task<bool> createTask(QString name, QString docType);
     QCoro::Task<> shareTask(QString id);
     QCoro::Task<> bulkShareTask();
+    void peopleSharingChanged();
     QCoro::Task<> personTask(QString key);
 
 Q_SIGNALS:

@@ -13,6 +13,7 @@
 #include "utils/clock.h"
 #include "utils/text/formatters.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace kv {
@@ -105,6 +106,13 @@ void GroupInfoController::subscribe()
             self->m_members->setMembers(self->m_loadedMembers.value_or(QList<Profile>()));
             self->recompute();
         }, true));
+    // The member list embeds names and pictures as they were when it was read: people read again with
+    // another face for a member read it again.
+    m_subs.push_back(m_container->listen<AsyncValue<QList<Profile>>>(
+        allProfilesProvider, [self](const std::shared_ptr<AsyncValue<QList<Profile>>> &v) {
+            if (self && v && v->hasValue() && !v->isLoading())
+                self->onPeopleLoaded(v->value());
+        }, false));
     m_subs.push_back(m_container->listen<std::optional<Profile>>(
         currentProfileProvider, [self](const std::shared_ptr<std::optional<Profile>> &v) {
             if (!self)
@@ -149,6 +157,23 @@ void GroupInfoController::refreshMuted()
                 muted.insert(it.key());
     }
     m_members->setMutedIds(std::move(muted));
+}
+
+void GroupInfoController::onPeopleLoaded(const QList<Profile> &people)
+{
+    if (!m_container || !m_loadedMembers || m_loadedMembers->isEmpty())
+        return;
+    QHash<QString, const Profile *> byId;
+    byId.reserve(people.size());
+    for (const Profile &p : people)
+        byId.insert(p.id(), &p);
+    for (const Profile &member : *m_loadedMembers) {
+        const Profile *now = byId.value(member.id());
+        if (now && (now->displayName() != member.displayName() || now->avatarUrl() != member.avatarUrl())) {
+            reloadGroupMembers(*m_container, m_groupId);
+            return;
+        }
+    }
 }
 
 void GroupInfoController::recompute()

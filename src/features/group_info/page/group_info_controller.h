@@ -168,6 +168,7 @@ private:
     void recompute();
     void watchMutes(const std::shared_ptr<GroupMemberMutesNotifier> &mutes);
     void refreshMuted();
+    void onPeopleLoaded(const QList<Profile> &people);
     QCoro::Task<bool> ask(ConfirmRequest request);
     void report(NoticeKind kind, const QString &message) { Q_EMIT notice(kind, message); }
     void closePane();
