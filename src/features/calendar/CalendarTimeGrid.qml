@@ -251,7 +251,7 @@ Item {
                 required property int index
                 readonly property int hour: index + 1
                 objectName: "hourLabel"
-                visible: !grid.showsToday || Math.abs(hour * 60 - grid.pageState.nowMinute) >= 14
+                visible: !grid.showsToday || Math.abs(hour * 60 - grid.pageState.nowMinute) >= AppTheme.scaled(14)
                 x: grid.gutter - 6 - implicitWidth
                 y: hour * 60 - 7
                 text: grid.pageState.hourLabel(hour)
