@@ -30,7 +30,21 @@ Item {
         return days.map(d => pageState.allDayFor(d))
     }
     readonly property int allDayRows: allDay.reduce((n, l) => Math.max(n, l.length), 0)
+    readonly property bool showsToday: {
+        const revision = pageState.revision, minute = pageState.nowMinute
+        return days.some(d => pageState.isToday(d))
+    }
     property string scrolledFor: ""
+    // The least block height that shows the time over a whole line of title: the title's glyphs
+    // reach below its fixed line height.
+    readonly property real twoRowHeight: 4 + Math.round(AppTheme.labelSmall.lineHeightPx)
+                                         + Math.max(Math.round(AppTheme.labelMedium.lineHeightPx), Math.ceil(titleFont.height))
+    FontMetrics {
+        id: titleFont
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.labelMedium.size
+        font.weight: Font.DemiBold
+    }
 
     objectName: "calendarTimeGrid"
 
@@ -229,12 +243,15 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: AppScrollBar {}
 
-        // Hour scale.
+        // Hour scale. When today is shown the current time takes the place of the hour labels it
+        // would touch.
         Repeater {
             model: 23
             delegate: AppText {
                 required property int index
                 readonly property int hour: index + 1
+                objectName: "hourLabel"
+                visible: !grid.showsToday || Math.abs(hour * 60 - grid.pageState.nowMinute) >= AppTheme.scaled(14)
                 x: grid.gutter - 6 - implicitWidth
                 y: hour * 60 - 7
                 text: grid.pageState.hourLabel(hour)
@@ -242,6 +259,18 @@ Item {
                 role: AppTheme.labelSmall
                 color: AppTheme.textSecondary
             }
+        }
+        AppText {
+            objectName: "nowLabel"
+            visible: grid.showsToday
+            x: grid.gutter - 6 - implicitWidth
+            y: grid.pageState.nowMinute - 7
+            text: String(Math.floor(grid.pageState.nowMinute / 60)).padStart(2, "0") + ":"
+                  + String(grid.pageState.nowMinute % 60).padStart(2, "0")
+            textFormat: Text.PlainText
+            role: AppTheme.labelSmall
+            font.weight: Font.Bold
+            color: AppTheme.danger
         }
         Row {
             x: grid.gutter
@@ -300,12 +329,20 @@ Item {
                             clip: true
                             color: AppTheme.alpha(modelData.color, 0.18)
                             Rectangle { width: 3; height: parent.height; color: block.modelData.color }
-                            Column {
+                            // Too short for the time over the title: both share one row, the
+                            // title elided after the time.
+                            readonly property bool oneRow: !modelData.compact && height < grid.twoRowHeight
+                            Item {
                                 x: 6
                                 y: 2
                                 width: parent.width - 8
+                                height: parent.height - 2
                                 AppText {
+                                    id: blockTime
+                                    objectName: "eventBlockTime"
                                     visible: !block.modelData.compact
+                                    height: block.oneRow ? blockTitle.height : implicitHeight
+                                    verticalAlignment: Text.AlignVCenter
                                     text: block.modelData.timeText
                                     textFormat: Text.PlainText
                                     font.weight: Font.Bold
@@ -313,14 +350,19 @@ Item {
                                     color: block.modelData.color
                                 }
                                 AppText {
-                                    width: parent.width
+                                    id: blockTitle
+                                    objectName: "eventBlockTitle"
+                                    readonly property bool single: block.modelData.compact || block.oneRow
+                                    x: block.oneRow ? blockTime.implicitWidth + 4 : 0
+                                    y: single ? 0 : blockTime.height
+                                    width: parent.width - x
                                     text: block.title
                                     textFormat: Text.PlainText
                                     font.weight: block.modelData.compact ? Font.Bold : Font.DemiBold
                                     role: AppTheme.labelMedium
                                     color: block.modelData.compact ? block.modelData.color : AppTheme.textPrimary
-                                    wrapMode: block.modelData.compact ? Text.NoWrap : Text.Wrap
-                                    maximumLineCount: block.modelData.compact ? 1 : block.modelData.titleLines
+                                    wrapMode: single ? Text.NoWrap : Text.Wrap
+                                    maximumLineCount: single ? 1 : block.modelData.titleLines
                                     elide: Text.ElideRight
                                 }
                             }
@@ -337,7 +379,8 @@ Item {
                             }
                         }
                     }
-                    // The now-line, moved each minute by the page state's clock tick.
+                    // The now-line, moved each minute by the page state's clock tick; its time sits in
+                    // the hour scale, clear of the blocks' own text.
                     Item {
                         objectName: "nowLine"
                         visible: grid.pageState.isToday(column.modelData)
@@ -345,16 +388,6 @@ Item {
                         width: column.width
                         Rectangle { y: -0.75; width: parent.width; height: 1.5; color: AppTheme.danger }
                         Rectangle { x: -4; y: -4; width: 8; height: 8; radius: 4; color: AppTheme.danger }
-                        AppText {
-                            x: 4
-                            y: -15
-                            text: String(Math.floor(grid.pageState.nowMinute / 60)).padStart(2, "0") + ":"
-                                  + String(grid.pageState.nowMinute % 60).padStart(2, "0")
-                            textFormat: Text.PlainText
-                            role: AppTheme.labelSmall
-                            font.weight: Font.Bold
-                            color: AppTheme.danger
-                        }
                     }
                 }
             }

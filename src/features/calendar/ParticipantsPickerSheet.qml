@@ -17,6 +17,7 @@ LeavePickerShell {
     icon: "group"
     title: "Chọn người tham gia"
     subtitle: "Ai được chọn sẽ thấy lịch và được bot nhắc khi tới giờ"
+    steadyHeight: true
 
     ParticipantsSheetState { id: participants }
 

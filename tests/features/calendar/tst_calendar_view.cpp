@@ -7,13 +7,16 @@
 #include "app_view_fixture.h"
 #include "features/calendar/providers/calendar_controllers.h"
 #include "router/app_router.h"
+#include "theme/app_theme.h"
 #include "router/router_provider.h"
 #include "utils/calendar_days.h"
 #include "warning_log.h"
 #include "widgets/toast_controller.h"
 
+#include <QFontMetricsF>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QScopeGuard>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
@@ -238,6 +241,37 @@ private Q_SLOTS:
                     QCOMPARE(t->property("textFormat").toInt(), 0); // Text.PlainText
             }
         }
+        // Half an hour is too short for the time over the title: the title still shows, inside the block.
+        QQuickItem *block = nullptr;
+        for (QQuickItem *b : named(w, u"eventBlock"_s))
+            if (b->property("title").toString() == u"<b>x</b>"_s)
+                block = b;
+        QVERIFY(block);
+        QCOMPARE(block->height(), 30.0);
+        QQuickItem *blockTitle = nullptr;
+        for (QQuickItem *t : block->findChildren<QQuickItem *>())
+            if (t->inherits("QQuickText") && t->property("text").toString() == u"<b>x</b>"_s)
+                blockTitle = t;
+        QVERIFY(test::isShown(blockTitle));
+        {
+            // At the system's larger text sizes too.
+            const auto restoreScale = qScopeGuard([scale = AppTheme::instance()->textScale()] { AppTheme::instance()->setTextScale(scale); });
+            for (const qreal scale : {1.0, 1.3}) {
+                AppTheme::instance()->setTextScale(scale);
+                const QRectF titleRect = blockTitle->mapRectToItem(block, QRectF(0, 0, blockTitle->width(), blockTitle->height()));
+                // The glyphs reach below the text's fixed line height: the font's own height must fit.
+                const qreal glyphs = QFontMetricsF(blockTitle->property("font").value<QFont>()).height();
+                QVERIFY2(titleRect.top() >= 0 && titleRect.top() + glyphs <= block->height() && titleRect.right() <= block->width(),
+                         qPrintable(u"the title is clipped by its block at text scale "_s + QString::number(scale)));
+            }
+        }
+        // The current time reads in the hour scale: it covers neither a block nor an hour label.
+        QQuickItem *now = one(w, u"nowLabel"_s);
+        QVERIFY(now);
+        const auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        QVERIFY(sceneRect(now).right() <= sceneRect(column).left());
+        for (QQuickItem *hour : named(w, u"hourLabel"_s))
+            QVERIFY2(!sceneRect(hour).intersects(sceneRect(now)), qPrintable(hour->property("text").toString()));
         grab(w, u"calendar_wide_day.png"_s);
     }
 

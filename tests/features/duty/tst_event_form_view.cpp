@@ -173,6 +173,30 @@ private Q_SLOTS:
         AppTheme::instance()->setDark(false);
     }
 
+    // A centred participants dialog keeps its size and place while its search narrows the list.
+    void participantsPickerHoldsStillWhileSearching()
+    {
+        m_window->resize(1100, 820);
+        QTRY_VERIFY(one(u"eventFormMembers"_s));
+        click(one(u"eventFormMembers"_s));
+        QQuickItem *picker = nullptr;
+        QTRY_VERIFY((picker = test::findItem(m_window->contentItem(), u"participantsPicker"_s)) && test::isShown(picker));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::shownItems(picker, u"participantRow"_s).isEmpty(), 10000);
+        const qsizetype everyone = test::shownItems(picker, u"participantRow"_s).size();
+        const QRectF opened = picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->implicitHeight()));
+        QQuickItem *search = test::findItem(picker, u"participantsSearch"_s);
+        click(search);
+        for (const char ch : QByteArrayLiteral("binh"))
+            QTest::keyClick(m_window, ch);
+        QTRY_VERIFY(test::shownItems(picker, u"participantRow"_s).size() < everyone);
+        QCOMPARE(picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->implicitHeight())), opened);
+        for (const char ch : QByteArrayLiteral("zz"))
+            QTest::keyClick(m_window, ch);
+        QTRY_VERIFY(test::shownItems(picker, u"participantRow"_s).isEmpty());
+        QCOMPARE(picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->implicitHeight())), opened);
+        grab(u"event_form_participants_search.png"_s);
+    }
+
     // "Lặp lại" → "Hằng tuần" → "Xong", "Người tham gia" → one person → "Xong (1)", then "Tạo lịch".
     void createThroughThePickers()
     {

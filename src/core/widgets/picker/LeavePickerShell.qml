@@ -19,6 +19,9 @@ Item {
     default property alias body: bodyColumn.data
     property alias footerItems: footerColumn.data
     property real maxHeight: Infinity
+    // On wide windows the body takes all the height the sheet allows, so a centred dialog whose list
+    // is filtered while typing keeps its size and place.
+    property bool steadyHeight: false
     readonly property bool wide: Kit.isWideLayout(Window.width > 0 ? Window.width : width)
 
     signal closeRequested()
@@ -126,7 +129,8 @@ Item {
         objectName: "pickerBody"
         anchors.top: header.bottom
         width: parent.width
-        height: Math.max(0, Math.min(bodyColumn.implicitHeight, shell.maxHeight - header.height - footerColumn.implicitHeight))
+        readonly property real room: shell.maxHeight - header.height - footerColumn.implicitHeight
+        height: Math.max(0, shell.steadyHeight && shell.wide && isFinite(room) ? room : Math.min(bodyColumn.implicitHeight, room))
         contentWidth: width
         contentHeight: bodyColumn.implicitHeight
         clip: contentHeight > height
