@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -30,6 +31,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -302,7 +304,7 @@ private Q_SLOTS:
                                                        {u"name"_s, u"p.html"_s}}}}));
         QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 10000);
         QQuickItem *text = named(u"htmlViewerText"_s).first();
-        const QString shown = text->property("text").toString();
+        const QString shown = text->property("html").toString();
         QVERIFY(shown.contains(u"Báo cáo"_s));
         QVERIFY(!shown.contains(u"x()"_s));
         QVERIFY(shown.contains(server.url(u"/docs/a.png"_s).toString()));
@@ -316,7 +318,7 @@ private Q_SLOTS:
     void htmlViewerLoadsThenShowsTheText()
     {
         QTest::failOnWarning(QRegularExpression(u"different thread|Cannot create children|moveToThread|"
-                                                u"Timers cannot|QSocketNotifier"_s));
+                                                u"Timers cannot|Timers can only|QBasicTimer|QSocketNotifier"_s));
         QTcpServer held;
         QVERIFY(held.listen(QHostAddress::LocalHost));
         const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\nTaskHtmlViewerPage {}";
@@ -345,8 +347,16 @@ private Q_SLOTS:
         answer(body);
         QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 15000);
         QVERIFY(named(u"htmlViewerLoading"_s).isEmpty());
-        QVERIFY(named(u"htmlViewerText"_s).first()->property("text").toString().contains(u"Đoạn 0 của"_s));
-        QTRY_VERIFY(named(u"htmlViewerText"_s).first()->height() > 2000);
+        QQuickItem *text = named(u"htmlViewerText"_s).first();
+        QVERIFY(text->property("html").toString().contains(u"Đoạn 0 của"_s));
+        QVERIFY(text->property("documentHeight").toReal() > 2000);
+        // The page is laid out again for a narrower window while the lines laid out before stay shown.
+        const qreal wide = text->property("documentHeight").toReal();
+        m_view->root->setWidth(160);
+        QVERIFY(text->property("ready").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(text->property("documentHeight").toReal() > wide, 15000);
+        QVERIFY(!named(u"htmlViewerText"_s).isEmpty());
+        grab(u"html_viewer_narrow.png"_s);
 
         QVERIFY(open(u"/hong.html"_s));
         QTRY_VERIFY_WITH_TIMEOUT(held.hasPendingConnections(), 10000);
@@ -354,6 +364,73 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerError"_s).isEmpty(), 15000);
         QCOMPARE(textOf(named(u"htmlViewerError"_s).first()), u"Không tải được nội dung: Tệp không phải là tài liệu HTML"_s);
         QVERIFY(named(u"htmlViewerText"_s).isEmpty());
+    }
+
+    // The shown page: text selected by a drag, by Shift with a key or all at once is copied with Ctrl+C;
+    // a tap on a link opens it, a drag that starts on it only selects.
+    void htmlViewerSelectsCopiesAndOpensLinks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("drag") << u"drag"_s << u"Dòng đầu tiên\nDòng thứ hai\nLiên kết ngoài"_s;
+        QTest::newRow("shift end") << u"shift end"_s << u"Dòng đầu tiên"_s;
+        QTest::newRow("select all") << u"select all"_s << u"Dòng đầu tiên\nDòng thứ hai\nLiên kết ngoài"_s;
+    }
+
+    void htmlViewerSelectsCopiesAndOpensLinks()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, copied);
+        QList<QUrl> opened;
+        tasks::attachmentServices().openUrl = [&opened](const QUrl &u) {
+            opened.append(u);
+            return true;
+        };
+        auto restore = qScopeGuard([] { tasks::attachmentServices().openUrl = {}; });
+        LoopbackFileServer server;
+        QVERIFY(server.listen());
+        server.serve(u"/p.html"_s, {200, "<p>Dòng đầu tiên</p><p>Dòng thứ hai</p><p><a href=\"https://example.com/x\">Liên kết ngoài</a></p>",
+                                    true, -1, {}});
+        QVERIFY(show("import QtQuick\nimport Kestrovane.Tasks\nTaskHtmlViewerPage {}",
+                     {{u"routeArgs"_s, QVariantMap{{u"url"_s, server.url(u"/p.html"_s).toString()}}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"htmlViewerText"_s).isEmpty(), 10000);
+        QQuickItem *text = named(u"htmlViewerText"_s).first();
+        QQuickWindow *window = &m_view->window;
+        const auto at = [text](qreal x, qreal y) { return text->mapToScene(QPointF(x, y)).toPoint(); };
+        // The link's line, found by hovering down the page.
+        qreal linkY = -1;
+        for (qreal y = 0; y < 200 && linkY < 0; y += 2) {
+            QTest::mouseMove(window, at(10, y));
+            if (text->property("hoveredLink").toString() == u"https://example.com/x")
+                linkY = y;
+        }
+        QVERIFY(linkY > 0);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(0, 0));
+        if (how == u"drag") {
+            QTest::mousePress(window, Qt::LeftButton, {}, at(0, 0));
+            QTest::mouseMove(window, at(text->width() / 2, linkY));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at(text->width() - 1, linkY));
+        } else if (how == u"shift end") {
+            QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        }
+        QCOMPARE(text->property("selectedText").toString(), copied);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->html().contains(u"Dòng đầu tiên"_s));
+        QVERIFY(opened.isEmpty());
+
+        // A drag from the link selects and opens nothing; a tap opens it.
+        QTest::mousePress(window, Qt::LeftButton, {}, at(10, linkY));
+        QTest::mouseMove(window, at(text->width() - 1, linkY));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(text->width() - 1, linkY));
+        QVERIFY(!text->property("selectedText").toString().isEmpty());
+        QVERIFY(opened.isEmpty());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(10, linkY));
+        QCOMPARE(opened, QList<QUrl>{QUrl(u"https://example.com/x"_s)});
     }
 
     // The task form's description: its right-click menu starts with "Dán ảnh"; with no picture on the

@@ -6,7 +6,8 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // "/tasks/:taskId/view-html" and "/view-html": an HTML attachment shown inside the program as selectable,
-// read-only rich text (no script runs). A spinner with "Đang tải…" until it has arrived and been read, "Không tải được nội dung: …" in red
+// read-only rich text (no script runs). A spinner with "Đang tải…" until it has arrived, been read and been laid out,
+// "Không tải được nội dung: …" in red
 // when it cannot be fetched. A picture in the page is a link that opens it zoomed; web links open in the
 // browser. "Quay lại" pops, or goes to the task, or to "/" without one.
 Rectangle {
@@ -76,12 +77,13 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        // Until the page has arrived and been read (a large one takes a moment, off the window's thread).
+        // Until the page has arrived, been read and been laid out (a large one takes a moment, all of it
+        // off the window's thread).
         Column {
             objectName: "htmlViewerLoading"
             anchors.centerIn: parent
             spacing: 12
-            visible: viewer.state === HtmlViewerState.Loading
+            visible: viewer.state === HtmlViewerState.Loading || (viewer.state === HtmlViewerState.Shown && !content.ready)
             LoadingView { anchors.horizontalCenter: parent.horizontalCenter }
             AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -104,30 +106,29 @@ Rectangle {
             id: scroller
             objectName: "htmlViewerContent"
             anchors.fill: parent
-            visible: viewer.state === HtmlViewerState.Shown
-            contentHeight: content.implicitHeight + 32
+            visible: viewer.state === HtmlViewerState.Shown && content.ready
+            contentHeight: content.documentHeight + 32
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: AppScrollBar {}
-            TextEdit {
+            // Our own rendering of the page (pictures turned into links, nothing loaded from outside),
+            // laid out on a worker and drawn a window at a time: the item stays in sight and draws the
+            // part of the page the view is scrolled to, below a 16-pixel margin.
+            HtmlDocumentView {
                 id: content
                 objectName: "htmlViewerText"
-                x: 16; y: 16
+                x: 16
+                y: scroller.contentY
                 width: scroller.width - 32
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                // Our own rendering of the page: pictures turned into links, nothing loaded from outside.
-                // The text comes ready from the viewer's worker; this is its one parse.
-                textFormat: TextEdit.RichText
+                height: scroller.height
+                documentY: scroller.contentY - 16
+                html: viewer.html
                 color: AppTheme.textPrimary
                 selectionColor: AppTheme.alpha(AppTheme.brand, 0.3)
                 selectedTextColor: AppTheme.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: AppTheme.bodyMedium.size
-                text: viewer.html
                 onLinkActivated: (link) => viewer.activateLink(link)
-                HoverHandler { cursorShape: content.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
             }
         }
     }

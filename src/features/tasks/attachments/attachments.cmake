@@ -14,6 +14,7 @@ target_sources(kestrovane_tasks_qml PRIVATE
   attachments/task_attachments_state.h attachments/task_attachments_state.cpp
   attachments/comment_images_state.h attachments/comment_images_state.cpp
   attachments/html_viewer_state.h attachments/html_viewer_state.cpp
+  attachments/html_document_view.h attachments/html_document_view.cpp
   attachments/task_media_launcher.h attachments/task_media_launcher.cpp
 )
 qt_target_qml_sources(kestrovane_tasks_qml QML_FILES

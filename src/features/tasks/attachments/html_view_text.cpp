@@ -3,6 +3,7 @@
 #include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -108,6 +109,21 @@ HtmlViewText htmlViewBody(const QByteArray &body, const QUrl &base)
         return out;
     }
     return htmlViewText(QString::fromUtf8(body), base);
+}
+
+std::shared_ptr<QTextDocument> htmlViewDocument(const QString &html, const QFont &font, qreal width)
+{
+    auto doc = std::make_shared<InertDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(font);
+    // The width first, so that the page is laid out once, at the width it is shown at.
+    doc->setTextWidth(width);
+    doc->setHtml(html);
+    // Lays out the rest now (a large page is otherwise laid out in steps on timers of this thread).
+    doc->documentLayout()->documentSize();
+    doc->moveToThread(nullptr);
+    return doc;
 }
 
 } // namespace kv::tasks

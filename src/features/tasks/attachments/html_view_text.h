@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QSet>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
+
+class QTextDocument;
 
 namespace kv::tasks {
 
@@ -26,5 +31,11 @@ HtmlViewText htmlViewText(const QString &html, const QUrl &base);
 // A fetched body as the viewer shows it: decoded as UTF-8, then as htmlViewText. A body holding a NUL
 // byte is no text document and gives `error` instead.
 HtmlViewText htmlViewBody(const QByteArray &body, const QUrl &base);
+
+// The viewer's text as a document laid out in full at `width` with `font` as its default, margins
+// none, loading nothing from anywhere: made on a worker so that the window only draws it. The
+// document has no parent and no thread (it may be deleted on any thread, and the thread that will
+// draw it pulls it in with moveToThread); no timer of it runs.
+std::shared_ptr<QTextDocument> htmlViewDocument(const QString &html, const QFont &font, qreal width);
 
 } // namespace kv::tasks
