@@ -9,6 +9,7 @@
 
 #include "features/tasks/attachments/attachment_download.h"
 #include "features/tasks/attachments/attachment_services.h"
+#include "features/tasks/attachments/html_view_text.h"
 #include "features/tasks/attachments/html_viewer_state.h"
 #include "features/tasks/attachments/task_attachments_state.h"
 #include "providers/current_user.h"
@@ -18,12 +19,16 @@
 #include "widgets/toast_controller.h"
 
 #include <QCoro/QCoroTimer>
+#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 using namespace kv;
@@ -496,6 +501,27 @@ private Q_SLOTS:
         clock.advance(1'000);
         QCOMPARE(v.state(), HtmlViewerState::Failed);
         setClock(nullptr);
+    }
+
+    // A page laid out on a worker comes with no thread and no timer due: the window's thread pulls it in
+    // and finds it laid out at the width asked, with nothing of the worker running on.
+    void aPageLaidOutOnAWorkerMovesWhole()
+    {
+        QString html;
+        for (int i = 0; i < 3000; ++i)
+            html += u"<p>Đoạn %1 của <b>báo cáo</b></p>"_s.arg(i);
+        QFont font;
+        font.setPixelSize(14);
+        const std::shared_ptr<QTextDocument> doc =
+            QtConcurrent::run([&] { return htmlViewDocument(html, font, 300); }).result();
+        QVERIFY(doc);
+        QCOMPARE(doc->thread(), nullptr);
+        doc->moveToThread(QThread::currentThread());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(doc->documentLayout()).isEmpty());
+        QCOMPARE(doc->textWidth(), 300.0);
+        QVERIFY(doc->size().height() > 3000 * 10);
+        QVERIFY(doc->toPlainText().startsWith(u"Đoạn 0 của báo cáo\nĐoạn 1"_s));
     }
 
     void htmlViewerGoesBack()

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -121,7 +123,16 @@ std::shared_ptr<QTextDocument> htmlViewDocument(const QString &html, const QFont
     doc->setTextWidth(width);
     doc->setHtml(html);
     // Lays out the rest now (a large page is otherwise laid out in steps on timers of this thread).
-    doc->documentLayout()->documentSize();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->documentSize();
+    // The finished layout still has a timer due to tell of its new size; it is told here, so that no
+    // timer of this thread goes along with the document.
+    if (QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance()) {
+        for (const QAbstractEventDispatcher::TimerInfo &timer : events->registeredTimers(layout)) {
+            QTimerEvent due(timer.timerId);
+            QCoreApplication::sendEvent(layout, &due);
+        }
+    }
     doc->moveToThread(nullptr);
     return doc;
 }
