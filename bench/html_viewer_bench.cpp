@@ -8,7 +8,8 @@
 // Now the document is also built and laid out on a worker (BM_WorkerLaysOutPage) and the window's
 // thread only takes it in and draws what is in sight: BM_WindowThreadShowsPage runs the viewer's own
 // item from the text's arrival to its first picture and reports, from the event loop's wake-ups, the
-// window thread's busy time in all ("busy_ms") and its longest single step ("max_step_ms");
+// window thread's busy time in all ("busy_ms") and its longest single step ("max_step_ms"), on the wall
+// clock and in the thread's processor time ("busy_cpu_ms", "max_step_cpu_ms");
 // BM_WindowThreadScrollStep draws one screen in the middle of the page, as each frame of a scroll does.
 #include "features/tasks/attachments/html_document_view.h"
 #include "features/tasks/attachments/html_view_text.h"
@@ -24,6 +25,8 @@
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -96,13 +99,25 @@ void BM_WorkerLaysOutPage(benchmark::State &state)
 }
 BENCHMARK(BM_WorkerLaysOutPage)->Arg(256)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Times the steps the window's thread takes between its event loop's wake-ups and sleeps.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Times the steps the window's thread takes between its event loop's wake-ups and sleeps, on the wall
+// clock (which on a loaded machine counts the time others had the processor too) and in the thread's
+// own processor time.
 struct BusyProbe
 {
     QElapsedTimer clock;
     qint64 awakeAt = -1;
+    qint64 awakeCpuAt = 0;
     qint64 busy = 0;
     qint64 longest = 0;
+    qint64 busyCpu = 0;
+    qint64 longestCpu = 0;
     QMetaObject::Connection onAwake;
     QMetaObject::Connection onBlock;
 
@@ -112,7 +127,7 @@ struct BusyProbe
         auto *dispatcher = QThread::currentThread()->eventDispatcher();
         onAwake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [this] {
             if (awakeAt < 0)
-                awakeAt = clock.nsecsElapsed();
+                wake();
         });
         onBlock = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] { sleep(); });
     }
@@ -121,7 +136,11 @@ struct BusyProbe
         QObject::disconnect(onAwake);
         QObject::disconnect(onBlock);
     }
-    void wake() { awakeAt = clock.nsecsElapsed(); }
+    void wake()
+    {
+        awakeAt = clock.nsecsElapsed();
+        awakeCpuAt = threadCpuNs();
+    }
     void sleep()
     {
         if (awakeAt < 0)
@@ -129,6 +148,9 @@ struct BusyProbe
         const qint64 step = clock.nsecsElapsed() - awakeAt;
         busy += step;
         longest = qMax(longest, step);
+        const qint64 cpu = threadCpuNs() - awakeCpuAt;
+        busyCpu += cpu;
+        longestCpu = qMax(longestCpu, cpu);
         awakeAt = -1;
     }
 };
@@ -160,6 +182,8 @@ void BM_WindowThreadShowsPage(benchmark::State &state)
         probe.sleep();
         state.counters["busy_ms"] = double(probe.busy) / 1e6;
         state.counters["max_step_ms"] = double(probe.longest) / 1e6;
+        state.counters["busy_cpu_ms"] = double(probe.busyCpu) / 1e6;
+        state.counters["max_step_cpu_ms"] = double(probe.longestCpu) / 1e6;
     }
 }
 BENCHMARK(BM_WindowThreadShowsPage)->Arg(256)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond)->Iterations(1);
