@@ -1,8 +1,8 @@
 // The attachment views offscreen: the section's body (the empty box, the cards with their subtitles,
 // download buttons and the uploader's cross) against the local backend, a comment's attachments (the
 // thumbnails, the video tile's size, the file card's title), the in-app HTML viewer (the failed state,
-// a fetched page, its loading state, a binary file) and "Dán ảnh" in the description field's menu. Grabs
-// are kept as test artefacts.
+// a fetched page, its loading state, a new width, a binary file, selection, copy and link taps) and
+// "Dán ảnh" in the description field's menu. Grabs are kept as test artefacts.
 #include "brand_fonts.h"
 #include "features/tasks/attachments/attachment_services.h"
 #include "features/tasks/providers/task_detail_providers.h"

@@ -6,10 +6,10 @@ import Kestrovane.Widgets
 import Kestrovane.Tasks
 
 // "/tasks/:taskId/view-html" and "/view-html": an HTML attachment shown inside the program as selectable,
-// read-only rich text (no script runs). A spinner with "Đang tải…" until it has arrived, been read and been laid out,
-// "Không tải được nội dung: …" in red
-// when it cannot be fetched. A picture in the page is a link that opens it zoomed; web links open in the
-// browser. "Quay lại" pops, or goes to the task, or to "/" without one.
+// read-only rich text (no script runs). A spinner with "Đang tải…" until it has arrived, been read and been
+// laid out, "Không tải được nội dung: …" in red when it cannot be fetched. A picture in the page is a link
+// that opens it zoomed; web links open in the browser. "Quay lại" pops, or goes to the task, or to "/"
+// without one.
 Rectangle {
     id: page
 

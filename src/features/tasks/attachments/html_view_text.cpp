@@ -1,13 +1,14 @@
 #include "features/tasks/attachments/html_view_text.h"
 
-#include <QList>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QList>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextOption>
 
 namespace kv::tasks {
 
@@ -119,6 +120,10 @@ std::shared_ptr<QTextDocument> htmlViewDocument(const QString &html, const QFont
     doc->setUndoRedoEnabled(false);
     doc->setDocumentMargin(0);
     doc->setDefaultFont(font);
+    // Long words and addresses wrap where they must rather than run past the edge.
+    QTextOption wrapping = doc->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(wrapping);
     // The width first, so that the page is laid out once, at the width it is shown at.
     doc->setTextWidth(width);
     doc->setHtml(html);
