@@ -83,10 +83,6 @@
     }
   }
 
-  function randomId(prefix) {
-    return prefix + Math.random().toString(36).slice(2, 10);
-  }
-
   function isLoopback(address) {
     return typeof address === "string" && (address.startsWith("127.") || address === "::1" || address === "[::1]");
   }
@@ -581,8 +577,9 @@
       this._join = { appId, channel, token: token || "", uid: uid || 0 };
       this._leaving = false;
       this._setState("CONNECTING");
+      let joined;
       try {
-        await this._connect();
+        joined = await this._connect();
       } catch (e) {
         this._closeSocket();
         this._join = null;
@@ -590,10 +587,11 @@
         throw e;
       }
       this._setState("CONNECTED");
+      this._onJoined(joined);
       return this.uid;
     }
 
-    // Opens the relay connection and joins; resolves on "joined".
+    // Opens the relay connection and joins; resolves with the relay's "joined".
     _connect() {
       const url = global.kestrovaneRtcSignalUrl;
       if (typeof url !== "string" || !url) {
@@ -616,8 +614,7 @@
           }
           if (!settled && msg.type === "joined") {
             settled = true;
-            this._onJoined(msg);
-            resolve();
+            resolve(msg);
           } else if (!settled && msg.type === "error") {
             settled = true;
             const code = msg.code === "INVALID_TOKEN" || msg.code === "TOKEN_EXPIRE" ? "CAN_NOT_GET_GATEWAY_SERVER"
@@ -907,8 +904,9 @@
       }
       setTimeout(() => {
         if (this.connectionState !== "RECONNECTING" || this._leaving) return;
-        this._connect().then(() => {
+        this._connect().then((joined) => {
           this._setState("CONNECTED");
+          this._onJoined(joined);
         }, (e) => {
           this._socket = null;
           if (e.code === "CAN_NOT_GET_GATEWAY_SERVER" && e.data && (e.data.reason === "INVALID_TOKEN" || e.data.reason === "TOKEN_EXPIRE")) {
