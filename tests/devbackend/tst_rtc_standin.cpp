@@ -122,6 +122,7 @@ async function start(appId, channel, token, uid) {
   client.on("user-unpublished", (u, kind) => events.push("unpublished " + u.uid + " " + kind));
   client.on("user-info-updated", (uid, msg) => events.push("info " + uid + " " + msg));
   client.on("connection-state-change", (cur, prev, reason) => events.push("state " + cur + (reason ? " " + reason : "")));
+  client.on("token-privilege-will-expire", () => events.push("token will expire"));
   client.on("volume-indicator", (list) => list.forEach((v) => { levels[v.uid] = Math.max(levels[v.uid] || 0, v.level); }));
   client.enableAudioVolumeIndicator();
   const joined = await client.join(appId, channel, token, uid);
@@ -170,6 +171,7 @@ private Q_SLOTS:
 
     void twoPeersSeeAndHearEachOther();
     void aTokenForAnotherUserIsRefusedAtTheJoin();
+    void aClientIsWarnedRenewsAndComesBackAfterADrop();
 
 private:
     // A page of our own, loaded; camera and microphone are granted to its own origin alone.
@@ -286,6 +288,47 @@ void TestRtcStandin::aTokenForAnotherUserIsRefusedAtTheJoin()
     const QString outcome = start(page, channel, binh, an.uid);
     QVERIFY2(outcome.startsWith(u"error CAN_NOT_GET_GATEWAY_SERVER "_s) && outcome.contains(u"INVALID_TOKEN"_s), qPrintable(outcome));
     QCOMPARE(evaluate(page, u"client.connectionState"_s).toString(), u"DISCONNECTED"_s);
+}
+
+// The token's warning reaches the page, a renewal with the page's own new token is taken and one with
+// someone else's refused; after a drop of the relay's connections both clients come back by themselves
+// and receive each other's media again.
+void TestRtcStandin::aClientIsWarnedRenewsAndComesBackAfterADrop()
+{
+    QVERIFY(m_backend.resetData());
+    const QString channel = kv::test::placeCall(m_backend, u"binh.tran"_s, kv::test::seed::kBoardGroup);
+    QVERIFY(kv::test::setMediaTokenTtl(m_backend, 20));
+    const kv::test::MediaGrant an = kv::test::mediaGrant(m_backend, u"an.nguyen"_s, channel);
+    QVERIFY(kv::test::setMediaTokenTtl(m_backend, -1));
+    const kv::test::MediaGrant binh = kv::test::mediaGrant(m_backend, u"binh.tran"_s, channel);
+    QWebEnginePage *anPage = openPage();
+    QWebEnginePage *binhPage = openPage();
+    QVERIFY(anPage && binhPage);
+    QCOMPARE(start(anPage, channel, an, an.uid), u"joined %1"_s.arg(an.uid));
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"token will expire"_s), 10000);
+
+    const auto renew = [&](const QString &token) {
+        anPage->runJavaScript(u"window.renewal = null; client.renewToken(%1).then(() => { window.renewal = 'ok'; },"
+                              u" (e) => { window.renewal = e.code; });"_s
+                                  .arg(QString::fromUtf8(QJsonDocument(QJsonArray{token}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+        QString outcome;
+        (void)QTest::qWaitFor([&] { return !(outcome = evaluate(anPage, u"window.renewal"_s).toString()).isEmpty(); }, 10000);
+        return outcome;
+    };
+    QCOMPARE(renew(binh.token), u"INVALID_PARAMS"_s);
+    QCOMPARE(renew(kv::test::mediaGrant(m_backend, u"an.nguyen"_s, channel).token), u"ok"_s);
+
+    QCOMPARE(start(binhPage, channel, binh, binh.uid), u"joined %1"_s.arg(binh.uid));
+    const QString anVideo = u"subscribed %1 video"_s.arg(an.uid);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(anVideo), 30000);
+    QCOMPARE(m_backend.call("POST", u"/__test/rtc/drop"_s, {}), 204);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"state RECONNECTING NETWORK_ERROR"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).count(u"state CONNECTED"_s) == 2 && events(binhPage).count(u"state CONNECTED"_s) == 2, 30000);
+    // Whichever came back first, each gets the other's media anew (the renewed token served the way back).
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).count(anVideo) == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).count(u"subscribed %1 video"_s.arg(binh.uid)) == 2, 30000);
+    evaluate(anPage, u"client.leave(); mic.close(); cam.close(); true"_s);
+    evaluate(binhPage, u"client.leave(); mic.close(); cam.close(); true"_s);
 }
 
 int main(int argc, char **argv)

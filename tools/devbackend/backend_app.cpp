@@ -247,6 +247,10 @@ HttpReply BackendApp::testHook(const HttpRequest &request, const QString &hook)
         m_realtime.dropAll();
         return HttpReply::empty(204);
     }
+    if (hook == QLatin1String("rtc/drop")) {
+        m_rtcRelay.dropAll();
+        return HttpReply::empty(204);
+    }
     if (hook == QLatin1String("token-ttl")) {
         const int seconds = body.value(QStringLiteral("seconds")).toInt(3600);
         m_auth.setTokenTtl(seconds > 0 ? seconds : 3600);

@@ -83,6 +83,13 @@ void RtcRelay::accept(std::unique_ptr<QWebSocket> socketPtr)
     });
 }
 
+void RtcRelay::dropAll()
+{
+    const QList<Peer *> all = m_peers;
+    for (Peer *p : all)
+        p->socket->abort();
+}
+
 void RtcRelay::onMessage(Peer *peer, const QString &text)
 {
     const QJsonObject msg = QJsonDocument::fromJson(text.toUtf8()).object();

@@ -45,6 +45,8 @@ public:
 
     static bool owns(const QUrl &url);
     void accept(std::unique_ptr<QWebSocket> socket);
+    // Closes every connection abruptly (test hook for drops and reconnects).
+    void dropAll();
 
 private:
     struct Peer
