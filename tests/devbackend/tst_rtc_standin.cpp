@@ -339,8 +339,10 @@ int main(int argc, char **argv)
     const QString tone = media.filePath(u"tone.wav"_s);
     if (!writeTone(tone))
         qFatal("cannot write the fake microphone's tone");
-    QByteArray flags = "--use-fake-device-for-media-stream --use-file-for-fake-audio-capture=" + tone.toLocal8Bit()
-                       + " --disable-gpu --allow-loopback-in-peer-connection --disable-features=WebRtcHideLocalIpsWithMdns";
+    // Chromium leaves loopback out of the networks a peer connection may use unless told to; the stand-in
+    // offers nothing else, so without the last flag the peers signal but no media flows.
+    const QByteArray flags = "--use-fake-device-for-media-stream --use-file-for-fake-audio-capture=" + tone.toLocal8Bit()
+                             + " --disable-gpu --allow-loopback-in-peer-connection";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The pages are our own; Chromium's sandbox does not start as root nor inside these namespaces.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
