@@ -270,6 +270,17 @@ void TestRtcStandin::twoPeersSeeAndHearEachOther()
     QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(u"info %1 mute-audio"_s.arg(an.uid))
                                  && events(binhPage).contains(u"unpublished %1 audio"_s.arg(an.uid)),
                              10000);
+    // A camera turned off lets go of the device; turned on again it is captured anew and its picture offered.
+    const QString anVideo = u"subscribed %1 video"_s.arg(an.uid);
+    evaluate(anPage, u"window.camOff = null; cam.setEnabled(false).then(() => { camOff = cam.getMediaStreamTrack() === null; }); true"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(u"unpublished %1 video"_s.arg(an.uid)), 10000);
+    QTRY_COMPARE(evaluate(anPage, u"window.camOff"_s).toBool(), true);
+    evaluate(anPage, u"cam.setEnabled(true); true"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).count(anVideo) == 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(binhPage, u"remoteVideoWidth()"_s).toInt() > 0, 30000);
+    // The fake devices are listed with their names.
+    evaluate(anPage, u"window.cameras = null; AgoraRTC.getCameras().then((l) => { cameras = l.map((d) => d.label); }); true"_s);
+    QTRY_VERIFY(!evaluate(anPage, u"window.cameras"_s).toStringList().value(0).isEmpty());
 
     evaluate(binhPage, u"client.leave(); true"_s);
     QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"left %1 Quit"_s.arg(binh.uid)), 10000);

@@ -6,7 +6,9 @@
 //
 // The page says where the relay is before it joins:
 //   window.kestrovaneRtcSignalUrl = "ws://127.0.0.1:54321/rtc/v1/signal";
-// (the backend's URL with ws/wss for http/https and the path /rtc/v1/signal).
+// (the backend's URL with ws/wss for http/https and the path /rtc/v1/signal). Chromium must be started with
+// --allow-loopback-in-peer-connection (QTWEBENGINE_CHROMIUM_FLAGS): without it peer connections leave
+// loopback out, and since the stand-in offers nothing else, the peers meet but no media flows.
 //
 // Per pair of participants there are two one-way connections: each side sends its own tracks on a connection
 // it offers, and receives the other's on one it answers, so that offers never cross. Mute and enable states
