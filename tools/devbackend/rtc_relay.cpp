@@ -74,6 +74,10 @@ void RtcRelay::accept(std::unique_ptr<QWebSocket> socketPtr)
             return;
         detach(peer, QStringLiteral("ServerTimeOut"));
         m_peers.removeAll(peer);
+        // Its timers go with the socket, later: none may fire for a peer that is gone.
+        for (QTimer *t : {peer->willExpire, peer->didExpire})
+            if (t)
+                t->stop();
         peer->socket->deleteLater();
         delete peer;
     });
