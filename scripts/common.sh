@@ -25,4 +25,5 @@ kv_build() {
   fi
   cmake --build "$KV_BUILD" --parallel "$(nproc)"
   "$KV_ROOT/scripts/fetch-fonts.sh" "$KV_BUILD/bin/fonts"
+  "$KV_ROOT/scripts/fetch-rtc-sdk.sh" "$KV_BUILD/bin/rtc"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a release: builds the program stamped with its build code, packs the archive the self-updater
-# installs (kestrovane-<version>-<code>.tar.gz: one folder with the executable, its assets, fonts and the
-# install marker) and writes the manifest entry with its size and SHA-256.
+# installs (kestrovane-<version>-<code>.tar.gz: one folder with the executable, its assets, fonts, the call
+# engine's script and the install marker) and writes the manifest entry with its size and SHA-256.
 #
 #   bash scripts/release.sh <build code> <download address of the archive's folder> [deployment.ini]
 #
@@ -20,6 +20,7 @@ cmake -S "$KV_ROOT" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTROVANE_BUILD_CODE="$code" -DKESTROVANE_DEPLOYMENT="$(realpath "$ini")" >/dev/null
 cmake --build "$out" --parallel "$(nproc)" --target kestrovane
 "$KV_ROOT/scripts/fetch-fonts.sh" "$out/bin/fonts"
+"$KV_ROOT/scripts/fetch-rtc-sdk.sh" "$out/bin/rtc"
 rm -rf "$out/release"
 (cd "$out" && cpack -G TGZ >/dev/null)
 

@@ -1,5 +1,9 @@
 #include "devbackend_process.h"
 #include "phoenix_client.h"
+#include "rtc_signal_client.h"
+#include "seed_ids.h"
+
+#include "config/deployment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +14,8 @@
 
 using kv::test::DevBackendProcess;
 using kv::test::PhoenixClient;
+using kv::test::RtcSignalClient;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -74,8 +80,33 @@ private Q_SLOTS:
     void forgedTokenIsRefusedEverywhere();
     void realtimeInsertReachesOnlyTheMatchingChannel();
     void everySeededMessageFileIsThere();
+    void mediaRelayJoinsAndRelaysWithinOneChannel();
+    void mediaRelayAnnouncesLeavesAndDrops();
+    void mediaRelayRefusesTokensNotForTheJoin_data();
+    void mediaRelayRefusesTokensNotForTheJoin();
+    void mediaRelayWarnsBeforeTheTokenEndsAndTakesARenewal();
+    void mediaRelayEndsAConnectionWhoseTokenEnded();
 
 private:
+    // A video call placed by Bình in the board group (An, Bình, Cường): its media channel.
+    QString boardCall()
+    {
+        const QString channel = kv::test::placeCall(m_backend, QStringLiteral("binh.tran"), kv::test::seed::kBoardGroup);
+        [&] { QVERIFY(!channel.isEmpty()); }();
+        return channel;
+    }
+    // `client` joins `channel` as `user` with a token from the backend; the "joined" answer (empty when none).
+    QJsonObject joinAs(RtcSignalClient &client, const QString &user, const QString &channel, kv::test::MediaGrant *grant = nullptr)
+    {
+        const kv::test::MediaGrant g = kv::test::mediaGrant(m_backend, user, channel);
+        if (grant)
+            *grant = g;
+        if (g.token.isEmpty() || !client.waitConnected())
+            return {};
+        client.join(kv::builtInDeployment().callAppId, channel, g.token, g.uid);
+        return client.take(QStringLiteral("joined"));
+    }
+
     DevBackendProcess m_backend;
 };
 
@@ -383,6 +414,165 @@ void TestDevBackend::everySeededMessageFileIsThere()
         }
     }
     QVERIFY(checked.size() >= 20);
+}
+
+// The call service's signalling relay: the members of one channel find each other through it and reach no
+// one else.
+void TestDevBackend::mediaRelayJoinsAndRelaysWithinOneChannel()
+{
+    const QString channel = boardCall();
+    kv::test::MediaGrant an, binh;
+    RtcSignalClient anClient(m_backend), binhClient(m_backend);
+    const QJsonObject anJoined = joinAs(anClient, QStringLiteral("an.nguyen"), channel, &an);
+    QCOMPARE(anJoined.value(QStringLiteral("uid")).toInteger(), an.uid);
+    QCOMPARE(anJoined.value(QStringLiteral("peers")).toArray(), QJsonArray{});
+    // A media token is no sign-in.
+    QCOMPARE(m_backend.request("GET", QStringLiteral("/rest/v1/profiles?select=id"), {}, {{"Authorization", bearer(an.token)}}), 401);
+    const QJsonObject binhJoined = joinAs(binhClient, QStringLiteral("binh.tran"), channel, &binh);
+    QCOMPARE(binhJoined.value(QStringLiteral("peers")).toArray(), QJsonArray{double(an.uid)});
+    QCOMPARE(anClient.take(QStringLiteral("peer-joined")).value(QStringLiteral("uid")).toInteger(), binh.uid);
+
+    const QJsonObject offer{{QStringLiteral("kind"), QStringLiteral("offer")}, {QStringLiteral("sdp"), QStringLiteral("v=0")}};
+    anClient.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("signal")}, {QStringLiteral("to"), double(binh.uid)}, {QStringLiteral("data"), offer}});
+    const QJsonObject relayed = binhClient.take(QStringLiteral("signal"));
+    QCOMPARE(relayed.value(QStringLiteral("from")).toInteger(), an.uid);
+    QCOMPARE(relayed.value(QStringLiteral("data")).toObject(), offer);
+
+    // Cường in a call of his own channel aims at An's uid: nothing reaches An. His next message, to his
+    // own partner, is handled after it, and An's renewal answer comes after anything sent to An before.
+    const QString other = kv::test::placeCall(m_backend, QStringLiteral("cuong.le"), kv::test::seed::kTechGroup);
+    QVERIFY(!other.isEmpty());
+    RtcSignalClient cuongClient(m_backend), partnerClient(m_backend);
+    kv::test::MediaGrant cuong;
+    QVERIFY(!joinAs(cuongClient, QStringLiteral("cuong.le"), other, &cuong).isEmpty());
+    QVERIFY(!joinAs(partnerClient, QStringLiteral("duc.hoang"), other).isEmpty());
+    for (const qint64 to : {an.uid, binh.uid})
+        cuongClient.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("signal")}, {QStringLiteral("to"), double(to)}, {QStringLiteral("data"), offer}});
+    const qint64 partnerUid = cuongClient.take(QStringLiteral("peer-joined")).value(QStringLiteral("uid")).toInteger();
+    cuongClient.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("signal")}, {QStringLiteral("to"), double(partnerUid)}, {QStringLiteral("data"), offer}});
+    QCOMPARE(partnerClient.take(QStringLiteral("signal")).value(QStringLiteral("from")).toInteger(), cuong.uid);
+    anClient.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("renew")}, {QStringLiteral("token"), an.token}, {QStringLiteral("id"), 1}});
+    QVERIFY(!anClient.take(QStringLiteral("renewed")).isEmpty());
+    QCOMPARE(anClient.messagesOf(QStringLiteral("signal")).size(), 0);
+    QCOMPARE(binhClient.messagesOf(QStringLiteral("signal")).size(), 1);
+}
+
+void TestDevBackend::mediaRelayAnnouncesLeavesAndDrops()
+{
+    const QString channel = boardCall();
+    RtcSignalClient an(m_backend), binh(m_backend), cuong(m_backend);
+    kv::test::MediaGrant binhGrant, cuongGrant;
+    QVERIFY(!joinAs(an, QStringLiteral("an.nguyen"), channel).isEmpty());
+    QVERIFY(!joinAs(binh, QStringLiteral("binh.tran"), channel, &binhGrant).isEmpty());
+    QVERIFY(!joinAs(cuong, QStringLiteral("cuong.le"), channel, &cuongGrant).isEmpty());
+
+    binh.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("leave")}});
+    for (RtcSignalClient *c : {&an, &cuong}) {
+        const QJsonObject left = c->take(QStringLiteral("peer-left"));
+        QCOMPARE(left.value(QStringLiteral("uid")).toInteger(), binhGrant.uid);
+        QCOMPARE(left.value(QStringLiteral("reason")).toString(), QStringLiteral("Quit"));
+    }
+    QTRY_VERIFY(binh.closed);
+
+    cuong.socket.abort();
+    const QJsonObject dropped = an.take(QStringLiteral("peer-left"));
+    QCOMPARE(dropped.value(QStringLiteral("uid")).toInteger(), cuongGrant.uid);
+    QCOMPARE(dropped.value(QStringLiteral("reason")).toString(), QStringLiteral("ServerTimeOut"));
+}
+
+void TestDevBackend::mediaRelayRefusesTokensNotForTheJoin_data()
+{
+    QTest::addColumn<QString>("tokenKind");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("another channel's token") << u"other-channel"_s << u"INVALID_TOKEN"_s;
+    QTest::newRow("another member's token") << u"other-uid"_s << u"INVALID_TOKEN"_s;
+    QTest::newRow("another service's token") << u"other-app"_s << u"INVALID_TOKEN"_s;
+    QTest::newRow("a sign-in token") << u"access"_s << u"INVALID_TOKEN"_s;
+    QTest::newRow("a made-up token") << u"made-up"_s << u"INVALID_TOKEN"_s;
+    QTest::newRow("an expired token") << u"expired"_s << u"TOKEN_EXPIRE"_s;
+    QTest::newRow("no token") << u"none"_s << u"INVALID_PARAMS"_s;
+}
+
+// An outsider, or a member with a token that is not for this join, is refused and disconnected.
+void TestDevBackend::mediaRelayRefusesTokensNotForTheJoin()
+{
+    QFETCH(QString, tokenKind);
+    QFETCH(QString, code);
+    const QString channel = boardCall();
+    const QString appId = kv::builtInDeployment().callAppId;
+    QString joinChannel = channel, joinApp = appId;
+    if (tokenKind == QLatin1String("expired"))
+        QVERIFY(kv::test::setMediaTokenTtl(m_backend, 0));
+    const kv::test::MediaGrant an = kv::test::mediaGrant(m_backend, QStringLiteral("an.nguyen"), channel);
+    QVERIFY(!an.token.isEmpty());
+    QJsonValue token = an.token;
+    qint64 uid = an.uid;
+    if (tokenKind == QLatin1String("other-channel")) {
+        joinChannel = kv::test::placeCall(m_backend, QStringLiteral("binh.tran"), kv::test::seed::kBoardGroup);
+        QVERIFY(!joinChannel.isEmpty());
+    } else if (tokenKind == QLatin1String("other-uid")) {
+        uid = kv::test::mediaGrant(m_backend, QStringLiteral("binh.tran"), channel).uid;
+    } else if (tokenKind == QLatin1String("other-app")) {
+        joinApp = u"another-app"_s;
+    } else if (tokenKind == QLatin1String("access")) {
+        token = m_backend.tokenOf(QStringLiteral("an.nguyen"));
+    } else if (tokenKind == QLatin1String("made-up")) {
+        token = u"dev-0123456789abcdef"_s;
+    } else if (tokenKind == QLatin1String("none")) {
+        token = QJsonValue::Null;
+    }
+
+    RtcSignalClient client(m_backend);
+    QVERIFY(client.waitConnected());
+    client.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("join")}, {QStringLiteral("appId"), joinApp},
+                            {QStringLiteral("channel"), joinChannel}, {QStringLiteral("token"), token}, {QStringLiteral("uid"), double(uid)}});
+    QCOMPARE(client.take(QStringLiteral("error")).value(QStringLiteral("code")).toString(), code);
+    QTRY_VERIFY(client.closed);
+    QCOMPARE(client.messagesOf(QStringLiteral("joined")).size(), 0);
+}
+
+void TestDevBackend::mediaRelayWarnsBeforeTheTokenEndsAndTakesARenewal()
+{
+    const QString channel = boardCall();
+    // Less than the warning time is left from the start: the warning comes at once.
+    QVERIFY(kv::test::setMediaTokenTtl(m_backend, 20));
+    RtcSignalClient an(m_backend);
+    kv::test::MediaGrant grant;
+    const QJsonObject joined = joinAs(an, QStringLiteral("an.nguyen"), channel, &grant);
+    QVERIFY(!joined.isEmpty());
+    QVERIFY(!an.take(QStringLiteral("token-will-expire")).isEmpty());
+
+    QVERIFY(kv::test::setMediaTokenTtl(m_backend, -1));
+    const kv::test::MediaGrant others = kv::test::mediaGrant(m_backend, QStringLiteral("binh.tran"), channel);
+    an.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("renew")}, {QStringLiteral("token"), others.token}, {QStringLiteral("id"), 7}});
+    const QJsonObject refused = an.take(QStringLiteral("renew-failed"));
+    QCOMPARE(refused.value(QStringLiteral("code")).toString(), QStringLiteral("INVALID_TOKEN"));
+    QCOMPARE(refused.value(QStringLiteral("id")).toInt(), 7);
+
+    const kv::test::MediaGrant fresh = kv::test::mediaGrant(m_backend, QStringLiteral("an.nguyen"), channel);
+    QCOMPARE(fresh.uid, grant.uid);
+    an.send(QJsonObject{{QStringLiteral("type"), QStringLiteral("renew")}, {QStringLiteral("token"), fresh.token}, {QStringLiteral("id"), 8}});
+    const QJsonObject renewed = an.take(QStringLiteral("renewed"));
+    QCOMPARE(renewed.value(QStringLiteral("id")).toInt(), 8);
+    QVERIFY(renewed.value(QStringLiteral("expiresAt")).toInteger() > joined.value(QStringLiteral("expiresAt")).toInteger() + 60);
+    QVERIFY(!an.closed);
+    QCOMPARE(an.messagesOf(QStringLiteral("token-will-expire")).size(), 1);
+}
+
+// At the token's end the holder is told and let go, and the others see it drop.
+void TestDevBackend::mediaRelayEndsAConnectionWhoseTokenEnded()
+{
+    const QString channel = boardCall();
+    RtcSignalClient an(m_backend), binh(m_backend);
+    QVERIFY(!joinAs(an, QStringLiteral("an.nguyen"), channel).isEmpty());
+    QVERIFY(kv::test::setMediaTokenTtl(m_backend, 1));
+    kv::test::MediaGrant binhGrant;
+    QVERIFY(!joinAs(binh, QStringLiteral("binh.tran"), channel, &binhGrant).isEmpty());
+    QVERIFY(!binh.take(QStringLiteral("token-did-expire")).isEmpty());
+    QTRY_VERIFY(binh.closed);
+    const QJsonObject left = an.take(QStringLiteral("peer-left"));
+    QCOMPARE(left.value(QStringLiteral("uid")).toInteger(), binhGrant.uid);
+    QCOMPARE(left.value(QStringLiteral("reason")).toString(), QStringLiteral("ServerTimeOut"));
 }
 
 QTEST_GUILESS_MAIN(TestDevBackend)

@@ -52,11 +52,13 @@ BackendApp::BackendApp(BackendSettings settings, QObject *parent)
     , m_auth(m_store, m_settings.jwtSecret)
     , m_rest(m_store, m_auth, m_procedures)
     , m_storage(m_store)
-    , m_calls(m_store)
+    , m_rtcTokens(m_settings.jwtSecret, m_settings.callAppId)
+    , m_calls(m_store, m_rtcTokens)
     , m_api(m_store, m_auth)
     , m_erp(m_auth)
     , m_objectStore(m_settings.objectStore)
     , m_realtime(m_store, m_auth, m_settings.anonKey)
+    , m_rtcRelay(m_rtcTokens)
 {
     installTriggers(m_store);
 }
@@ -84,6 +86,7 @@ bool BackendApp::reset(QString *error, bool channelPosts)
     m_objectStore.load(m_settings.seed.value(QStringLiteral("object_store")).toObject());
     m_erp.reset();
     m_functions.reset();
+    m_rtcTokens.resetTtl();
     return true;
 }
 
@@ -92,7 +95,13 @@ quint16 BackendApp::listen(quint16 port)
     m_server = std::make_unique<HttpServer>([this](const HttpRequest &head) { return admit(head); },
                                             [this](const HttpRequest &r) { return handle(r); });
     connect(m_server.get(), &HttpServer::newWebSocketConnection, this,
-            [this](QWebSocket *socket) { m_realtime.accept(std::unique_ptr<QWebSocket>(socket)); });
+            [this](QWebSocket *socket) {
+                // The call service's signalling is a service of its own: its callers show their media token.
+                if (RtcRelay::owns(socket->requestUrl()))
+                    m_rtcRelay.accept(std::unique_ptr<QWebSocket>(socket));
+                else
+                    m_realtime.accept(std::unique_ptr<QWebSocket>(socket));
+            });
     const quint16 bound = m_server->listen(QHostAddress::LocalHost, port);
     if (bound)
         m_auth.setIssuer(QStringLiteral("http://127.0.0.1:%1/auth/v1").arg(bound));
@@ -238,9 +247,22 @@ HttpReply BackendApp::testHook(const HttpRequest &request, const QString &hook)
         m_realtime.dropAll();
         return HttpReply::empty(204);
     }
+    if (hook == QLatin1String("rtc/drop")) {
+        m_rtcRelay.dropAll();
+        return HttpReply::empty(204);
+    }
     if (hook == QLatin1String("token-ttl")) {
         const int seconds = body.value(QStringLiteral("seconds")).toInt(3600);
         m_auth.setTokenTtl(seconds > 0 ? seconds : 3600);
+        return HttpReply::empty(204);
+    }
+    if (hook == QLatin1String("rtc-token-ttl")) {
+        // How long the media tokens issued from now on last; 0 issues tokens that are already expired.
+        const QJsonValue seconds = body.value(QStringLiteral("seconds"));
+        if (seconds.isDouble() && seconds.toDouble() >= 0)
+            m_rtcTokens.setTtl(qint64(seconds.toDouble()));
+        else
+            m_rtcTokens.resetTtl();
         return HttpReply::empty(204);
     }
     if (hook == QLatin1String("auth-code")) {

@@ -10,6 +10,8 @@
 #include "rpc_procedures.h"
 #include "edge_functions.h"
 #include "call_functions.h"
+#include "rtc_relay.h"
+#include "rtc_tokens.h"
 #include "storage_handler.h"
 #include "table_store.h"
 
@@ -30,6 +32,7 @@ struct BackendSettings
     bool testHooks = false;
     QString apiPath; // path of the web API's base URL ("" at the root)
     QString erpPath; // path of the ERP stand-in's base URL ([erp] base_url)
+    QString callAppId; // the call service's App ID ([call] app_id): its media tokens name it
     ObjectStoreSettings objectStore;
 };
 
@@ -75,11 +78,13 @@ private:
     PostgrestHandler m_rest;
     StorageHandler m_storage;
     EdgeFunctions m_functions;
+    RtcTokens m_rtcTokens;
     CallFunctions m_calls;
     AppApiHandler m_api;
     ErpHandler m_erp;
     ObjectStoreHandler m_objectStore;
     RealtimeServer m_realtime;
+    RtcRelay m_rtcRelay;
     std::unique_ptr<HttpServer> m_server;
 };
 

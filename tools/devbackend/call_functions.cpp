@@ -1,12 +1,12 @@
 #include "call_functions.h"
 
 #include "iso_time.h"
+#include "rtc_tokens.h"
 #include "table_store.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QUuid>
 
 namespace kv::devbackend {
@@ -77,9 +77,7 @@ HttpReply CallFunctions::agoraToken(const QJsonObject &body, const AuthContext &
                                             QJsonObject{{QStringLiteral("agora_uid"), double(uid)}}))
         return failure(500, e->message);
     tx.commit();
-    QByteArray nonce(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), nonce.size() / 4);
-    return HttpReply::json(200, QJsonObject{{QStringLiteral("token"), QString(QStringLiteral("dev-") + QString::fromLatin1(nonce.toHex()))},
+    return HttpReply::json(200, QJsonObject{{QStringLiteral("token"), m_tokens.issue(channel.toString(), uid)},
                                             {QStringLiteral("uid"), double(uid)}});
 }
 

@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     settings.testHooks = parser.isSet(hooksOpt);
     settings.apiPath = pathOf(config.value(QStringLiteral("api/base_url")).toString());
     settings.erpPath = pathOf(config.value(QStringLiteral("erp/base_url")).toString());
+    settings.callAppId = config.value(QStringLiteral("call/app_id")).toString();
     // Without keys in the settings the store refuses every upload.
     settings.objectStore.endpointPath = pathOf(config.value(QStringLiteral("object_store/endpoint")).toString());
     settings.objectStore.bucket = config.value(QStringLiteral("object_store/bucket")).toString();
