@@ -117,6 +117,8 @@ Rectangle {
             HtmlDocumentView {
                 id: content
                 objectName: "htmlViewerText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Nội dung tệp HTML"
                 x: 16
                 y: scroller.contentY
                 width: scroller.width - 32
