@@ -1,10 +1,14 @@
 #include "features/calls/engine/agora_service.h"
 
+#include "config/deployment.h"
 #include "features/calls/log/call_debug_log.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace kv {
@@ -55,9 +59,19 @@ std::unique_ptr<RtcEngine> createRtcEngine()
     return std::make_unique<UnavailableRtcEngine>();
 }
 
+QString rtcSdkFile()
+{
+    const Deployment &d = deployment();
+    if ((d.callEngine != u"vendor" && d.callEngine != u"standin") || d.callSdkFile.isEmpty())
+        return {};
+    const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(d.callSdkFile);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 bool rtcEngineAvailable()
 {
-    return static_cast<bool>(engineFactory());
+    // An engine installed in this process (tests), or the call window's, which loads the bundle.
+    return static_cast<bool>(engineFactory()) || !rtcSdkFile().isEmpty();
 }
 
 QString rtcEngineUnavailableText()
