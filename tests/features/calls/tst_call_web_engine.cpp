@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sdkCalled(u"publish:mic"_s));
         const QStringList calls = sdkCalls();
         const QStringList expected{u"createClient:rtc|vp8"_s, u"enableAudioVolumeIndicator"_s, u"join:app1|chan|tok|7"_s,
-                                   u"createMicrophoneAudioTrack"_s, u"publish:mic"_s};
+                                   u"createMicrophoneAudioTrack"_s, u"mic.setMuted:false"_s, u"publish:mic"_s};
         QCOMPARE(calls.mid(0, expected.size()), expected);
         // The device lists the page reported.
         int error = -1;
@@ -132,13 +132,17 @@ private Q_SLOTS:
         } else if (call == u"startPreview") {
             rc = m_engine->startPreview(rtc::VideoSourceCamera);
         } else if (call == u"publishCamera") {
-            rc = m_engine->updateChannelMediaOptions(rtc::ChannelMediaOptions{.publishCameraTrack = true});
+            rtc::ChannelMediaOptions options;
+            options.publishCameraTrack = true;
+            rc = m_engine->updateChannelMediaOptions(options);
         } else if (call == u"muteCamera") {
             rc = m_engine->muteLocalVideoStream(true);
         } else if (call == u"screen") {
             rc = m_engine->startScreenCaptureByDisplayId(WebRtcEngine::kWholeScreenSourceId, {}, {});
         } else if (call == u"publishScreen") {
-            rc = m_engine->updateChannelMediaOptions(rtc::ChannelMediaOptions{.publishScreenTrack = true});
+            rtc::ChannelMediaOptions options;
+            options.publishScreenTrack = true;
+            rc = m_engine->updateChannelMediaOptions(options);
         } else if (call == u"stopScreen") {
             rc = m_engine->stopScreenCapture();
         } else if (call == u"remoteVideoOff") {

@@ -161,7 +161,11 @@ RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObje
     m_page->setHtml(QString::fromUtf8(kPageHtml), origin());
 }
 
-RtcWebPage::~RtcWebPage() = default;
+RtcWebPage::~RtcWebPage()
+{
+    // The page before its profile.
+    delete m_page;
+}
 
 void RtcWebPage::command(const QString &name, const QJsonObject &args)
 {
@@ -181,6 +185,9 @@ void RtcWebPage::onPageEvent(const QString &name, const QJsonObject &args)
         const auto waiting = std::exchange(m_waiting, {});
         for (const auto &[n, a] : waiting)
             Q_EMIT m_bridge->command(n, a);
+    } else if (name == u"devices") {
+        m_cameras = devicesFrom(args.value(QStringLiteral("cameras")));
+        m_playback = devicesFrom(args.value(QStringLiteral("playback")));
     } else if (name == u"unavailable") {
         logEngine(QStringLiteral("trang cuộc gọi không có bộ công cụ (AgoraRTC)"));
         m_waiting.clear();
@@ -240,7 +247,9 @@ int WebRtcEngine::initialize(const QString &appId, int)
     if (!m_page || !m_page->available())
         return rtc::kErrNotAvailable;
     m_initialized = true;
-    return send(QStringLiteral("init"), {{QStringLiteral("appId"), appId}});
+    const int rc = send(QStringLiteral("init"), {{QStringLiteral("appId"), appId}});
+    send(QStringLiteral("devices")); // a device plugged in since the last report
+    return rc;
 }
 
 int WebRtcEngine::release()
@@ -363,14 +372,14 @@ QList<rtc::DeviceInfo> WebRtcEngine::enumerateVideoDevices(int *error)
 {
     if (error)
         *error = m_initialized ? 0 : rtc::kErrNotAvailable;
-    return m_cameras;
+    return m_page ? m_page->cameras() : QList<rtc::DeviceInfo>();
 }
 
 QList<rtc::DeviceInfo> WebRtcEngine::enumeratePlaybackDevices(int *error)
 {
     if (error)
         *error = m_initialized ? 0 : rtc::kErrNotAvailable;
-    return m_playback;
+    return m_page ? m_page->playbackDevices() : QList<rtc::DeviceInfo>();
 }
 
 QString WebRtcEngine::getPlaybackDevice(int *error)
@@ -434,12 +443,6 @@ int WebRtcEngine::setupRemoteVideo(const rtc::VideoCanvas &)
 
 void WebRtcEngine::onPageEvent(const QString &name, const QJsonObject &args)
 {
-    if (name == u"devices") {
-        // Kept whether or not a handler listens: the join asks for the cameras.
-        m_cameras = devicesFrom(args.value(QStringLiteral("cameras")));
-        m_playback = devicesFrom(args.value(QStringLiteral("playback")));
-        return;
-    }
     rtc::RtcEventHandler *h = m_handler;
     if (!h || !m_initialized)
         return;

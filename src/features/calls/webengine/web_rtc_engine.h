@@ -53,6 +53,9 @@ public:
     // Sends a command to the page; until it is ready, commands wait in order.
     void command(const QString &name, const QJsonObject &args = {});
     QWebEnginePage *page() const { return m_page; }
+    // The devices the page last reported (it reports them once ready and when asked).
+    const QList<rtc::DeviceInfo> &cameras() const { return m_cameras; }
+    const QList<rtc::DeviceInfo> &playbackDevices() const { return m_playback; }
 
 Q_SIGNALS:
     void pageEvent(const QString &name, const QJsonObject &args);
@@ -64,6 +67,8 @@ private:
     QWebChannel *m_channel = nullptr;
     RtcPageBridge *m_bridge = nullptr;
     QList<QPair<QString, QJsonObject>> m_waiting;
+    QList<rtc::DeviceInfo> m_cameras;
+    QList<rtc::DeviceInfo> m_playback;
     bool m_ready = false;
 };
 
@@ -140,8 +145,6 @@ private:
     bool m_videoEnabled = false;
     QString m_token;
     QString m_playbackDevice;
-    QList<rtc::DeviceInfo> m_cameras;
-    QList<rtc::DeviceInfo> m_playback;
 };
 
 // The engine of the call window process: the page for the deployment's SDK bundle, when it can be

@@ -496,7 +496,8 @@ QCoro::Task<> CallWindowBridge::send(CallWindowSnapshot snapshot)
         co_return;
     const qint64 id = window.value();
     for (int attempt = 1; attempt <= kStateAttempts; ++attempt) {
-        if (!self || !m_channel)
+        // A window lost meanwhile is not waited for: the next pass makes a new one.
+        if (!self || !m_channel || m_window != id)
             co_return;
         const QString text = snapshot.encode();
         const QString method = QStringLiteral("state");
