@@ -242,11 +242,13 @@ private Q_SLOTS:
         QFile environ(u"/proc/%1/environ"_s.arg(host.processId()));
         QVERIFY(environ.open(QIODevice::ReadOnly));
         QString path, secret;
+        const QByteArray socketKey = QByteArray(WindowProcessHost::kSocketVariable) + '=';
+        const QByteArray secretKey = QByteArray(WindowProcessHost::kSecretVariable) + '=';
         for (const QByteArray &entry : environ.readAll().split('\0')) {
-            if (entry.startsWith(WindowProcessHost::kSocketVariable + QByteArray("=")))
-                path = QString::fromLocal8Bit(entry.mid(qstrlen(WindowProcessHost::kSocketVariable) + 1));
-            if (entry.startsWith(WindowProcessHost::kSecretVariable + QByteArray("=")))
-                secret = QString::fromLatin1(entry.mid(qstrlen(WindowProcessHost::kSecretVariable) + 1));
+            if (entry.startsWith(socketKey))
+                path = QString::fromLocal8Bit(entry.mid(socketKey.size()));
+            if (entry.startsWith(secretKey))
+                secret = QString::fromLatin1(entry.mid(secretKey.size()));
         }
         QVERIFY(!path.isEmpty() && !secret.isEmpty());
         // The socket sits in a directory only this user can enter.
