@@ -23,11 +23,9 @@ struct Deployment
     QString updateHistoryUrl;
     bool updateAllowHttp = false; // release archives over plain http (the local stand-in only)
     QString callAppId;
-    // The call engine: "vendor" (the vendor's web bundle), "standin" (the local stand-in of it) or
-    // "none"/empty (calls cannot be answered on this machine).
+    // The call window's media engine: "standin" (the local stand-in of the vendor's browser SDK), or
+    // anything else for the vendor's SDK itself (see rtcSdkFile).
     QString callEngine;
-    // The engine's script bundle: absolute, or relative to the program's folder.
-    QString callSdkFile;
     QString boardGroupId;
 };
 

@@ -240,26 +240,22 @@ private Q_SLOTS:
         QCOMPARE(engine.joinChannel(u"t"_s, u"c"_s, 1, {}), rtc::kErrNotAvailable);
         QVERIFY(!installWebRtcEngine(u"/nonexistent/rtc-sdk.js"_s));
 
-        // The deployment names the engine and its file; a missing file is no engine.
+        // The deployment names the engine; its file in the program's folder, when there, is the bundle.
         QTemporaryDir dir;
-        const QString bundle = dir.filePath(u"sdk.js"_s);
-        QFile file(bundle);
+        QVERIFY(QDir(dir.path()).mkpath(u"rtc"_s));
+        const QString standin = dir.filePath(u"rtc/standin-rtc.js"_s);
+        QFile file(standin);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         const Deployment saved = deployment();
         Deployment d = saved;
-        d.callEngine = u"vendor"_s;
-        d.callSdkFile = bundle;
-        setDeploymentForTesting(d);
-        QCOMPARE(rtcSdkFile(), bundle);
-        d.callEngine = u"none"_s;
-        setDeploymentForTesting(d);
-        QCOMPARE(rtcSdkFile(), QString());
         d.callEngine = u"standin"_s;
-        d.callSdkFile = dir.filePath(u"missing.js"_s);
         setDeploymentForTesting(d);
-        QCOMPARE(rtcSdkFile(), QString());
-        QVERIFY(!rtcEngineAvailable());
+        QCOMPARE(rtcSdkFile(dir.path()), standin);
+        d.callEngine = u"vendor"_s; // its bundle was not fetched here
+        setDeploymentForTesting(d);
+        QCOMPARE(rtcSdkFile(dir.path()), QString());
+        QVERIFY(!rtcEngineAvailable()); // nor beside this test program
         setDeploymentForTesting(saved);
     }
 };

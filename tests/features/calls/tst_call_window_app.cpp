@@ -202,6 +202,9 @@ private Q_SLOTS:
     // up) followed by a fresh process for the call still shown.
     void callWindowRunsInItsOwnProcess()
     {
+        // Once a media engine's bundle sits beside the program, the child starts a web engine, whose
+        // sandbox test machines may not offer.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         QStringList seen;
         auto bridge = std::make_unique<CallWindowBridge>(
             Ref(), CallWindowBridge::processHost(QStringLiteral(KESTROVANE_CALL_WINDOW_PROGRAM)), activeSources(),

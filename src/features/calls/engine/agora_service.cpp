@@ -59,12 +59,11 @@ std::unique_ptr<RtcEngine> createRtcEngine()
     return std::make_unique<UnavailableRtcEngine>();
 }
 
-QString rtcSdkFile()
+QString rtcSdkFile(const QString &programDir)
 {
-    const Deployment &d = deployment();
-    if ((d.callEngine != u"vendor" && d.callEngine != u"standin") || d.callSdkFile.isEmpty())
-        return {};
-    const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(d.callSdkFile);
+    const QString name = deployment().callEngine == u"standin" ? QStringLiteral("rtc/standin-rtc.js")
+                                                                : QStringLiteral("rtc/AgoraRTC_N-production.js");
+    const QString path = QDir(programDir.isNull() ? QCoreApplication::applicationDirPath() : programDir).filePath(name);
     return QFileInfo(path).isFile() ? path : QString();
 }
 

@@ -236,9 +236,10 @@ private:
 using RtcEngineFactory = std::function<std::unique_ptr<RtcEngine>()>;
 void setRtcEngineFactory(RtcEngineFactory factory);
 std::unique_ptr<RtcEngine> createRtcEngine();
-// The engine's script bundle the deployment names ("[call] engine" and "sdk_file"), resolved against the
-// program's folder; empty when the deployment names none or the file is missing.
-QString rtcSdkFile();
+// The media engine's script bundle in the program's folder (`programDir`, the program's own when null):
+// rtc/standin-rtc.js when the deployment's "[call] engine" is "standin", else the vendor's
+// rtc/AgoraRTC_N-production.js; empty when that file is missing.
+QString rtcSdkFile(const QString &programDir = QString());
 // True when an engine that can carry a call is installed here, or the call window's engine has its
 // bundle; without one a call is shown but cannot be answered on this machine.
 bool rtcEngineAvailable();
