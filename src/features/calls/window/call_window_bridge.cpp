@@ -110,9 +110,26 @@ QString callWindowProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrovane-call-window");
 }
 
+namespace {
+
+std::function<CallWindowBridge::Host()> &defaultHostFactory()
+{
+    static std::function<CallWindowBridge::Host()> factory;
+    return factory;
+}
+
+} // namespace
+
 CallWindowBridge::Host CallWindowBridge::defaultHost()
 {
+    if (const auto &factory = defaultHostFactory())
+        return factory();
     return processHost(callWindowProgram());
+}
+
+void CallWindowBridge::setDefaultHostFactory(std::function<Host()> factory)
+{
+    defaultHostFactory() = std::move(factory);
 }
 
 CallWindowBridge::Host CallWindowBridge::processHost(const QString &program)

@@ -83,6 +83,9 @@ public:
     // The program's host: the call window runs in its own process (callWindowProgram()), started the
     // first time a window is needed and again after it has gone.
     static Host defaultHost();
+    // Replaces what defaultHost makes (empty: back to the call window's program). Tests whose call
+    // window runs the engine they installed in their own process choose inProcessHost.
+    static void setDefaultHostFactory(std::function<Host()> factory);
     // The call window as a window of this process (the app's window dispatch starts it).
     static Host inProcessHost();
     // The call window in a child process running `program`.
