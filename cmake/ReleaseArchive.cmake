@@ -7,6 +7,10 @@ set(_marker "${CMAKE_BINARY_DIR}/generated/${KESTROVANE_INSTALL_MARKER}")
 file(WRITE "${_marker}" "Kestrovane\nkestrovane\nassets\nfonts\nrtc\n${KESTROVANE_INSTALL_MARKER}\n")
 
 install(TARGETS kestrovane RUNTIME DESTINATION .)
+
+# The call window's own program, which the main one starts for a call.
+file(APPEND "${_marker}" "kestrovane-call-window\n")
+install(TARGETS kestrovane-call-window RUNTIME DESTINATION .)
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION assets PATTERN "README.md" EXCLUDE)
 # The brand and icon fonts that the set-up fetched (scripts/fetch-fonts.sh); without them the system font.
 install(DIRECTORY "${CMAKE_BINARY_DIR}/bin/fonts/" DESTINATION fonts OPTIONAL FILES_MATCHING PATTERN "*.ttf")

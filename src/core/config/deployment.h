@@ -23,6 +23,9 @@ struct Deployment
     QString updateHistoryUrl;
     bool updateAllowHttp = false; // release archives over plain http (the local stand-in only)
     QString callAppId;
+    // The call window's media engine: "standin" (the local stand-in of the vendor's browser SDK), or
+    // anything else for the vendor's SDK itself (see rtcSdkFile).
+    QString callEngine;
     QString boardGroupId;
 };
 

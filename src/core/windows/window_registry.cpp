@@ -62,6 +62,13 @@ qint64 WindowRegistry::createWindow(const QJsonObject &argument)
     return id;
 }
 
+qint64 WindowRegistry::createExternalWindow(const QJsonObject &argument)
+{
+    const qint64 id = m_nextId++;
+    m_windows.insert(id, QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact)));
+    return id;
+}
+
 void WindowRegistry::closeWindow(qint64 windowId)
 {
     if (!m_windows.remove(windowId))

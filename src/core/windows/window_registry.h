@@ -38,6 +38,9 @@ public:
 
     // Records a new secondary window and announces it with windowCreated; returns its id.
     qint64 createWindow(const QJsonObject &argument);
+    // Records a window whose application runs in another process (see WindowProcessHost): nothing
+    // starts here, so no windowCreated.
+    qint64 createExternalWindow(const QJsonObject &argument);
     // Forgets a secondary window: its channels stop answering and calls still waiting for it fail.
     void closeWindow(qint64 windowId);
 

@@ -4,6 +4,7 @@
 // a clock the tests move), with the lookups and clicks they share.
 #include "app_view_fixture.h"
 #include "fake_rtc_engine.h"
+#include "features/calls/window/call_window_bridge.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "utils/clock.h"
@@ -42,6 +43,8 @@ protected:
     {
         if (!prepareAppViews(m_backend))
             return false;
+        // The call window runs here, with the engine installed above.
+        CallWindowBridge::setDefaultHostFactory([] { return CallWindowBridge::inProcessHost(); });
         m_app = std::make_unique<MainWindowApp>();
         m_window = startSignedIn(*m_app);
         if (!m_window)

@@ -1,10 +1,14 @@
 #include "features/calls/engine/agora_service.h"
 
+#include "config/deployment.h"
 #include "features/calls/log/call_debug_log.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace kv {
@@ -55,9 +59,18 @@ std::unique_ptr<RtcEngine> createRtcEngine()
     return std::make_unique<UnavailableRtcEngine>();
 }
 
+QString rtcSdkFile(const QString &programDir)
+{
+    const QString name = deployment().callEngine == u"standin" ? QStringLiteral("rtc/standin-rtc.js")
+                                                                : QStringLiteral("rtc/AgoraRTC_N-production.js");
+    const QString path = QDir(programDir.isNull() ? QCoreApplication::applicationDirPath() : programDir).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 bool rtcEngineAvailable()
 {
-    return static_cast<bool>(engineFactory());
+    // An engine installed in this process (tests), or the call window's, which loads the bundle.
+    return static_cast<bool>(engineFactory()) || !rtcSdkFile().isEmpty();
 }
 
 QString rtcEngineUnavailableText()

@@ -11,8 +11,8 @@ namespace kv {
 
 // The video-call engine as the wrapper (AgoraService) uses it: the vendor SDK's calls, events, device
 // and screen-source lists and video views, one for one. Calls answer 0 on success and a negative error
-// code on failure, as the SDK does. No vendor engine can be had on this platform; the program ships
-// UnavailableRtcEngine, and a vendor adapter can sit behind this interface later.
+// code on failure, as the SDK does. The call window's process runs WebRtcEngine (webengine/) over the
+// vendor's web SDK when the deployment ships its bundle; otherwise UnavailableRtcEngine.
 namespace rtc {
 
 enum ChannelProfile { ChannelProfileCommunication = 0 };
@@ -236,8 +236,12 @@ private:
 using RtcEngineFactory = std::function<std::unique_ptr<RtcEngine>()>;
 void setRtcEngineFactory(RtcEngineFactory factory);
 std::unique_ptr<RtcEngine> createRtcEngine();
-// True when an engine that can carry a call is installed; without one a call is shown but cannot be
-// answered on this machine.
+// The media engine's script bundle in the program's folder (`programDir`, the program's own when null):
+// rtc/standin-rtc.js when the deployment's "[call] engine" is "standin", else the vendor's
+// rtc/AgoraRTC_N-production.js; empty when that file is missing.
+QString rtcSdkFile(const QString &programDir = QString());
+// True when an engine that can carry a call is installed here, or the call window's engine has its
+// bundle; without one a call is shown but cannot be answered on this machine.
 bool rtcEngineAvailable();
 // What "Nghe" says when no engine can carry the call.
 QString rtcEngineUnavailableText();

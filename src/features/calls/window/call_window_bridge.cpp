@@ -4,7 +4,9 @@
 #include "features/calls/providers/call_providers.h"
 #include "providers/current_user.h"
 #include "providers/profiles_providers.h"
+#include "windows/window_process.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,7 +105,58 @@ CallWindowBridge::~CallWindowBridge()
         QObject::disconnect(*c);
 }
 
+QString callWindowProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrovane-call-window");
+}
+
+namespace {
+
+std::function<CallWindowBridge::Host()> &defaultHostFactory()
+{
+    static std::function<CallWindowBridge::Host()> factory;
+    return factory;
+}
+
+} // namespace
+
 CallWindowBridge::Host CallWindowBridge::defaultHost()
+{
+    if (const auto &factory = defaultHostFactory())
+        return factory();
+    return processHost(callWindowProgram());
+}
+
+void CallWindowBridge::setDefaultHostFactory(std::function<Host()> factory)
+{
+    defaultHostFactory() = std::move(factory);
+}
+
+CallWindowBridge::Host CallWindowBridge::processHost(const QString &program)
+{
+    // Shared by the host's functions; it ends the child when the last of them goes with the bridge.
+    auto process = std::make_shared<WindowProcessHost>(program, callWindowChannelName(), callWindowArguments());
+    Host h;
+    h.createHidden = [process]() -> QCoro::Task<Result<qint64>> {
+        // The child starts hidden; its first "state" shows it.
+        co_return process->start();
+    };
+    h.show = [process](qint64 id) {
+        if (process->windowId() == id)
+            process->setVisible(true);
+    };
+    h.hide = [process](qint64 id) {
+        if (process->windowId() == id)
+            process->setVisible(false);
+    };
+    h.destroy = [process](qint64 id) {
+        if (process->windowId() == id)
+            process->stop();
+    };
+    return h;
+}
+
+CallWindowBridge::Host CallWindowBridge::inProcessHost()
 {
     Host h;
     h.createHidden = []() -> QCoro::Task<Result<qint64>> {
@@ -273,6 +326,10 @@ void CallWindowBridge::attach()
                 reply.fail(answer.error().message);
         }(self, call, reply);
     });
+    // A window that goes away by itself (its process ended) is a closed window.
+    m_connections.append(std::make_shared<QMetaObject::Connection>(
+        QObject::connect(&WindowRegistry::instance(), &WindowRegistry::windowClosed, this,
+                         [this](qint64 id) { windowLost(id); })));
     // The three sources: every change asks for a pass. A rebuilt source (another user) is followed too.
     if (ProviderContainer *container = m_ref.container()) {
         m_subscriptions.push_back(followNotifier(*container, incomingCallProvider, self, m_connections));
@@ -340,6 +397,15 @@ QCoro::Task<> CallWindowBridge::syncPass()
         co_await closeWindow();
         co_return;
     }
+    if (snapshot->showEndScreen && m_dropEndScreen) {
+        // The call ended with its window lost: there is no window to show its end to.
+        m_dropEndScreen = false;
+        if (m_actions.dismissEnded)
+            m_actions.dismissEnded();
+        co_return;
+    }
+    if (!snapshot->showEndScreen)
+        m_dropEndScreen = false;
     const QString text = snapshot->encode();
     if (text != m_lastSnapshotJson) {
         m_lastSnapshotJson = text;
@@ -447,7 +513,8 @@ QCoro::Task<> CallWindowBridge::send(CallWindowSnapshot snapshot)
         co_return;
     const qint64 id = window.value();
     for (int attempt = 1; attempt <= kStateAttempts; ++attempt) {
-        if (!self || !m_channel)
+        // A window lost meanwhile is not waited for: the next pass makes a new one.
+        if (!self || !m_channel || m_window != id)
             co_return;
         const QString text = snapshot.encode();
         const QString method = QStringLiteral("state");
@@ -500,6 +567,41 @@ QCoro::Task<Result<qint64>> CallWindowBridge::ensureWindow()
     }
     Result<qint64> window = co_await pending.wait();
     co_return window;
+}
+
+void CallWindowBridge::windowLost(qint64 windowId)
+{
+    if (m_disposed || m_window != windowId)
+        return;
+    callLog(QStringLiteral("[CALLWINDOW] cửa sổ cuộc gọi đã mất — xử lý như khi đóng cửa sổ"));
+    m_window.reset();
+    m_shown = false;
+    const std::optional<CallWindowSnapshot> last = std::exchange(m_lastSnapshot, std::nullopt);
+    m_lastSnapshotJson.clear();
+    m_lastSpeakingJson = QStringLiteral("[]");
+    if (!last)
+        return;
+    // What the window's close guard would have asked for.
+    QString method = QStringLiteral("hangUp");
+    QJsonValue argument;
+    if (last->showEndScreen) {
+        method = QStringLiteral("dismissEnded");
+    } else if (last->isIncoming) {
+        method = QStringLiteral("decline");
+        argument = last->callId;
+    } else {
+        m_dropEndScreen = true;
+    }
+    [](QPointer<CallWindowBridge> self, WindowCall call) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        QCoro::Task<Result<QJsonValue>> handling = self->handleAction(call);
+        const Result<QJsonValue> answer = co_await handling;
+        if (!answer.ok())
+            callLog(QStringLiteral("[CALLWINDOW] %1 sau khi mất cửa sổ lỗi: %2").arg(call.method, answer.error().message));
+        if (self)
+            self->sync();
+    }(QPointer(this), WindowCall{windowId, method, argument});
 }
 
 QCoro::Task<> CallWindowBridge::closeWindow()

@@ -80,7 +80,16 @@ public:
                               std::optional<Actions> actions = std::nullopt);
     ~CallWindowBridge() override;
 
+    // The program's host: the call window runs in its own process (callWindowProgram()), started the
+    // first time a window is needed and again after it has gone.
     static Host defaultHost();
+    // Replaces what defaultHost makes (empty: back to the call window's program). Tests whose call
+    // window runs the engine they installed in their own process choose inProcessHost.
+    static void setDefaultHostFactory(std::function<Host()> factory);
+    // The call window as a window of this process (the app's window dispatch starts it).
+    static Host inProcessHost();
+    // The call window in a child process running `program`.
+    static Host processHost(const QString &program);
 
     // Installs the channel handler and follows the three sources (a first pass at once).
     void attach();
@@ -112,6 +121,9 @@ private:
     QCoro::Task<> send(CallWindowSnapshot snapshot);
     QCoro::Task<Result<qint64>> ensureWindow();
     QCoro::Task<> closeWindow();
+    // The window went away without being asked (its process ended): the call is treated as when the
+    // window is closed, and the next need starts a new one.
+    void windowLost(qint64 windowId);
     Sources providerSources();
     template<typename Notifier>
     static ProviderSubscription followNotifier(ProviderContainer &container, const Provider<Notifier> &provider,
@@ -135,6 +147,8 @@ private:
     QString m_lastSpeakingJson = QStringLiteral("[]");
     bool m_shown = false;
     bool m_disposed = false;
+    // The window was lost during a call: the end screen that follows is dismissed, not shown.
+    bool m_dropEndScreen = false;
 };
 
 // Kept for the life of the main window's container; attached when built.
@@ -142,5 +156,8 @@ extern const Provider<CallWindowBridge> callWindowBridgeProvider;
 
 // The arguments the call window is created with.
 QJsonObject callWindowArguments();
+
+// The call window's program, beside the main program.
+QString callWindowProgram();
 
 } // namespace kv

@@ -1,0 +1,312 @@
+// The call engine's page: drives the video-call SDK (the global AgoraRTC, injected before this file)
+// for the program, which speaks to it through the web channel object "engine": commands arrive as
+// engine.command(name, args), events leave as engine.event(name, args). Only this subset of the SDK
+// is used: client join/leave/publish/unpublish/subscribe/unsubscribe/renewToken and its events, the
+// microphone, camera and screen tracks, and the device lists.
+"use strict";
+
+(function () {
+    let bridge = null;
+    let client = null;
+    let appId = "";
+    let joinedUid = 0;
+    let mic = null;
+    let camera = null;
+    let screen = null;
+    let micMuted = false;
+    let cameraMuted = false;
+    let playbackDevice = "";
+    const published = new Set(); // "mic", "camera", "screen"
+
+    function emit(name, args) {
+        if (bridge)
+            bridge.event(name, args || {});
+    }
+
+    function fail(where, error) {
+        const code = error && typeof error.code === "number" ? error.code : -1;
+        const message = String(error && (error.message || error.code) || error);
+        emit("error", { where: where, code: code, message: message });
+    }
+
+    function tile(uid) {
+        const id = "tile-" + uid;
+        let element = document.getElementById(id);
+        if (!element) {
+            element = document.createElement("div");
+            element.id = id;
+            element.className = "tile";
+            document.getElementById("tiles").appendChild(element);
+        }
+        return element;
+    }
+
+    function dropTile(uid) {
+        const element = document.getElementById("tile-" + uid);
+        if (element)
+            element.remove();
+    }
+
+    async function devices() {
+        const list = async (f) => {
+            try {
+                return (await f()).map((d) => ({ deviceId: String(d.deviceId || ""), label: String(d.label || "") }));
+            } catch (e) {
+                return [];
+            }
+        };
+        emit("devices", {
+            cameras: await list(() => AgoraRTC.getCameras()),
+            microphones: await list(() => AgoraRTC.getMicrophones()),
+            playback: await list(() => AgoraRTC.getPlaybackDevices()),
+        });
+    }
+
+    async function publish(kind, track) {
+        if (!client || !track || published.has(kind) || client.connectionState !== "CONNECTED")
+            return;
+        published.add(kind);
+        try {
+            await client.publish([track]);
+        } catch (e) {
+            published.delete(kind);
+            fail("publish-" + kind, e);
+        }
+    }
+
+    async function unpublish(kind, track) {
+        if (!client || !track || !published.has(kind))
+            return;
+        published.delete(kind);
+        try {
+            await client.unpublish([track]);
+        } catch (e) {
+            fail("unpublish-" + kind, e);
+        }
+    }
+
+    async function ensureMic() {
+        if (!mic) {
+            mic = await AgoraRTC.createMicrophoneAudioTrack({});
+            await mic.setMuted(micMuted);
+        }
+        return mic;
+    }
+
+    async function ensureCamera() {
+        if (!camera) {
+            camera = await AgoraRTC.createCameraVideoTrack({});
+            await camera.setMuted(cameraMuted);
+            camera.play(tile(0), { fit: "cover" });
+        }
+        return camera;
+    }
+
+    async function closeCamera() {
+        if (!camera)
+            return;
+        const track = camera;
+        camera = null;
+        await unpublish("camera", track);
+        track.stop();
+        track.close();
+        dropTile(0);
+    }
+
+    async function closeScreen() {
+        if (!screen)
+            return;
+        const track = screen;
+        screen = null;
+        await unpublish("screen", track);
+        track.stop();
+        track.close();
+    }
+
+    async function subscribe(user, mediaType) {
+        const track = await client.subscribe(user, mediaType);
+        if (mediaType === "audio") {
+            if (playbackDevice && track.setPlaybackDevice)
+                await track.setPlaybackDevice(playbackDevice);
+            track.play();
+        } else {
+            track.play(tile(user.uid));
+            emit("remote-video", { uid: user.uid, state: "decoding" });
+        }
+    }
+
+    function userOf(uid) {
+        return client ? client.remoteUsers.find((u) => u.uid === uid) : undefined;
+    }
+
+    function listen() {
+        client.on("user-joined", (user) => emit("user-joined", { uid: user.uid }));
+        client.on("user-left", (user, reason) => {
+            dropTile(user.uid);
+            emit("user-left", { uid: user.uid, reason: String(reason || "") });
+        });
+        client.on("user-published", (user, mediaType) => {
+            subscribe(user, mediaType).catch((e) => fail("subscribe", e));
+        });
+        client.on("user-unpublished", (user, mediaType) => {
+            if (mediaType === "video") {
+                dropTile(user.uid);
+                emit("remote-video", { uid: user.uid, state: "stopped" });
+            }
+        });
+        client.on("user-info-updated", (uid, msg) => emit("user-info", { uid: uid, msg: String(msg) }));
+        client.on("volume-indicator", (levels) => {
+            emit("volume", {
+                speakers: levels.map((l) => ({ uid: l.uid === joinedUid ? 0 : l.uid, level: l.level })),
+            });
+        });
+        client.on("token-privilege-will-expire", () => emit("token-will-expire", {}));
+        client.on("token-privilege-did-expire", () => emit("token-did-expire", {}));
+        client.on("connection-state-change", (cur, prev, reason) =>
+            emit("connection-state", { state: String(cur), previous: String(prev), reason: String(reason || "") }));
+    }
+
+    const commands = {
+        async init(args) {
+            appId = String(args.appId || "");
+            if (!client) {
+                client = AgoraRTC.createClient({ mode: "rtc", codec: "vp8" });
+                listen();
+            }
+        },
+        async volumeIndicator() {
+            client.enableAudioVolumeIndicator();
+        },
+        async join(args) {
+            const uid = await client.join(appId, String(args.channel), String(args.token), args.uid);
+            joinedUid = uid;
+            emit("joined", { channel: String(args.channel), uid: uid });
+            await publish("mic", await ensureMic());
+            if (args.publishCamera && camera)
+                await publish("camera", camera);
+        },
+        async leave() {
+            await closeScreen();
+            await closeCamera();
+            if (mic) {
+                const track = mic;
+                mic = null;
+                await unpublish("mic", track);
+                track.close();
+            }
+            published.clear();
+            if (client)
+                await client.leave();
+            joinedUid = 0;
+        },
+        async renewToken(args) {
+            await client.renewToken(String(args.token));
+        },
+        async muteMic(args) {
+            micMuted = !!args.muted;
+            if (mic)
+                await mic.setMuted(micMuted);
+        },
+        async muteCamera(args) {
+            cameraMuted = !!args.muted;
+            if (camera)
+                await camera.setMuted(cameraMuted);
+        },
+        async cameraOn(args) {
+            if (args.on) {
+                const track = await ensureCamera();
+                await track.setEnabled(true);
+            } else {
+                await closeCamera();
+            }
+        },
+        async localVideo(args) {
+            if (camera)
+                await camera.setEnabled(!!args.enabled);
+        },
+        async publishCamera(args) {
+            if (args.publish)
+                await publish("camera", camera);
+            else
+                await unpublish("camera", camera);
+        },
+        async publishScreen(args) {
+            if (args.publish)
+                await publish("screen", screen);
+            else
+                await unpublish("screen", screen);
+        },
+        async startScreen(args) {
+            if (!screen) {
+                screen = await AgoraRTC.createScreenVideoTrack({ encoderConfig: { frameRate: args.frameRate || 15 } });
+                emit("screen-started", {});
+            }
+        },
+        async stopScreen() {
+            await closeScreen();
+        },
+        async remoteVideo(args) {
+            const user = userOf(args.uid);
+            if (!user)
+                return;
+            if (args.muted) {
+                await client.unsubscribe(user, "video");
+                dropTile(user.uid);
+            } else if (user.hasVideo) {
+                await subscribe(user, "video");
+            }
+        },
+        async playback(args) {
+            playbackDevice = String(args.deviceId || "");
+            for (const user of client ? client.remoteUsers : []) {
+                if (user.audioTrack && user.audioTrack.setPlaybackDevice)
+                    await user.audioTrack.setPlaybackDevice(playbackDevice);
+            }
+        },
+        async devices() {
+            await devices();
+        },
+        async layout(args) {
+            // Where the call window's tiles are, in page pixels: each participant's video follows its tile.
+            for (const rect of args.tiles || []) {
+                const element = tile(rect.uid);
+                element.style.left = rect.x + "px";
+                element.style.top = rect.y + "px";
+                element.style.width = rect.width + "px";
+                element.style.height = rect.height + "px";
+            }
+        },
+    };
+
+    // Commands run one after another, in the order they were given, as the program issued them.
+    let queue = Promise.resolve();
+    function run(name, args) {
+        const command = commands[name];
+        if (!command)
+            return;
+        queue = queue.then(() => command(args || {})).catch((e) => fail(name, e));
+    }
+
+    function start() {
+        new QWebChannel(qt.webChannelTransport, (channel) => {
+            bridge = channel.objects.engine;
+            bridge.command.connect(run);
+            if (typeof AgoraRTC === "undefined") {
+                emit("unavailable", {});
+                return;
+            }
+            try {
+                AgoraRTC.setLogLevel(3);
+            } catch (e) {
+                // the log level is a nicety
+            }
+            emit("ready", {});
+            devices();
+        });
+    }
+
+    if (document.readyState === "loading")
+        document.addEventListener("DOMContentLoaded", start);
+    else
+        start();
+})();

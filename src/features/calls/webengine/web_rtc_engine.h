@@ -1,0 +1,154 @@
+#pragma once
+
+#include "features/calls/engine/rtc_engine.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class QWebChannel;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace kv {
+
+// The object the engine page sees as "engine" on its web channel: commands go to the page as the
+// command signal, the page's events come back through event().
+class RtcPageBridge : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void event(const QString &name, const QJsonObject &args) { Q_EMIT pageEvent(name, args); }
+
+Q_SIGNALS:
+    void command(const QString &name, const QJsonObject &args);
+    void pageEvent(const QString &name, const QJsonObject &args);
+};
+
+// The web page that runs the video-call SDK: a page of our own origin whose scripts are the web
+// channel's, the SDK bundle read from the program's files, and the engine script. It never loads
+// anything else: no navigation is accepted after its own load, and camera, microphone and screen
+// requests are granted only to its own origin. Without a readable bundle it stays unavailable.
+class RtcWebPage : public QObject
+{
+    Q_OBJECT
+public:
+    // The page's own origin; nothing is ever fetched from it (the page is set from memory).
+    static QUrl origin();
+    // Whether a request for camera, microphone or screen from `securityOrigin` is granted.
+    static bool permissionAllowed(const QUrl &securityOrigin);
+
+    explicit RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile = nullptr, QObject *parent = nullptr);
+    ~RtcWebPage() override;
+
+    // The bundle was read and the page is loading or loaded.
+    bool available() const { return m_page != nullptr; }
+    // The page said it is ready: the SDK is there and the channel works.
+    bool ready() const { return m_ready; }
+    // Sends a command to the page; until it is ready, commands wait in order.
+    void command(const QString &name, const QJsonObject &args = {});
+    QWebEnginePage *page() const { return m_page; }
+    // The devices the page last reported (it reports them once ready and when asked).
+    const QList<rtc::DeviceInfo> &cameras() const { return m_cameras; }
+    const QList<rtc::DeviceInfo> &playbackDevices() const { return m_playback; }
+
+Q_SIGNALS:
+    void pageEvent(const QString &name, const QJsonObject &args);
+
+private:
+    void onPageEvent(const QString &name, const QJsonObject &args);
+
+    QWebEnginePage *m_page = nullptr;
+    QWebChannel *m_channel = nullptr;
+    RtcPageBridge *m_bridge = nullptr;
+    QList<QPair<QString, QJsonObject>> m_waiting;
+    QList<rtc::DeviceInfo> m_cameras;
+    QList<rtc::DeviceInfo> m_playback;
+    bool m_ready = false;
+};
+
+// The engine state the page's connection names map to.
+int connectionStateFromPage(const QString &state, const QString &reason);
+// The page's "user-left" reason as the engine's offline reason.
+int offlineReasonFromPage(const QString &reason);
+// The page's volume level (0–100) on the engine's scale (0–255).
+int volumeFromPageLevel(double level);
+
+// An RtcEngine over the engine page. Calls are handed to the page in order and answer 0 at once; what
+// the SDK answers later comes back as the handler's events (a failure as onError). Device lists are
+// those the page last reported. What the web engine cannot do answers kErrNotSupported: sharing one
+// window (only a whole screen can be captured, the first one, without a picker).
+class WebRtcEngine final : public RtcEngine
+{
+public:
+    static constexpr int kErrNotSupported = -4;
+    static constexpr qint64 kWholeScreenSourceId = 0;
+
+    explicit WebRtcEngine(std::shared_ptr<RtcWebPage> page);
+    ~WebRtcEngine() override;
+
+    int initialize(const QString &appId, int channelProfile) override;
+    void registerEventHandler(rtc::RtcEventHandler *handler) override { m_handler = handler; }
+    int release() override;
+
+    int enableAudio() override;
+    int enableAudioVolumeIndication(int intervalMs, int smooth, bool reportVad) override;
+    int enableVideo() override;
+    int disableVideo() override;
+    int enableLocalVideo(bool enabled) override;
+    int startPreview(int sourceType) override;
+    int stopPreview() override;
+    int setEnableSpeakerphone(bool on) override;
+    int switchCamera() override;
+
+    int joinChannel(const QString &token, const QString &channelId, qint64 uid,
+                    const rtc::ChannelMediaOptions &options) override;
+    int leaveChannel() override;
+    int updateChannelMediaOptions(const rtc::ChannelMediaOptions &options) override;
+    int setLocalPublishFallbackOption(int option) override;
+    int setRemoteSubscribeFallbackOption(int option) override;
+    int renewToken(const QString &token) override;
+
+    int muteLocalAudioStream(bool mute) override;
+    int muteLocalVideoStream(bool mute) override;
+    int muteRemoteVideoStream(qint64 uid, bool mute) override;
+
+    QList<rtc::DeviceInfo> enumerateVideoDevices(int *error) override;
+    QList<rtc::DeviceInfo> enumeratePlaybackDevices(int *error) override;
+    QString getPlaybackDevice(int *error) override;
+    int setPlaybackDevice(const QString &deviceId) override;
+
+    QList<rtc::ScreenCaptureSourceInfo> getScreenCaptureSources(int thumbWidth, int thumbHeight, int iconWidth,
+                                                                 int iconHeight, bool includeScreen, int *error) override;
+    int startScreenCaptureByWindowId(qint64 windowId, const rtc::Rectangle &region,
+                                     const rtc::ScreenCaptureParameters &params) override;
+    int startScreenCaptureByDisplayId(qint64 displayId, const rtc::Rectangle &region,
+                                      const rtc::ScreenCaptureParameters &params) override;
+    int stopScreenCapture() override;
+
+    int setupLocalVideo(const rtc::VideoCanvas &canvas) override;
+    int setupRemoteVideo(const rtc::VideoCanvas &canvas) override;
+
+private:
+    int send(const QString &name, const QJsonObject &args = {});
+    void onPageEvent(const QString &name, const QJsonObject &args);
+
+    std::shared_ptr<RtcWebPage> m_page;
+    std::unique_ptr<QObject> m_context; // ends the page's connection with the engine
+    rtc::RtcEventHandler *m_handler = nullptr;
+    bool m_initialized = false;
+    bool m_videoEnabled = false;
+    QString m_token;
+    QString m_playbackDevice;
+};
+
+// The engine of the call window process: the page for the deployment's SDK bundle, when it can be
+// read, made the engine of every new wrapper. Returns whether an engine was installed.
+bool installWebRtcEngine(const QString &sdkFile);
+
+} // namespace kv
