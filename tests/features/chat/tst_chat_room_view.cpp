@@ -223,7 +223,7 @@ private Q_SLOTS:
             QTest::qWait(ms);
             return frames == before;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stillFor(300), 15000);
+        QVERIFY2(QTest::qWaitFor([&] { return stillFor(300); }, 15000), "the room never stopped drawing");
         frames = 0;
         QTest::qWait(1000);
         QCOMPARE(frames, 0);

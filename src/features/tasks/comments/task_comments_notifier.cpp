@@ -335,6 +335,9 @@ void TaskCommentsNotifier::endWrite(const QString &id)
         RowSync &sync = m_sync[id];
         ++sync.reads;
         --sync.writes;
+        // A read still out began before this end: its answer will not be applied.
+        if (sync.readsInFlight > 0)
+            sync.readAgain = true;
         readAgain = sync.writes == 0 && sync.readAgain;
         if (readAgain)
             sync.readAgain = false;
