@@ -191,13 +191,16 @@ Item {
                     onTapped: (day) => view.pageState.select(day)
                 }
             }
-            CalendarTimeGrid {
-                visible: view.pageState.mode !== CalendarViewModeController.Month
+            // Built only in the week and day modes: hidden, its hours and columns would cost the month view.
+            Loader {
+                active: view.pageState.mode !== CalendarViewModeController.Month
                 anchors.fill: parent
-                pageState: view.pageState
-                slotTaps: true
-                onOpened: (route) => view.push(route)
-                onFullForm: (draft) => (view.host as CalendarPage).pushWith("/calendar/new", draft)
+                sourceComponent: CalendarTimeGrid {
+                    pageState: view.pageState
+                    slotTaps: true
+                    onOpened: (route) => view.push(route)
+                    onFullForm: (draft) => (view.host as CalendarPage).pushWith("/calendar/new", draft)
+                }
             }
         }
     }

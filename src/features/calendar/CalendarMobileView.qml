@@ -160,17 +160,20 @@ Item {
                 onOpened: (route) => view.push(route)
             }
         }
-        CalendarTimeGrid {
-            visible: view.pageState.mode !== CalendarViewModeController.Month
+        // Built only in the week and day modes: hidden, its hours and columns would cost the month view.
+        Loader {
+            active: view.pageState.mode !== CalendarViewModeController.Month
             anchors.fill: parent
-            pageState: view.pageState
-            onOpened: (route) => view.push(route)
-            DragHandler {
-                objectName: "gridSwipe"
-                target: null
-                xAxis.enabled: true
-                yAxis.enabled: false
-                onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
+            sourceComponent: CalendarTimeGrid {
+                pageState: view.pageState
+                onOpened: (route) => view.push(route)
+                DragHandler {
+                    objectName: "gridSwipe"
+                    target: null
+                    xAxis.enabled: true
+                    yAxis.enabled: false
+                    onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
+                }
             }
         }
     }
