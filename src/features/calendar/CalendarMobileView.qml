@@ -162,19 +162,29 @@ Item {
         }
         // Built only in the week and day modes: hidden, its hours and columns would cost the month view.
         Loader {
-            active: view.pageState.mode !== CalendarViewModeController.Month
+            id: timeGrid
+            readonly property bool wanted: view.pageState.mode !== CalendarViewModeController.Month
             anchors.fill: parent
-            sourceComponent: CalendarTimeGrid {
-                pageState: view.pageState
-                onOpened: (route) => view.push(route)
-                DragHandler {
-                    objectName: "gridSwipe"
-                    target: null
-                    xAxis.enabled: true
-                    yAxis.enabled: false
-                    onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
-                }
+            onWantedChanged: show()
+            Component.onCompleted: show()
+            function show() {
+                if (wanted)
+                    setSource("CalendarTimeGrid.qml", { pageState: view.pageState })
+                else
+                    source = ""
             }
+            DragHandler {
+                objectName: "gridSwipe"
+                enabled: timeGrid.wanted
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
+            }
+        }
+        Connections {
+            target: timeGrid.item as CalendarTimeGrid
+            function onOpened(route) { view.push(route) }
         }
     }
 

@@ -45,9 +45,11 @@ Item {
     readonly property int chipPitch: 26
     function fullChipAt(date, x, y) {
         const marks = marksOf(date)
-        const shown = CalendarKit.fullCellChips(rowHeight, marks.length).shown
+        return chipAt(marks, CalendarKit.fullCellChips(rowHeight, marks.length), x, y)
+    }
+    function chipAt(marks, chips, x, y) {
         const i = Math.floor((y - chipTop) / chipPitch)
-        if (x < 6 || x > cellWidth - 6 || y < chipTop || i >= shown || y - chipTop - i * chipPitch > 22)
+        if (x < 6 || x > cellWidth - 6 || y < chipTop || i >= chips.shown || y - chipTop - i * chipPitch > 22)
             return null
         return marks[i]
     }
