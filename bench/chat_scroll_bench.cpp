@@ -564,6 +564,12 @@ void BM_PageTour(benchmark::State &state)
         const double calendarRss = rssMiB();
         openChat();
         const double afterCalendarRss = rssMiB();
+        // Opened again: what the page itself costs, beside what its first open loads once (its modules'
+        // code and types, fonts, the calendar's data).
+        const double reopenMs = open(u"/calendar"_s);
+        const double reopenRss = rssMiB();
+        openChat();
+        const double afterReopenRss = rssMiB();
         double slowestMs = calendarMs;
         QString slowest = u"/calendar"_s;
         for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/leaves"_s, u"/assistant"_s,
@@ -581,6 +587,9 @@ void BM_PageTour(benchmark::State &state)
         state.counters["calendar_open_ms"] = calendarMs;
         state.counters["calendar_added_MiB"] = calendarRss - chatRss;
         state.counters["calendar_left_MiB"] = afterCalendarRss - chatRss;
+        state.counters["calendar_reopen_ms"] = reopenMs;
+        state.counters["calendar_reopen_added_MiB"] = reopenRss - afterCalendarRss;
+        state.counters["calendar_reopen_left_MiB"] = afterReopenRss - afterCalendarRss;
         state.counters["tour_left_MiB"] = tourRss - chatRss;
         state.counters["slowest_first_open_ms"] = slowestMs;
         fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
