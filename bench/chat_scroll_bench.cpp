@@ -7,6 +7,8 @@
 // on its own timers), the processor time per frame and the resident memory the open, scrolled chat adds over the
 // signed-in shell. Asserts nothing.
 //
+// BM_PageTour: the memory and first-open time of the pages (see there).
+//
 // Needs an X display and xdotool; for figures that mean something, under Xvfb with the software renderer:
 //   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/chat_scroll_bench
 #include "app/app_features.h"
@@ -17,6 +19,8 @@
 #include "brand_fonts.h"
 #include "config/deployment.h"
 #include "devbackend_process.h"
+#include "features/chat/providers/chat_pane.h"
+#include "local_deployment.h"
 #include "features/auth/providers/auth_controller.h"
 #include "quick_find.h"
 #include "router/app_router.h"
@@ -498,6 +502,109 @@ void BM_ScrollLongChat(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScrollLongChat)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Pages and memory: the wide window with the project group open (the chat alone), then the month
+// calendar's first open (from the navigation to its first frame, and the memory it adds, while shown and
+// once left for the chat again), then one visit to every page the rail and the top bar open, and the
+// chat again. The local backend's own seed; needs no X display.
+void BM_PageTour(benchmark::State &state)
+{
+    test::DevBackendProcess backend;
+    if (!backend.start())
+        return state.SkipWithError("the local backend did not start");
+    test::useLocalDeployment(backend.port());
+
+    for (auto _ : state) {
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        MainWindowApp app;
+        QCoro::waitFor(app.start(hooks));
+        QQuickWindow *w = app.window();
+        w->resize(1280, 800);
+        ProviderContainer &container = app.scope().container();
+        AuthController *auth = container.read(authControllerProvider).get();
+        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
+        if (!answer || answer->has_value())
+            return state.SkipWithError("sign-in failed");
+        if (!QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"appShell"_s) != nullptr; }, 10000))
+            return state.SkipWithError("the shell did not show");
+        AppRouter *router = container.read(routerProvider).get();
+        int frames = 0;
+        QObject::connect(w, &QQuickWindow::frameSwapped, w, [&frames] { ++frames; });
+        // Until the window has drawn nothing for 400 ms (pictures and lists arriving), at most 10 s.
+        const auto settle = [&] {
+            QElapsedTimer total;
+            total.start();
+            for (int before = -1; before != frames && total.elapsed() < 10000;) {
+                before = frames;
+                QTest::qWait(400);
+            }
+        };
+        // From the navigation to the first frame that shows the page.
+        const auto open = [&](const QString &location) {
+            QElapsedTimer t;
+            t.start();
+            router->go(location);
+            const int before = frames;
+            QTest::qWaitFor([&] { return frames > before; }, 10000);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            settle();
+            return ms;
+        };
+        const auto openChat = [&] {
+            open(u"/chat"_s);
+            container.read(selectedChatProvider)->select(kProject);
+            QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"chatRoomPage"_s) != nullptr; }, 10000);
+            settle();
+        };
+
+        openChat();
+        const double chatRss = rssMiB();
+        const double calendarMs = open(u"/calendar"_s);
+        const double calendarRss = rssMiB();
+        openChat();
+        const double afterCalendarRss = rssMiB();
+        // Opened again: what the page itself costs, beside what its first open loads once (its modules'
+        // code and types, fonts, the calendar's data).
+        const double reopenMs = open(u"/calendar"_s);
+        const double reopenRss = rssMiB();
+        openChat();
+        const double afterReopenRss = rssMiB();
+        double slowestMs = calendarMs;
+        QString slowest = u"/calendar"_s;
+        for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/leaves"_s, u"/assistant"_s,
+                                        u"/settings"_s, u"/admin"_s, u"/inbox"_s, u"/search"_s, u"/settings/profile"_s}) {
+            const double ms = open(location);
+            if (ms > slowestMs) {
+                slowestMs = ms;
+                slowest = location;
+            }
+        }
+        openChat();
+        const double tourRss = rssMiB();
+        // The branches again, seen before: the shell keeps each visited branch's page while another shows.
+        for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/settings"_s, u"/admin"_s})
+            open(location);
+        openChat();
+        const double branchesRss = rssMiB();
+
+        state.counters["chat_rss_MiB"] = chatRss;
+        state.counters["calendar_open_ms"] = calendarMs;
+        state.counters["calendar_added_MiB"] = calendarRss - chatRss;
+        state.counters["calendar_left_MiB"] = afterCalendarRss - chatRss;
+        state.counters["calendar_reopen_ms"] = reopenMs;
+        state.counters["calendar_reopen_added_MiB"] = reopenRss - afterCalendarRss;
+        state.counters["calendar_reopen_left_MiB"] = afterReopenRss - afterCalendarRss;
+        state.counters["tour_left_MiB"] = tourRss - chatRss;
+        state.counters["branches_kept_MiB"] = branchesRss - tourRss;
+        state.counters["slowest_first_open_ms"] = slowestMs;
+        fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
+
+        QCoro::waitFor(auth->signOut());
+        shutdownSecondaryWindows();
+    }
+}
+BENCHMARK(BM_PageTour)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,10 @@
 #include "app/page_stack_model.h"
 
+#include "app/page_release.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+
 namespace kv {
 
 PageStackModel::PageStackModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -37,6 +42,9 @@ void PageStackModel::sync()
         beginRemoveRows({}, int(kept), int(m_pages.size() - 1));
         m_pages.resize(kept);
         endRemoveRows();
+        // The views of the rows removed are gone: what they held goes back once the next page shows.
+        if (const auto *item = qobject_cast<QQuickItem *>(parent()))
+            releaseLeftPages(item->window(), qmlEngine(this));
     }
     for (qsizetype i = 0; i < kept; ++i)
         m_pages[i] = next.at(i).toMap();

@@ -39,6 +39,8 @@ public:
     std::function<bool(const supabase::HttpRequest &)> failIf; // the same, by what the request holds
     // Requests it accepts wait, unsent, until release().
     std::function<bool(const supabase::HttpRequest &)> holdIf;
+    // Requests it accepts are sent, and their answers wait until release() (an answer that comes late).
+    std::function<bool(const supabase::HttpRequest &)> holdAnswerIf;
 
     void release()
     {
@@ -62,8 +64,13 @@ public:
             const PendingResult<bool> gate = m_gate;
             co_await gate.wait();
         }
+        const bool holdAnswer = holdAnswerIf && holdAnswerIf(request);
         auto inner = m_inner; // keep the client alive while this request runs
         Result<supabase::HttpResponse> r = co_await inner->send(std::move(request));
+        if (holdAnswer) {
+            const PendingResult<bool> gate = m_gate;
+            co_await gate.wait();
+        }
         co_return r;
     }
     void close() override { m_inner->close(); }

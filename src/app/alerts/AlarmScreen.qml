@@ -63,6 +63,7 @@ Rectangle {
 
                 SequentialAnimation on scale {
                     loops: Animation.Infinite
+                    running: pulse.visible
                     NumberAnimation { from: 0.86; to: 1.12; duration: 700; easing.type: Easing.InOutQuad }
                     NumberAnimation { from: 1.12; to: 0.86; duration: 700; easing.type: Easing.InOutQuad }
                 }

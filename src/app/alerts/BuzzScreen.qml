@@ -51,6 +51,7 @@ Rectangle {
             height: 132 * 1.12
 
             Rectangle {
+                id: pulse
                 objectName: "buzzPulse"
                 anchors.centerIn: parent
                 width: 132
@@ -60,6 +61,7 @@ Rectangle {
 
                 SequentialAnimation on scale {
                     loops: Animation.Infinite
+                    running: pulse.visible
                     NumberAnimation { from: 0.86; to: 1.12; duration: 550; easing.type: Easing.InOutQuad }
                     NumberAnimation { from: 1.12; to: 0.86; duration: 550; easing.type: Easing.InOutQuad }
                 }

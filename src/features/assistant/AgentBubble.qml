@@ -80,6 +80,7 @@ Item {
                         asynchronous: true
                     }
                     Rectangle {
+                        id: loadingRing
                         anchors.centerIn: parent
                         visible: image.status === Image.Loading
                         width: 14
@@ -89,7 +90,7 @@ Item {
                         border.width: 2
                         border.color: bubble.ink
                         opacity: 0.6
-                        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+                        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: loadingRing.visible }
                     }
                     AppIcon {
                         anchors.centerIn: parent

@@ -279,6 +279,7 @@ Rectangle {
                     color: composer.chat.canSend ? AppTheme.onBrand : AppTheme.textFaint
                 }
                 Rectangle {
+                    id: sendingRing
                     anchors.centerIn: parent
                     visible: composer.chat.sending
                     width: 16
@@ -287,7 +288,7 @@ Rectangle {
                     color: "transparent"
                     border.width: 2
                     border.color: AppTheme.onBrand
-                    RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: composer.chat.sending }
+                    RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: sendingRing.visible }
                 }
                 MouseArea { anchors.fill: parent; onClicked: if (composer.chat.canSend) composer.send() }
                 FocusableArea { anchors.fill: parent; radius: 20; name: "Gửi"; onActivated: if (composer.chat.canSend) composer.send() }

@@ -191,13 +191,24 @@ Item {
                     onTapped: (day) => view.pageState.select(day)
                 }
             }
-            CalendarTimeGrid {
-                visible: view.pageState.mode !== CalendarViewModeController.Month
+            // Built only in the week and day modes: hidden, its hours and columns would cost the month view.
+            Loader {
+                id: timeGrid
+                readonly property bool wanted: view.pageState.mode !== CalendarViewModeController.Month
                 anchors.fill: parent
-                pageState: view.pageState
-                slotTaps: true
-                onOpened: (route) => view.push(route)
-                onFullForm: (draft) => (view.host as CalendarPage).pushWith("/calendar/new", draft)
+                onWantedChanged: show()
+                Component.onCompleted: show()
+                function show() {
+                    if (wanted)
+                        setSource("CalendarTimeGrid.qml", { pageState: view.pageState, slotTaps: true })
+                    else
+                        source = ""
+                }
+            }
+            Connections {
+                target: timeGrid.item as CalendarTimeGrid
+                function onOpened(route) { view.push(route) }
+                function onFullForm(draft) { (view.host as CalendarPage).pushWith("/calendar/new", draft) }
             }
         }
     }

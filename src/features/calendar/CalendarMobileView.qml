@@ -160,18 +160,31 @@ Item {
                 onOpened: (route) => view.push(route)
             }
         }
-        CalendarTimeGrid {
-            visible: view.pageState.mode !== CalendarViewModeController.Month
+        // Built only in the week and day modes: hidden, its hours and columns would cost the month view.
+        Loader {
+            id: timeGrid
+            readonly property bool wanted: view.pageState.mode !== CalendarViewModeController.Month
             anchors.fill: parent
-            pageState: view.pageState
-            onOpened: (route) => view.push(route)
+            onWantedChanged: show()
+            Component.onCompleted: show()
+            function show() {
+                if (wanted)
+                    setSource("CalendarTimeGrid.qml", { pageState: view.pageState })
+                else
+                    source = ""
+            }
             DragHandler {
                 objectName: "gridSwipe"
+                enabled: timeGrid.wanted
                 target: null
                 xAxis.enabled: true
                 yAxis.enabled: false
                 onActiveChanged: if (!active) view.pageState.swipe(centroid.velocity.x)
             }
+        }
+        Connections {
+            target: timeGrid.item as CalendarTimeGrid
+            function onOpened(route) { view.push(route) }
         }
     }
 

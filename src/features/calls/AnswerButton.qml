@@ -37,7 +37,7 @@ Item {
         height: root.size
 
         SequentialAnimation on scale {
-            running: root.pulse
+            running: root.pulse && root.visible
             loops: Animation.Infinite
             NumberAnimation { from: 1; to: 1.08; duration: 1000; easing.type: Easing.InOutQuad }
             NumberAnimation { from: 1.08; to: 1; duration: 1000; easing.type: Easing.InOutQuad }

@@ -23,7 +23,7 @@ Item {
         to: 1
         duration: 2000
         loops: Animation.Infinite
-        running: root.active
+        running: root.active && root.visible
     }
 
     Repeater {

@@ -197,6 +197,41 @@ private Q_SLOTS:
         QTRY_VERIFY(test::isShown(find(w, "loginPage")));
         shutdownSecondaryWindows(); // the media window warmed up after sign-in
     }
+
+    // Nothing hidden animates: a room open with nothing happening draws no frame (a hidden part that
+    // kept animating made the window draw every frame and re-deliver hover over every item).
+    void anIdleRoomDrawsNoFrame()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        ProviderContainer &container = app.scope().container();
+        w->resize(1280, 800);
+        container.read(selectedChatProvider)->select(kProject);
+        QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Dự án Kestrovane"_s);
+        QTRY_VERIFY(countNamed(w->contentItem(), u"messageRow"_s) >= 10);
+        QTRY_VERIFY(test::isShown(find(w, "seenAvatars")));
+        QTRY_VERIFY(test::isShown(find(w, "composerSlot")));
+        QVERIFY(!test::isShown(find(w, "recordingBar")));
+
+        int frames = 0;
+        connect(w, &QQuickWindow::afterRendering, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        // Settled once a stretch of event-loop turns passes without a frame (pictures, avatars and the
+        // first layout passes draw while they arrive); a part that never stops animating never settles.
+        const auto stillFor = [&](int ms) {
+            const int before = frames;
+            QTest::qWait(ms);
+            return frames == before;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return stillFor(300); }, 15000), "the room never stopped drawing");
+        frames = 0;
+        QTest::qWait(1000);
+        QCOMPARE(frames, 0);
+
+        QCoro::waitFor(container.read(authControllerProvider)->signOut());
+        QTRY_VERIFY(test::isShown(find(w, "loginPage")));
+        shutdownSecondaryWindows();
+    }
 };
 
 QTEST_MAIN(TestChatRoomView)

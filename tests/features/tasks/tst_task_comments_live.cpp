@@ -265,6 +265,43 @@ private Q_SLOTS:
         QVERIFY(thread->find(c)->likes().isEmpty());
     }
 
+    // A read of the row that answers late (after our like was written and its own event was read) changes
+    // nothing: the thread keeps the likes the table holds, whatever order the answers come in.
+    void aLateReadDoesNotUndoALike()
+    {
+        QVERIFY(m.open());
+        ProviderSubscription sub;
+        const auto thread = open(taskId(2), sub);
+        QVERIFY(thread);
+        const QString c = commentId(3);
+        const auto readsRow = [c](const supabase::HttpRequest &r) {
+            return r.method == "GET" && r.url.query(QUrl::FullyDecoded).contains(u"id=eq."_s + c);
+        };
+        bool held = false;
+        m.fx.http->holdAnswerIf = [&](const supabase::HttpRequest &r) { return !held && readsRow(r) && (held = true); };
+        const auto rowReads = [&] {
+            int n = 0;
+            for (qsizetype i = 0; i < m.fx.http->sent.size(); ++i)
+                n += m.fx.http->sent.at(i) == u"GET /rest/v1/task_comments"_s && m.fx.http->queries.at(i).contains(u"id=eq."_s + c);
+            return n;
+        };
+
+        // Bình likes: the read that follows its event is answered (with Bình alone) only at the end.
+        const QString binh = m.backend.signIn(u"binh.tran"_s, seed::kPassword);
+        QVERIFY(m.backend.call("PATCH", u"/rest/v1/task_comments?id=eq."_s + c, binh,
+                               QJsonObject{{u"likes"_s, QJsonArray{seed::kBinhId}}}) < 300);
+        QVERIFY(m.fx.settleUntil([&] { return held; }));
+        KV_VERIFY_DONE(thread->toggleLike(c, seed::kAdminId));
+        const QStringList both{seed::kBinhId, seed::kAdminId};
+        QCOMPARE(storedComment(c).value(u"likes"_s).toArray(), QJsonArray::fromStringList(both));
+        QCOMPARE(thread->find(c)->likes(), both);
+        // Our write's event was read as well: the late answer is all that is left.
+        QVERIFY(m.fx.settleUntil([&] { return rowReads() >= 3 && m.fx.http->inFlight() == 1; }));
+        m.fx.http->release();
+        QVERIFY(m.fx.settleUntil([&] { return m.fx.http->inFlight() == 0; }));
+        QCOMPARE(thread->find(c)->likes(), both);
+    }
+
     void aFailedDeleteBringsTheCommentBack()
     {
         QVERIFY(m.open());

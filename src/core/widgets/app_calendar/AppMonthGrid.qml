@@ -40,6 +40,36 @@ Item {
         selected: grid.selected
     }
 
+    // The full grid's taps: a chip with an action runs it, anything else on a day selects the day.
+    readonly property int chipTop: 34
+    readonly property int chipPitch: 26
+    function fullChipAt(date, x, y) {
+        const marks = marksOf(date)
+        return chipAt(marks, CalendarKit.fullCellChips(rowHeight, marks.length), x, y)
+    }
+    function chipAt(marks, chips, x, y) {
+        const i = Math.floor((y - chipTop) / chipPitch)
+        if (x < 6 || x > cellWidth - 6 || y < chipTop || i >= chips.shown || y - chipTop - i * chipPitch > 22)
+            return null
+        return marks[i]
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: grid.variant === MonthGridDays.Full
+        onClicked: mouse => {
+            const col = Math.floor(mouse.x / grid.cellWidth)
+            const row = Math.floor(mouse.y / grid.rowHeight)
+            const day = col >= 0 && col < 7 ? gridDays.days[row * 7 + col] : undefined
+            if (!day || !day.date)
+                return
+            const mark = grid.fullChipAt(day.date, mouse.x - col * grid.cellWidth, mouse.y - row * grid.rowHeight)
+            if (mark && typeof mark.onTap === "function")
+                mark.onTap()
+            else
+                grid.tapped(day.date)
+        }
+    }
+
     Column {
         anchors.fill: parent
         Repeater {
@@ -163,9 +193,12 @@ Item {
                     }
                 }
 
+                // A day of the full grid is light: its background, its number, a chip per shown mark
+                // (a tinted box with a dot and a line of text) and its focus area. The lines and the
+                // taps belong to the grid (below).
                 Component {
                     id: fullCell
-                    Item {
+                    Rectangle {
                         id: cell
                         required property int index
                         readonly property var day: gridDays.days[week.index * 7 + index] || ({})
@@ -175,18 +208,9 @@ Item {
                         width: grid.cellWidth
                         height: grid.rowHeight
                         property string text: day.fullLabel || ""
+                        color: cell.day.isSelected ? AppTheme.alpha(CalendarKit.accent, 0.08)
+                             : cell.day.inMonth ? "transparent" : CalendarKit.fill
 
-                        Rectangle {
-                            anchors.fill: parent
-                            color: cell.day.isSelected ? AppTheme.alpha(CalendarKit.accent, 0.08)
-                                 : cell.day.inMonth ? "transparent" : CalendarKit.fill
-                        }
-                        Rectangle { width: parent.width; height: 1; color: CalendarKit.divider }
-                        Rectangle { width: 1; height: parent.height; color: CalendarKit.divider }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: grid.tapped(cell.day.date)
-                        }
                         FocusableArea {
                             objectName: "monthDayFocus"
                             anchors.fill: parent
@@ -196,77 +220,97 @@ Item {
                             name: cell.day.date ? cell.day.date.toLocaleDateString(Qt.locale("vi_VN"), "dd/MM/yyyy") : ""
                             onActivated: grid.tapped(cell.day.date)
                         }
-                        Column {
+                        Rectangle {
                             x: 6; y: 6
-                            width: cell.width - 12
-                            spacing: 4
-                            Rectangle {
-                                height: 24
-                                width: dayText.implicitWidth + (cell.day.isToday ? 14 : 0)
-                                radius: 12
-                                color: cell.day.isToday ? CalendarKit.accent : "transparent"
-                                AppText {
-                                    id: dayText
-                                    anchors.centerIn: parent
-                                    text: cell.text
-                                    font.pixelSize: AppTheme.scaled(15)
-                                    font.weight: cell.day.isToday ? Font.ExtraBold : Font.Bold
-                                    color: cell.day.isToday ? "white" : cell.day.inMonth ? CalendarKit.normal : CalendarKit.muted
+                            height: 24
+                            width: dayText.implicitWidth + (cell.day.isToday ? 14 : 0)
+                            radius: 12
+                            color: cell.day.isToday ? CalendarKit.accent : "transparent"
+                            Text {
+                                id: dayText
+                                anchors.centerIn: parent
+                                text: cell.text
+                                textFormat: Text.PlainText
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: AppTheme.scaled(15)
+                                font.weight: cell.day.isToday ? Font.ExtraBold : Font.Bold
+                                color: cell.day.isToday ? "white" : cell.day.inMonth ? CalendarKit.normal : CalendarKit.muted
+                            }
+                        }
+                        Repeater {
+                            model: cell.chips.shown
+                            delegate: Rectangle {
+                                id: chip
+                                required property int index
+                                readonly property var mark: cell.marks[index]
+                                objectName: "dayChip"
+                                property string text: mark.label || ""
+                                x: 6
+                                y: grid.chipTop + index * grid.chipPitch
+                                width: cell.width - 12
+                                height: 22
+                                radius: 4
+                                color: AppTheme.alpha(mark.color, 0.16)
+                                Rectangle {
+                                    x: 6
+                                    y: 8
+                                    width: 6; height: 6; radius: 3
+                                    color: chip.mark.color
+                                }
+                                Text {
+                                    x: 17
+                                    width: chip.width - 21
+                                    height: chip.height
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: chip.text
+                                    textFormat: Text.PlainText
+                                    color: chip.mark.color
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: AppTheme.scaled(12.5)
+                                    font.weight: Font.DemiBold
+                                    font.strikeout: !!chip.mark.struck
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
                                 }
                             }
-                            Repeater {
-                                model: cell.chips.shown
-                                delegate: Rectangle {
-                                    id: chip
-                                    required property int index
-                                    readonly property var mark: cell.marks[index]
-                                    objectName: "dayChip"
-                                    property string text: mark.label || ""
-                                    width: parent.width
-                                    height: 22
-                                    radius: 4
-                                    color: AppTheme.alpha(mark.color, 0.16)
-                                    Row {
-                                        anchors.fill: parent
-                                        anchors.leftMargin: 6; anchors.rightMargin: 4
-                                        spacing: 5
-                                        Rectangle {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: 6; height: 6; radius: 3
-                                            color: chip.mark.color
-                                        }
-                                        AppText {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: parent.width - 11
-                                            text: chip.text
-                                            color: chip.mark.color
-                                            font.pixelSize: AppTheme.scaled(12.5)
-                                            font.weight: Font.DemiBold
-                                            font.strikeout: !!chip.mark.struck
-                                            elide: Text.ElideRight
-                                            maximumLineCount: 1
-                                        }
-                                    }
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        // A chip without an action lets the tap through to the day.
-                                        enabled: typeof chip.mark.onTap === "function"
-                                        onClicked: chip.mark.onTap()
-                                    }
-                                }
-                            }
-                            AppText {
-                                objectName: "dayOverflow"
-                                visible: cell.chips.overflow > 0
-                                text: cell.chips.overflowText
-                                color: CalendarKit.secondary
-                                font.pixelSize: AppTheme.scaled(12)
-                                font.weight: Font.Bold
-                            }
+                        }
+                        Text {
+                            objectName: "dayOverflow"
+                            visible: cell.chips.overflow > 0
+                            x: 6
+                            y: grid.chipTop + cell.chips.shown * grid.chipPitch
+                            text: visible ? cell.chips.overflowText : ""
+                            textFormat: Text.PlainText
+                            color: CalendarKit.secondary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: AppTheme.scaled(12)
+                            font.weight: Font.Bold
                         }
                     }
                 }
             }
+        }
+    }
+
+    // The full grid's lines, over the days' backgrounds: a line above each week and left of each day.
+    Repeater {
+        model: grid.variant === MonthGridDays.Full ? 6 : 0
+        delegate: Rectangle {
+            required property int index
+            y: index * grid.rowHeight
+            width: grid.width
+            height: 1
+            color: CalendarKit.divider
+        }
+    }
+    Repeater {
+        model: grid.variant === MonthGridDays.Full ? 7 : 0
+        delegate: Rectangle {
+            required property int index
+            x: index * grid.cellWidth
+            width: 1
+            height: grid.height
+            color: CalendarKit.divider
         }
     }
 }

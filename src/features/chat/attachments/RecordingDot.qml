@@ -1,8 +1,9 @@
 import QtQuick
 import Kestrovane.Theme
 
-// The pulsing red dot of a running recording.
+// The pulsing red dot of a running recording; it pulses only while shown.
 Rectangle {
+    id: dot
     width: 16
     height: 16
     radius: 8
@@ -17,7 +18,7 @@ Rectangle {
     }
     SequentialAnimation on opacity {
         loops: Animation.Infinite
-        running: true
+        running: dot.visible
         NumberAnimation { from: 1.0; to: 0.2; duration: 700 }
         NumberAnimation { from: 0.2; to: 1.0; duration: 700 }
     }

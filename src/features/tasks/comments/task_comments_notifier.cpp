@@ -294,12 +294,64 @@ QCoro::Task<> TaskCommentsNotifier::onInsert(QString id)
 QCoro::Task<> TaskCommentsNotifier::onUpdate(QString id)
 {
     QPointer<TaskCommentsNotifier> self(this);
+    quint64 ticket = 0;
+    {
+        RowSync &sync = m_sync[id];
+        ticket = ++sync.reads;
+        ++sync.readsInFlight;
+    }
     const Result<std::optional<TaskComment>> c = co_await fetchOne(id);
-    if (!self || !m_ref.mounted() || !c.ok() || !c.value())
+    if (!self)
+        co_return;
+    bool latest = false;
+    {
+        RowSync &sync = m_sync[id];
+        --sync.readsInFlight;
+        if (sync.writes > 0)
+            sync.readAgain = true;
+        latest = sync.reads == ticket && sync.writes == 0;
+    }
+    forgetIfIdle(id);
+    if (!latest || !m_ref.mounted() || !c.ok() || !c.value())
         co_return;
     const int row = rowOf(id);
     if (row >= 0 && !(items().at(row) == *c.value()))
         replaceAt(row, *c.value());
+}
+
+void TaskCommentsNotifier::beginWrite(const QString &id)
+{
+    RowSync &sync = m_sync[id];
+    ++sync.reads;
+    ++sync.writes;
+    if (sync.readsInFlight > 0)
+        sync.readAgain = true;
+}
+
+void TaskCommentsNotifier::endWrite(const QString &id)
+{
+    bool readAgain = false;
+    {
+        RowSync &sync = m_sync[id];
+        ++sync.reads;
+        --sync.writes;
+        // A read still out began before this end: its answer will not be applied.
+        if (sync.readsInFlight > 0)
+            sync.readAgain = true;
+        readAgain = sync.writes == 0 && sync.readAgain;
+        if (readAgain)
+            sync.readAgain = false;
+    }
+    forgetIfIdle(id);
+    if (readAgain)
+        onUpdate(id);
+}
+
+void TaskCommentsNotifier::forgetIfIdle(const QString &id)
+{
+    const auto it = m_sync.constFind(id);
+    if (it != m_sync.cend() && it->readsInFlight == 0 && it->writes == 0 && !it->readAgain)
+        m_sync.erase(it);
 }
 
 void TaskCommentsNotifier::onDelete(const QString &id)
@@ -342,6 +394,7 @@ QCoro::Task<Result<void>> TaskCommentsNotifier::editComment(QString commentId, Q
             replaceAt(row, before->withContent(content, at.toLocalTime()));
         }
     }
+    const RowWrite writing(this, commentId);
     supabase::SupabaseClient *client = supabase::supabaseClient();
     if (!client)
         co_return noClient();
@@ -373,6 +426,7 @@ QCoro::Task<Result<void>> TaskCommentsNotifier::toggleLike(QString commentId, QS
     const QStringList original = from;
     QStringList next = toggled(from, userId);
     replaceAt(rowOf(commentId), found->withLikes(next));
+    const RowWrite writing(this, commentId);
     Error failure = noClient();
     for (int attempt = 0; attempt < kLikeAttempts; ++attempt) {
         supabase::SupabaseClient *client = supabase::supabaseClient();
@@ -390,8 +444,15 @@ QCoro::Task<Result<void>> TaskCommentsNotifier::toggleLike(QString commentId, QS
             failure = r.error();
             break;
         }
-        if (!r.value().data.toArray().isEmpty())
+        if (!r.value().data.toArray().isEmpty()) {
+            // The row held `next` when it was written, whatever a read answered meanwhile.
+            if (self && m_ref.mounted()) {
+                const int row = rowOf(commentId);
+                if (row >= 0 && items().at(row).likes() != next)
+                    replaceAt(row, items().at(row).withLikes(next));
+            }
             co_return Result<void>();
+        }
         // Somebody else changed the likes meanwhile: start again from the row as it is now.
         const Result<std::optional<TaskComment>> fresh = co_await fetchOne(commentId);
         if (!fresh.ok()) {

@@ -112,6 +112,38 @@ private:
     QCoro::Task<Result<std::optional<TaskComment>>> fetchOne(QString id);
     void setState(State s);
     QList<TaskComment> current() const { return items(); }
+    // A write of a row begins and ends: reads of the row that overlap it are not applied, and the row is
+    // read once more after the last write when one was overlapped.
+    void beginWrite(const QString &id);
+    void endWrite(const QString &id);
+    void forgetIfIdle(const QString &id);
+    // A write of one row, from construction to destruction (the thread may be gone by then).
+    class RowWrite
+    {
+    public:
+        RowWrite(TaskCommentsNotifier *owner, QString id) : m_owner(owner), m_id(std::move(id)) { owner->beginWrite(m_id); }
+        ~RowWrite()
+        {
+            if (m_owner)
+                m_owner->endWrite(m_id);
+        }
+        Q_DISABLE_COPY_MOVE(RowWrite)
+
+    private:
+        QPointer<TaskCommentsNotifier> m_owner;
+        QString m_id;
+    };
+
+    // The reads and writes of one row in flight, so that an answer overtaken by a later read or by our
+    // own write never replaces a newer row, whatever order the answers and live events come in.
+    struct RowSync
+    {
+        quint64 reads = 0;      // reads started (and writes begun or ended); only the latest read applies
+        int readsInFlight = 0;
+        int writes = 0;
+        bool readAgain = false;
+    };
+    QHash<QString, RowSync> m_sync;
 
     Ref m_ref;
     QString m_taskId;
