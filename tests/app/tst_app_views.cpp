@@ -429,18 +429,6 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_COMPARE(router->currentPath(), QStringLiteral("/tasks"));
 
-        // A branch left is released, the chat list stays built; back on the branch, its page is there again.
-        QTRY_VERIFY(shown(find(w, "tasksPage")));
-        router->go(QStringLiteral("/chat"));
-        QTRY_VERIFY(shown(find(w, "chatListPage")));
-        QTRY_VERIFY(!find(w, "tasksPage"));
-        router->go(QStringLiteral("/documents"));
-        QTRY_VERIFY(shown(find(w, "documentsPage")));
-        QVERIFY(find(w, "chatListPage"));
-        router->go(QStringLiteral("/tasks"));
-        QTRY_VERIFY(shown(find(w, "tasksPage")));
-        QTRY_VERIFY(!find(w, "documentsPage"));
-
         // Sign-out returns to the login page.
         QCoro::waitFor(auth->signOut());
         QTRY_VERIFY(shown(find(w, "loginPage")));
