@@ -582,11 +582,6 @@ void BM_PageTour(benchmark::State &state)
         }
         openChat();
         const double tourRss = rssMiB();
-        // The branches again, seen before: the shell keeps each visited branch's page while another shows.
-        for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/settings"_s, u"/admin"_s})
-            open(location);
-        openChat();
-        const double branchesRss = rssMiB();
 
         state.counters["chat_rss_MiB"] = chatRss;
         state.counters["calendar_open_ms"] = calendarMs;
@@ -596,7 +591,6 @@ void BM_PageTour(benchmark::State &state)
         state.counters["calendar_reopen_added_MiB"] = reopenRss - afterCalendarRss;
         state.counters["calendar_reopen_left_MiB"] = afterReopenRss - afterCalendarRss;
         state.counters["tour_left_MiB"] = tourRss - chatRss;
-        state.counters["branches_kept_MiB"] = branchesRss - tourRss;
         state.counters["slowest_first_open_ms"] = slowestMs;
         fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
 

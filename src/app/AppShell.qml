@@ -8,8 +8,7 @@ import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The page of the seven-branch shell. It keeps the signed-in user's services alive and the launcher
-// badge up to date, keeps the chat branch's page while another branch shows (a branch keeps its place:
-// the router holds its pages; the view of another branch left is released), and
+// badge up to date, keeps every visited branch's page (and its state) while another branch shows, and
 // lays the branches out: on wide windows the bot and chat branches become a resizable list/detail
 // split; on narrow windows a five-tab bottom bar switches branches with a short fade and slide.
 Item {
@@ -47,10 +46,7 @@ Item {
         return []
     }
     property var visited: [false, false, false, false, false, false, false]
-    onBranchChanged: {
-        markVisited()
-        Frame.releaseLeftPages(shell)
-    }
+    onBranchChanged: markVisited()
     function markVisited() {
         if (visited[branch])
             return
@@ -141,9 +137,7 @@ Item {
                     entry: shell.branchPages[index] || null
                     router: shell.router
                     anchors.fill: parent
-                    // The shown branch, and the chat list once seen: the other branches' views cost
-                    // memory for nothing while hidden, and come back where their branch was.
-                    active: (index === shell.branch || index === 1 && shell.visited[1]) && entry !== null
+                    active: shell.visited[index] && entry !== null
                     visible: index === shell.branch
                 }
             }

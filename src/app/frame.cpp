@@ -1,14 +1,11 @@
 #include "app/frame.h"
 
-#include "app/page_release.h"
-
 #include "app/secondary_windows.h"
 #include "features/media/window/media_window_controller.h"
 #include "views/provider_watch.h"
 #include "frame_logic.h"
 
 #include <QQmlEngine>
-#include <QQuickItem>
 
 namespace kv {
 
@@ -125,12 +122,6 @@ QUrl Frame::topBarActionUrl(const QString &path) const
 QUrl Frame::pageUrl(const QString &pageName) const
 {
     return PageRegistry::pageUrl(pageName);
-}
-
-void Frame::releaseLeftPages(QQuickItem *item) const
-{
-    if (item)
-        kv::releaseLeftPages(item->window(), qmlEngine(item));
 }
 
 void Frame::warmUpMediaWindow() const

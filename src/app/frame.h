@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -68,8 +67,6 @@ public:
     Q_INVOKABLE QUrl topBarActionUrl(const QString &path) const;
     // Makes sure the hidden media window exists (some time after the shell's first frame).
     Q_INVOKABLE void warmUpMediaWindow() const;
-    // What the views just released held goes back once `item`'s window shows its next frame.
-    Q_INVOKABLE void releaseLeftPages(QQuickItem *item) const;
 };
 
 } // namespace kv
