@@ -151,7 +151,10 @@ public:
 private Q_SLOTS:
     void initTestCase()
     {
-        KV_REQUIRE_ENVIRONMENT(m_isolation.isEmpty(), "needs a network namespace of its own (root or user namespaces)");
+        // Without a namespace of its own the pages still meet over loopback (the stand-in offers only
+        // loopback candidates); the namespace only keeps Chromium from trying the machine's other networks.
+        if (!m_isolation.isEmpty())
+            qInfo("running on the machine's own network: %s", qPrintable(m_isolation));
         QVERIFY2(m_backend.start(), "the local backend did not start");
         QVERIFY(m_dir.isValid());
         const QString script = QUrl::fromLocalFile(QStringLiteral(KV_SOURCE_DIR "/tools/devbackend/rtc/standin-rtc.js")).toString();
@@ -345,7 +348,7 @@ void TestRtcStandin::aClientIsWarnedRenewsAndComesBackAfterADrop()
 int main(int argc, char **argv)
 {
     // Before anything starts a thread: a namespace applies to the thread that makes it and what it starts.
-    const QString isolation = isolateNetwork();
+    const QString isolation = qEnvironmentVariableIsSet("KV_RTC_TEST_SHARED_NETWORK") ? u"asked not to"_s : isolateNetwork();
     static QTemporaryDir media;
     const QString tone = media.filePath(u"tone.wav"_s);
     if (!writeTone(tone))
