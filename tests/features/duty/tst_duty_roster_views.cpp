@@ -195,8 +195,12 @@ private Q_SLOTS:
         click(test::shownItems(all(u"dutyReviewRow"_s).first(), u"dutyReviewDone"_s).first());
         QTRY_COMPARE_WITH_TIMEOUT(all(u"dutyReviewRow"_s).size(), before - 1, 10000);
 
-        // The manager picks tomorrow (Sunday has no duty, but the backend cancels what it is given).
-        const QDate tomorrow = QDate::currentDate().addDays(1);
+        // The manager picks tomorrow (Sunday has no duty, but the backend cancels what it is given), or the
+        // first day after it that the seed has not already given an override (its swap lies this week).
+        QDate tomorrow = QDate::currentDate().addDays(1);
+        while (!m_backend.getAsService(u"/rest/v1/duty_roster_overrides?roster_id=eq."_s + kRoster + u"&duty_date=eq."_s
+                                       + tomorrow.toString(Qt::ISODate)).toArray().isEmpty())
+            tomorrow = tomorrow.addDays(1);
         QMetaObject::invokeMethod(m_page, "openReasonSheet", Q_ARG(QVariant, QVariant(startOfDay(tomorrow))),
                                   Q_ARG(QVariant, QVariant(startOfDay(tomorrow))));
         QQuickItem *sheet = nullptr;
