@@ -230,6 +230,28 @@ private Q_SLOTS:
         QCOMPARE(RtcWebPage::permissionAllowed(origin), allowed);
     }
 
+    // The stand-in meets its peers at the backend's relay; the vendor's SDK is given no relay at all.
+    void standinRelayAddress_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("relay");
+        QTest::newRow("local") << u"standin"_s << u"http://127.0.0.1:54321"_s << u"ws://127.0.0.1:54321/rtc/v1/signal"_s;
+        QTest::newRow("slash") << u"standin"_s << u"http://127.0.0.1:54321/"_s << u"ws://127.0.0.1:54321/rtc/v1/signal"_s;
+        QTest::newRow("https") << u"standin"_s << u"https://dev.example.com/base"_s << u"wss://dev.example.com/base/rtc/v1/signal"_s;
+        QTest::newRow("vendor") << u"vendor"_s << u"http://127.0.0.1:54321"_s << QString();
+        QTest::newRow("unset") << QString() << u"http://127.0.0.1:54321"_s << QString();
+        QTest::newRow("not a web address") << u"standin"_s << u"ftp://127.0.0.1"_s << QString();
+    }
+    void standinRelayAddress()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, backend);
+        QFETCH(QString, relay);
+        const QUrl url = rtcStandinRelayUrl(engine, backend);
+        QCOMPARE(url.isValid() ? url.toString() : QString(), relay);
+    }
+
     // Without its bundle the page is not made and the engine is the unavailable one.
     void noBundleNoEngine()
     {

@@ -67,6 +67,23 @@ QString rtcSdkFile(const QString &programDir)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+QUrl rtcStandinRelayUrl()
+{
+    return rtcStandinRelayUrl(deployment().callEngine, deployment().backendUrl);
+}
+
+QUrl rtcStandinRelayUrl(const QString &engine, const QString &backendUrl)
+{
+    if (engine != u"standin")
+        return {};
+    QUrl url(backendUrl);
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return {};
+    url.setScheme(url.scheme() == u"https" ? QStringLiteral("wss") : QStringLiteral("ws"));
+    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + QStringLiteral("/rtc/v1/signal"));
+    return url;
+}
+
 bool rtcEngineAvailable()
 {
     // An engine installed in this process (tests), or the call window's, which loads the bundle.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -240,6 +241,10 @@ std::unique_ptr<RtcEngine> createRtcEngine();
 // rtc/standin-rtc.js when the deployment's "[call] engine" is "standin", else the vendor's
 // rtc/AgoraRTC_N-production.js; empty when that file is missing.
 QString rtcSdkFile(const QString &programDir = QString());
+// Where the local stand-in meets its peers: the backend's address with ws/wss for http/https and the path
+// /rtc/v1/signal; invalid unless the deployment's "[call] engine" is "standin".
+QUrl rtcStandinRelayUrl();
+QUrl rtcStandinRelayUrl(const QString &engine, const QString &backendUrl);
 // True when an engine that can carry a call is installed here, or the call window's engine has its
 // bundle; without one a call is shown but cannot be answered on this machine.
 bool rtcEngineAvailable();

@@ -32,6 +32,13 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_CallsPlugin)
 int main(int argc, char *argv[])
 {
     kv::pinLocalTimeZone();
+    // The local stand-in offers its peers loopback addresses only, which Chromium leaves out of a peer
+    // connection unless told; said before the web engine starts.
+    if (kv::rtcStandinRelayUrl().isValid()) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--allow-loopback-in-peer-connection"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed() + " --allow-loopback-in-peer-connection");
+    }
     // The web engine shares the windows' graphics contexts; said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);

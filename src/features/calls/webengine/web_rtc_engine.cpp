@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -154,6 +155,12 @@ RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObje
 
     QWebEngineScriptCollection &scripts = m_page->scripts();
     scripts.insert(script(QStringLiteral("qwebchannel"), *channel));
+    // The local stand-in of the SDK meets its peers through the local backend's relay.
+    if (const QUrl relay = rtcStandinRelayUrl(); relay.isValid()) {
+        const QString address = QString::fromUtf8(QJsonDocument(QJsonArray{relay.toString()}).toJson(QJsonDocument::Compact));
+        scripts.insert(script(QStringLiteral("rtc-relay"),
+                              QStringLiteral("window.kestrovaneRtcSignalUrl = %1[0];").arg(address)));
+    }
     scripts.insert(script(QStringLiteral("rtc-sdk"), *sdk));
     QWebEngineScript engineScript = script(QStringLiteral("callengine"), *engine);
     engineScript.setInjectionPoint(QWebEngineScript::DocumentReady);
