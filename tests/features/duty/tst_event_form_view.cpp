@@ -185,7 +185,9 @@ private Q_SLOTS:
         const qsizetype everyone = test::shownItems(picker, u"participantRow"_s).size();
         const QRectF opened = picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->implicitHeight()));
         QQuickItem *search = test::findItem(picker, u"participantsSearch"_s);
-        click(search);
+        // What is checked here is the dialog holding still; the field is focused as Tab would.
+        search->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(search->hasActiveFocus());
         for (const char ch : QByteArrayLiteral("binh"))
             QTest::keyClick(m_window, ch);
         QTRY_VERIFY(test::shownItems(picker, u"participantRow"_s).size() < everyone);
