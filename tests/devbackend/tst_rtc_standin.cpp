@@ -39,6 +39,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Generous: on a machine busy building, the web engine's first media can take well over half a minute;
+// the waits end as soon as what they wait for arrives.
+constexpr int kMediaWaitMs = 120000;
+constexpr int kEventWaitMs = 60000;
+
 // Moves this process (before any thread starts) into a new network namespace and brings its loopback up.
 // Empty on success, else why not.
 QString isolateNetwork()
@@ -192,13 +197,13 @@ private:
         });
         QSignalSpy loaded(p, &QWebEnginePage::loadFinished);
         p->load(m_pageUrl);
-        if (!loaded.wait(30000) || !loaded.first().first().toBool())
+        if (!loaded.wait(kMediaWaitMs) || !loaded.first().first().toBool())
             return nullptr;
         m_pages.push_back(std::move(page));
         return p;
     }
 
-    // The value of a script in the page (waiting up to 10 s for it).
+    // The value of a script in the page (waiting up to a minute for it).
     static QVariant evaluate(QWebEnginePage *page, const QString &script)
     {
         QVariant result;
@@ -207,7 +212,7 @@ private:
             result = v;
             done = true;
         });
-        (void)QTest::qWaitFor([&] { return done; }, 10000);
+        (void)QTest::qWaitFor([&] { return done; }, kEventWaitMs);
         return result;
     }
 
@@ -222,7 +227,7 @@ private:
         (void)QTest::qWaitFor([&] {
             outcome = evaluate(page, u"window.outcome"_s).toString();
             return !outcome.isEmpty();
-        }, 30000);
+        }, kMediaWaitMs);
         return outcome;
     }
 
@@ -256,37 +261,37 @@ void TestRtcStandin::twoPeersSeeAndHearEachOther()
     QCOMPARE(start(binhPage, channel, binh, binh.uid), u"joined %1"_s.arg(binh.uid));
 
     const auto published = [](qint64 uid, const char *kind) { return u"subscribed %1 %2"_s.arg(uid).arg(QLatin1String(kind)); };
-    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(published(binh.uid, "audio")) && events(anPage).contains(published(binh.uid, "video")), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(published(an.uid, "audio")) && events(binhPage).contains(published(an.uid, "video")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(published(binh.uid, "audio")) && events(anPage).contains(published(binh.uid, "video")), kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(published(an.uid, "audio")) && events(binhPage).contains(published(an.uid, "video")), kMediaWaitMs);
     QVERIFY(events(anPage).contains(u"joined %1"_s.arg(binh.uid)));
     // The users already there are told once the join has succeeded, as the vendor's SDK does.
     const QStringList binhSaw = events(binhPage);
     QVERIFY(binhSaw.indexOf(u"state CONNECTED"_s) >= 0);
     QVERIFY(binhSaw.indexOf(u"state CONNECTED"_s) < binhSaw.indexOf(u"joined %1"_s.arg(an.uid)));
     // Pictures arrive, and the tone is heard on both sides, the own one included.
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(anPage, u"remoteVideoWidth()"_s).toInt() > 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(levelOf(anPage, binh.uid) > 0 && levelOf(binhPage, an.uid) > 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(levelOf(anPage, an.uid) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(anPage, u"remoteVideoWidth()"_s).toInt() > 0, kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(levelOf(anPage, binh.uid) > 0 && levelOf(binhPage, an.uid) > 0, kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(levelOf(anPage, an.uid) > 0, kEventWaitMs);
 
     // A muted microphone is told as such and its sound is no longer offered.
     evaluate(anPage, u"mic.setMuted(true); true"_s);
     QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(u"info %1 mute-audio"_s.arg(an.uid))
                                  && events(binhPage).contains(u"unpublished %1 audio"_s.arg(an.uid)),
-                             10000);
+                             kEventWaitMs);
     // A camera turned off lets go of the device; turned on again it is captured anew and its picture offered.
     const QString anVideo = u"subscribed %1 video"_s.arg(an.uid);
     evaluate(anPage, u"window.camOff = null; cam.setEnabled(false).then(() => { camOff = cam.getMediaStreamTrack() === null; }); true"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(u"unpublished %1 video"_s.arg(an.uid)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(u"unpublished %1 video"_s.arg(an.uid)), kEventWaitMs);
     QTRY_COMPARE(evaluate(anPage, u"window.camOff"_s).toBool(), true);
     evaluate(anPage, u"cam.setEnabled(true); true"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).count(anVideo) == 2, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(binhPage, u"remoteVideoWidth()"_s).toInt() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).count(anVideo) == 2, kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(binhPage, u"remoteVideoWidth()"_s).toInt() > 0, kMediaWaitMs);
     // The fake devices are listed with their names.
     evaluate(anPage, u"window.cameras = null; AgoraRTC.getCameras().then((l) => { cameras = l.map((d) => d.label); }); true"_s);
     QTRY_VERIFY(!evaluate(anPage, u"window.cameras"_s).toStringList().value(0).isEmpty());
 
     evaluate(binhPage, u"client.leave(); true"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"left %1 Quit"_s.arg(binh.uid)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"left %1 Quit"_s.arg(binh.uid)), kEventWaitMs);
     QVERIFY(events(binhPage).contains(u"state DISCONNECTED LEAVE"_s));
     evaluate(anPage, u"client.leave(); mic.close(); cam.close(); true"_s);
 }
@@ -319,14 +324,14 @@ void TestRtcStandin::aClientIsWarnedRenewsAndComesBackAfterADrop()
     QWebEnginePage *binhPage = openPage();
     QVERIFY(anPage && binhPage);
     QCOMPARE(start(anPage, channel, an, an.uid), u"joined %1"_s.arg(an.uid));
-    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"token will expire"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"token will expire"_s), kEventWaitMs);
 
     const auto renew = [&](const QString &token) {
         anPage->runJavaScript(u"window.renewal = null; client.renewToken(%1).then(() => { window.renewal = 'ok'; },"
                               u" (e) => { window.renewal = e.code; });"_s
                                   .arg(QString::fromUtf8(QJsonDocument(QJsonArray{token}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
         QString outcome;
-        (void)QTest::qWaitFor([&] { return !(outcome = evaluate(anPage, u"window.renewal"_s).toString()).isEmpty(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !(outcome = evaluate(anPage, u"window.renewal"_s).toString()).isEmpty(); }, kEventWaitMs);
         return outcome;
     };
     QCOMPARE(renew(binh.token), u"INVALID_PARAMS"_s);
@@ -334,13 +339,13 @@ void TestRtcStandin::aClientIsWarnedRenewsAndComesBackAfterADrop()
 
     QCOMPARE(start(binhPage, channel, binh, binh.uid), u"joined %1"_s.arg(binh.uid));
     const QString anVideo = u"subscribed %1 video"_s.arg(an.uid);
-    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(anVideo), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).contains(anVideo), kMediaWaitMs);
     QCOMPARE(m_backend.call("POST", u"/__test/rtc/drop"_s, {}), 204);
-    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"state RECONNECTING NETWORK_ERROR"_s), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).count(u"state CONNECTED"_s) == 2 && events(binhPage).count(u"state CONNECTED"_s) == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).contains(u"state RECONNECTING NETWORK_ERROR"_s), kEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).count(u"state CONNECTED"_s) == 2 && events(binhPage).count(u"state CONNECTED"_s) == 2, kMediaWaitMs);
     // Whichever came back first, each gets the other's media anew (the renewed token served the way back).
-    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).count(anVideo) == 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).count(u"subscribed %1 video"_s.arg(binh.uid)) == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(events(binhPage).count(anVideo) == 2, kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(events(anPage).count(u"subscribed %1 video"_s.arg(binh.uid)) == 2, kMediaWaitMs);
     evaluate(anPage, u"client.leave(); mic.close(); cam.close(); true"_s);
     evaluate(binhPage, u"client.leave(); mic.close(); cam.close(); true"_s);
 }
