@@ -358,10 +358,12 @@ int main(int argc, char **argv)
     const QString tone = media.filePath(u"tone.wav"_s);
     if (!writeTone(tone))
         qFatal("cannot write the fake microphone's tone");
-    // Chromium leaves loopback out of the networks a peer connection may use unless told to; the stand-in
-    // offers nothing else, so without the last flag the peers signal but no media flows.
+    // Chromium leaves loopback out of the networks a peer connection may use unless told to, and hides the
+    // other addresses behind mDNS names; the stand-in offers nothing else, so without the last two flags the
+    // peers signal but no media flows (the call window's program says the same).
     const QByteArray flags = "--use-fake-device-for-media-stream --use-file-for-fake-audio-capture=" + tone.toLocal8Bit()
-                             + " --disable-gpu --allow-loopback-in-peer-connection";
+                             + " --disable-gpu --allow-loopback-in-peer-connection"
+                               " --disable-features=WebRtcHideLocalIpsWithMdns";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The pages are our own; Chromium's sandbox does not start as root nor inside these namespaces.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -1,5 +1,6 @@
 // A scripted stand-in of the SDK's global AgoraRTC for the engine page's tests: every call the page
-// makes is written to fakeCalls, and fakeFire(event, ...args) raises a client event.
+// makes is written to fakeCalls, fakeFire(event, ...args) raises a client event, and fakeLevels[kind]
+// is a track's volume level.
 "use strict";
 (function () {
     const calls = [];
@@ -13,7 +14,7 @@
         stop: () => log(kind + ".stop"),
         close: () => log(kind + ".close"),
         setPlaybackDevice: async (id) => log(kind + ".setPlaybackDevice:" + id),
-        getVolumeLevel: () => 0,
+        getVolumeLevel: () => (window.fakeLevels || {})[kind] || 0,
     });
     const handlers = {};
     const kinds = (tracks) => tracks.map((t) => t.kind).join(",");

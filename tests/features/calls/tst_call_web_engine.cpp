@@ -7,14 +7,28 @@
 #include "test_env.h"
 
 #include <QGuiApplication>
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Takes a script's answer from a Qt Quick web view.
+class ResultSink : public QObject
+{
+    Q_OBJECT
+public:
+    std::optional<QVariant> result;
+    Q_INVOKABLE void take(const QVariant &value) { result = value; }
+};
 
 // Every event as one line of text.
 class RecordingHandler final : public rtc::RtcEventHandler
@@ -65,6 +79,17 @@ class TestCallWebEngine : public QObject
         [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000); }();
         return result.value_or(QVariant());
     }
+    // The same for a page shown by a Qt Quick view.
+    static QVariant evaluateIn(QQuickItem *view, const QString &script)
+    {
+        QQmlEngine *qml = qmlEngine(view);
+        ResultSink sink;
+        QJSValue take = qml->evaluate(u"(function (sink) { return function (r) { sink.take(r) } })"_s).call({qml->newQObject(&sink)});
+        QQmlEngine::setObjectOwnership(&sink, QQmlEngine::CppOwnership);
+        QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, take));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(sink.result.has_value(), 10000); }();
+        return sink.result.value_or(QVariant());
+    }
     QStringList sdkCalls() { return evaluate(u"fakeCalls.join('\\n')"_s).toString().split(u'\n', Qt::SkipEmptyParts); }
     bool sdkCalled(const QString &call) { return sdkCalls().contains(call); }
 
@@ -93,7 +118,7 @@ private Q_SLOTS:
     {
         QTRY_VERIFY(sdkCalled(u"publish:mic"_s));
         const QStringList calls = sdkCalls();
-        const QStringList expected{u"createClient:rtc|vp8"_s, u"enableAudioVolumeIndicator"_s, u"join:app1|chan|tok|7"_s,
+        const QStringList expected{u"createClient:rtc|vp8"_s, u"join:app1|chan|tok|7"_s,
                                    u"createMicrophoneAudioTrack"_s, u"mic.setMuted:false"_s, u"publish:mic"_s};
         QCOMPARE(calls.mid(0, expected.size()), expected);
         // The device lists the page reported.
@@ -187,9 +212,6 @@ private Q_SLOTS:
         QTest::newRow("video unmuted") << u"fakeFire('user-info-updated', 9, 'unmute-video')"_s << u"muteVideo:9:false"_s;
         QTest::newRow("remote video") << u"fakeFire('user-published', fakeUser(9), 'video')"_s << u"remoteVideo:9:2"_s;
         QTest::newRow("remote video gone") << u"fakeFire('user-unpublished', fakeUser(9), 'video')"_s << u"remoteVideo:9:0"_s;
-        // The own uid is the local user (0); levels 0–100 on the engine's 0–255 scale.
-        QTest::newRow("volume") << u"fakeFire('volume-indicator', [{uid: 7, level: 50}, {uid: 9, level: 2}])"_s
-                                << u"volume:0=128,9=5"_s;
         QTest::newRow("token will expire") << u"fakeFire('token-privilege-will-expire')"_s << u"tokenWillExpire:tok2"_s;
         QTest::newRow("token expired") << u"fakeFire('token-privilege-did-expire')"_s << u"error:109"_s;
         QTest::newRow("reconnecting") << u"fakeFire('connection-state-change', 'RECONNECTING', 'CONNECTED', 'NETWORK_ERROR')"_s
@@ -207,7 +229,29 @@ private Q_SLOTS:
         QFETCH(QString, event);
         m_handler.events.clear();
         evaluate(script + u"; true"_s);
-        QTRY_COMPARE(m_handler.events, QStringList{event});
+        // Levels are told as they change, at their own pace (see levelsFollowTheTracks).
+        const auto others = [this] {
+            QStringList out = m_handler.events;
+            out.removeIf([](const QString &e) { return e.startsWith(u"volume:"); });
+            return out;
+        };
+        QTRY_COMPARE(others(), QStringList{event});
+    }
+
+    // The tracks' levels are read at the program's pace and told when they change: the own microphone as
+    // uid 0 (silent while muted), each remote one by uid; 0–1 on the engine's 0–255 scale.
+    void levelsFollowTheTracks()
+    {
+        QCOMPARE(m_engine->muteLocalAudioStream(false), 0);
+        evaluate(u"fakeFire('user-published', fakeUser(9), 'audio'); fakeLevels = {mic: 0.5, remoteaudio9: 0.02}; true"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_handler.events.contains(u"volume:0=128,9=5"_s), 10000);
+        m_handler.events.clear();
+        QCOMPARE(m_engine->muteLocalAudioStream(true), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_handler.events.contains(u"volume:0=0,9=5"_s), 10000);
+        // Nothing changes, nothing is told.
+        m_handler.events.clear();
+        QTest::qWait(1000);
+        QCOMPARE(m_handler.events, QStringList());
     }
 
     void permissionOnlyForTheOwnPage_data()
@@ -253,6 +297,69 @@ private Q_SLOTS:
     }
 
     // Without its bundle the page is not made and the engine is the unavailable one.
+    // Shown in a window, the page lies under the window's items (the first child of its area, or just
+    // above the item named), takes no input, and draws each video where its tile is: clipped by the
+    // tile's clipping ancestors, rounded as the tile, over the tiles below it, hidden when the tile is.
+    void shownPageFollowsTheTiles()
+    {
+        QQmlEngine qml;
+        QQuickWindow window;
+        window.resize(400, 300);
+        QQuickItem *area = window.contentItem();
+        auto *backdrop = new QQuickItem(area);
+        auto *stage = new QQuickItem(area);
+        stage->setClip(true);
+        stage->setSize({400, 200});
+        QQmlEngine::setContextForObject(area, qml.rootContext());
+        auto page = std::make_shared<RtcWebPage>(QStringLiteral(KESTROVANE_FAKE_RTC_SDK), area, backdrop);
+        QQuickItem *view = page->view();
+        QVERIFY(view);
+        QVERIFY(!page->page());
+        QCOMPARE(area->childItems(), (QList<QQuickItem *>{backdrop, view, stage}));
+        QVERIFY(!view->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(page->ready(), 30000);
+        window.show();
+
+        WebRtcEngine engine(page);
+        RecordingHandler handler;
+        engine.registerEventHandler(&handler);
+        QCOMPARE(engine.initialize(u"app1"_s, rtc::ChannelProfileCommunication), 0);
+        QCOMPARE(engine.joinChannel(u"tok"_s, u"chan"_s, 7, rtc::ChannelMediaOptions{}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(handler.events.contains(u"joined:chan:7"_s), 10000);
+
+        auto *tile = new QQuickItem(stage);
+        tile->setZ(1);
+        tile->setPosition({10, 150});
+        auto *picture = new QQuickItem(tile);
+        picture->setSize({100, 80});
+        picture->setProperty("radius", 16.0);
+        picture->setProperty("fit", true);
+        rtc::VideoCanvas canvas;
+        canvas.view = static_cast<QQuickItem *>(picture);
+        canvas.uid = 9;
+        QCOMPARE(engine.setupRemoteVideo(canvas), 0);
+        const QJsonArray expected{QJsonObject{{u"uid"_s, u"9"_s}, {u"x"_s, 10}, {u"y"_s, 150}, {u"width"_s, 100},
+                                              {u"height"_s, 80}, {u"clip"_s, QJsonArray{0, 0, 30, 0}}, {u"z"_s, 1},
+                                              {u"radius"_s, 16}, {u"fit"_s, true}}};
+        QCOMPARE(page->tileLayout(), expected);
+
+        const auto styleOf = [view](const QString &key) {
+            return evaluateIn(view, u"(function () { const e = document.getElementById('tile-%1'); "
+                                    "return e ? [e.style.display, e.style.left, e.style.top, e.style.width, e.style.height, "
+                                    "e.style.clipPath, e.style.borderRadius, e.style.zIndex, e.className].join(' ') : 'none'; })()"_s
+                                        .arg(key))
+                .toString();
+        };
+        // A video arriving after its tile was placed takes the place at once.
+        evaluateIn(view, u"fakeFire('user-published', fakeUser(9), 'video'); true"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(styleOf(u"9"_s), u"block 10px 150px 100px 80px inset(0px 0px 30px) 16px 1 tile fit"_s, 10000);
+        tile->setVisible(false);
+        QTRY_VERIFY_WITH_TIMEOUT(styleOf(u"9"_s).startsWith(u"none "_s), 10000);
+        canvas.view = nullptr;
+        QCOMPARE(engine.setupRemoteVideo(canvas), 0);
+        QCOMPARE(page->tileLayout(), QJsonArray());
+    }
+
     void noBundleNoEngine()
     {
         auto page = std::make_shared<RtcWebPage>(u"/nonexistent/rtc-sdk.js"_s);
@@ -286,7 +393,7 @@ int main(int argc, char *argv[])
 {
     // The web engine's sandbox needs kernel features test machines may lack; the program keeps it.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     TestCallWebEngine test;
     QTEST_SET_MAIN_SOURCE_PATH

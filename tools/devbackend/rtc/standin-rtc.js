@@ -1,18 +1,21 @@
 // The local stand-in of the video-call service's browser SDK: it defines `window.AgoraRTC` with the part of
 // the vendor's API that the call window's engine page uses, so that the page runs unchanged against the
-// local backend. The participants of one channel reach each other directly by WebRTC (a full mesh over
-// loopback, no STUN or TURN); the local backend relays their offers, answers and candidates on its own
-// WebSocket route and checks the media token at the door.
+// local backend. The participants of one channel reach each other directly by WebRTC (a full mesh between
+// this machine's own addresses, no STUN or TURN); the local backend relays their offers, answers and
+// candidates on its own WebSocket route and checks the media token at the door.
 //
 // The page says where the relay is before it joins:
 //   window.kestrovaneRtcSignalUrl = "ws://127.0.0.1:54321/rtc/v1/signal";
 // (the backend's URL with ws/wss for http/https and the path /rtc/v1/signal). Chromium must be started with
-// --allow-loopback-in-peer-connection (QTWEBENGINE_CHROMIUM_FLAGS): without it peer connections leave
-// loopback out, and since the stand-in offers nothing else, the peers meet but no media flows.
+// --allow-loopback-in-peer-connection and --disable-features=WebRtcHideLocalIpsWithMdns
+// (QTWEBENGINE_CHROMIUM_FLAGS): a peer connection otherwise leaves loopback out and names the machine's
+// addresses by mDNS names, and since the stand-in exchanges nothing else, the peers meet but no media flows.
+// (Chromium offers only the default route's address to a page it has not itself granted the camera, so on a
+// machine with a network that address is the one the peers use; packets to it never leave the machine.)
 //
 // Per pair of participants there are two one-way connections: each side sends its own tracks on a connection
 // it offers, and receives the other's on one it answers, so that offers never cross. Mute and enable states
-// travel beside the media as small "state" messages. Only loopback candidates are exchanged.
+// travel beside the media as small "state" messages. Only host candidates with an address are exchanged.
 (function (global) {
   "use strict";
 
@@ -85,20 +88,20 @@
     }
   }
 
-  function isLoopback(address) {
-    return typeof address === "string" && (address.startsWith("127.") || address === "::1" || address === "[::1]");
-  }
-
-  // The address of an ICE candidate line ("candidate:… 1 udp 2122260223 127.0.0.1 50000 typ host …").
-  function candidateAddress(line) {
+  // Whether an ICE candidate line ("candidate:… 1 udp 2122260223 127.0.0.1 50000 typ host …") is a host
+  // candidate with an IP address: what peers on one machine can reach without help (an mDNS name, a
+  // reflexive or a relayed address is not).
+  function isHostCandidate(line) {
     const parts = String(line || "").replace(/^a=/, "").split(" ");
-    return parts.length > 4 ? parts[4] : "";
+    if (parts.length < 8 || parts[6] !== "typ" || parts[7] !== "host") return false;
+    const address = parts[4];
+    return /^[0-9.]+$/.test(address) || /^\[?[0-9a-fA-F:]+\]?$/.test(address);
   }
 
-  // An SDP with every candidate off loopback left out.
-  function loopbackOnly(sdp) {
+  // An SDP with every other candidate left out.
+  function hostCandidatesOnly(sdp) {
     return sdp.split("\r\n")
-      .filter((l) => !l.startsWith("a=candidate:") || isLoopback(candidateAddress(l)))
+      .filter((l) => !l.startsWith("a=candidate:") || isHostCandidate(l))
       .join("\r\n");
   }
 
@@ -429,7 +432,7 @@
       const pc = new RTCPeerConnection({ iceServers: [] });
       pc.onicecandidate = (ev) => {
         if (!ev.candidate || !ev.candidate.candidate) return;
-        if (!isLoopback(candidateAddress(ev.candidate.candidate))) return;
+        if (!isHostCandidate(ev.candidate.candidate)) return;
         this.client._signal(this.uid, { kind: "candidate", pc: which, candidate: ev.candidate.toJSON() });
       };
       return pc;
@@ -458,7 +461,7 @@
         this.pendingAnswer = resolve;
         setTimeout(() => reject(new Error("no answer")), ANSWER_WITHIN_MS);
       });
-      this.client._signal(this.uid, { kind: "offer", sdp: loopbackOnly(pc.localDescription.sdp) });
+      this.client._signal(this.uid, { kind: "offer", sdp: hostCandidatesOnly(pc.localDescription.sdp) });
       const sdp = await answered;
       await pc.setRemoteDescription({ type: "answer", sdp });
       await this._flushCandidates(pc, this.sendCandidates);
@@ -480,9 +483,9 @@
         this.recvChain = this.recvChain.then(() => this._answer(data.sdp))
           .catch((e) => log(2, `answering ${this.uid} failed:`, e && e.message));
       } else if (data.kind === "answer" && typeof data.sdp === "string") {
-        if (this.pendingAnswer) this.pendingAnswer(loopbackOnly(data.sdp));
+        if (this.pendingAnswer) this.pendingAnswer(hostCandidatesOnly(data.sdp));
         this.pendingAnswer = null;
-      } else if (data.kind === "candidate" && data.candidate && isLoopback(candidateAddress(data.candidate.candidate))) {
+      } else if (data.kind === "candidate" && data.candidate && isHostCandidate(data.candidate.candidate)) {
         // Its "send" connection is our "recv" one, and the other way round.
         const mine = data.pc === "send" ? this.recv : this.send;
         const queue = data.pc === "send" ? this.recvCandidates : this.sendCandidates;
@@ -502,10 +505,10 @@
           this.client._updatePublished(this);
         };
       }
-      await this.recv.setRemoteDescription({ type: "offer", sdp: loopbackOnly(sdp) });
+      await this.recv.setRemoteDescription({ type: "offer", sdp: hostCandidatesOnly(sdp) });
       await this._flushCandidates(this.recv, this.recvCandidates);
       await this.recv.setLocalDescription(await this.recv.createAnswer());
-      this.client._signal(this.uid, { kind: "answer", sdp: loopbackOnly(this.recv.localDescription.sdp) });
+      this.client._signal(this.uid, { kind: "answer", sdp: hostCandidatesOnly(this.recv.localDescription.sdp) });
     }
 
     onState(data) {

@@ -2,7 +2,8 @@ import QtQuick
 import Kestrovane.Calls
 
 // One picture of the video layout: the own camera or shared screen, or a remote person's, drawn by the
-// window's engine; where the video is off, the person's avatar. The name tag sits at the lower left; a
+// window's engine under this tile (a shared screen fits in a shade); where the video is off, the
+// person's avatar. The name tag sits at the lower left; a
 // remote screen that shows no picture gets the banner with "Làm mới".
 Item {
     id: tile
@@ -29,12 +30,6 @@ Item {
 
     clip: true
 
-    Rectangle {
-        anchors.fill: parent
-        visible: tile.screen
-        radius: tile.cornerRadius
-        color: CallColors.shade
-    }
     RtcVideoView {
         // Drawn into only while the video is on.
         objectName: "tileVideo"
@@ -44,6 +39,7 @@ Item {
         uid: tile.local ? 0 : tile.uid
         screen: tile.local && tile.screen
         fit: tile.screen
+        radius: tile.cornerRadius
         channelId: tile.local ? "" : tile.view.channelName
         ownUid: tile.local ? 0 : tile.view.myUid
     }

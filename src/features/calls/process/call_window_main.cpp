@@ -20,7 +20,9 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
 
@@ -32,15 +34,20 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_CallsPlugin)
 int main(int argc, char *argv[])
 {
     kv::pinLocalTimeZone();
-    // The local stand-in offers its peers loopback addresses only, which Chromium leaves out of a peer
-    // connection unless told; said before the web engine starts.
+    // The local stand-in offers its peers this machine's own addresses only: Chromium must let a peer
+    // connection use loopback and give the addresses themselves rather than mDNS names. Said before the
+    // web engine starts.
     if (kv::rtcStandinRelayUrl().isValid()) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--allow-loopback-in-peer-connection"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed() + " --allow-loopback-in-peer-connection");
+        for (const QByteArray flag : {QByteArrayLiteral("--allow-loopback-in-peer-connection"),
+                                      QByteArrayLiteral("--disable-features=WebRtcHideLocalIpsWithMdns")}) {
+            if (!flags.contains(flag))
+                flags += ' ' + flag;
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     }
     // The web engine shares the windows' graphics contexts; said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     kv::applyApplicationIdentity();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrovane"));
@@ -56,10 +63,6 @@ int main(int argc, char *argv[])
     }
     QObject::connect(link, &kv::WindowLink::disconnected, &app, [] { QCoreApplication::exit(0); });
 
-    // The engine's page loads now, so that its device lists are known by the time the call joins.
-    if (const QString sdk = kv::rtcSdkFile(); !sdk.isEmpty() && !kv::installWebRtcEngine(sdk))
-        kv::logLine(u"call-window: ", QStringLiteral("không nạp được bộ công cụ cuộc gọi"));
-
     int code = 0;
     {
         auto scope = std::make_unique<kv::ProviderScope>();
@@ -72,6 +75,14 @@ int main(int argc, char *argv[])
         if (!window) {
             kv::logLine(u"call-window: ", QStringLiteral("không tải được cửa sổ cuộc gọi"));
             return 3;
+        }
+        // The engine's page loads now, under the window's pictures, so that its device lists are known
+        // by the time the call joins.
+        if (const QString sdk = kv::rtcSdkFile(); !sdk.isEmpty()) {
+            auto *frame = window->findChild<QQuickItem *>(QStringLiteral("callWindowFrame"));
+            auto *backdrop = window->findChild<QQuickItem *>(QStringLiteral("callWindowBackdrop"));
+            if (!kv::installWebRtcEngine(sdk, frame, backdrop))
+                kv::logLine(u"call-window: ", QStringLiteral("không nạp được bộ công cụ cuộc gọi"));
         }
         link->setMessageHandler([window = QPointer<QWindow>(window)](const QJsonObject &message) {
             const QJsonValue visible = message.value(QStringLiteral("visible"));

@@ -21,7 +21,7 @@ void RtcVideoView::attachCanvas(bool detach)
     if (!engine)
         return;
     rtc::VideoCanvas canvas;
-    canvas.view = detach ? nullptr : static_cast<void *>(this);
+    canvas.view = detach ? nullptr : static_cast<void *>(static_cast<QQuickItem *>(this));
     canvas.uid = m_uid;
     canvas.sourceType = m_screen ? rtc::VideoSourceScreen : rtc::VideoSourceCamera;
     canvas.renderMode = m_fit ? rtc::RenderModeFit : rtc::RenderModeHidden;

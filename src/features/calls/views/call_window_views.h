@@ -82,6 +82,8 @@ class RtcVideoView : public QQuickItem
     Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY viewChanged)
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY viewChanged)
     Q_PROPERTY(double ownUid READ ownUidValue WRITE setOwnUidValue NOTIFY viewChanged)
+    // The rounding of the tile the picture fills.
+    Q_PROPERTY(double radius MEMBER m_radius NOTIFY radiusChanged)
 public:
     explicit RtcVideoView(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
     ~RtcVideoView() override;
@@ -105,6 +107,7 @@ public:
 
 Q_SIGNALS:
     void viewChanged();
+    void radiusChanged();
 
 private:
     void attachCanvas(bool detach = false);
@@ -115,6 +118,7 @@ private:
     bool m_fit = false;
     QString m_channelId;
     qint64 m_ownUid = 0;
+    double m_radius = 0;
 };
 
 } // namespace kv

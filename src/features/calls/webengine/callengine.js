@@ -16,6 +16,8 @@
     let micMuted = false;
     let cameraMuted = false;
     let playbackDevice = "";
+    let volumeTimer = null;
+    let lastLevels = "";
     const published = new Set(); // "mic", "camera", "screen"
 
     function emit(name, args) {
@@ -29,6 +31,26 @@
         emit("error", { where: where, code: code, message: message });
     }
 
+    const placed = new Map(); // tile key → where the window shows it (the last layout)
+
+    function place(element) {
+        const rect = placed.get(element.dataset.key);
+        if (!rect) {
+            element.style.display = "none";
+            return;
+        }
+        const clip = Array.isArray(rect.clip) ? rect.clip : [0, 0, 0, 0];
+        element.style.display = "block";
+        element.style.left = rect.x + "px";
+        element.style.top = rect.y + "px";
+        element.style.width = rect.width + "px";
+        element.style.height = rect.height + "px";
+        element.style.zIndex = String(Math.round(Number(rect.z) || 0));
+        element.style.borderRadius = (Number(rect.radius) || 0) + "px";
+        element.style.clipPath = clip.some((c) => c > 0) ? "inset(" + clip.map((c) => c + "px").join(" ") + ")" : "";
+        element.classList.toggle("fit", !!rect.fit);
+    }
+
     function tile(uid) {
         const id = "tile-" + uid;
         let element = document.getElementById(id);
@@ -36,7 +58,9 @@
             element = document.createElement("div");
             element.id = id;
             element.className = "tile";
+            element.dataset.key = String(uid);
             document.getElementById("tiles").appendChild(element);
+            place(element);
         }
         return element;
     }
@@ -121,6 +145,7 @@
         await unpublish("screen", track);
         track.stop();
         track.close();
+        dropTile("screen");
     }
 
     async function subscribe(user, mediaType) {
@@ -155,15 +180,30 @@
             }
         });
         client.on("user-info-updated", (uid, msg) => emit("user-info", { uid: uid, msg: String(msg) }));
-        client.on("volume-indicator", (levels) => {
-            emit("volume", {
-                speakers: levels.map((l) => ({ uid: l.uid === joinedUid ? 0 : l.uid, level: l.level })),
-            });
-        });
         client.on("token-privilege-will-expire", () => emit("token-will-expire", {}));
         client.on("token-privilege-did-expire", () => emit("token-did-expire", {}));
         client.on("connection-state-change", (cur, prev, reason) =>
             emit("connection-state", { state: String(cur), previous: String(prev), reason: String(reason || "") }));
+    }
+
+    // Each track's level (0–1) as the SDK's own report would give it (0–100), the own one as uid 0; a
+    // muted microphone is silent. Read at the program's pace (the SDK's report comes every two seconds)
+    // and told when it changes.
+    function readLevels() {
+        if (!client || !joinedUid)
+            return;
+        const speakers = [];
+        if (mic && typeof mic.getVolumeLevel === "function")
+            speakers.push({ uid: 0, level: micMuted ? 0 : Math.round(mic.getVolumeLevel() * 100) });
+        for (const user of client.remoteUsers) {
+            if (user.audioTrack && typeof user.audioTrack.getVolumeLevel === "function")
+                speakers.push({ uid: user.uid, level: Math.round(user.audioTrack.getVolumeLevel() * 100) });
+        }
+        const levels = JSON.stringify(speakers);
+        if (speakers.length === 0 || levels === lastLevels)
+            return;
+        lastLevels = levels;
+        emit("volume", { speakers: speakers });
     }
 
     const commands = {
@@ -174,8 +214,10 @@
                 listen();
             }
         },
-        async volumeIndicator() {
-            client.enableAudioVolumeIndicator();
+        async volumeIndicator(args) {
+            const interval = Number(args.interval) || 0;
+            if (interval > 0 && !volumeTimer)
+                volumeTimer = setInterval(readLevels, Math.max(100, interval));
         },
         async join(args) {
             const uid = await client.join(appId, String(args.channel), String(args.token), args.uid);
@@ -198,6 +240,10 @@
             if (client)
                 await client.leave();
             joinedUid = 0;
+            if (volumeTimer)
+                clearInterval(volumeTimer);
+            volumeTimer = null;
+            lastLevels = "";
         },
         async renewToken(args) {
             await client.renewToken(String(args.token));
@@ -239,6 +285,7 @@
         async startScreen(args) {
             if (!screen) {
                 screen = await AgoraRTC.createScreenVideoTrack({ encoderConfig: { frameRate: args.frameRate || 15 } });
+                screen.play(tile("screen"), { fit: "contain" });
                 emit("screen-started", {});
             }
         },
@@ -267,14 +314,13 @@
             await devices();
         },
         async layout(args) {
-            // Where the call window's tiles are, in page pixels: each participant's video follows its tile.
-            for (const rect of args.tiles || []) {
-                const element = tile(rect.uid);
-                element.style.left = rect.x + "px";
-                element.style.top = rect.y + "px";
-                element.style.width = rect.width + "px";
-                element.style.height = rect.height + "px";
-            }
+            // Where the call window's tiles are, in page pixels: each video follows its tile, and a
+            // tile not listed is not in sight.
+            placed.clear();
+            for (const rect of args.tiles || [])
+                placed.set(String(rect.uid), rect);
+            for (const element of document.getElementById("tiles").children)
+                place(element);
         },
     };
 

@@ -4,6 +4,10 @@
 
 #include <QColor>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebChannel>
@@ -46,38 +50,37 @@ QWebEngineScript script(const QString &name, const QString &source)
     return s;
 }
 
-// The page refuses every navigation but its own first load.
+// The hidden page: its owner says which navigation it accepts.
 class EnginePage final : public QWebEnginePage
 {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    EnginePage(QWebEngineProfile *profile, RtcWebPage *owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl &, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
-        if (!isMainFrame || m_loaded)
-            return false;
-        m_loaded = true;
-        return true;
+        return m_owner->mayNavigate(url, isMainFrame);
     }
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &) override
     {
         if (level == ErrorMessageLevel)
-            logEngine(QStringLiteral("trang báo lỗi (dòng %1): %2").arg(line).arg(message.left(500)));
+            m_owner->pageError(message, line);
     }
 
 private:
-    bool m_loaded = false;
+    RtcWebPage *m_owner;
 };
 
 const char kPageHtml[] = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><style>
 html, body { margin: 0; background: transparent; overflow: hidden; }
 #tiles { position: absolute; inset: 0; }
-.tile { position: absolute; overflow: hidden; border-radius: 12px; }
+.tile { position: absolute; overflow: hidden; display: none; }
+.tile.fit { background: #000; }
 .tile video { width: 100%; height: 100%; object-fit: cover; }
+.tile.fit video { object-fit: contain; }
 </style></head><body><div id="tiles"></div></body></html>)";
 
 QList<rtc::DeviceInfo> devicesFrom(const QJsonValue &list)
@@ -111,7 +114,7 @@ bool RtcWebPage::permissionAllowed(const QUrl &securityOrigin)
            && securityOrigin.port(443) == own.port(443) && securityOrigin.userInfo().isEmpty();
 }
 
-RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObject *parent) : QObject(parent)
+RtcWebPage::RtcWebPage(QObject *parent, const QString &sdkFile) : QObject(parent)
 {
     const std::optional<QString> sdk = readScript(sdkFile);
     const std::optional<QString> channel = readScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -121,6 +124,41 @@ RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObje
                       : QStringLiteral("không đọc được bộ công cụ cuộc gọi: %1").arg(sdkFile));
         return;
     }
+    m_scripts.append(script(QStringLiteral("qwebchannel"), *channel));
+    // The local stand-in of the SDK meets its peers through the local backend's relay.
+    if (const QUrl relay = rtcStandinRelayUrl(); relay.isValid()) {
+        const QString address = QString::fromUtf8(QJsonDocument(QJsonArray{relay.toString()}).toJson(QJsonDocument::Compact));
+        m_scripts.append(script(QStringLiteral("rtc-relay"),
+                                QStringLiteral("window.kestrovaneRtcSignalUrl = %1[0];").arg(address)));
+    }
+    m_scripts.append(script(QStringLiteral("rtc-sdk"), *sdk));
+    QWebEngineScript engineScript = script(QStringLiteral("callengine"), *engine);
+    engineScript.setInjectionPoint(QWebEngineScript::DocumentReady);
+    m_scripts.append(engineScript);
+
+    m_bridge = new RtcPageBridge(this);
+    connect(m_bridge, &RtcPageBridge::pageEvent, this, &RtcWebPage::onPageEvent);
+}
+
+RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObject *parent) : RtcWebPage(parent, sdkFile)
+{
+    if (!m_scripts.isEmpty())
+        makeHiddenPage(profile);
+}
+
+RtcWebPage::RtcWebPage(const QString &sdkFile, QQuickItem *area, QQuickItem *below, QObject *parent)
+    : RtcWebPage(parent, sdkFile)
+{
+    if (m_scripts.isEmpty())
+        return;
+    if (!makeView(area, below)) {
+        logEngine(QStringLiteral("không tạo được khung hình cuộc gọi — chỉ có tiếng"));
+        makeHiddenPage(nullptr);
+    }
+}
+
+void RtcWebPage::makeHiddenPage(QWebEngineProfile *profile)
+{
     // A page of its own, off the record: nothing of it stays on disk.
     if (!profile)
         profile = new QWebEngineProfile(this);
@@ -133,11 +171,9 @@ RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObje
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     m_page->setBackgroundColor(Qt::transparent);
 
-    m_bridge = new RtcPageBridge(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("engine"), m_bridge);
     m_page->setWebChannel(m_channel);
-    connect(m_bridge, &RtcPageBridge::pageEvent, this, &RtcWebPage::onPageEvent);
 
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
@@ -145,38 +181,144 @@ RtcWebPage::RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile, QObje
                                    || feature == QWebEnginePage::MediaAudioVideoCapture
                                    || feature == QWebEnginePage::DesktopVideoCapture
                                    || feature == QWebEnginePage::DesktopAudioVideoCapture;
-                const bool grant = media && permissionAllowed(securityOrigin);
-                if (!grant)
-                    logEngine(QStringLiteral("từ chối quyền %1 cho %2").arg(int(feature)).arg(securityOrigin.host()));
                 m_page->setFeaturePermission(securityOrigin, feature,
-                                             grant ? QWebEnginePage::PermissionGrantedByUser
-                                                   : QWebEnginePage::PermissionDeniedByUser);
+                                             mayCapture(securityOrigin, media, int(feature))
+                                                 ? QWebEnginePage::PermissionGrantedByUser
+                                                 : QWebEnginePage::PermissionDeniedByUser);
             });
-
-    QWebEngineScriptCollection &scripts = m_page->scripts();
-    scripts.insert(script(QStringLiteral("qwebchannel"), *channel));
-    // The local stand-in of the SDK meets its peers through the local backend's relay.
-    if (const QUrl relay = rtcStandinRelayUrl(); relay.isValid()) {
-        const QString address = QString::fromUtf8(QJsonDocument(QJsonArray{relay.toString()}).toJson(QJsonDocument::Compact));
-        scripts.insert(script(QStringLiteral("rtc-relay"),
-                              QStringLiteral("window.kestrovaneRtcSignalUrl = %1[0];").arg(address)));
-    }
-    scripts.insert(script(QStringLiteral("rtc-sdk"), *sdk));
-    QWebEngineScript engineScript = script(QStringLiteral("callengine"), *engine);
-    engineScript.setInjectionPoint(QWebEngineScript::DocumentReady);
-    scripts.insert(engineScript);
+    m_page->scripts().insert(m_scripts);
     m_page->setHtml(QString::fromUtf8(kPageHtml), origin());
+}
+
+bool RtcWebPage::makeView(QQuickItem *area, QQuickItem *below)
+{
+    QQmlEngine *engine = area ? qmlEngine(area) : nullptr;
+    if (!engine)
+        return false;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/kestrovane/callengine/RtcEngineView.qml")));
+    QObject *made = component.beginCreate(engine->rootContext());
+    auto *view = qobject_cast<QQuickItem *>(made);
+    if (!view) {
+        logEngine(QStringLiteral("khung hình cuộc gọi: %1").arg(component.errorString().left(500)));
+        delete made;
+        return false;
+    }
+    view->setObjectName(QStringLiteral("rtcEngineView"));
+    view->setParentItem(area);
+    view->setParent(area);
+    view->setProperty("host", QVariant::fromValue<QObject *>(this));
+    component.completeCreate();
+    if (below && below->parentItem() == area)
+        view->stackAfter(below);
+    else if (const QList<QQuickItem *> children = area->childItems(); !children.isEmpty() && children.first() != view)
+        view->stackBefore(children.first());
+
+    // Qt Quick's view makes its channel on first ask.
+    auto *channel = qobject_cast<QWebChannel *>(view->property("webChannel").value<QObject *>());
+    auto *scripts = view->property("userScripts").value<QObject *>();
+    if (!channel || !scripts) {
+        delete view;
+        return false;
+    }
+    m_view = view;
+    m_channel = channel;
+    m_channel->registerObject(QStringLiteral("engine"), m_bridge);
+    for (const QWebEngineScript &s : std::as_const(m_scripts))
+        QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, s));
+    QMetaObject::invokeMethod(view, "loadHtml", Q_ARG(QString, QString::fromUtf8(kPageHtml)), Q_ARG(QUrl, origin()));
+    if (QQuickWindow *window = view->window())
+        connect(window, &QQuickWindow::afterAnimating, this, &RtcWebPage::placeTiles);
+    return true;
+}
+
+bool RtcWebPage::mayNavigate(const QUrl &, bool mainFrame)
+{
+    // Only the page's own first load: it is set from memory, so anything after it came from elsewhere.
+    if (!mainFrame || m_loaded)
+        return false;
+    m_loaded = true;
+    return true;
+}
+
+bool RtcWebPage::mayCapture(const QUrl &securityOrigin, bool media, int feature)
+{
+    const bool grant = media && permissionAllowed(securityOrigin);
+    if (!grant)
+        logEngine(QStringLiteral("từ chối quyền %1 cho %2").arg(feature).arg(securityOrigin.host()));
+    return grant;
+}
+
+void RtcWebPage::pageError(const QString &message, int line)
+{
+    logEngine(QStringLiteral("trang báo lỗi (dòng %1): %2").arg(line).arg(message.left(500)));
+}
+
+void RtcWebPage::setTile(const QString &key, QQuickItem *item)
+{
+    if (item)
+        m_tiles.insert(key, item);
+    else
+        m_tiles.remove(key);
+    if (m_view)
+        m_view->update(); // the next frame places it
+}
+
+QJsonArray RtcWebPage::tileLayout() const
+{
+    QJsonArray tiles;
+    if (!m_view)
+        return tiles;
+    QStringList keys = m_tiles.keys();
+    keys.sort();
+    for (const QString &key : std::as_const(keys)) {
+        QQuickItem *item = m_tiles.value(key);
+        if (!item || !item->isVisible() || item->window() != m_view->window() || item->width() <= 0 || item->height() <= 0)
+            continue;
+        const QRectF rect = item->mapRectToItem(m_view, item->boundingRect());
+        // What the item's clipping ancestors leave of it.
+        QRectF shown = rect;
+        for (QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+            if (a->clip())
+                shown &= a->mapRectToItem(m_view, a->boundingRect());
+        }
+        if (shown.isEmpty())
+            continue;
+        const QQuickItem *tile = item->parentItem();
+        tiles.append(QJsonObject{
+            {QStringLiteral("uid"), key},
+            {QStringLiteral("x"), std::round(rect.x())},
+            {QStringLiteral("y"), std::round(rect.y())},
+            {QStringLiteral("width"), std::round(rect.width())},
+            {QStringLiteral("height"), std::round(rect.height())},
+            {QStringLiteral("clip"), QJsonArray{std::round(shown.top() - rect.top()), std::round(rect.right() - shown.right()),
+                                                std::round(rect.bottom() - shown.bottom()), std::round(shown.left() - rect.left())}},
+            {QStringLiteral("z"), tile ? tile->z() : 0.0},
+            {QStringLiteral("radius"), item->property("radius").toDouble()},
+            {QStringLiteral("fit"), item->property("fit").toBool()},
+        });
+    }
+    return tiles;
+}
+
+void RtcWebPage::placeTiles()
+{
+    QJsonArray tiles = tileLayout();
+    if (tiles == m_placed)
+        return;
+    m_placed = tiles;
+    command(QStringLiteral("layout"), {{QStringLiteral("tiles"), tiles}});
 }
 
 RtcWebPage::~RtcWebPage()
 {
-    // The page before its profile.
+    // The page before its profile; the view goes with its window's items, or here.
     delete m_page;
+    delete m_view.data();
 }
 
 void RtcWebPage::command(const QString &name, const QJsonObject &args)
 {
-    if (!m_page)
+    if (!available())
         return;
     if (!m_ready) {
         m_waiting.append({name, args});
@@ -193,6 +335,7 @@ void RtcWebPage::onPageEvent(const QString &name, const QJsonObject &args)
         for (const auto &[n, a] : waiting)
             Q_EMIT m_bridge->command(n, a);
     } else if (name == u"devices") {
+        m_devicesKnown = true;
         m_cameras = devicesFrom(args.value(QStringLiteral("cameras")));
         m_playback = devicesFrom(args.value(QStringLiteral("playback")));
     } else if (name == u"unavailable") {
@@ -271,10 +414,10 @@ int WebRtcEngine::enableAudio()
     return m_initialized ? 0 : rtc::kErrNotAvailable;
 }
 
-int WebRtcEngine::enableAudioVolumeIndication(int, int, bool)
+int WebRtcEngine::enableAudioVolumeIndication(int intervalMs, int, bool)
 {
-    // The SDK reports volumes at its own pace (about every two seconds).
-    return send(QStringLiteral("volumeIndicator"));
+    // The SDK's own report comes every two seconds; the page reads the tracks' levels at our pace.
+    return send(QStringLiteral("volumeIndicator"), {{QStringLiteral("interval"), intervalMs}});
 }
 
 int WebRtcEngine::enableVideo()
@@ -379,7 +522,13 @@ QList<rtc::DeviceInfo> WebRtcEngine::enumerateVideoDevices(int *error)
 {
     if (error)
         *error = m_initialized ? 0 : rtc::kErrNotAvailable;
-    return m_page ? m_page->cameras() : QList<rtc::DeviceInfo>();
+    if (!m_page)
+        return {};
+    // Asked before the page has looked (a call answered as the window's program starts): the page
+    // opens whichever camera there is, and says so if there is none.
+    if (!m_page->devicesKnown())
+        return {rtc::DeviceInfo{QString(), QString()}};
+    return m_page->cameras();
 }
 
 QList<rtc::DeviceInfo> WebRtcEngine::enumeratePlaybackDevices(int *error)
@@ -437,15 +586,22 @@ int WebRtcEngine::stopScreenCapture()
     return send(QStringLiteral("stopScreen"));
 }
 
-int WebRtcEngine::setupLocalVideo(const rtc::VideoCanvas &)
+// The page draws each stream in the tile of its uid, where the canvas's item is.
+int WebRtcEngine::setupLocalVideo(const rtc::VideoCanvas &canvas)
 {
-    // The page draws each stream in the tile of its uid.
-    return m_initialized ? 0 : rtc::kErrNotAvailable;
+    if (!m_initialized || !m_page)
+        return rtc::kErrNotAvailable;
+    m_page->setTile(canvas.sourceType == rtc::VideoSourceScreen ? QStringLiteral("screen") : QStringLiteral("0"),
+                    static_cast<QQuickItem *>(canvas.view));
+    return 0;
 }
 
-int WebRtcEngine::setupRemoteVideo(const rtc::VideoCanvas &)
+int WebRtcEngine::setupRemoteVideo(const rtc::VideoCanvas &canvas)
 {
-    return m_initialized ? 0 : rtc::kErrNotAvailable;
+    if (!m_initialized || !m_page)
+        return rtc::kErrNotAvailable;
+    m_page->setTile(QString::number(canvas.uid), static_cast<QQuickItem *>(canvas.view));
+    return 0;
 }
 
 void WebRtcEngine::onPageEvent(const QString &name, const QJsonObject &args)
@@ -488,13 +644,26 @@ void WebRtcEngine::onPageEvent(const QString &name, const QJsonObject &args)
     }
 }
 
-bool installWebRtcEngine(const QString &sdkFile)
+namespace {
+
+bool installPage(std::shared_ptr<RtcWebPage> page)
 {
-    auto page = std::make_shared<RtcWebPage>(sdkFile);
     if (!page->available())
         return false;
-    setRtcEngineFactory([page] { return std::make_unique<WebRtcEngine>(page); });
+    setRtcEngineFactory([page = std::move(page)] { return std::make_unique<WebRtcEngine>(page); });
     return true;
+}
+
+} // namespace
+
+bool installWebRtcEngine(const QString &sdkFile)
+{
+    return installPage(std::make_shared<RtcWebPage>(sdkFile));
+}
+
+bool installWebRtcEngine(const QString &sdkFile, QQuickItem *area, QQuickItem *below)
+{
+    return installPage(std::make_shared<RtcWebPage>(sdkFile, area, below));
 }
 
 } // namespace kv

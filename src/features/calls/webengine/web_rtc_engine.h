@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QJsonArray>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QUrl>
 
 #include <memory>
@@ -13,6 +16,7 @@
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
+class QWebEngineScript;
 
 namespace kv {
 
@@ -34,6 +38,8 @@ Q_SIGNALS:
 // channel's, the SDK bundle read from the program's files, and the engine script. It never loads
 // anything else: no navigation is accepted after its own load, and camera, microphone and screen
 // requests are granted only to its own origin. Without a readable bundle it stays unavailable.
+// The page is either hidden (it carries sound only) or shown by a view under the call window's tiles,
+// where each video follows the item that shows it.
 class RtcWebPage : public QObject
 {
     Q_OBJECT
@@ -43,33 +49,65 @@ public:
     // Whether a request for camera, microphone or screen from `securityOrigin` is granted.
     static bool permissionAllowed(const QUrl &securityOrigin);
 
+    // A hidden page.
     explicit RtcWebPage(const QString &sdkFile, QWebEngineProfile *profile = nullptr, QObject *parent = nullptr);
+    // A page shown by a view filling `area`, stacked just above `below` (one of the area's children, or
+    // null for the bottom). Where no view can be made, the page is a hidden one.
+    RtcWebPage(const QString &sdkFile, QQuickItem *area, QQuickItem *below, QObject *parent = nullptr);
     ~RtcWebPage() override;
 
     // The bundle was read and the page is loading or loaded.
-    bool available() const { return m_page != nullptr; }
+    bool available() const { return m_page != nullptr || m_view != nullptr; }
     // The page said it is ready: the SDK is there and the channel works.
     bool ready() const { return m_ready; }
     // Sends a command to the page; until it is ready, commands wait in order.
     void command(const QString &name, const QJsonObject &args = {});
+    // The hidden page, or null where a view shows it.
     QWebEnginePage *page() const { return m_page; }
+    // The view showing the page, or null.
+    QQuickItem *view() const { return m_view; }
     // The devices the page last reported (it reports them once ready and when asked).
     const QList<rtc::DeviceInfo> &cameras() const { return m_cameras; }
     const QList<rtc::DeviceInfo> &playbackDevices() const { return m_playback; }
+    // Whether the page has reported its devices yet.
+    bool devicesKnown() const { return m_devicesKnown; }
+
+    // The item a video is drawn under: `key` is "0" for the own camera, "screen" for the own shared
+    // screen, otherwise a remote uid; a null item lets go of it. The item's `fit` and `radius`
+    // properties, where it has them, say how the picture fills it.
+    void setTile(const QString &key, QQuickItem *item);
+    // Where the tiles are, in the view's pixels, as the page's layout command takes them.
+    QJsonArray tileLayout() const;
+
+    // Asked by the view: whether it may load `url` (only its own first load), and whether a capture
+    // request of `securityOrigin` is granted (`feature` for the log).
+    Q_INVOKABLE bool mayNavigate(const QUrl &url, bool mainFrame);
+    Q_INVOKABLE bool mayCapture(const QUrl &securityOrigin, bool media, int feature);
+    Q_INVOKABLE void pageError(const QString &message, int line);
 
 Q_SIGNALS:
     void pageEvent(const QString &name, const QJsonObject &args);
 
 private:
+    RtcWebPage(QObject *parent, const QString &sdkFile);
+    void makeHiddenPage(QWebEngineProfile *profile);
+    bool makeView(QQuickItem *area, QQuickItem *below);
     void onPageEvent(const QString &name, const QJsonObject &args);
+    void placeTiles();
 
+    QList<QWebEngineScript> m_scripts; // empty: the bundle could not be read
     QWebEnginePage *m_page = nullptr;
+    QPointer<QQuickItem> m_view;
     QWebChannel *m_channel = nullptr;
     RtcPageBridge *m_bridge = nullptr;
     QList<QPair<QString, QJsonObject>> m_waiting;
     QList<rtc::DeviceInfo> m_cameras;
     QList<rtc::DeviceInfo> m_playback;
+    QHash<QString, QPointer<QQuickItem>> m_tiles;
+    QJsonArray m_placed; // the layout last sent
     bool m_ready = false;
+    bool m_loaded = false;
+    bool m_devicesKnown = false;
 };
 
 // The engine state the page's connection names map to.
@@ -150,5 +188,7 @@ private:
 // The engine of the call window process: the page for the deployment's SDK bundle, when it can be
 // read, made the engine of every new wrapper. Returns whether an engine was installed.
 bool installWebRtcEngine(const QString &sdkFile);
+// The same with the page shown by a view under the call window's tiles (see RtcWebPage).
+bool installWebRtcEngine(const QString &sdkFile, QQuickItem *area, QQuickItem *below);
 
 } // namespace kv
