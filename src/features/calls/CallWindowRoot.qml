@@ -35,6 +35,17 @@ Window {
             visible: callState.needsCallBackground
             avatarUrl: visible ? callState.avatarUrl : ""
         }
+        // Under the engine's pictures: where the person filling the window shows no video, their area is
+        // slate here, so that the own picture floating over it (drawn by the engine under every item)
+        // stays in sight; their tile draws only the avatar.
+        Rectangle {
+            objectName: "callVideoUnderlay"
+            anchors.fill: parent
+            anchors.topMargin: titleBar.height
+            visible: callState.screen === CallWindowViewModel.Video
+                     && callState.tileLayout === CallWindowViewModel.Inset
+            color: CallColors.slate
+        }
         CallTitleBar {
             id: titleBar
             anchors { left: parent.left; right: parent.right; top: parent.top }

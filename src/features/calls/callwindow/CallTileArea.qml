@@ -30,6 +30,7 @@ Flickable {
             view: area.view
             objectName: "videoTile" + index
             framed: inset
+            underFloating: area.view.tileLayout === CallWindowViewModel.Inset && !local
             cornerRadius: inset || area.grid ? 16 : 0
             bannerTopMargin: area.grid ? 12 : 56
             bannerRightMargin: area.view.tileLayout === CallWindowViewModel.Inset ? area.view.insetSize.width + 20 : 12

@@ -27,6 +27,9 @@ Item {
     // picture when this tile fills the window.
     property real bannerTopMargin: 12
     property real bannerRightMargin: 12
+    // Another tile floats over this one: the slate behind a missing video is the window's (under the
+    // engine's pictures), not this tile's.
+    property bool underFloating: false
 
     clip: true
 
@@ -46,6 +49,7 @@ Item {
     CallWindowVideoOff {
         anchors.fill: parent
         visible: tile.videoOff
+        color: tile.underFloating ? "transparent" : CallColors.slate
         radius: tile.cornerRadius
         avatarUrl: tile.avatarUrl
         name: tile.name

@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     // web engine starts.
     if (kv::rtcStandinRelayUrl().isValid()) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        for (const QByteArray flag : {QByteArrayLiteral("--allow-loopback-in-peer-connection"),
+        for (const QByteArray &flag : {QByteArrayLiteral("--allow-loopback-in-peer-connection"),
                                       QByteArrayLiteral("--disable-features=WebRtcHideLocalIpsWithMdns")}) {
             if (!flags.contains(flag))
                 flags += ' ' + flag;
@@ -80,8 +80,8 @@ int main(int argc, char *argv[])
         // by the time the call joins.
         if (const QString sdk = kv::rtcSdkFile(); !sdk.isEmpty()) {
             auto *frame = window->findChild<QQuickItem *>(QStringLiteral("callWindowFrame"));
-            auto *backdrop = window->findChild<QQuickItem *>(QStringLiteral("callWindowBackdrop"));
-            if (!kv::installWebRtcEngine(sdk, frame, backdrop))
+            auto *underlay = window->findChild<QQuickItem *>(QStringLiteral("callVideoUnderlay"));
+            if (!kv::installWebRtcEngine(sdk, frame, underlay))
                 kv::logLine(u"call-window: ", QStringLiteral("không nạp được bộ công cụ cuộc gọi"));
         }
         link->setMessageHandler([window = QPointer<QWindow>(window)](const QJsonObject &message) {

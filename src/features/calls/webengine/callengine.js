@@ -17,6 +17,8 @@
     let cameraMuted = false;
     let playbackDevice = "";
     let volumeTimer = null;
+    let smoothing = 1;
+    const recentLevels = new Map(); // uid → the last readings, newest last
     let lastLevels = "";
     const published = new Set(); // "mic", "camera", "screen"
 
@@ -187,17 +189,27 @@
     }
 
     // Each track's level (0–1) as the SDK's own report would give it (0–100), the own one as uid 0; a
-    // muted microphone is silent. Read at the program's pace (the SDK's report comes every two seconds)
+    // muted microphone is silent. Read at the program's pace (the SDK's report comes every two seconds),
+    // each the loudest of its last `smoothing` readings so that a voice does not flicker between words,
     // and told when it changes.
+    function smoothed(uid, level) {
+        const readings = recentLevels.get(uid) || [];
+        readings.push(level);
+        while (readings.length > smoothing)
+            readings.shift();
+        recentLevels.set(uid, readings);
+        return Math.max(...readings);
+    }
+
     function readLevels() {
         if (!client || !joinedUid)
             return;
         const speakers = [];
         if (mic && typeof mic.getVolumeLevel === "function")
-            speakers.push({ uid: 0, level: micMuted ? 0 : Math.round(mic.getVolumeLevel() * 100) });
+            speakers.push({ uid: 0, level: smoothed(0, micMuted ? 0 : Math.round(mic.getVolumeLevel() * 100)) });
         for (const user of client.remoteUsers) {
             if (user.audioTrack && typeof user.audioTrack.getVolumeLevel === "function")
-                speakers.push({ uid: user.uid, level: Math.round(user.audioTrack.getVolumeLevel() * 100) });
+                speakers.push({ uid: user.uid, level: smoothed(user.uid, Math.round(user.audioTrack.getVolumeLevel() * 100)) });
         }
         const levels = JSON.stringify(speakers);
         if (speakers.length === 0 || levels === lastLevels)
@@ -216,6 +228,7 @@
         },
         async volumeIndicator(args) {
             const interval = Number(args.interval) || 0;
+            smoothing = Math.min(10, Math.max(1, Math.round(Number(args.smooth) || 1)));
             if (interval > 0 && !volumeTimer)
                 volumeTimer = setInterval(readLevels, Math.max(100, interval));
         },
@@ -244,6 +257,7 @@
                 clearInterval(volumeTimer);
             volumeTimer = null;
             lastLevels = "";
+            recentLevels.clear();
         },
         async renewToken(args) {
             await client.renewToken(String(args.token));

@@ -414,10 +414,10 @@ int WebRtcEngine::enableAudio()
     return m_initialized ? 0 : rtc::kErrNotAvailable;
 }
 
-int WebRtcEngine::enableAudioVolumeIndication(int intervalMs, int, bool)
+int WebRtcEngine::enableAudioVolumeIndication(int intervalMs, int smooth, bool)
 {
     // The SDK's own report comes every two seconds; the page reads the tracks' levels at our pace.
-    return send(QStringLiteral("volumeIndicator"), {{QStringLiteral("interval"), intervalMs}});
+    return send(QStringLiteral("volumeIndicator"), {{QStringLiteral("interval"), intervalMs}, {QStringLiteral("smooth"), smooth}});
 }
 
 int WebRtcEngine::enableVideo()
