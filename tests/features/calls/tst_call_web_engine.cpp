@@ -297,6 +297,22 @@ private Q_SLOTS:
     }
 
     // Without its bundle the page is not made and the engine is the unavailable one.
+    // A call answered as the window's program starts asks for cameras before the page has looked: the
+    // answer is "one, whichever there is" (the page opens it), not "none" (which would start the call
+    // without a picture); once the page has reported, its list holds.
+    void camerasAskedBeforeThePageLooked()
+    {
+        auto page = std::make_shared<RtcWebPage>(QStringLiteral(KESTROVANE_FAKE_RTC_SDK));
+        WebRtcEngine engine(page);
+        QCOMPARE(engine.initialize(u"app1"_s, rtc::ChannelProfileCommunication), 0);
+        int error = -1;
+        QCOMPARE(engine.enumerateVideoDevices(&error).size(), 1);
+        QCOMPARE(error, 0);
+        QVERIFY(engine.enumerateVideoDevices(&error).first().deviceId.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page->devicesKnown(), 30000);
+        QCOMPARE(engine.enumerateVideoDevices(&error).first().deviceId, u"cam1"_s);
+    }
+
     // Shown in a window, the page lies under the window's items (the first child of its area, or just
     // above the item named), takes no input, and draws each video where its tile is: clipped by the
     // tile's clipping ancestors, rounded as the tile, over the tiles below it, hidden when the tile is.
