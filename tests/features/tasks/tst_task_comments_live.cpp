@@ -183,6 +183,39 @@ private Q_SLOTS:
         QCOMPARE(thread->rowCount(), 5);
     }
 
+    // The thread read again after a drop answers with what it was when the read began: what the list
+    // took in meanwhile (an edit of ours, a comment added, one removed) is newer and stays.
+    void aReloadOvertakenByLiveChangesKeepsThem()
+    {
+        QVERIFY(m.open());
+        ProviderSubscription sub;
+        const auto thread = open(taskId(2), sub);
+        QVERIFY(thread);
+        QVERIFY(m.fx.settleUntil([&] { return thread->rowCount() == 4; }));
+        const auto readsThread = [](const supabase::HttpRequest &r) {
+            return r.method == "GET" && r.url.query(QUrl::FullyDecoded).contains(u"task_id=eq."_s + taskId(2));
+        };
+        bool held = false;
+        m.fx.http->holdAnswerIf = [&](const supabase::HttpRequest &r) { return !held && readsThread(r) && (held = true); };
+        QVERIFY(m.backend.request("POST", u"/__test/realtime/drop"_s) < 300);
+        QVERIFY(m.fx.advanceUntil([&] { return held && joined(taskId(2)); }, 60000));
+
+        KV_VERIFY_DONE(thread->editComment(commentId(4), u"Sửa lúc đang tải lại"_s));
+        QVERIFY(m.serviceWrite("POST", u"/rest/v1/task_comments"_s,
+                               QJsonObject{{u"id"_s, commentId(92)}, {u"task_id"_s, taskId(2)}, {u"user_id"_s, seed::kBinhId},
+                                           {u"content"_s, u"Mới thêm"_s}}) < 300);
+        QVERIFY(m.fx.settleUntil([&] { return thread->find(commentId(92)) != nullptr; }));
+        QVERIFY(m.serviceWrite("DELETE", u"/rest/v1/task_comments?id=eq."_s + commentId(3)) < 300);
+        QVERIFY(m.fx.settleUntil([&] { return thread->find(commentId(3)) == nullptr; }));
+
+        m.fx.http->release();
+        QVERIFY(m.fx.settleUntil([&] { return m.fx.http->inFlight() == 0; }));
+        QCOMPARE(thread->find(commentId(4))->content(), u"Sửa lúc đang tải lại"_s);
+        QVERIFY(thread->find(commentId(92)));
+        QVERIFY(!thread->find(commentId(3)));
+        QCOMPARE(thread->rowCount(), 4);
+    }
+
     void editsAreOptimisticAndUndoneOnFailure()
     {
         QVERIFY(m.open());

@@ -242,8 +242,12 @@ QCoro::Task<> TaskCommentsNotifier::load()
     }
     PostgrestQuery q = client->from(kTable);
     q.select(kSelect).eq(u"task_id"_s, m_taskId).order(u"created_at"_s);
+    ++m_threadReads;
     const Result<PostgrestResponse> r = co_await q.execute();
-    if (!self || !m_ref.mounted())
+    if (!self)
+        co_return;
+    const QSet<QString> changed = --m_threadReads == 0 ? std::exchange(m_changedDuringRead, {}) : m_changedDuringRead;
+    if (!m_ref.mounted())
         co_return;
     if (!r.ok()) {
         logLine(kLog, u"không tải được bình luận: "_s + r.error().message);
@@ -253,8 +257,31 @@ QCoro::Task<> TaskCommentsNotifier::load()
         co_return;
     }
     // The first list, or after a dropped channel the whole thread again, merged by id.
-    deliver(readArray(r.value().data.toArray()));
+    deliver(withNewerRows(readArray(r.value().data.toArray()), changed));
     Q_EMIT reloaded();
+}
+
+QList<TaskComment> TaskCommentsNotifier::withNewerRows(const QList<TaskComment> &read, const QSet<QString> &changed) const
+{
+    if (changed.isEmpty())
+        return read;
+    QList<TaskComment> out;
+    out.reserve(read.size());
+    QSet<QString> placed;
+    for (const TaskComment &c : read) {
+        if (!changed.contains(c.id())) {
+            out.append(c);
+        } else if (const TaskComment *mine = find(c.id())) {
+            out.append(*mine); // written or read again since: ours is newer
+        } // else removed since
+        placed.insert(c.id());
+    }
+    // Added since, in the list's order.
+    for (const TaskComment &c : items()) {
+        if (changed.contains(c.id()) && !placed.contains(c.id()))
+            out.append(c);
+    }
+    return out;
 }
 
 QCoro::Task<Result<std::optional<TaskComment>>> TaskCommentsNotifier::fetchOne(QString id)
@@ -286,6 +313,7 @@ QCoro::Task<> TaskCommentsNotifier::onInsert(QString id)
         co_return;
     if (rowOf(id) >= 0)
         co_return;
+    changedDuringRead(id);
     QList<TaskComment> next = current();
     next.append(*c.value());
     deliver(next);
@@ -315,12 +343,15 @@ QCoro::Task<> TaskCommentsNotifier::onUpdate(QString id)
     if (!latest || !m_ref.mounted() || !c.ok() || !c.value())
         co_return;
     const int row = rowOf(id);
-    if (row >= 0 && !(items().at(row) == *c.value()))
+    if (row >= 0 && !(items().at(row) == *c.value())) {
+        changedDuringRead(id);
         replaceAt(row, *c.value());
+    }
 }
 
 void TaskCommentsNotifier::beginWrite(const QString &id)
 {
+    changedDuringRead(id);
     RowSync &sync = m_sync[id];
     ++sync.reads;
     ++sync.writes;
@@ -330,6 +361,7 @@ void TaskCommentsNotifier::beginWrite(const QString &id)
 
 void TaskCommentsNotifier::endWrite(const QString &id)
 {
+    changedDuringRead(id);
     bool readAgain = false;
     {
         RowSync &sync = m_sync[id];
@@ -358,6 +390,7 @@ void TaskCommentsNotifier::onDelete(const QString &id)
 {
     if (!m_ref.mounted())
         return;
+    changedDuringRead(id);
     bool removed = false;
     for (int row = rowOf(id); row >= 0; row = rowOf(id)) {
         removeAt(row);
@@ -504,6 +537,7 @@ QCoro::Task<Result<void>> TaskCommentsNotifier::deleteComment(QString commentId)
     if (outcome.ok())
         co_return outcome;
     if (self && m_ref.mounted() && removed && rowOf(commentId) < 0) {
+        changedDuringRead(commentId);
         insertAt(std::min(at, rowCount()), *removed);
         Q_EMIT countChanged();
     }

@@ -5,6 +5,7 @@
 #include "utils/keyed_list_model.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -144,6 +145,16 @@ private:
         bool readAgain = false;
     };
     QHash<QString, RowSync> m_sync;
+    // Reads of the whole thread out, and the rows written, read, added or removed meanwhile: the thread's
+    // answer is older than what the list shows of those, so they keep what the list has.
+    int m_threadReads = 0;
+    QSet<QString> m_changedDuringRead;
+    void changedDuringRead(const QString &id)
+    {
+        if (m_threadReads > 0)
+            m_changedDuringRead.insert(id);
+    }
+    QList<TaskComment> withNewerRows(const QList<TaskComment> &read, const QSet<QString> &changed) const;
 
     Ref m_ref;
     QString m_taskId;
