@@ -374,6 +374,11 @@ private Q_SLOTS:
         canvas.view = nullptr;
         QCOMPARE(engine.setupRemoteVideo(canvas), 0);
         QCOMPARE(page->tileLayout(), QJsonArray());
+
+        // Nothing takes the view elsewhere: a later navigation is refused and the page stays.
+        evaluateIn(view, u"location.href = 'https://example.com/'; true"_s);
+        QTest::qWait(1000);
+        QCOMPARE(evaluateIn(view, u"location.host"_s).toString(), RtcWebPage::origin().host());
     }
 
     void noBundleNoEngine()
