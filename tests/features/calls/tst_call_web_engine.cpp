@@ -297,6 +297,30 @@ private Q_SLOTS:
     }
 
     // Without its bundle the page is not made and the engine is the unavailable one.
+    // The vendor's bundle as the build fetched it runs the engine's page: it loads from the program's
+    // files, the page says it is ready, and the client is made and listened to without an error.
+    void vendorBundleRunsThePage()
+    {
+        const QString bundle = QStringLiteral(KESTROVANE_RTC_DIR "/AgoraRTC_N-production.js");
+        if (!QFile::exists(bundle))
+            QSKIP("the vendor's bundle was not fetched (no network at build time)");
+        auto page = std::make_shared<RtcWebPage>(bundle);
+        QVERIFY(page->available());
+        QTRY_VERIFY_WITH_TIMEOUT(page->ready(), 60000);
+        WebRtcEngine engine(page);
+        RecordingHandler handler;
+        engine.registerEventHandler(&handler);
+        QCOMPARE(engine.initialize(u"app1"_s, rtc::ChannelProfileCommunication), 0);
+        QCOMPARE(engine.enableAudioVolumeIndication(300, 3, true), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(page->devicesKnown(), 30000);
+        std::optional<QVariant> answer;
+        page->page()->runJavaScript(u"typeof AgoraRTC.createClient + ' ' + typeof AgoraRTC.getCameras"_s,
+                                    [&answer](const QVariant &v) { answer = v; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+        QCOMPARE(answer->toString(), u"function function"_s);
+        QVERIFY2(!handler.events.join(u' ').contains(u"error:"_s), qPrintable(handler.events.join(u' ')));
+    }
+
     // A call answered as the window's program starts asks for cameras before the page has looked: the
     // answer is "one, whichever there is" (the page opens it), not "none" (which would start the call
     // without a picture); once the page has reported, its list holds.
