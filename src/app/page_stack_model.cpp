@@ -4,6 +4,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSet>
 
 namespace kv {
 
@@ -32,7 +33,20 @@ void PageStackModel::sync()
     const QString topBefore = topLayer();
     const qsizetype countBefore = m_pages.size();
 
-    // Rows whose key stays at the same position are kept and updated; the rest is replaced.
+    // Rows whose key is gone go where they are (a page closed under another keeps the one over it);
+    // then rows whose key stays at the same position are kept and updated, and the rest is replaced.
+    QSet<quint64> nextKeys;
+    for (const QVariant &page : next)
+        nextKeys.insert(page.toMap().value(QStringLiteral("key")).toULongLong());
+    bool removed = false;
+    for (qsizetype i = m_pages.size() - 1; i >= 0; --i) {
+        if (nextKeys.contains(m_pages.at(i).value(QStringLiteral("key")).toULongLong()))
+            continue;
+        beginRemoveRows({}, int(i), int(i));
+        m_pages.removeAt(i);
+        endRemoveRows();
+        removed = true;
+    }
     qsizetype kept = 0;
     while (kept < m_pages.size() && kept < next.size()
            && m_pages.at(kept).value(QStringLiteral("key")) == next.at(kept).toMap().value(QStringLiteral("key")))
@@ -42,7 +56,10 @@ void PageStackModel::sync()
         beginRemoveRows({}, int(kept), int(m_pages.size() - 1));
         m_pages.resize(kept);
         endRemoveRows();
-        // The views of the rows removed are gone: what they held goes back once the next page shows.
+        removed = true;
+    }
+    // The views of the rows removed are gone: what they held goes back once the next page shows.
+    if (removed) {
         if (const auto *item = qobject_cast<QQuickItem *>(parent()))
             releaseLeftPages(item->window(), qmlEngine(this));
     }

@@ -180,6 +180,21 @@ bool AppRouter::pop()
     return true;
 }
 
+bool AppRouter::remove(const QString &location)
+{
+    if (m_stack.size() <= 1)
+        return false;
+    for (qsizetype i = m_stack.size() - 1; i >= 0; --i) {
+        if (m_stack.at(i).location != location)
+            continue;
+        QList<RouteEntry> stack = m_stack;
+        stack.removeAt(i);
+        setStack(std::move(stack));
+        return true;
+    }
+    return false;
+}
+
 bool AppRouter::canGoBack() const
 {
     return canPop() || (m_stack.size() == 1 && m_stack.constFirst().layer == RouteLayer::Chrome);

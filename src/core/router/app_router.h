@@ -62,6 +62,10 @@ public:
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {}) override;
     // Returns false (and does nothing) when only one page is left.
     Q_INVOKABLE bool pop();
+    // Takes the topmost page at `location` off the stack, on top or covered since by another page (a page
+    // that closes by itself must not close the one over it). False (nothing done) when no page is there
+    // or it is the only page.
+    Q_INVOKABLE bool remove(const QString &location);
     // The back action of a narrow window, where no rail or bottom bar shows beside a page inside the
     // chrome: pops, or, for such a page with nothing under it (opened with go(), from the wide window's
     // rail, before the window narrowed), shows the "Khác" branch, where the narrow layout lists it.

@@ -36,7 +36,8 @@ Rectangle {
                 r.go("/call")
             }
         }
-        onDismissRequested: if (page.router && page.router.canPop) page.router.pop()
+        // This page alone: another call's page may have come over it since.
+        onDismissRequested: if (page.router) page.router.remove("/call/incoming/" + page.routeArgs.callId)
     }
 
     Keys.onPressed: (event) => {

@@ -258,6 +258,22 @@ private Q_SLOTS:
         QCOMPARE(router.pages().constLast().toMap().value(u"extra"_s).toMap().value(u"title"_s), QVariant(u"Họp"_s));
     }
 
+    // A page that closes by itself goes alone, wherever it lies; the page over it stays on top.
+    void removeTakesOnlyThatPage()
+    {
+        AppRouter router(QStringLiteral("/chat"));
+        router.push(QStringLiteral("/call/incoming/c1"));
+        router.push(QStringLiteral("/call/incoming/c2"));
+        QVERIFY(router.remove(QStringLiteral("/call/incoming/c1")));
+        QCOMPARE(router.currentLocation(), QStringLiteral("/call/incoming/c2"));
+        QCOMPARE(router.stack().size(), 2);
+        QVERIFY(!router.remove(QStringLiteral("/call/incoming/c1"))); // gone already
+        QVERIFY(router.remove(QStringLiteral("/call/incoming/c2")));
+        QCOMPARE(namesOf(router), QStringList{u"AppShell"_s});
+        router.go(QStringLiteral("/alarm"));
+        QVERIFY(!router.remove(QStringLiteral("/alarm"))); // the only page stays
+    }
+
     void unknownLocationShowsTheErrorPageWhoseHomeLeadsToChat()
     {
         AppRouter router(QStringLiteral("/nowhere?x=1"));

@@ -190,6 +190,35 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ownStatus(id), ownAfter, 5000);
     }
 
+    // A call that ends under another call's page takes only its own page away: the page over it, still
+    // ringing, stays in front.
+    void aCallEndingUnderAnotherLeavesTheOther()
+    {
+        const auto locations = [this] {
+            QStringList out;
+            for (const RouteEntry &e : router()->stack())
+                out << e.location;
+            return out;
+        };
+        const QString first = place(test::seed::kDmAnBinh);
+        QVERIFY(open(first));
+        const QString second = place(test::seed::kBoardGroup);
+        if (!PushService::shownIncomingCallIds().contains(second)) {
+            PushService::shownIncomingCallIds().insert(second);
+            router()->push(u"/call/incoming/"_s + second);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(locations().mid(locations().size() - 2),
+                                  (QStringList{u"/call/incoming/"_s + first, u"/call/incoming/"_s + second}), 10000);
+        QTest::qWait(500); // the pages' channels are joined
+        m_backend.call("PATCH", u"/rest/v1/calls?id=eq."_s + first, m_backend.tokenOf(u"binh.tran"_s),
+                       QJsonObject{{u"status"_s, u"cancelled"_s}});
+        QTRY_VERIFY_WITH_TIMEOUT(!locations().contains(u"/call/incoming/"_s + first), 10000);
+        QCOMPARE(locations().last(), u"/call/incoming/"_s + second);
+        QVERIFY(state());
+        QCOMPARE(state()->callId(), second);
+        QVERIFY(one(u"acceptButton"_s));
+    }
+
     void answerBeforeLoadingDoesNothing()
     {
         IncomingCallViewController unloaded;
