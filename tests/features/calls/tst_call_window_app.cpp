@@ -242,18 +242,23 @@ private Q_SLOTS:
         WindowProcessHost host(u"/bin/cat"_s, callWindowChannelName(), callWindowArguments());
         const Result<qint64> started = host.start();
         QVERIFY(started.ok());
-        QFile environ(u"/proc/%1/environ"_s.arg(host.processId()));
-        QVERIFY(environ.open(QIODevice::ReadOnly));
         QString path, secret;
         const QByteArray socketKey = QByteArray(WindowProcessHost::kSocketVariable) + '=';
         const QByteArray secretKey = QByteArray(WindowProcessHost::kSecretVariable) + '=';
-        for (const QByteArray &entry : environ.readAll().split('\0')) {
-            if (entry.startsWith(socketKey))
-                path = QString::fromLocal8Bit(entry.mid(socketKey.size()));
-            if (entry.startsWith(secretKey))
-                secret = QString::fromLatin1(entry.mid(secretKey.size()));
-        }
-        QVERIFY(!path.isEmpty() && !secret.isEmpty());
+        const auto readEnvironment = [&] {
+            QFile environ(u"/proc/%1/environ"_s.arg(host.processId()));
+            if (!environ.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray &entry : environ.readAll().split('\0')) {
+                if (entry.startsWith(socketKey))
+                    path = QString::fromLocal8Bit(entry.mid(socketKey.size()));
+                if (entry.startsWith(secretKey))
+                    secret = QString::fromLatin1(entry.mid(secretKey.size()));
+            }
+            return !path.isEmpty() && !secret.isEmpty();
+        };
+        // Until the child has become the program, its environment is still this test's.
+        QTRY_VERIFY(readEnvironment());
         // The socket sits in a directory only this user can enter.
         QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
                  QFile::Permissions());
