@@ -156,7 +156,7 @@ bool useFakeMediaDevices(const QString &dir)
     if (!writeTone(tone))
         return false;
     const QByteArray flags = "--use-fake-device-for-media-stream --use-file-for-fake-audio-capture=" + tone.toLocal8Bit()
-                             + " --disable-gpu --allow-loopback-in-peer-connection";
+                             + " --disable-gpu --allow-loopback-in-peer-connection --disable-features=WebRtcHideLocalIpsWithMdns";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return true;

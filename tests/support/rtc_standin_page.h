@@ -32,8 +32,9 @@ QString isolateNetwork();
 
 // Before the application exists: Chromium's fake camera, and a fake microphone playing a 440 Hz tone
 // (written to `dir`), for every web engine of this process and of the processes it starts. Chromium
-// leaves loopback out of the networks a peer connection may use unless told; the stand-in offers nothing
-// else. Also turns Chromium's sandbox off, which does not start as root nor inside those namespaces.
+// leaves loopback out of the networks a peer connection may use unless told, and hides the other addresses
+// behind mDNS names; the stand-in offers nothing else. Also turns Chromium's sandbox off, which does not
+// start as root nor inside those namespaces.
 // False when the tone could not be written.
 bool useFakeMediaDevices(const QString &dir);
 

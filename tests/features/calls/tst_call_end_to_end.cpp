@@ -459,6 +459,30 @@ private:
         m_cuongPage = page;
         return RtcStandinPages::start(page, channel, grant, grant.uid) == u"joined %1"_s.arg(grant.uid) ? page : nullptr;
     }
+    // Cường's page sees the user's picture move.
+    static bool picturesMove(QWebEnginePage *page, qint64 uid)
+    {
+        if (!QTest::qWaitFor([&] { return RtcStandinPages::framesOf(page, uid) > 0; }, kRtcMediaWaitMs))
+            return false;
+        const int frames = RtcStandinPages::framesOf(page, uid);
+        return QTest::qWaitFor([&] { return RtcStandinPages::framesOf(page, uid) > frames; }, kRtcMediaWaitMs);
+    }
+    static bool subscribed(QWebEnginePage *page, qint64 uid, const char *kind, qsizetype times = 1)
+    {
+        return RtcStandinPages::events(page).count(u"subscribed %1 %2"_s.arg(uid).arg(QLatin1String(kind))) == times;
+    }
+    // The client answers the ringing call with the page's "Nghe" and its call window's engine joins (the
+    // main side hears it from the window) and meets Cường there. Its uid in the channel, 0 when not.
+    static qint64 answer(Client &c, const QString &callId, qint64 cuong)
+    {
+        if (!c.answer(callId)
+            || !QTest::qWaitFor([&] { return c.status(callId).value(u"pageOutcome"_s).toString() == u"accepted"_s; }, kRtcEventWaitMs)
+            || !QTest::qWaitFor([&] { return c.call().value(u"mediaJoined"_s).toBool() && contains(c.call().value(u"remoteUids"_s), cuong); },
+                                kRtcMediaWaitMs))
+            return 0;
+        return qint64(c.call().value(u"myUid"_s).toDouble());
+    }
+
     // The call rings for the client: announced (its ring time-out runs) and its incoming-call page open.
     static bool rings(Client &client, const QString &callId)
     {
@@ -527,6 +551,7 @@ private Q_SLOTS:
     }
 
     void groupCall();
+    void nextCallShowsTheCameras();
     void oneToOneCallNotAnswered_data();
     void oneToOneCallNotAnswered();
 };
@@ -548,17 +573,14 @@ void TestCallEndToEnd::groupCall()
     qint64 an = 0, binh = 0;
     for (Client *c : {m_an.get(), m_binh.get()}) {
         // One after the other, as people answer (two answers in the same instant are a case of their own).
-        QVERIFY(c->answer(callId));
-        QTRY_COMPARE_WITH_TIMEOUT(c->status(callId).value(u"pageOutcome"_s).toString(), u"accepted"_s, kRtcEventWaitMs);
+        const qint64 uid = answer(*c, callId, cuong);
+        QVERIFY2(uid > 0, qPrintable(c->user()));
         QCOMPARE(c->status(callId).value(u"route"_s).toString(), u"/call"_s);
-        // The call window's engine joined and says so to the main side, which sees Cường come.
-        QTRY_VERIFY_WITH_TIMEOUT(c->call().value(u"mediaJoined"_s).toBool() && contains(c->call().value(u"remoteUids"_s), cuong),
-                                 kRtcMediaWaitMs);
         const QJsonObject st = c->call();
         QCOMPARE(st.value(u"id"_s).toString(), callId);
         QCOMPARE(st.value(u"phase"_s).toString(), u"active"_s);
         QVERIFY(c->status().value(u"window"_s)[u"shown"_s].toBool());
-        (c == m_an.get() ? an : binh) = qint64(st.value(u"myUid"_s).toDouble());
+        (c == m_an.get() ? an : binh) = uid;
         qInfo("%s is in the call", qPrintable(c->user()));
     }
     QCOMPARE(partStatus(callId, test::seed::kAdminId), u"joined"_s);
@@ -567,11 +589,8 @@ void TestCallEndToEnd::groupCall()
     QTRY_VERIFY_WITH_TIMEOUT(contains(m_an->call().value(u"remoteUids"_s), binh) && contains(m_binh->call().value(u"remoteUids"_s), an),
                              kRtcMediaWaitMs);
     // Cường hears both.
-    const auto subscribed = [&](qint64 uid, const char *kind) {
-        return RtcStandinPages::events(page).contains(u"subscribed %1 %2"_s.arg(uid).arg(QLatin1String(kind)));
-    };
     for (const qint64 uid : {an, binh}) {
-        QTRY_VERIFY_WITH_TIMEOUT(subscribed(uid, "audio"), kRtcMediaWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, uid, "audio"), kRtcMediaWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::currentLevelOf(page, uid) > 0, kRtcMediaWaitMs);
     }
     qInfo("Cường hears both");
@@ -587,31 +606,11 @@ void TestCallEndToEnd::groupCall()
     QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::currentLevelOf(page, an) > 0, kRtcMediaWaitMs);
     qInfo("An's microphone went off and on");
 
-    // A video call: both join with their cameras on, and Cường sees their pictures move.
+    // A video call: both join with their cameras on. The call windows were started for this call.
     const bool cameras = m_an->call().value(u"cameraOn"_s).toBool() && m_binh->call().value(u"cameraOn"_s).toBool();
-    QEXPECT_FAIL("", "the call window's web engine lists no camera, so it joins with the camera off", Continue);
+    QEXPECT_FAIL("", "a call window started for the call joins before its web engine has listed the camera, so with the camera off",
+                 Continue);
     QVERIFY(cameras);
-    if (cameras) {
-        for (const qint64 uid : {an, binh}) {
-            QTRY_VERIFY_WITH_TIMEOUT(subscribed(uid, "video"), kRtcMediaWaitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::framesOf(page, uid) > 0, kRtcMediaWaitMs);
-            const int frames = RtcStandinPages::framesOf(page, uid);
-            QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::framesOf(page, uid) > frames, kRtcMediaWaitMs);
-        }
-        // An's camera off: her picture goes for Cường, and Bình's main side hears of it; on again: it moves again.
-        QVERIFY(m_an->press(u"toggleCamera"_s));
-        QVERIFY(!m_an->call().value(u"cameraOn"_s).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"unpublished %1 video"_s.arg(an)), kRtcEventWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
-        QVERIFY(m_an->press(u"toggleCamera"_s));
-        const QString anVideo = u"subscribed %1 video"_s.arg(an);
-        QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).count(anVideo) == 2, kRtcMediaWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::framesOf(page, an) > 0, kRtcMediaWaitMs);
-        const int frames = RtcStandinPages::framesOf(page, an);
-        QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::framesOf(page, an) > frames, kRtcMediaWaitMs);
-        qInfo("An's camera went off and on");
-    }
 
     // An hangs up: she is gone from the channel; the call goes on for the others.
     QVERIFY(m_an->press(u"hangUp"_s));
@@ -637,6 +636,48 @@ void TestCallEndToEnd::groupCall()
     QVERIFY(m_binh->press(u"dismissEnded"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!m_binh->status().value(u"window"_s)[u"shown"_s].toBool() && !m_binh->status().contains(u"ended"_s),
                              kRtcEventWaitMs);
+}
+
+// The next call in the same call windows: they know their cameras by now, so both join with the camera on
+// and Cường sees their pictures move. An's camera goes off (her picture stops for Cường, Bình's main side
+// hears of it) and on again. Bình hangs up while Cường still talks: the call stays active.
+void TestCallEndToEnd::nextCallShowsTheCameras()
+{
+    const auto [callId, channel] = place(test::seed::kBoardGroup);
+    qint64 cuong = 0;
+    QWebEnginePage *page = joinAsCuong(channel, &cuong);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(rings(*m_an, callId) && rings(*m_binh, callId), kRtcEventWaitMs);
+    const qint64 an = answer(*m_an, callId, cuong);
+    QVERIFY(an > 0);
+    const qint64 binh = answer(*m_binh, callId, cuong);
+    QVERIFY(binh > 0);
+    QVERIFY(m_an->call().value(u"cameraOn"_s).toBool());
+    QVERIFY(m_binh->call().value(u"cameraOn"_s).toBool());
+    for (const qint64 uid : {an, binh}) {
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, uid, "video"), kRtcMediaWaitMs);
+        QVERIFY2(picturesMove(page, uid), "no moving picture");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcMediaWaitMs);
+    qInfo("Cường sees both");
+
+    QVERIFY(m_an->press(u"toggleCamera"_s));
+    QVERIFY(!m_an->call().value(u"cameraOn"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"unpublished %1 video"_s.arg(an)), kRtcEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
+    QVERIFY(m_an->press(u"toggleCamera"_s));
+    QVERIFY(m_an->call().value(u"cameraOn"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, an, "video", 2), kRtcMediaWaitMs);
+    QVERIFY2(picturesMove(page, an), "no moving picture after the camera came back");
+    QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
+    qInfo("An's camera went off and on");
+
+    QVERIFY(m_an->press(u"hangUp"_s));
+    QVERIFY(m_binh->press(u"hangUp"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_an->call().isEmpty() && m_binh->call().isEmpty(), kRtcEventWaitMs);
+    QCOMPARE(partStatus(callId, test::seed::kBinhId), u"left"_s);
+    QCOMPARE(callStatus(callId), u"active"_s); // Cường is still in it
+    QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"left %1 Quit"_s.arg(binh)), kRtcEventWaitMs);
 }
 
 // Cường calls An in their direct chat and nobody of ours joins him. She declines: the call is declined.
