@@ -551,14 +551,14 @@ private Q_SLOTS:
     }
 
     void groupCall();
-    void nextCallShowsTheCameras();
+    void nextCallInTheSameWindows();
     void oneToOneCallNotAnswered_data();
     void oneToOneCallNotAnswered();
 };
 
-// A group video call from Cường: An and Bình hear it ring and answer; all three see and hear each other;
-// An's microphone and camera go off and on again; An hangs up and the others talk on; Cường leaves, and
-// Bình, the last one left, ends the call.
+// A group video call from Cường: An and Bình hear it ring and answer; all three hear and see each other;
+// An's microphone goes off and on again, then her camera; An hangs up and the others talk on; Cường
+// leaves, and Bình, the last one left, ends the call.
 void TestCallEndToEnd::groupCall()
 {
     const auto [callId, channel] = place(test::seed::kBoardGroup);
@@ -606,11 +606,28 @@ void TestCallEndToEnd::groupCall()
     QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::currentLevelOf(page, an) > 0, kRtcMediaWaitMs);
     qInfo("An's microphone went off and on");
 
-    // A video call: both join with their cameras on. The call windows were started for this call.
-    const bool cameras = m_an->call().value(u"cameraOn"_s).toBool() && m_binh->call().value(u"cameraOn"_s).toBool();
-    QEXPECT_FAIL("", "a call window started for the call joins before its web engine has listed the camera, so with the camera off",
-                 Continue);
-    QVERIFY(cameras);
+    // A video call: both joined with their cameras on (their call windows started for this call), and
+    // Cường sees both pictures move.
+    QVERIFY(m_an->call().value(u"cameraOn"_s).toBool());
+    QVERIFY(m_binh->call().value(u"cameraOn"_s).toBool());
+    for (const qint64 uid : {an, binh}) {
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, uid, "video"), kRtcMediaWaitMs);
+        QVERIFY2(picturesMove(page, uid), "no moving picture");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcMediaWaitMs);
+    qInfo("Cường sees both");
+
+    // An's camera off: her picture goes for Cường, and Bình's main side hears of it; on again: it moves again.
+    QVERIFY(m_an->press(u"toggleCamera"_s));
+    QVERIFY(!m_an->call().value(u"cameraOn"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"unpublished %1 video"_s.arg(an)), kRtcEventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
+    QVERIFY(m_an->press(u"toggleCamera"_s));
+    QVERIFY(m_an->call().value(u"cameraOn"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, an, "video", 2), kRtcMediaWaitMs);
+    QVERIFY2(picturesMove(page, an), "no moving picture after the camera came back");
+    QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
+    qInfo("An's camera went off and on");
 
     // An hangs up: she is gone from the channel; the call goes on for the others.
     QVERIFY(m_an->press(u"hangUp"_s));
@@ -638,10 +655,10 @@ void TestCallEndToEnd::groupCall()
                              kRtcEventWaitMs);
 }
 
-// The next call in the same call windows: they know their cameras by now, so both join with the camera on
-// and Cường sees their pictures move. An's camera goes off (her picture stops for Cường, Bình's main side
-// hears of it) and on again. Bình hangs up while Cường still talks: the call stays active.
-void TestCallEndToEnd::nextCallShowsTheCameras()
+// The next call in the same call windows, which were kept hidden: they show again, both join with the
+// camera on and Cường sees both pictures. Bình hangs up, then An, while Cường still talks: the call stays
+// active for him.
+void TestCallEndToEnd::nextCallInTheSameWindows()
 {
     const auto [callId, channel] = place(test::seed::kBoardGroup);
     qint64 cuong = 0;
@@ -652,32 +669,28 @@ void TestCallEndToEnd::nextCallShowsTheCameras()
     QVERIFY(an > 0);
     const qint64 binh = answer(*m_binh, callId, cuong);
     QVERIFY(binh > 0);
-    QVERIFY(m_an->call().value(u"cameraOn"_s).toBool());
-    QVERIFY(m_binh->call().value(u"cameraOn"_s).toBool());
+    for (Client *c : {m_an.get(), m_binh.get()}) {
+        QVERIFY(c->status().value(u"window"_s)[u"shown"_s].toBool());
+        QVERIFY(c->call().value(u"cameraOn"_s).toBool());
+    }
     for (const qint64 uid : {an, binh}) {
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, uid, "video"), kRtcMediaWaitMs);
         QVERIFY2(picturesMove(page, uid), "no moving picture");
     }
-    QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcMediaWaitMs);
-    qInfo("Cường sees both");
 
-    QVERIFY(m_an->press(u"toggleCamera"_s));
-    QVERIFY(!m_an->call().value(u"cameraOn"_s).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"unpublished %1 video"_s.arg(an)), kRtcEventWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
-    QVERIFY(m_an->press(u"toggleCamera"_s));
-    QVERIFY(m_an->call().value(u"cameraOn"_s).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(subscribed(page, an, "video", 2), kRtcMediaWaitMs);
-    QVERIFY2(picturesMove(page, an), "no moving picture after the camera came back");
-    QTRY_VERIFY_WITH_TIMEOUT(contains(m_binh->call().value(u"remoteVideoOn"_s), an), kRtcEventWaitMs);
-    qInfo("An's camera went off and on");
-
-    QVERIFY(m_an->press(u"hangUp"_s));
     QVERIFY(m_binh->press(u"hangUp"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_an->call().isEmpty() && m_binh->call().isEmpty(), kRtcEventWaitMs);
-    QCOMPARE(partStatus(callId, test::seed::kBinhId), u"left"_s);
-    QCOMPARE(callStatus(callId), u"active"_s); // Cường is still in it
+    QTRY_VERIFY_WITH_TIMEOUT(m_binh->call().isEmpty(), kRtcEventWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"left %1 Quit"_s.arg(binh)), kRtcEventWaitMs);
+    QCOMPARE(partStatus(callId, test::seed::kBinhId), u"left"_s);
+    QVERIFY(!m_an->call().isEmpty());
+    QVERIFY(m_an->press(u"hangUp"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_an->call().isEmpty(), kRtcEventWaitMs);
+    QCOMPARE(partStatus(callId, test::seed::kAdminId), u"left"_s);
+    QCOMPARE(callStatus(callId), u"active"_s); // Cường still talks
+    for (Client *c : {m_an.get(), m_binh.get()}) {
+        QVERIFY(!c->status().contains(u"ended"_s)); // their own hang-ups show no end screen
+        QTRY_VERIFY_WITH_TIMEOUT(!c->status().value(u"window"_s)[u"shown"_s].toBool(), kRtcEventWaitMs);
+    }
 }
 
 // Cường calls An in their direct chat and nobody of ours joins him. She declines: the call is declined.
