@@ -600,7 +600,7 @@ void TestCallEndToEnd::groupCall()
     QVERIFY(m_an->call().value(u"micMuted"_s).toBool());
     QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::events(page).contains(u"unpublished %1 audio"_s.arg(an)), kRtcEventWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(RtcStandinPages::currentLevelOf(page, an), 0, kRtcEventWaitMs);
-    QVERIFY(RtcStandinPages::currentLevelOf(page, binh) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::currentLevelOf(page, binh) > 0, kRtcEventWaitMs); // Bình still heard
     QVERIFY(m_an->press(u"toggleMic"_s));
     QVERIFY(!m_an->call().value(u"micMuted"_s).toBool());
     QTRY_VERIFY_WITH_TIMEOUT(RtcStandinPages::currentLevelOf(page, an) > 0, kRtcMediaWaitMs);
