@@ -23,6 +23,7 @@
   const LOG_TAG = "[standin-rtc]";
   const VOLUME_INTERVAL_MS = 2000; // the vendor's interval for "volume-indicator"
   const ANSWER_WITHIN_MS = 10000;
+  const OFFER_ATTEMPTS = 4;
   const RECONNECT_DELAYS_MS = [1000, 2000, 4000, 4000];
 
   let logLevel = 1; // 0 debug, 1 info, 2 warning, 3 error, 4 none
@@ -457,12 +458,20 @@
     async _offer() {
       const pc = this.send;
       await pc.setLocalDescription(await pc.createOffer());
-      const answered = new Promise((resolve, reject) => {
-        this.pendingAnswer = resolve;
-        setTimeout(() => reject(new Error("no answer")), ANSWER_WITHIN_MS);
-      });
-      this.client._signal(this.uid, { kind: "offer", sdp: hostCandidatesOnly(pc.localDescription.sdp) });
-      const sdp = await answered;
+      const offer = { kind: "offer", sdp: hostCandidatesOnly(pc.localDescription.sdp) };
+      // A busy peer may answer late or lose the offer: it is sent again a few times before giving up (an
+      // answer to any of the copies does).
+      let sdp = null;
+      for (let attempt = 0; attempt < OFFER_ATTEMPTS && sdp === null; ++attempt) {
+        const answered = new Promise((resolve) => {
+          this.pendingAnswer = resolve;
+          setTimeout(() => resolve(null), ANSWER_WITHIN_MS);
+        });
+        this.client._signal(this.uid, offer);
+        sdp = await answered;
+      }
+      this.pendingAnswer = null;
+      if (sdp === null) throw new Error("no answer");
       await pc.setRemoteDescription({ type: "answer", sdp });
       await this._flushCandidates(pc, this.sendCandidates);
     }
