@@ -214,8 +214,8 @@ private Q_SLOTS:
                        QJsonObject{{u"status"_s, u"cancelled"_s}});
         QTRY_VERIFY_WITH_TIMEOUT(!locations().contains(u"/call/incoming/"_s + first), 10000);
         QCOMPARE(locations().last(), u"/call/incoming/"_s + second);
-        QVERIFY(state());
-        QCOMPARE(state()->callId(), second);
+        // The first page's view goes on a later turn of the loop.
+        QTRY_VERIFY_WITH_TIMEOUT(state() && state()->callId() == second, 10000);
         QVERIFY(one(u"acceptButton"_s));
     }
 
