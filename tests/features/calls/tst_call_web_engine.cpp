@@ -412,7 +412,7 @@ private Q_SLOTS:
         WebRtcEngine engine(page);
         QCOMPARE(engine.initialize(u"app1"_s, 0), rtc::kErrNotAvailable);
         QCOMPARE(engine.joinChannel(u"t"_s, u"c"_s, 1, {}), rtc::kErrNotAvailable);
-        QVERIFY(!installWebRtcEngine(u"/nonexistent/rtc-sdk.js"_s));
+        QVERIFY(!installWebRtcEngine(u"/nonexistent/rtc-sdk.js"_s, nullptr, nullptr));
 
         // The deployment names the engine; its file in the program's folder, when there, is the bundle.
         QTemporaryDir dir;

@@ -3,8 +3,8 @@ import Kestrovane.Calls
 
 // One picture of the video layout: the own camera or shared screen, or a remote person's, drawn by the
 // window's engine under this tile (a shared screen fits in a shade); where the video is off, the
-// person's avatar. The name tag sits at the lower left; a
-// remote screen that shows no picture gets the banner with "Làm mới".
+// person's avatar. The name tag sits at the lower left; a remote screen that shows no picture gets the
+// banner with "Làm mới".
 Item {
     id: tile
 

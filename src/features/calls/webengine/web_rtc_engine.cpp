@@ -644,26 +644,13 @@ void WebRtcEngine::onPageEvent(const QString &name, const QJsonObject &args)
     }
 }
 
-namespace {
-
-bool installPage(std::shared_ptr<RtcWebPage> page)
+bool installWebRtcEngine(const QString &sdkFile, QQuickItem *area, QQuickItem *below)
 {
+    auto page = std::make_shared<RtcWebPage>(sdkFile, area, below);
     if (!page->available())
         return false;
     setRtcEngineFactory([page = std::move(page)] { return std::make_unique<WebRtcEngine>(page); });
     return true;
-}
-
-} // namespace
-
-bool installWebRtcEngine(const QString &sdkFile)
-{
-    return installPage(std::make_shared<RtcWebPage>(sdkFile));
-}
-
-bool installWebRtcEngine(const QString &sdkFile, QQuickItem *area, QQuickItem *below)
-{
-    return installPage(std::make_shared<RtcWebPage>(sdkFile, area, below));
 }
 
 } // namespace kv

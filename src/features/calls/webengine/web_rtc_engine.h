@@ -187,8 +187,7 @@ private:
 
 // The engine of the call window process: the page for the deployment's SDK bundle, when it can be
 // read, made the engine of every new wrapper. Returns whether an engine was installed.
-bool installWebRtcEngine(const QString &sdkFile);
-// The same with the page shown by a view under the call window's tiles (see RtcWebPage).
+// The page is shown by a view filling `area` above `below` (see RtcWebPage).
 bool installWebRtcEngine(const QString &sdkFile, QQuickItem *area, QQuickItem *below);
 
 } // namespace kv
