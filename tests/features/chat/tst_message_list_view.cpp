@@ -191,7 +191,29 @@ private Q_SLOTS:
                                                  .arg(list ? count(list) : -1).arg(app.scope().container().read(routerProvider)->currentPath())),
                                   15000);
         QTest::qWait(500); // the forward list settles at its bottom
+        // A reader staying at the newest post does not bring the channel's whole history in behind it.
+        QTest::qWait(1000);
+        QVERIFY2(count(list) < 150, qPrintable(u"%1 rows"_s.arg(count(list))));
 
+        // The first post at the reader's top edge as the last older page began to land. (A fast wheel on
+        // a slow machine may carry the reader on to the old end once a page has landed, and bring in
+        // one more: the place to keep is the one the reader had when the last one came.)
+        auto *rows = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
+        QVERIFY(rows);
+        const qreal topY = list->property("topMargin").toReal() + 1;
+        QString keptKey;
+        QObject listening; // goes before keptKey: signing out at the end may change the rows
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, &listening, [&keptKey, list, topY](const QModelIndex &, int first) {
+            if (first != 0)
+                return;
+            keptKey.clear();
+            const int top = indexAtViewY(list, topY);
+            for (int i = qMax(0, top); top >= 0 && i < top + 4 && keptKey.isEmpty(); ++i) {
+                const QQuickItem *row = itemAt(list, i);
+                if (row && !row->property("isDivider").toBool())
+                    keptKey = row->property("rowKey").toString();
+            }
+        });
         for (int page = 0; page < 2; ++page) {
             const int before = count(list);
             QDeadlineTimer deadline(20000);
@@ -207,9 +229,14 @@ private Q_SLOTS:
             QVERIFY(count(list) > before);
             QTRY_VERIFY(!list->property("moving").toBool());
             QTest::qWait(200);
-            const int added = count(list) - before;
-            const int top = indexAtViewY(list, list->property("topMargin").toReal() + 1);
-            QVERIFY2(top >= added, qPrintable(u"row %1 at the top after %2 older rows"_s.arg(top).arg(added)));
+            // That post is still at the top edge, under its day divider if one was there.
+            QVERIFY(!keptKey.isEmpty());
+            int kept = -1;
+            QMetaObject::invokeMethod(rows, "rowOfKey", Q_RETURN_ARG(int, kept), Q_ARG(QString, keptKey));
+            const int top = indexAtViewY(list, topY);
+            QVERIFY2(kept > 0 && (top == kept || top == kept - 1),
+                     qPrintable(u"row %1 at the top, the reader's post at %2 after %3 older rows"_s.arg(top).arg(kept)
+                                    .arg(count(list) - before)));
         }
 
     }

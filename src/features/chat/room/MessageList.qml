@@ -6,7 +6,7 @@ import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The room's rows: newest at the bottom (index 0), notification channels from the top. Older pages
-// load as the list nears its oldest row (the model's fetchMore).
+// load as the list nears its oldest row (the room's navigation, told of every move).
 ListView {
     id: view
 
@@ -167,11 +167,16 @@ ListView {
             }
         }
     }
+    // Until then the list shows the new page's top for a moment: that is no place of the reader's.
     property string laterKey: ""
+    readonly property bool placePending: laterKey !== ""
     Timer {
         id: laterPlace
         interval: 0
-        onTriggered: view.restorePlace(view.laterKey, view.keptOffset)
+        onTriggered: {
+            view.restorePlace(view.laterKey, view.keptOffset)
+            view.laterKey = ""
+        }
     }
     function restorePlace(key, offset) {
         const index = room.rows.rowOfKey(key)

@@ -332,12 +332,12 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
 
 bool ChatRowModel::canFetchMore(const QModelIndex &parent) const
 {
-    return m_source && m_source->canFetchMore(parent);
+    return m_source && !m_settings.notificationChannel && m_source->canFetchMore(parent);
 }
 
 void ChatRowModel::fetchMore(const QModelIndex &parent)
 {
-    if (m_source)
+    if (canFetchMore(parent))
         m_source->fetchMore(parent);
 }
 

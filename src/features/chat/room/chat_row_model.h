@@ -80,6 +80,10 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // A view asks for more at the list's end: the oldest row, except in a notification channel,
+    // which reads from its oldest row at the top and ends at the newest. There the view's asking is
+    // declined (it would load the whole history while the reader sits at the newest post); the
+    // room's navigation asks as the reader nears the top.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 

@@ -29,6 +29,8 @@ Item {
         return Math.max(0, endY - list.contentY)
     }
     function report() {
+        if (list.placePending)
+            return
         nav.onScroll(fromNewest(), Math.max(0, list.contentY - startY))
     }
 
@@ -125,6 +127,7 @@ Item {
         function onOriginYChanged() { binding.report() }
         function onBottomMarginChanged() { binding.report() }
         function onHeightChanged() { binding.report() }
+        function onPlacePendingChanged() { binding.report() }
         // The reader's own scrolling takes over from the glide.
         function onMovementStarted() { glide.stop() }
     }
