@@ -28,6 +28,7 @@
 #include "services/backend/supabase_setup.h"
 #include "state/provider_scope.h"
 #include "test_env.h"
+#include "utils/local_time_zone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -604,6 +605,7 @@ BENCHMARK(BM_PageTour)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the program does
     installAppFeatures();
     applyRenderBackend();
     BusyApplication app(argc, argv);
