@@ -191,9 +191,10 @@ private Q_SLOTS:
                                                  .arg(list ? count(list) : -1).arg(app.scope().container().read(routerProvider)->currentPath())),
                                   15000);
         QTest::qWait(500); // the forward list settles at its bottom
-        // A reader staying at the newest post does not bring the channel's whole history in behind it.
+        // A reader staying at the newest post brings no older page in behind it (the first page is 50
+        // posts).
         QTest::qWait(1000);
-        QVERIFY2(count(list) < 150, qPrintable(u"%1 rows"_s.arg(count(list))));
+        QVERIFY2(count(list) < 100, qPrintable(u"%1 rows"_s.arg(count(list))));
 
         // The first post at the reader's top edge as the last older page began to land. (A fast wheel on
         // a slow machine may carry the reader on to the old end once a page has landed, and bring in

@@ -53,7 +53,10 @@ bool RoomNavigator::loaded(const QString &messageId) const
 void RoomNavigator::onScroll(qreal fromNewest, qreal fromOldest)
 {
     m_fromNewest = fromNewest;
-    if (fromOldest <= kLoadMoreWithinPx && m_messages && m_messages->count() > 0)
+    // A channel's list starts at its top and is only then brought to the newest post: that first top
+    // is no reader's, and asks for no older page.
+    const bool placed = !m_room || m_room->reverseList() || m_bottomSettled || !m_room->jumpTo().isEmpty();
+    if (placed && fromOldest <= kLoadMoreWithinPx && m_messages && m_messages->count() > 0)
         m_messages->loadMore();
     const bool show = fromNewest > kJumpButtonBeyondPx;
     if (show != m_showJump) {
