@@ -38,7 +38,7 @@ Rectangle {
     }
 
     Row {
-        id: left
+        id: leftGroup
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter

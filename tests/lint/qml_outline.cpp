@@ -441,8 +441,11 @@ private:
 
     void value(int obj, const QString &name, int line)
     {
-        if (obj >= 0)
+        if (obj >= 0) {
             m_out.objects[obj].bindings.append({name, line});
+            if (name == u"id" && peek().kind == Token::Ident)
+                m_out.objects[obj].id = peek().text;
+        }
         if (objectAhead()) {
             object(QString(), false);
             return;

@@ -11,7 +11,7 @@ namespace kv::test {
 // The object structure of one QML document, read with a small tokenizer that knows strings, template
 // literals, comments and regular expressions, so that text in them never passes for a binding: every
 // object declaration with its type, line and the names of the properties it binds ("text",
-// "font.pixelSize" for a grouped binding, "ToolTip.text" for an attached one), and the attached
+// "font.pixelSize" for a grouped binding, "ToolTip.text" for an attached one) and its id, and the attached
 // tooltip calls made in script ("ToolTip.show(…)").
 struct QmlBinding
 {
@@ -25,6 +25,7 @@ struct QmlObject
     QString componentName;   // the inline component it is the root of ("component Name: Type"), or ""
     int line = 0;
     bool isRoot = false;     // the document's root object
+    QString id;              // its id, or ""
     QList<QmlBinding> bindings;
     bool binds(QStringView name) const
     {

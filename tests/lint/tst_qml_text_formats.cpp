@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
+#include <QMetaProperty>
 #include <QMultiHash>
+#include <QQuickItem>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -142,6 +145,30 @@ QList<int> fixedTextSizeLines(QStringView source)
     return lines;
 }
 
+// An id named after a property that every item has ("state", "layer", "data" …) is not what a
+// delegate or other component of the same file reads by that name: where a binding runs in the
+// interpreter, the names of the delegate's own objects come before the ids of the file around it, so
+// "state.count" reads the item's state text. (Bindings compiled to C++ find the id, so the same file
+// can work in one build and fail in another.) Lines of the ids that are named so.
+QList<int> itemPropertyIdLines(QStringView source)
+{
+    static const QSet<QString> itemProperties = [] {
+        QSet<QString> names;
+        const QMetaObject &item = QQuickItem::staticMetaObject;
+        for (int i = 0; i < item.propertyCount(); ++i)
+            names.insert(QString::fromLatin1(item.property(i).name()));
+        return names;
+    }();
+    QList<int> lines;
+    for (const QmlObject &o : readQmlOutline(source.toString()).objects) {
+        if (!itemProperties.contains(o.id))
+            continue;
+        const auto id = std::find_if(o.bindings.cbegin(), o.bindings.cend(), [](const QmlBinding &b) { return b.name == u"id"; });
+        lines.append(id->line);
+    }
+    return lines;
+}
+
 QList<int> failureLines(const QMap<QString, QString> &documents, const QString &file)
 {
     QList<int> lines;
@@ -248,14 +275,32 @@ private Q_SLOTS:
     // Every text of ours follows the user's text size, or says why not.
     void everyTextSizeFollowsTheTextScale()
     {
-        const QMap<QString, QString> docs = ourQmlDocuments();
-        QVERIFY(docs.size() > 100);
-        QStringList lines;
-        for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
-            for (int line : fixedTextSizeLines(it.value()))
-                lines << u"%1:%2: a fixed text size: use a text role or AppTheme.scaled(), or say why (// fixed: …)"_s.arg(it.key()).arg(line);
-        }
-        reportBreaks(lines);
+        checkEveryDocument(fixedTextSizeLines, u"a fixed text size: use a text role or AppTheme.scaled(), or say why (// fixed: …)"_s);
+    }
+
+    // The id rule on single documents.
+    void idRule_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("state") << u"Item {\n    QtObject {\n        id: state\n    }\n}"_s << QList<int>{3};
+        QTest::newRow("a root named layer") << u"Item {\n    id: layer\n}"_s << QList<int>{2};
+        QTest::newRow("one line, two objects") << u"Row { Item { id: data } Item { id: rows } }"_s << QList<int>{1};
+        QTest::newRow("a name of its own") << u"Item {\n    QtObject { id: imagesState }\n}"_s << QList<int>{};
+        QTest::newRow("a property of some items only") << u"Item { Text { id: text } }"_s << QList<int>{};
+        QTest::newRow("the word in a binding") << u"Item { id: root; property string mode: state }"_s << QList<int>{};
+    }
+    void idRule()
+    {
+        QFETCH(QString, probe);
+        QTEST(itemPropertyIdLines(probe), "lines");
+    }
+
+    // No id of ours is named after a property of every item.
+    void noIdIsNamedAfterAnItemProperty()
+    {
+        checkEveryDocument(itemPropertyIdLines,
+                           u"an id named after a property of every item: a delegate or component of this file reads the item's property by that name, not the id"_s);
     }
 
 private:
@@ -272,6 +317,19 @@ private:
             docs.insert(root.relativeFilePath(f.fileName()), QString::fromUtf8(f.readAll()));
         }
         return docs;
+    }
+
+    // Runs a rule that names the breaking lines of one document over every QML file of ours.
+    static void checkEveryDocument(QList<int> (*rule)(QStringView), const QString &what)
+    {
+        const QMap<QString, QString> docs = ourQmlDocuments();
+        QVERIFY(docs.size() > 100);
+        QStringList lines;
+        for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+            for (int line : rule(it.value()))
+                lines << u"%1:%2: %3"_s.arg(it.key()).arg(line).arg(what);
+        }
+        reportBreaks(lines);
     }
 
     static void reportBreaks(const QStringList &lines)

@@ -56,7 +56,7 @@ Item {
     }
 
     Column {
-        id: top
+        id: topPart
         anchors.top: bar.bottom
         width: parent.width
         spacing: 6
@@ -110,7 +110,7 @@ Item {
 
     Item {
         id: body
-        anchors.top: top.bottom
+        anchors.top: topPart.bottom
         anchors.topMargin: 6
         anchors.bottom: parent.bottom
         width: parent.width

@@ -74,7 +74,7 @@ Item {
     }
 
     Column {
-        id: top
+        id: topPart
         width: parent.width
 
         // Day headers.
@@ -235,7 +235,7 @@ Item {
     Flickable {
         id: flick
         objectName: "timeGridScroll"
-        anchors.top: top.bottom
+        anchors.top: topPart.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true

@@ -112,10 +112,10 @@ Rectangle {
             x: (flick.width - width) / 2
             y: 16
             width: fullWidth
-            height: page.wide ? Math.max(left.height, right.height) : left.height
+            height: page.wide ? Math.max(leftColumn.height, rightColumn.height) : leftColumn.height
 
             Column {
-                id: left
+                id: leftColumn
                 width: page.wide ? (layout.width - layout.gap) * 3 / 5 : layout.width
                 spacing: layout.gap
                 DutyReportToolbar { width: parent.width; report: reportState }
@@ -131,10 +131,10 @@ Rectangle {
                 }
             }
             Column {
-                id: right
+                id: rightColumn
                 visible: page.wide && page.showBody
-                x: left.width + layout.gap
-                width: layout.width - left.width - layout.gap
+                x: leftColumn.width + layout.gap
+                width: layout.width - leftColumn.width - layout.gap
                 spacing: layout.gap
                 DutyReportCards { width: parent.width; report: reportState }
                 DutyReportPersons { width: parent.width; report: reportState }

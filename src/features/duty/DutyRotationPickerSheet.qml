@@ -12,20 +12,20 @@ import Kestrovane.Duty
 LeavePickerShell {
     id: root
 
-    function start(assignments) { rotation.start(assignments) }
+    function start(assignments) { rotationState.start(assignments) }
 
     objectName: "dutyRotationPicker"
     icon: "calendar"
-    title: rotation.title
-    subtitle: rotation.subtitle
+    title: rotationState.title
+    subtitle: rotationState.subtitle
 
-    DutyRotationSheetState { id: rotation }
+    DutyRotationSheetState { id: rotationState }
 
     Item { width: root.width; height: 8 }
 
     // The overview.
     Repeater {
-        model: rotation.picking === 0 ? rotation.weekdays : []
+        model: rotationState.picking === 0 ? rotationState.weekdays : []
         delegate: LeavePickerTile {
             id: dayRow
             required property var modelData
@@ -51,19 +51,19 @@ LeavePickerShell {
                     color: AppTheme.textSecondary
                 }
             }
-            onTapped: rotation.openWeekday(modelData.weekday)
+            onTapped: rotationState.openWeekday(modelData.weekday)
         }
     }
 
     // Picking a person for one weekday.
     BusyIndicator {
-        visible: rotation.picking !== 0 && rotation.loading
+        visible: rotationState.picking !== 0 && rotationState.loading
         running: visible
         anchors.horizontalCenter: parent.horizontalCenter
         height: visible ? implicitHeight : 0
     }
     Text {
-        visible: rotation.picking !== 0 && rotation.failed
+        visible: rotationState.picking !== 0 && rotationState.failed
         width: root.width
         height: visible ? 72 : 0
         horizontalAlignment: Text.AlignHCenter
@@ -75,7 +75,7 @@ LeavePickerShell {
         font.pixelSize: AppTheme.bodyMedium.size
     }
     Column {
-        visible: rotation.picking !== 0 && !rotation.loading && !rotation.failed
+        visible: rotationState.picking !== 0 && !rotationState.loading && !rotationState.failed
         width: root.width
         spacing: 0
         PickerSearchField {
@@ -84,21 +84,21 @@ LeavePickerShell {
             x: 16
             width: parent.width - 32
             placeholderText: "Tìm theo tên hoặc phòng ban"
-            onTextChanged: rotation.setQuery(text)
+            onTextChanged: rotationState.setQuery(text)
         }
         Item { width: parent.width; height: 6 }
         LeavePickerTile {
             objectName: "rotationClear"
-            visible: rotation.showClear
+            visible: rotationState.showClear
             height: visible ? implicitHeight : 0
             width: parent.width
             title: "Bỏ gán thứ này"
-            subtitle: rotation.clearSubtitle
+            subtitle: rotationState.clearSubtitle
             AppIcon { name: "no-entry"; size: 22; color: AppTheme.danger }
-            onTapped: rotation.clearWeekday()
+            onTapped: rotationState.clearWeekday()
         }
         Repeater {
-            model: rotation.people
+            model: rotationState.people
             delegate: LeavePickerTile {
                 id: personRow
                 required property var modelData
@@ -112,11 +112,11 @@ LeavePickerShell {
                     avatarUrl: personRow.modelData.avatarUrl
                     selected: personRow.selected
                 }
-                onTapped: rotation.assign(modelData.id)
+                onTapped: rotationState.assign(modelData.id)
             }
         }
         Text {
-            visible: rotation.people.length === 0
+            visible: rotationState.people.length === 0
             width: root.width
             height: visible ? 64 : 0
             horizontalAlignment: Text.AlignHCenter
@@ -136,13 +136,13 @@ LeavePickerShell {
         Item {
             width: root.width
             height: 68
-            visible: !(rotation.picking !== 0 && (rotation.loading || rotation.failed))
+            visible: !(rotationState.picking !== 0 && (rotationState.loading || rotationState.failed))
             Text {
                 objectName: "rotationCount"
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: rotation.picking === 0 ? rotation.countText : rotation.pickingLabel
+                text: rotationState.picking === 0 ? rotationState.countText : rotationState.pickingLabel
                 textFormat: Text.PlainText
                 color: AppTheme.textSecondary
                 font.family: AppTheme.fontFamily
@@ -155,22 +155,22 @@ LeavePickerShell {
                 spacing: 8
                 AppDialogButton {
                     kind: "cancel"
-                    text: rotation.picking === 0 ? "Huỷ" : "Quay lại"
+                    text: rotationState.picking === 0 ? "Huỷ" : "Quay lại"
                     onClicked: {
-                        if (rotation.picking === 0) {
+                        if (rotationState.picking === 0) {
                             root.close()
                         } else {
                             search.text = ""
-                            rotation.backToOverview()
+                            rotationState.backToOverview()
                         }
                     }
                 }
                 AppDialogButton {
                     objectName: "rotationDone"
-                    visible: rotation.picking === 0
-                    enabled: rotation.canFinish
+                    visible: rotationState.picking === 0
+                    enabled: rotationState.canFinish
                     text: "Xong"
-                    onClicked: if (root.sheet) root.sheet.closeWith(rotation.result())
+                    onClicked: if (root.sheet) root.sheet.closeWith(rotationState.result())
                 }
             }
         }
@@ -178,9 +178,9 @@ LeavePickerShell {
 
     // A weekday opens with an empty search.
     Connections {
-        target: rotation
+        target: rotationState
         function onChanged() {
-            if (rotation.picking === 0 && search.text !== "")
+            if (rotationState.picking === 0 && search.text !== "")
                 search.text = ""
         }
     }

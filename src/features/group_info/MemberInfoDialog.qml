@@ -54,11 +54,11 @@ Popup {
     Item {
         id: layout
         anchors.fill: parent
-        implicitHeight: top.height + body.contentHeight + roleBar.height + 24
+        implicitHeight: topPart.height + body.contentHeight + roleBar.height + 24
         clip: true
 
         Column {
-            id: top
+            id: topPart
             width: parent.width
             spacing: 8
             Rectangle {
@@ -136,7 +136,7 @@ Popup {
 
         Flickable {
             id: body
-            anchors.top: top.bottom
+            anchors.top: topPart.bottom
             anchors.topMargin: 12
             anchors.bottom: roleBar.top
             width: parent.width

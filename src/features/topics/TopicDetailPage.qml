@@ -155,7 +155,7 @@ Rectangle {
         id: list
         objectName: "topicList"
         anchors.top: bar.bottom
-        anchors.bottom: bottom.top
+        anchors.bottom: bottomPart.top
         width: parent.width
         contentHeight: content.implicitHeight + 16
         clip: true
@@ -233,14 +233,14 @@ Rectangle {
     }
 
     Column {
-        id: bottom
+        id: bottomPart
         anchors.bottom: parent.bottom
         width: parent.width
-        TopicMentionList { width: bottom.width; thread: threadState }
-        TopicBanners { width: bottom.width; thread: threadState }
+        TopicMentionList { width: bottomPart.width; thread: threadState }
+        TopicBanners { width: bottomPart.width; thread: threadState }
         TopicComposer {
             id: composer
-            width: bottom.width
+            width: bottomPart.width
             thread: threadState
             onAttachRequested: page.openAttach()
         }

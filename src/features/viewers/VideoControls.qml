@@ -34,7 +34,7 @@ Item {
     }
 
     Item {
-        id: top
+        id: topPart
         width: parent.width
         height: 56
         ViewerButton {

@@ -10,8 +10,8 @@ Rectangle {
     readonly property MessageRow row: frame ? frame.row : null
 
     objectName: "buzzBubble"
-    width: Math.min(272, Math.max(top.implicitWidth, footer.implicitWidth))
-    height: top.height + footer.height
+    width: Math.min(272, Math.max(topPart.implicitWidth, footer.implicitWidth))
+    height: topPart.height + footer.height
     radius: 18
     color: ChatColors.buzzBackground
     border.width: 1
@@ -19,7 +19,7 @@ Rectangle {
     clip: true
 
     Row {
-        id: top
+        id: topPart
         leftPadding: 10
         topPadding: 10
         rightPadding: 16
@@ -56,7 +56,7 @@ Rectangle {
     }
     BubbleFooter {
         id: footer
-        y: top.height
+        y: topPart.height
         width: buzz.width
         row: buzz.row
         color: ChatColors.alertFooter

@@ -12,8 +12,8 @@ Rectangle {
     readonly property string tone: info ? info.color : "#ff0e9f5d"
 
     objectName: "stickerBubble"
-    width: Math.min(260, Math.max(top.implicitWidth, footer.implicitWidth))
-    height: top.height + footer.height
+    width: Math.min(260, Math.max(topPart.implicitWidth, footer.implicitWidth))
+    height: topPart.height + footer.height
     radius: 18
     color: ChatColors.stickerBackground(tone)
     border.width: 1
@@ -21,7 +21,7 @@ Rectangle {
     clip: true
 
     Row {
-        id: top
+        id: topPart
         leftPadding: 10
         topPadding: 10
         rightPadding: 16
@@ -47,7 +47,7 @@ Rectangle {
     }
     BubbleFooter {
         id: footer
-        y: top.height
+        y: topPart.height
         width: sticker.width
         row: sticker.row
         color: ChatColors.alertFooter

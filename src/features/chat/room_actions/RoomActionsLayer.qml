@@ -8,7 +8,7 @@ import Kestrovane.Chat
 // reaction list, the seen-by view, the edit history and the text page, with the toasts of the actions.
 // The selection's keys live here too (Esc clears it, Ctrl+C copies it while messages are selected).
 Item {
-    id: layer
+    id: actionsLayer
 
     required property ChatRoomController room
     required property RoomRowActions rowActions
@@ -17,8 +17,8 @@ Item {
     property bool wide: false
     readonly property RoomActions actions: actionsState
 
-    MessageActionsState { id: actionsState; room: layer.room }
-    UserActionsState { id: users; room: layer.room }
+    MessageActionsState { id: actionsState; room: actionsLayer.room }
+    UserActionsState { id: users; room: actionsLayer.room }
     SelectedChatWatch { id: selectedWatch }
 
     function toast(message, failed) {
@@ -30,7 +30,7 @@ Item {
 
     // The link under a scene point: the text of a bubble at that point, only on a glyph of the link.
     function linkAt(scenePos) {
-        let item = layer.list as Item
+        let item = actionsLayer.list as Item
         while (item) {
             const p = item.mapFromItem(null, scenePos.x, scenePos.y)
             const text = item as Text
@@ -48,7 +48,7 @@ Item {
     function openMemberCard(groupId, member) {
         const cards = Qt.createComponent("qrc:/Kestrovane/GroupInfo/MemberInfoDialog.qml")
         const dialog = cards.status === Component.Ready
-            ? cards.createObject(layer, { member: member, groupId: groupId, router: layer.router }) : null
+            ? cards.createObject(actionsLayer, { member: member, groupId: groupId, router: actionsLayer.router }) : null
         if (dialog) {
             dialog.closed.connect(() => dialog.destroy())
             dialog.open()
@@ -57,7 +57,7 @@ Item {
 
     function openLinkMenu(url, scenePos) {
         linkMenu.url = url
-        linkMenu.menu().popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+        linkMenu.menu().popup(actionsLayer.list, actionsLayer.list.mapFromItem(null, scenePos.x, scenePos.y))
     }
 
     function openMessageMenu(message, scenePos) {
@@ -76,19 +76,19 @@ Item {
         const menu = messageMenu.menu()
         menu.entries = actionsState.items(message, RoomActions.ContextMenu)
         actionsState.contextMenuId = message.id
-        menu.popup(layer.list, layer.list.mapFromItem(null, scenePos.x, scenePos.y))
+        menu.popup(actionsLayer.list, actionsLayer.list.mapFromItem(null, scenePos.x, scenePos.y))
     }
 
     function openSheet(message) {
         if (message.contentType === "system")
             return
-        const sheet = Sheets.showAdaptiveSheet(layer, sheetContent,
+        const sheet = Sheets.showAdaptiveSheet(actionsLayer, sheetContent,
             { showDragHandle: true, useSafeArea: true, isScrollControlled: true, dialogMaxWidth: 360 },
             function (value) {
                 if (typeof value !== "string")
                     return
                 if (value.startsWith("react:"))
-                    layer.room.addReaction(message.id, value.substring(6))
+                    actionsLayer.room.addReaction(message.id, value.substring(6))
                 else
                     actionsState.run(value, message)
             })
@@ -101,8 +101,8 @@ Item {
     }
 
     function openReactionList(message, key) {
-        const sheet = Sheets.showAdaptiveSheet(layer, reactionContent,
-            { showDragHandle: !layer.wide, dialogMaxWidth: 400, dialogMaxHeight: 500, dialogScrollable: true },
+        const sheet = Sheets.showAdaptiveSheet(actionsLayer, reactionContent,
+            { showDragHandle: !actionsLayer.wide, dialogMaxWidth: 400, dialogMaxHeight: 500, dialogScrollable: true },
             function (value) {
                 if (typeof value === "string" && value.startsWith("remove:"))
                     actionsState.toggleReaction(message.id, value.substring(7))
@@ -116,30 +116,30 @@ Item {
     }
 
     function openSeenBy(message) {
-        const sheet = Sheets.showAdaptiveSheet(layer, seenByContent, { showDragHandle: true, dialogScrollable: true }, null)
+        const sheet = Sheets.showAdaptiveSheet(actionsLayer, seenByContent, { showDragHandle: true, dialogScrollable: true }, null)
         if (sheet && sheet.contentRoot) {
             const c = sheet.contentRoot as SeenByContent
             c.createdAt = message.createdAt
-            c.groupId = layer.room.groupId
+            c.groupId = actionsLayer.room.groupId
         }
     }
 
     function openHistory(messageId) {
-        const sheet = Sheets.showAdaptiveSheet(layer, historyContent,
+        const sheet = Sheets.showAdaptiveSheet(actionsLayer, historyContent,
             { dialogMaxWidth: 440, dialogMaxHeight: 480, dialogScrollable: true }, null)
         if (sheet && sheet.contentRoot) {
             const c = sheet.contentRoot as EditHistoryContent
-            c.room = layer.room
+            c.room = actionsLayer.room
             c.messageId = messageId
         }
     }
 
     Connections {
-        target: layer.rowActions
-        function onContextMenuRequested(message, scenePos) { layer.openMessageMenu(message, scenePos) }
-        function onKeyMenuRequested(message, scenePos) { layer.openRowMenu(message, scenePos) }
-        function onLongPressed(message, scenePos) { layer.openSheet(message) }
-        function onDoubleTapped(message) { layer.openSheet(message) }
+        target: actionsLayer.rowActions
+        function onContextMenuRequested(message, scenePos) { actionsLayer.openMessageMenu(message, scenePos) }
+        function onKeyMenuRequested(message, scenePos) { actionsLayer.openRowMenu(message, scenePos) }
+        function onLongPressed(message, scenePos) { actionsLayer.openSheet(message) }
+        function onDoubleTapped(message) { actionsLayer.openSheet(message) }
         function onAvatarTapped(message, scenePos) {
             if (!users.opensFor(message))
                 return
@@ -147,15 +147,15 @@ Item {
             userPopup.popup().show(scenePos)
         }
         function onMentionTapped(name) { users.openMentioned(name) }
-        function onEditedTapped(message) { if (message.edited && !message.recalled) layer.openHistory(message.id) }
-        function onReactionChipTapped(message, key) { layer.openReactionList(message, key) }
-        function onSeenByTapped(message) { layer.openSeenBy(message) }
+        function onEditedTapped(message) { if (message.edited && !message.recalled) actionsLayer.openHistory(message.id) }
+        function onReactionChipTapped(message, key) { actionsLayer.openReactionList(message, key) }
+        function onSeenByTapped(message) { actionsLayer.openSeenBy(message) }
     }
 
     Connections {
         target: actionsState
-        function onToast(message, kind) { layer.toast(message, kind === RoomActions.Failure) }
-        function onHistoryRequested(messageId) { layer.openHistory(messageId) }
+        function onToast(message, kind) { actionsLayer.toast(message, kind === RoomActions.Failure) }
+        function onHistoryRequested(messageId) { actionsLayer.openHistory(messageId) }
         function onTextPageRequested(text) {
             const page = textPage.page()
             page.text = text
@@ -171,12 +171,12 @@ Item {
             else
                 ToastController.showAppInfo(message)
         }
-        function onMemberInfoRequested(groupId, member) { layer.openMemberCard(groupId, member) }
+        function onMemberInfoRequested(groupId, member) { actionsLayer.openMemberCard(groupId, member) }
         function onDirectChatReady(groupId) {
-            if (layer.wide && selectedWatch.value)
+            if (actionsLayer.wide && selectedWatch.value)
                 selectedWatch.value.select(groupId)
-            else if (layer.router)
-                layer.router.push("/chat/" + groupId)
+            else if (actionsLayer.router)
+                actionsLayer.router.push("/chat/" + groupId)
         }
     }
 

@@ -18,10 +18,10 @@ Item {
 
     objectName: "commentImages"
     implicitWidth: flow.implicitWidth
-    implicitHeight: state.count > 0 ? flow.implicitHeight : 0
+    implicitHeight: imagesState.count > 0 ? flow.implicitHeight : 0
 
     CommentImagesState {
-        id: state
+        id: imagesState
         imageUrl: root.imageUrl
         taskId: root.taskId
         authorName: root.authorName
@@ -34,7 +34,7 @@ Item {
         width: root.width
         spacing: 6
         Repeater {
-            model: state.attachments
+            model: imagesState.attachments
             delegate: Item {
                 id: slot
                 required property int kind
@@ -45,7 +45,7 @@ Item {
                 required property int mediaIndex
                 required property string title
                 required property string subtitle
-                readonly property size tile: state.videoTileSize(root.width > 0 ? root.width : -1)
+                readonly property size tile: imagesState.videoTileSize(root.width > 0 ? root.width : -1)
                 objectName: "commentAttachment"
                 width: kind === CommentImagesState.Image ? 96 : kind === CommentImagesState.Video ? tile.width : 240
                 height: kind === CommentImagesState.Image ? 96 : kind === CommentImagesState.Video ? tile.height : 60
@@ -53,14 +53,14 @@ Item {
                     visible: slot.kind === CommentImagesState.Image
                     anchors.fill: parent
                     source: visible ? slot.imageSource : ""
-                    onTapped: state.openMedia(slot.mediaIndex)
+                    onTapped: imagesState.openMedia(slot.mediaIndex)
                 }
                 CommentVideoTile {
                     visible: slot.kind === CommentImagesState.Video
                     anchors.fill: parent
                     name: slot.name
                     sizeText: slot.subtitle
-                    onTapped: state.openMedia(slot.mediaIndex)
+                    onTapped: imagesState.openMedia(slot.mediaIndex)
                 }
                 CommentFileCard {
                     visible: slot.kind === CommentImagesState.File

@@ -15,7 +15,7 @@ Rectangle {
     readonly property bool wide: Kit.isWideLayout(Window.width) && width >= twoColumnsMin
 
     objectName: "propertiesGrid"
-    implicitHeight: (wide ? Math.max(left.implicitHeight, right.implicitHeight) : left.implicitHeight) + 32
+    implicitHeight: (wide ? Math.max(leftColumn.implicitHeight, rightColumn.implicitHeight) : leftColumn.implicitHeight) + 32
     radius: 12
     color: AppTheme.surface
     border.width: 1
@@ -24,7 +24,7 @@ Rectangle {
     TaskPropertiesCard { id: props; taskId: grid.taskId }
 
     Column {
-        id: left
+        id: leftColumn
         x: 16; y: 16
         width: grid.wide ? (grid.width - 32 - 20) / 2 : grid.width - 32
         spacing: 12
@@ -78,10 +78,10 @@ Rectangle {
         OwnersCell { visible: !grid.wide && props.showOwners; width: parent.width; card: props }
     }
     Column {
-        id: right
+        id: rightColumn
         visible: grid.wide
-        x: left.x + left.width + 20; y: 16
-        width: left.width
+        x: leftColumn.x + leftColumn.width + 20; y: 16
+        width: leftColumn.width
         spacing: 12
         DueCell { width: parent.width; card: props }
         CreatorCell { width: parent.width; card: props }
