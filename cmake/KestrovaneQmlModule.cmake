@@ -1,5 +1,5 @@
-# kestrovane_add_qml_module(<target> URI <Kestrovane.Feature> [SOURCES ...] [QML_FILES ...] [LIBRARIES ...]
-#                           [DEPENDENCIES <QML module> ...])
+# kestrovane_add_qml_module(<target> URI <Kestrovane.Feature> [STARTUP] [SOURCES ...] [QML_FILES ...]
+#                           [LIBRARIES ...] [DEPENDENCIES <QML module> ...])
 #
 # One feature = one static library holding its C++ (QML_ELEMENT types) and its QML module, both kept
 # in the feature's folder. The app links every module's plugin target.
@@ -7,13 +7,21 @@
 # DEPENDENCIES names the QML modules whose types this module's C++ types use or derive from (QtQuick
 # for QColor, QQuickItem and the like; Kestrovane.Views for the provider watches' value types). They
 # are written to the module's qmldir so that qmllint resolves every type; QtQml is always one.
+#
+# STARTUP marks the modules whose QML the first frames build (the root view, the login page, the shell
+# and the chat list): their bindings and functions are compiled to C++ ahead of time. That code is a
+# quarter of the whole build's compile time, so the other modules, loaded when one of their pages first
+# opens, are compiled to bytecode only (still cached in the program, never parsed at run time).
 function(kestrovane_add_qml_module target)
-  cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES;DEPENDENCIES" ${ARGN})
+  cmake_parse_arguments(ARG "STARTUP" "URI" "SOURCES;QML_FILES;RESOURCES;LIBRARIES;DEPENDENCIES" ${ARGN})
   if(NOT ARG_URI)
     message(FATAL_ERROR "kestrovane_add_qml_module(${target}): URI is required")
   endif()
   string(REPLACE "." "/" _uri_path "${ARG_URI}")
   qt_add_library(${target} STATIC)
+  if(NOT ARG_STARTUP)
+    set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endif()
   qt_add_qml_module(${target}
     URI ${ARG_URI}
     VERSION 1.0
