@@ -22,6 +22,7 @@ function(kestrovane_add_feature name)
     KESTROVANE_FEATURE_DEPENDS "${ARG_DEPENDS}"
     KESTROVANE_FEATURE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY KESTROVANE_FEATURES ${name})
+  kestrovane_compile_fast(${target} CORE UNITY)
 endfunction()
 
 # Makes the type information of a C++ library (its moc metatypes) known to the QML modules that link

@@ -10,9 +10,9 @@ namespace kv {
 
 namespace {
 
-const QString kLog = QStringLiteral("[duty] ");
+const QString kDutyLog = QStringLiteral("[duty] ");
 
-DutyRosterActions *&installed()
+DutyRosterActions *&installedDutyRosterActions()
 {
     static DutyRosterActions *actions = nullptr;
     return actions;
@@ -20,7 +20,7 @@ DutyRosterActions *&installed()
 
 QCoro::Task<QString> call(QString procedure, QJsonObject params)
 {
-    QCoro::Task<QString> task = callForCode(procedure, params, kLog);
+    QCoro::Task<QString> task = callForCode(procedure, params, kDutyLog);
     co_return co_await task;
 }
 
@@ -50,12 +50,12 @@ QCoro::Task<QString> BackendDutyRosterActions::reviewCompletion(QString logId, b
 DutyRosterActions &dutyRosterActions()
 {
     static BackendDutyRosterActions backend;
-    return installed() ? *installed() : backend;
+    return installedDutyRosterActions() ? *installedDutyRosterActions() : backend;
 }
 
 void setDutyRosterActions(DutyRosterActions *actions)
 {
-    installed() = actions;
+    installedDutyRosterActions() = actions;
 }
 
 QString dutyRosterErrorText(const QString &code)

@@ -10,7 +10,7 @@ namespace kv {
 
 namespace {
 
-LeaveActions *&installed()
+LeaveActions *&installedLeaveActions()
 {
     static LeaveActions *actions = nullptr;
     return actions;
@@ -34,12 +34,12 @@ QCoro::Task<QString> BackendLeaveActions::decideLeave(QString requestId, bool ap
 LeaveActions &leaveActions()
 {
     static BackendLeaveActions backend;
-    return installed() ? *installed() : backend;
+    return installedLeaveActions() ? *installedLeaveActions() : backend;
 }
 
 void setLeaveActions(LeaveActions *actions)
 {
-    installed() = actions;
+    installedLeaveActions() = actions;
 }
 
 QString leaveErrorText(const QString &code)

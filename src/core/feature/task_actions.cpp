@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-const QString kLog = QStringLiteral("[tasks] ");
+const QString kTasksLog = QStringLiteral("[tasks] ");
 
 TaskActions *&installedActions()
 {
@@ -31,7 +31,7 @@ QCoro::Task<QString> BackendTaskActions::confirmDeadline(QString taskId, QString
                   {QStringLiteral("p_message_id"), messageId},
                   {QStringLiteral("p_report_done"), reportDone}};
     QString procedure = QStringLiteral("confirm_task_deadline");
-    QCoro::Task<QString> call = callForCode(procedure, p, kLog);
+    QCoro::Task<QString> call = callForCode(procedure, p, kTasksLog);
     co_return co_await call;
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<QString> BackendTaskActions::requestExtension(QString taskId, QDateT
                   {QStringLiteral("p_reason"), reason},
                   {QStringLiteral("p_message_id"), messageId}};
     QString procedure = QStringLiteral("request_task_extension");
-    QCoro::Task<QString> call = callForCode(procedure, p, kLog);
+    QCoro::Task<QString> call = callForCode(procedure, p, kTasksLog);
     co_return co_await call;
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<QString> BackendTaskActions::decideExtension(QString taskId, bool ap
                   {QStringLiteral("p_approve"), approve},
                   {QStringLiteral("p_message_id"), messageId}};
     QString procedure = QStringLiteral("decide_task_extension");
-    QCoro::Task<QString> call = callForCode(procedure, p, kLog);
+    QCoro::Task<QString> call = callForCode(procedure, p, kTasksLog);
     co_return co_await call;
 }
 

@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-TaskHooks *&installed()
+TaskHooks *&installedTaskHooks()
 {
     static TaskHooks *hooks = nullptr;
     return hooks;
@@ -54,12 +54,12 @@ PendingTaskHooks &pendingTaskHooks()
 
 TaskHooks &taskHooks()
 {
-    return installed() ? *installed() : pendingTaskHooks();
+    return installedTaskHooks() ? *installedTaskHooks() : pendingTaskHooks();
 }
 
 void setTaskHooks(TaskHooks *hooks)
 {
-    installed() = hooks;
+    installedTaskHooks() = hooks;
 }
 
 } // namespace kv

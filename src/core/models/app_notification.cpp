@@ -8,11 +8,6 @@ namespace kv {
 
 namespace {
 
-QDateTime localNow()
-{
-    return clock().now().toLocalTime();
-}
-
 // A time text in local time; the current time for anything else (an unreadable text included).
 QDateTime timeOrNow(const QJsonValue &v)
 {

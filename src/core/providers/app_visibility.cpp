@@ -8,11 +8,6 @@ namespace {
 
 AppVisibilitySource *g_source = nullptr;
 
-QDateTime localNow()
-{
-    return clock().now().toLocalTime();
-}
-
 // The notifier behind appVisibilityProvider: the last published state, recomputed on every input.
 struct AppVisibilityNotifier
 {

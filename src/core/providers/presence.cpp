@@ -17,11 +17,6 @@ namespace kv {
 
 namespace {
 
-QDateTime localNow()
-{
-    return clock().now().toLocalTime();
-}
-
 QString channelName()
 {
     return QStringLiteral("online-users");

@@ -9,11 +9,6 @@
 namespace kv::supabase {
 
 namespace {
-QDateTime localNow()
-{
-    return clock().now().toLocalTime();
-}
-
 QDateTime hourStartOf(const QDateTime &local)
 {
     return QDateTime(local.date(), QTime(local.time().hour(), 0), local.timeSpec());

@@ -36,6 +36,11 @@ public:
 Clock &clock();
 // Installs a clock (not owned); nullptr restores the system clock.
 void setClock(Clock *c);
+// The clock's current time in local time.
+inline QDateTime localNow()
+{
+    return clock().now().toLocalTime();
+}
 
 // Real time, with timers on the Qt event loop of the thread that schedules them (the UI thread).
 class SystemClock final : public Clock

@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-constexpr QStringView kLog = u"[sheets] ";
+constexpr QStringView kStateSheetLog = u"[sheets] ";
 
 // Answers once when its sheet finishes, or goes without finishing.
 class StateSheetWaiter : public QObject
@@ -88,7 +88,7 @@ QCoro::Task<QVariant> showStateSheet(QObject *context, QUrl body, QObject *state
     QString error;
     QObject *sheet = component ? openAdaptiveSheet(item, component, options, &error) : nullptr;
     if (!sheet) {
-        logLine(kLog, QStringLiteral("cannot open ") + body.toString() + QStringLiteral(": ") +
+        logLine(kStateSheetLog, QStringLiteral("cannot open ") + body.toString() + QStringLiteral(": ") +
                           (component ? error : QStringLiteral("no window to open it in")));
         delete component;
         if (owner == SheetState::GoesWithSheet)

@@ -10,7 +10,7 @@ namespace kv {
 
 namespace {
 
-constexpr QStringView kLog = u"[catch-up] ";
+constexpr QStringView kCatchUpLog = u"[catch-up] ";
 
 QString signedInUserId()
 {
@@ -44,7 +44,7 @@ QCoro::Task<bool> retryCatchUp(QString what, Liveness owner, std::function<QCoro
             co_return true;
         if (!owner || result.error().kind == Error::Kind::Cancelled)
             co_return false;
-        logLine(kLog, what + QStringLiteral(" failed: ") + result.error().toString() + QStringLiteral(", again in ")
+        logLine(kCatchUpLog, what + QStringLiteral(" failed: ") + result.error().toString() + QStringLiteral(", again in ")
                           + QString::number(delayMs / 1000) + QStringLiteral(" s"));
         co_await sleepFor(delayMs);
         delayMs = std::min(delayMs * 2, catch_up::kMaxDelayMs);

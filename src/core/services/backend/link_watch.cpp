@@ -5,7 +5,7 @@
 namespace kv {
 
 namespace {
-constexpr QStringView kLog = u"[link] ";
+constexpr QStringView kLinkLog = u"[link] ";
 using Reachability = QNetworkInformation::Reachability;
 using TransportMedium = QNetworkInformation::TransportMedium;
 } // namespace
@@ -48,7 +48,7 @@ void LinkWatch::prepareForSleep(bool starting)
 {
     if (starting)
         return;
-    logLine(kLog, QStringLiteral("resumed from sleep"));
+    logLine(kLinkLog, QStringLiteral("resumed from sleep"));
     Q_EMIT linkChanged(QStringLiteral("resume"));
 }
 
@@ -57,7 +57,7 @@ void LinkWatch::reachabilityChanged(Reachability reachability)
     const Reachability previous = std::exchange(m_reachability, reachability);
     if (previous == reachability || previous == Reachability::Unknown || !reachable())
         return;
-    logLine(kLog, QStringLiteral("network reachable again or changed"));
+    logLine(kLinkLog, QStringLiteral("network reachable again or changed"));
     Q_EMIT linkChanged(QStringLiteral("network"));
 }
 
@@ -67,7 +67,7 @@ void LinkWatch::transportMediumChanged(TransportMedium medium)
     if (previous == medium || previous == TransportMedium::Unknown || medium == TransportMedium::Unknown
         || !reachable())
         return;
-    logLine(kLog, QStringLiteral("network medium changed"));
+    logLine(kLinkLog, QStringLiteral("network medium changed"));
     Q_EMIT linkChanged(QStringLiteral("network"));
 }
 

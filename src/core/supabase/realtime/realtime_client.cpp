@@ -43,7 +43,7 @@ struct PushWaiter
 
 namespace {
 
-constexpr QStringView kLog = u"[realtime] ";
+constexpr QStringView kRealtimeLog = u"[realtime] ";
 
 const QString kPhxJoin = QStringLiteral("phx_join");
 const QString kPhxLeave = QStringLiteral("phx_leave");
@@ -136,9 +136,9 @@ void guarded(F &&f)
     try {
         f();
     } catch (const std::exception &e) {
-        logLine(kLog, QStringLiteral("callback failed: ") + QString::fromUtf8(e.what()));
+        logLine(kRealtimeLog, QStringLiteral("callback failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        logLine(kLog, QStringLiteral("callback failed"));
+        logLine(kRealtimeLog, QStringLiteral("callback failed"));
     }
 }
 
@@ -308,7 +308,7 @@ void RealtimeChannel::onJoinReply(const QString &status, const QJsonObject &resp
         return;
     }
     const QString message = replyErrorText(response);
-    logLine(kLog, QStringLiteral("join refused on ") + m_topic + QStringLiteral(": ") + message);
+    logLine(kRealtimeLog, QStringLiteral("join refused on ") + m_topic + QStringLiteral(": ") + message);
     setErrored(ChannelStatus::ChannelError, message, true);
 }
 
@@ -321,7 +321,7 @@ void RealtimeChannel::onJoinTimeout()
         m_client->sendFrame(m_topic, kPhxLeave, {}, m_client->makeRef(), m_joinRef);
     }
     m_joinRef.clear();
-    logLine(kLog, QStringLiteral("join timed out on ") + m_topic);
+    logLine(kRealtimeLog, QStringLiteral("join timed out on ") + m_topic);
     setErrored(ChannelStatus::TimedOut, {}, true);
 }
 
@@ -491,7 +491,7 @@ void RealtimeChannel::handleFrame(const QString &event, const QJsonObject &paylo
         if (m_state == State::Leaving) {
             finishLeave();
         } else if (m_state == State::Joined || m_state == State::Joining) {
-            logLine(kLog, QStringLiteral("server closed ") + m_topic);
+            logLine(kRealtimeLog, QStringLiteral("server closed ") + m_topic);
             m_wantJoined = false;
             m_joinTimer.stop();
             m_rejoinTimer.stop();
@@ -503,7 +503,7 @@ void RealtimeChannel::handleFrame(const QString &event, const QJsonObject &paylo
     }
     if (event == kPhxError) {
         if (m_state == State::Joined || m_state == State::Joining) {
-            logLine(kLog, QStringLiteral("channel error on ") + m_topic);
+            logLine(kRealtimeLog, QStringLiteral("channel error on ") + m_topic);
             setErrored(ChannelStatus::ChannelError, QStringLiteral("Kênh realtime gặp lỗi"), true);
         }
         return;
@@ -537,7 +537,7 @@ void RealtimeChannel::handleFrame(const QString &event, const QJsonObject &paylo
     } else if (event == QLatin1String("system")) {
         if (payload.value(QLatin1String("status")).toString() == QLatin1String("error")) {
             const QString message = payload.value(QLatin1String("message")).toString();
-            logLine(kLog, QStringLiteral("system error on ") + m_topic + QStringLiteral(": ") + message);
+            logLine(kRealtimeLog, QStringLiteral("system error on ") + m_topic + QStringLiteral(": ") + message);
             report(ChannelStatus::ChannelError, message);
         }
     }
@@ -547,7 +547,7 @@ void RealtimeChannel::dispatchChange(const QJsonObject &payload)
 {
     const QJsonValue dataValue = payload.value(QLatin1String("data"));
     if (!dataValue.isObject()) {
-        logLine(kLog, QStringLiteral("change frame without data ignored on ") + m_topic);
+        logLine(kRealtimeLog, QStringLiteral("change frame without data ignored on ") + m_topic);
         return;
     }
     const PostgresChangePayload change = PostgresChangePayload::fromData(dataValue.toObject());
@@ -932,7 +932,7 @@ void RealtimeClient::openSocket()
             guarded([this] { openSocket(); });
     });
     const QUrl url = socketUrl();
-    logLine(kLog, QStringLiteral("connecting to ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    logLine(kRealtimeLog, QStringLiteral("connecting to ") + url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     m_socket->open(url);
 }
 
@@ -1011,7 +1011,7 @@ void RealtimeClient::onSocketConnected()
     m_reconnectTries = 0;
     m_pendingHeartbeatRef.clear();
     m_heartbeatTimer.startPeriodic(kHeartbeatIntervalMs, [this] { guarded([this] { sendHeartbeat(); }); });
-    logLine(kLog, QStringLiteral("connected"));
+    logLine(kRealtimeLog, QStringLiteral("connected"));
     QPointer<RealtimeClient> self(this);
     Q_EMIT connected();
     if (!self)
@@ -1074,7 +1074,7 @@ void RealtimeClient::dropSocket(const QString &reason, bool reconnect, bool grac
     m_overlapTimer.stop();
     dropSpares();
     m_pendingHeartbeatRef.clear();
-    logLine(kLog, QStringLiteral("socket closed: ") + reason);
+    logLine(kRealtimeLog, QStringLiteral("socket closed: ") + reason);
 
     QPointer<RealtimeClient> self(this);
     QVarLengthArray<QPointer<RealtimeChannel>, 16> channels;
@@ -1097,7 +1097,7 @@ void RealtimeClient::dropSocket(const QString &reason, bool reconnect, bool grac
 void RealtimeClient::scheduleReconnect()
 {
     const qint64 delay = backoffMs(m_reconnectTries++);
-    logLine(kLog, QStringLiteral("reconnecting in ") + QString::number(delay) + QStringLiteral(" ms"));
+    logLine(kRealtimeLog, QStringLiteral("reconnecting in ") + QString::number(delay) + QStringLiteral(" ms"));
     m_reconnectTimer.start(delay, [this] {
         if (m_wantConnected && m_socketState == SocketState::Closed)
             guarded([this] { openSocket(); });
@@ -1121,7 +1121,7 @@ void RealtimeClient::sendHeartbeat()
     m_heartbeatReplyTimer.start(kHeartbeatTimeoutMs, [this] {
         if (m_socketState != SocketState::Open || m_pendingHeartbeatRef.isEmpty())
             return;
-        logLine(kLog, QStringLiteral("heartbeat timeout"));
+        logLine(kRealtimeLog, QStringLiteral("heartbeat timeout"));
         guarded([this] { loseLink(QStringLiteral("Mất kết nối realtime (heartbeat)")); });
     });
 }
@@ -1153,7 +1153,7 @@ void RealtimeClient::handleTextFrame(const QString &text)
         const QJsonValue payloadValue = frame.value(QLatin1String("payload"));
         if (err.error != QJsonParseError::NoError || !doc.isObject() || !topicValue.isString()
             || !eventValue.isString() || !(payloadValue.isObject() || payloadValue.isUndefined() || payloadValue.isNull())) {
-            logLine(kLog, QStringLiteral("malformed frame ignored (") + QString::number(text.size())
+            logLine(kRealtimeLog, QStringLiteral("malformed frame ignored (") + QString::number(text.size())
                               + QStringLiteral(" characters)"));
             return;
         }
@@ -1183,9 +1183,9 @@ void RealtimeClient::handleTextFrame(const QString &text)
                 c->handleFrame(event, payload, ref, joinRef);
         }
     } catch (const std::exception &e) {
-        logLine(kLog, QStringLiteral("frame handling failed: ") + QString::fromUtf8(e.what()));
+        logLine(kRealtimeLog, QStringLiteral("frame handling failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        logLine(kLog, QStringLiteral("frame handling failed"));
+        logLine(kRealtimeLog, QStringLiteral("frame handling failed"));
     }
 }
 

@@ -13,11 +13,6 @@ namespace kv {
 
 namespace {
 
-QDateTime localNow()
-{
-    return kv::clock().now().toLocalTime();
-}
-
 // Whole days from the date of `local` to today's date, both local.
 qint64 daysAgo(const QDateTime &local, const QDateTime &now)
 {

@@ -21,7 +21,7 @@ namespace kv {
 
 namespace {
 
-constexpr QStringView kLog = u"[date_pickers] ";
+constexpr QStringView kDatePickersLog = u"[date_pickers] ";
 
 // Follows one opened sheet: answers once when it finishes (or goes away without finishing), closes
 // it when its controller asks, and owns the controller until the sheet itself is gone.
@@ -51,9 +51,9 @@ public:
             if (fn)
                 fn(result);
         } catch (const std::exception &e) {
-            logLine(kLog, QStringLiteral("answer failed: ") + QString::fromUtf8(e.what()));
+            logLine(kDatePickersLog, QStringLiteral("answer failed: ") + QString::fromUtf8(e.what()));
         } catch (...) {
-            logLine(kLog, QStringLiteral("answer failed"));
+            logLine(kDatePickersLog, QStringLiteral("answer failed"));
         }
         Q_EMIT DatePickers::instance()->sheetClosed();
     }
@@ -123,7 +123,7 @@ std::function<void(const QVariant &)> jsCallback(QQuickItem *context, const QJSV
         const QJSValue arg = value.isValid() ? engine->toScriptValue(value) : QJSValue();
         const QJSValue result = fn.call({arg});
         if (result.isError())
-            logLine(kLog, QStringLiteral("callback failed: ") + result.toString());
+            logLine(kDatePickersLog, QStringLiteral("callback failed: ") + result.toString());
     };
 }
 
@@ -170,7 +170,7 @@ QObject *DatePickers::openSheet(QQuickItem *context, const QString &file, QObjec
     if (controller)
         controller->setParent(watcher);
     auto fail = [watcher](const QString &why) -> QObject * {
-        logLine(kLog, why);
+        logLine(kDatePickersLog, why);
         watcher->finish(QVariant());
         watcher->deleteLater();
         return nullptr;

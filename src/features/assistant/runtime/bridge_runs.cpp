@@ -15,7 +15,7 @@ namespace kv::assistant {
 
 namespace {
 
-const QString kLog = QStringLiteral("[bridge] ");
+const QString kBridgeRunsLog = QStringLiteral("[bridge] ");
 
 // Keeps A–Z, a–z, 0–9, ".", "_" and "-"; every other character becomes "_".
 QString cleanImageName(const QString &name)
@@ -70,17 +70,17 @@ std::optional<QString> LocalAgentBridge::saveImage(const QJsonValue &image) cons
                                                                                    : bridge::textForm(rawName));
     const QString folder = m_workingDir + QStringLiteral("/.vorrick-agent/uploads");
     if (!QDir().mkpath(folder)) {
-        logLine(kLog, QStringLiteral("lưu ảnh lỗi: không tạo được thư mục ") + folder);
+        logLine(kBridgeRunsLog, QStringLiteral("lưu ảnh lỗi: không tạo được thư mục ") + folder);
         return std::nullopt;
     }
     const QString path = folder + QLatin1Char('/') + QString::number(clock().nowMs()) + QLatin1Char('_') + name;
     if (!isPathInside(folder, path)) {
-        logLine(kLog, QStringLiteral("lưu ảnh lỗi: tên tệp không hợp lệ"));
+        logLine(kBridgeRunsLog, QStringLiteral("lưu ảnh lỗi: tên tệp không hợp lệ"));
         return std::nullopt;
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size()) {
-        logLine(kLog, QStringLiteral("lưu ảnh lỗi: ") + f.errorString());
+        logLine(kBridgeRunsLog, QStringLiteral("lưu ảnh lỗi: ") + f.errorString());
         return std::nullopt;
     }
     return path;

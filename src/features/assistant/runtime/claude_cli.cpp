@@ -17,7 +17,7 @@ namespace kv::assistant {
 
 namespace {
 
-const QString kLog = QStringLiteral("[claude] ");
+const QString kClaudeCliLog = QStringLiteral("[claude] ");
 
 QString failureText(const QString &reason)
 {
@@ -245,7 +245,7 @@ QCoro::Task<ClaudeRunResult> ClaudeCli::runPrompt(bool newConversation, QString 
     const ChildProcessOutcome outcome = co_await std::move(run);
     if (!outcome.started) {
         // The system's own words ("execve: No such file or directory") go to the log, not to the chat.
-        logLine(kLog, QStringLiteral("không chạy được ") + m_executable + QStringLiteral(": ") + outcome.startError);
+        logLine(kClaudeCliLog, QStringLiteral("không chạy được ") + m_executable + QStringLiteral(": ") + outcome.startError);
         co_return failed(isInstalled() ? QStringLiteral("không khởi động được chương trình.")
                                        : QStringLiteral("máy này chưa cài Claude Code."));
     }
@@ -256,7 +256,7 @@ ClaudeAuthStatus ClaudeCli::readAuthStatus(const QByteArray &standardOutput)
 {
     const std::optional<QString> text = decodeStrictUtf8(standardOutput);
     if (!text) {
-        logLine(kLog, QStringLiteral("auth status lỗi: đầu ra không phải UTF-8 hợp lệ"));
+        logLine(kClaudeCliLog, QStringLiteral("auth status lỗi: đầu ra không phải UTF-8 hợp lệ"));
         return ClaudeAuthStatus::notLoggedIn();
     }
     const QString out = text->trimmed();
@@ -265,7 +265,7 @@ ClaudeAuthStatus ClaudeCli::readAuthStatus(const QByteArray &standardOutput)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(out.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        logLine(kLog, QStringLiteral("auth status lỗi: câu trả lời không phải đối tượng JSON"));
+        logLine(kClaudeCliLog, QStringLiteral("auth status lỗi: câu trả lời không phải đối tượng JSON"));
         return ClaudeAuthStatus::notLoggedIn();
     }
     const QJsonObject o = doc.object();
@@ -292,11 +292,11 @@ QCoro::Task<ClaudeAuthStatus> ClaudeCli::authStatus() const
     QCoro::Task<ChildProcessOutcome> run = runChildProcess(std::move(request));
     const ChildProcessOutcome outcome = co_await std::move(run);
     if (!outcome.started) {
-        logLine(kLog, QStringLiteral("auth status lỗi: ") + outcome.startError);
+        logLine(kClaudeCliLog, QStringLiteral("auth status lỗi: ") + outcome.startError);
         co_return ClaudeAuthStatus::notLoggedIn();
     }
     if (outcome.killed) {
-        logLine(kLog, QStringLiteral("auth status lỗi: quá thời gian chờ"));
+        logLine(kClaudeCliLog, QStringLiteral("auth status lỗi: quá thời gian chờ"));
         co_return ClaudeAuthStatus::notLoggedIn();
     }
     co_return readAuthStatus(outcome.standardOutput);

@@ -16,7 +16,7 @@ namespace kv::assistant {
 
 namespace {
 
-const QString kLog = QStringLiteral("[cloudflared] ");
+const QString kTunnelLog = QStringLiteral("[cloudflared] ");
 
 Error startFailure(const QString &reason)
 {
@@ -84,7 +84,7 @@ void CloudflaredTunnel::endedByItself(std::optional<int> exitCode, const QByteAr
     m_files.remove(TunnelFiles::kCredentials);
     const QString reason = exitCode ? QStringLiteral("cloudflared đã dừng (mã ") + QString::number(*exitCode) + QLatin1Char(')')
                                     : QStringLiteral("cloudflared đã bị dừng");
-    logLine(kLog, QStringLiteral("tunnel đã tắt sau khi chạy: ") + reason
+    logLine(kTunnelLog, QStringLiteral("tunnel đã tắt sau khi chạy: ") + reason
                       + (lastLine.isEmpty() ? QString() : QStringLiteral("; dòng lỗi cuối: ") + QString::fromUtf8(lastLine.trimmed())));
     Q_EMIT ended(reason);
 }

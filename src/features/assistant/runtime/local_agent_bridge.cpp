@@ -12,7 +12,7 @@ namespace kv::assistant {
 
 namespace {
 
-const QString kLog = QStringLiteral("[bridge] ");
+const QString kBridgeLog = QStringLiteral("[bridge] ");
 
 // A stream whose reader falls this far behind is dropped; it reconnects and asks for a replay.
 constexpr qint64 kMaxStreamBacklog = 64LL * 1024 * 1024;
@@ -69,11 +69,11 @@ Result<LocalAgentBridge::Started> LocalAgentBridge::start(const std::optional<QS
     connect(server, &QTcpServer::newConnection, this, &LocalAgentBridge::onNewConnection);
     connect(server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
         if (m_server)
-            logLine(kLog, QStringLiteral("server lỗi: ") + m_server->errorString());
+            logLine(kBridgeLog, QStringLiteral("server lỗi: ") + m_server->errorString());
     });
     m_heartbeat.startPeriodic(bridge::kPingIntervalMs, [this] { ping(); });
     const QString url = *baseUrl();
-    logLine(kLog, QStringLiteral("chạy ở ") + url + QStringLiteral(" (wd=") + workingDir + QLatin1Char(')'));
+    logLine(kBridgeLog, QStringLiteral("chạy ở ") + url + QStringLiteral(" (wd=") + workingDir + QLatin1Char(')'));
     return Started{*m_token, url};
 }
 
@@ -224,7 +224,7 @@ void LocalAgentBridge::onSend(QTcpSocket *socket, const QByteArray &body)
 {
     const std::optional<QString> text = decodeStrictUtf8(body);
     if (!text) {
-        logLine(kLog, QStringLiteral("xử lý /send lỗi: nội dung không phải UTF-8 hợp lệ"));
+        logLine(kBridgeLog, QStringLiteral("xử lý /send lỗi: nội dung không phải UTF-8 hợp lệ"));
         answer(socket, 500, "error");
         return;
     }

@@ -25,7 +25,7 @@ std::optional<qint64> startMs(const QJsonValue &v)
     return local ? std::optional<qint64>(local->toMSecsSinceEpoch()) : std::nullopt;
 }
 
-QString idText(const QJsonValue &v)
+QString queryIdText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -161,7 +161,7 @@ EventSkipMap readSkipRows(const QJsonValue &rows)
     for (const QJsonValue &row : list) {
         const QJsonObject r = row.toObject();
         const std::optional<qint64> at = startMs(r.value(QLatin1String("occurrence_start")));
-        const QString id = idText(r.value(QLatin1String("event_id")));
+        const QString id = queryIdText(r.value(QLatin1String("event_id")));
         if (at && !id.isEmpty())
             out[id].append(*at);
     }

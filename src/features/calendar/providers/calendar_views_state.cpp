@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-constexpr qint64 kDayMs = 86'400'000;
+constexpr qint64 kViewDayMs = 86'400'000;
 constexpr qint64 kEpochJulianDay = 2'440'588; // 1970-01-01
 
 // The local date of instants inside a window: by one fixed offset when the zone keeps it across the
@@ -41,7 +41,7 @@ public:
         if (!m_fixed || ms < m_window.fromMs || ms > m_window.toMs)
             return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
         const qint64 local = ms + m_offsetMs;
-        const qint64 days = local / kDayMs - (local % kDayMs < 0 ? 1 : 0);
+        const qint64 days = local / kViewDayMs - (local % kViewDayMs < 0 ? 1 : 0);
         return QDate::fromJulianDay(kEpochJulianDay + days);
     }
 
@@ -111,7 +111,7 @@ OccurrenceRange monthWindow(QDate month)
 {
     const QDate first = firstOfMonth(month);
     const QDate last = first.addDays(first.daysInMonth() - 1);
-    const QDateTime from = startOfDay(first).addMSecs(-7 * kDayMs);
+    const QDateTime from = startOfDay(first).addMSecs(-7 * kViewDayMs);
     const QDateTime to = startOfDay(last).addSecs(691'140);
     return OccurrenceRange{from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), localDay(from)};
 }

@@ -18,7 +18,7 @@ namespace kv {
 
 namespace {
 
-QString flag(bool b)
+QString bridgeFlag(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -502,7 +502,7 @@ QCoro::Task<> CallWindowBridge::send(CallWindowSnapshot snapshot)
 {
     QPointer self(this);
     callLog(QStringLiteral("[SCREEN][TIMER] _send snapshot phase=%1 screenSharing=%2 remoteScreenSharingUids=%3 startedAt=%4")
-                .arg(snapshot.phase, flag(snapshot.screenSharing), uidListText(snapshot.remoteScreenSharingUids),
+                .arg(snapshot.phase, bridgeFlag(snapshot.screenSharing), uidListText(snapshot.remoteScreenSharingUids),
                      snapshot.startedAt ? snapshotTimeText(*snapshot.startedAt) : QStringLiteral("null")));
     m_lastSnapshot = snapshot;
     if (m_disposed)

@@ -12,7 +12,7 @@ namespace kv {
 
 namespace {
 
-QString flag(bool b)
+QString mediaFlag(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -95,7 +95,7 @@ QCoro::Task<> CallWindowMediaController::join(CallWindowSnapshot snapshot)
     writeLog(QStringLiteral("[CALLMEDIA] JOIN channel=%1 uid=%2 video=%3")
                 .arg(snapshot.channelName)
                 .arg(snapshot.myUid)
-                .arg(flag(snapshot.isVideo)));
+                .arg(mediaFlag(snapshot.isVideo)));
     const Result<void> started = m_service->init(deployment().callAppId);
     Result<bool> joined = started.ok()
                               ? m_service->joinChannel(snapshot.channelName, snapshot.agoraToken, snapshot.myUid, snapshot.isVideo)
@@ -265,7 +265,7 @@ void CallWindowMediaController::connectEvents(AgoraService *service)
     service->onRemoteOffline = [self](qint64 uid, bool left) {
         if (!self)
             return;
-        self->writeLog(QStringLiteral("[CALLMEDIA] userOffline %1 left=%2").arg(uid).arg(flag(left)));
+        self->writeLog(QStringLiteral("[CALLMEDIA] userOffline %1 left=%2").arg(uid).arg(mediaFlag(left)));
         self->invoke(QStringLiteral("mediaUserOffline"),
                      jsonText(QJsonObject{{QStringLiteral("uid"), double(uid)}, {QStringLiteral("left"), left}}));
     };

@@ -9,7 +9,7 @@ using namespace messages_detail;
 namespace {
 
 const QString kHistorySelect = QStringLiteral("id, old_content, edited_at");
-const QString kEditedAt = QStringLiteral("edited_at");
+const QString kHistoryEditedAt = QStringLiteral("edited_at");
 
 QCoro::Task<Result<QList<EditHistoryEntry>>> loadHistory(QString messageId)
 {
@@ -17,7 +17,7 @@ QCoro::Task<Result<QList<EditHistoryEntry>>> loadHistory(QString messageId)
     if (!client)
         co_return noClient();
     supabase::PostgrestQuery q = client->from(QStringLiteral("message_edit_history"));
-    q.select(kHistorySelect).eq(kMessageId, messageId).order(kEditedAt, supabase::Order::Descending);
+    q.select(kHistorySelect).eq(kMessageId, messageId).order(kHistoryEditedAt, supabase::Order::Descending);
     const Result<supabase::PostgrestResponse> r = co_await q.execute();
     if (!r)
         co_return r.error();

@@ -25,7 +25,7 @@ namespace {
 
 constexpr qint64 kMembersInvalidateSpacingMs = 60000;
 
-std::optional<QString> text(const QJsonObject &row, const char *key)
+std::optional<QString> memberText(const QJsonObject &row, const char *key)
 {
     return json::optText(row.value(QLatin1String(key)));
 }
@@ -47,8 +47,8 @@ void GroupListSync::onMemberChange(const PostgresChangePayload &payload)
     if (m_disposed || m_userId.isEmpty())
         return;
     const auto pick = [&](const char *key) {
-        std::optional<QString> v = text(payload.newRecord, key);
-        return v ? v : text(payload.oldRecord, key);
+        std::optional<QString> v = memberText(payload.newRecord, key);
+        return v ? v : memberText(payload.oldRecord, key);
     };
     const std::optional<QString> groupId = pick("group_id");
     const std::optional<QString> userId = pick("user_id");

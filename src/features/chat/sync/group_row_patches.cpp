@@ -9,7 +9,7 @@ namespace kv::group_patches {
 
 namespace {
 
-std::optional<QString> text(const QJsonObject &row, const char *key)
+std::optional<QString> patchText(const QJsonObject &row, const char *key)
 {
     return json::optText(row.value(QLatin1String(key)));
 }
@@ -25,20 +25,20 @@ bool hasValue(const QJsonObject &row, const char *key)
 GroupWithPreview::Data afterInsert(const GroupWithPreview &entry, const QJsonObject &row, const QString &userId,
                                    bool viewing, const SenderNames &senderNames)
 {
-    const std::optional<QString> senderId = text(row, "sender_id");
+    const std::optional<QString> senderId = patchText(row, "sender_id");
     const std::optional<QString> senderName = senderNames(senderId);
     const std::optional<QDateTime> createdAt = parseWireTime(row.value(QLatin1String("created_at")));
     const bool fromOther = senderId && *senderId != userId;
-    const std::optional<QString> id = text(row, "id");
+    const std::optional<QString> id = patchText(row, "id");
 
     GroupWithPreview::Data d = entry.data();
     if (entry.isTopicGroup() && !hasValue(row, "reply_to"))
-        d.topicPost = MessagePreview(id, text(row, "content"), text(row, "content_type"), senderName, senderId,
+        d.topicPost = MessagePreview(id, patchText(row, "content"), patchText(row, "content_type"), senderName, senderId,
                                      json::flag(row.value(QLatin1String("recalled"))),
                                      json::optObject(row.value(QLatin1String("metadata"))));
-    if (auto content = text(row, "content"))
+    if (auto content = patchText(row, "content"))
         d.lastMessageContent = std::move(content);
-    if (auto contentType = text(row, "content_type"))
+    if (auto contentType = patchText(row, "content_type"))
         d.lastMessageContentType = std::move(contentType);
     if (createdAt)
         d.lastMessageAt = createdAt;
@@ -56,7 +56,7 @@ GroupWithPreview::Data afterInsert(const GroupWithPreview &entry, const QJsonObj
 UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row, const QString &userId)
 {
     const bool recalled = json::flag(row.value(QLatin1String("recalled")));
-    const std::optional<QString> id = text(row, "id");
+    const std::optional<QString> id = patchText(row, "id");
     bool isLast = false;
     if (entry.lastMessageId()) {
         isLast = id && *id == *entry.lastMessageId();
@@ -67,8 +67,8 @@ UpdatePatch afterUpdate(const GroupWithPreview &entry, const QJsonObject &row, c
     const bool isTopic = entry.topicPost() && id && entry.topicPost()->id() == id;
     const bool hasMetadata = row.contains(QLatin1String("metadata"));
     const std::optional<QJsonObject> metadata = json::optObject(row.value(QLatin1String("metadata")));
-    const std::optional<QString> content = text(row, "content");
-    const std::optional<QString> contentType = text(row, "content_type");
+    const std::optional<QString> content = patchText(row, "content");
+    const std::optional<QString> contentType = patchText(row, "content_type");
 
     UpdatePatch out{entry.data(), recalled && entry.unreadCount() > 0};
     GroupWithPreview::Data &d = out.data;
@@ -119,7 +119,7 @@ OwnRowPatch afterOwnMemberRow(const GroupWithPreview &entry, const QJsonObject &
     const std::optional<QDateTime> nextMutedUntil = parseWireTime(row.value(QLatin1String("muted_until")));
     const bool nextPinned = pinned.isBool() ? pinned.toBool() : d.pinned;
     const std::optional<QDateTime> nextPinnedAt = parseWireTime(row.value(QLatin1String("pinned_at")));
-    const std::optional<QString> nextTag = row.contains(QLatin1String("tag_id")) ? text(row, "tag_id") : d.tagId;
+    const std::optional<QString> nextTag = row.contains(QLatin1String("tag_id")) ? patchText(row, "tag_id") : d.tagId;
     const std::optional<QDateTime> lastReadAt = parseWireTime(row.value(QLatin1String("last_read_at")));
 
     if (nextMuted != d.muted || nextMutedUntil != d.mutedUntil || nextPinned != d.pinned

@@ -10,7 +10,7 @@ namespace kv {
 
 namespace {
 
-QCoro::Task<QString> callAction(QString action, QString target, QString messageId)
+QCoro::Task<QString> callDutyAction(QString action, QString target, QString messageId)
 {
     DutyRosterActions &actions = dutyRosterActions();
     if (action == u"reportDone") {
@@ -31,7 +31,7 @@ QCoro::Task<QString> callAction(QString action, QString target, QString messageI
 QCoro::Task<> runDuty(QPointer<DutyActionBar> bar, QString action, QString target, QString messageId,
                       std::function<void(DutyActionBar *, QString)> answered)
 {
-    QCoro::Task<QString> call = DutyActionBar::guardedCode([=] { return callAction(action, target, messageId); });
+    QCoro::Task<QString> call = DutyActionBar::guardedCode([=] { return callDutyAction(action, target, messageId); });
     const QString code = co_await call;
     if (bar)
         answered(bar.data(), code);

@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-const QString kDay = QStringLiteral("dd/MM/yyyy");
+const QString kReportDay = QStringLiteral("dd/MM/yyyy");
 const QString kFallbackName = QStringLiteral("Thành viên");
 
 QDate today()
@@ -306,7 +306,7 @@ QString DutyReportState::dayTooltip(int index) const
         return {};
     const QDate day = m_stats.days.at(index);
     const auto it = m_stats.dayLogs.constFind(day);
-    QString tip = day.toString(kDay) + QLatin1Char('\n');
+    QString tip = day.toString(kReportDay) + QLatin1Char('\n');
     if (it != m_stats.dayLogs.cend())
         tip += dutyStatusLabel(it->status()) + QStringLiteral(" · ") + (it->assignee() ? it->assignee()->displayName() : QString());
     else
@@ -348,7 +348,7 @@ QVariantList DutyReportState::missed() const
     if (!isManager())
         return out;
     for (const DutyRosterLog &log : m_stats.missedAwaitingReview) {
-        const QString date = log.dutyDate().toLocalTime().date().toString(kDay);
+        const QString date = log.dutyDate().toLocalTime().date().toString(kReportDay);
         out.append(QVariantMap{{QStringLiteral("id"), log.id()},
                                {QStringLiteral("name"), nameOf(log)},
                                {QStringLiteral("date"), date},
@@ -379,7 +379,7 @@ QCoro::Task<> DutyReportState::runExcuse(QString logId, QString reason, QDateTim
     if (!self)
         co_return;
     if (code == QLatin1String("ok")) {
-        Q_EMIT finished(QStringLiteral("Đã miễn phạt buổi ") + dutyDate.toLocalTime().date().toString(kDay) + QLatin1Char('.'), false);
+        Q_EMIT finished(QStringLiteral("Đã miễn phạt buổi ") + dutyDate.toLocalTime().date().toString(kReportDay) + QLatin1Char('.'), false);
         m_container->invalidate(dutyRosterLogsInRangeProvider(key));
     } else {
         Q_EMIT finished(dutyRosterErrorText(code), true);

@@ -12,7 +12,7 @@ namespace kv::taskwrites {
 
 namespace {
 using namespace Qt::Literals::StringLiterals;
-const QString kLog = u"[tasks] "_s;
+const QString kActivityLog = u"[tasks] "_s;
 } // namespace
 
 QJsonObject activityRow(const QString &taskId, const QString &userId, const QString &action, const QString &detail,
@@ -145,7 +145,7 @@ QCoro::Task<> insertActivity(QJsonObject row)
     q->insert(row);
     const Answer r = co_await run(*q);
     if (!r.ok())
-        logLine(kLog, u"ghi nhật ký hoạt động lỗi (bỏ qua): "_s + r.error().toString());
+        logLine(kActivityLog, u"ghi nhật ký hoạt động lỗi (bỏ qua): "_s + r.error().toString());
 }
 
 } // namespace kv::taskwrites

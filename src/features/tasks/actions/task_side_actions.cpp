@@ -19,7 +19,7 @@ using namespace kv::taskwrites;
 using supabase::PostgrestQuery;
 using supabase::PostgrestResponse;
 
-const QString kLog = u"[tasks] "_s;
+const QString kSideActionsLog = u"[tasks] "_s;
 
 QCoro::Task<> removeStoredObject(QString path)
 {
@@ -30,7 +30,7 @@ QCoro::Task<> removeStoredObject(QString path)
     const QStringList paths{path};
     const Result<QJsonArray> r = co_await client->storage().remove(bucket, paths);
     if (!r.ok())
-        logLine(kLog, u"xoá tệp đính kèm trên kho lỗi (bỏ qua): "_s + r.error().toString());
+        logLine(kSideActionsLog, u"xoá tệp đính kèm trên kho lỗi (bỏ qua): "_s + r.error().toString());
 }
 
 QCoro::Task<QString> callProcedure(QString name, QJsonObject params)
@@ -40,7 +40,7 @@ QCoro::Task<QString> callProcedure(QString name, QJsonObject params)
         co_return u"error"_s;
     const Result<PostgrestResponse> r = co_await run(*q);
     if (!r.ok()) {
-        logLine(kLog, name + u" lỗi: "_s + r.error().toString());
+        logLine(kSideActionsLog, name + u" lỗi: "_s + r.error().toString());
         co_return u"error"_s;
     }
     co_return rpcCode(r.value().data);
@@ -234,7 +234,7 @@ QCoro::Task<> TaskActions::notifyMembers(Ref ref, QString actorId, QString taskI
     const auto [title, body] = texts(json::text(row.value(u"title"_s), u"Nhiệm vụ"_s), name);
     const Result<void> shown = co_await PushService::showTaskNotification(title, body, taskId);
     if (!shown.ok())
-        logLine(kLog, u"thông báo nhiệm vụ lỗi (bỏ qua): "_s + shown.error().toString());
+        logLine(kSideActionsLog, u"thông báo nhiệm vụ lỗi (bỏ qua): "_s + shown.error().toString());
 }
 
 } // namespace kv::tasks

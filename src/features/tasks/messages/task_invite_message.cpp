@@ -12,7 +12,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using taskmessages::kCallTimeoutMs;
 
-const QString kLog = u"[tasks] "_s;
+const QString kInviteLog = u"[tasks] "_s;
 
 QString priorityLabel(const std::optional<QString> &priority)
 {
@@ -88,7 +88,7 @@ QCoro::Task<bool> sendDirect(QString senderId, QString receiverId, QString conte
         co_return false;
     const Result<supabase::PostgrestResponse> group = co_await taskwrites::run(*dm, kCallTimeoutMs);
     if (!group.ok() || !group.value().data.isString()) {
-        logLine(kLog, u"không mở được trò chuyện riêng: "_s + (group.ok() ? u"câu trả lời không phải mã nhóm"_s
+        logLine(kInviteLog, u"không mở được trò chuyện riêng: "_s + (group.ok() ? u"câu trả lời không phải mã nhóm"_s
                                                                           : group.error().toString()));
         co_return false;
     }
@@ -99,7 +99,7 @@ QCoro::Task<bool> sendDirect(QString senderId, QString receiverId, QString conte
                                {u"content"_s, content}, {u"content_type"_s, u"text"_s}, {u"metadata"_s, metadata}});
     const Result<supabase::PostgrestResponse> sent = co_await taskwrites::run(*insert, kCallTimeoutMs);
     if (!sent.ok())
-        logLine(kLog, u"gửi tin nhắn nhiệm vụ lỗi: "_s + sent.error().toString());
+        logLine(kInviteLog, u"gửi tin nhắn nhiệm vụ lỗi: "_s + sent.error().toString());
     co_return sent.ok();
 }
 

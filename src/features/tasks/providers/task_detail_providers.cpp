@@ -17,7 +17,7 @@ using supabase::Order;
 using supabase::PostgrestQuery;
 using supabase::PostgrestResponse;
 
-const QString kLog = u"[tasks] "_s;
+const QString kTaskDetailLog = u"[tasks] "_s;
 const QString kChecklist = u"task_checklist"_s;
 const QString kAttachments = u"task_attachments"_s;
 const QString kActivity = u"task_activity_log"_s;
@@ -40,7 +40,7 @@ Result<QList<T>> recordsOf(const Result<PostgrestResponse> &r, const std::functi
         if (item.ok())
             out.append(std::move(item).value());
         else
-            logLine(kLog, u"bỏ qua một dòng: "_s + item.error().toString());
+            logLine(kTaskDetailLog, u"bỏ qua một dòng: "_s + item.error().toString());
     }
     return out;
 }

@@ -20,7 +20,7 @@ using supabase::Condition;
 using supabase::FilterValue;
 using supabase::PostgrestResponse;
 
-const QString kLog = QStringLiteral("[tasks] ");
+const QString kListLoaderLog = QStringLiteral("[tasks] ");
 
 QString textOf(const QJsonObject &o, const char *key)
 {
@@ -149,11 +149,11 @@ QCoro::Task<Result<TaskListAnswers>> fetchTaskListAnswers(QString me)
     if (subtaskRows.ok())
         answers.subtaskRows = subtaskRows.value();
     else
-        logLine(kLog, QStringLiteral("đọc việc con lỗi (bỏ qua): ") + subtaskRows.error().toString());
+        logLine(kListLoaderLog, QStringLiteral("đọc việc con lỗi (bỏ qua): ") + subtaskRows.error().toString());
     if (metaRows.ok())
         answers.commentMetaRows = metaRows.value();
     else
-        logLine(kLog, QStringLiteral("get_task_comment_meta lỗi (bỏ qua): ") + metaRows.error().toString());
+        logLine(kListLoaderLog, QStringLiteral("get_task_comment_meta lỗi (bỏ qua): ") + metaRows.error().toString());
     co_return answers;
 }
 
@@ -235,7 +235,7 @@ TaskListLoad buildTaskList(const TaskListAnswers &answers, const QString &active
         std::optional<Task> task = Task::fromRow(row, std::move(join));
         if (!task || listed.contains(task->id())) {
             ++load.skippedRows;
-            logLine(kLog, QStringLiteral("bỏ qua một dòng nhiệm vụ không đọc được (id: ") + id + QLatin1Char(')'));
+            logLine(kListLoaderLog, QStringLiteral("bỏ qua một dòng nhiệm vụ không đọc được (id: ") + id + QLatin1Char(')'));
             continue;
         }
         listed.insert(task->id());

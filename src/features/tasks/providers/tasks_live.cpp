@@ -32,7 +32,7 @@ bool isDelete(const PostgresChangePayload &e)
     return e.eventType == QLatin1String("DELETE");
 }
 
-QString textOf(const QJsonObject &o, const char *key)
+QString liveTextOf(const QJsonObject &o, const char *key)
 {
     return json::text(o.value(QLatin1String(key)));
 }
@@ -134,7 +134,7 @@ bool TasksNotifier::recordInvolvesMe(const QJsonObject &r) const
 {
     if (m_me.isEmpty())
         return false;
-    return textOf(r, "created_by") == m_me || textOf(r, "assigned_to") == m_me || textOf(r, "assigned_by") == m_me
+    return liveTextOf(r, "created_by") == m_me || liveTextOf(r, "assigned_to") == m_me || liveTextOf(r, "assigned_by") == m_me
            || arrayHas(r.value(QStringLiteral("assigned_to_ids")), m_me)
            || arrayHas(r.value(QStringLiteral("assigned_by_ids")), m_me);
 }
@@ -154,7 +154,7 @@ void TasksNotifier::onTasksEvent(const PostgresChangePayload &e)
     if (isUpdate(e)) {
         applyTaskUpdate(e.newRecord);
     } else if (isInsert(e)) {
-        const QString id = textOf(e.newRecord, "id");
+        const QString id = liveTextOf(e.newRecord, "id");
         if (m_hasList && rowOf(id) >= 0)
             return;
         if (recordInvolvesMe(e.newRecord))
@@ -166,7 +166,7 @@ void TasksNotifier::onTasksEvent(const PostgresChangePayload &e)
 
 void TasksNotifier::applyTaskUpdate(const QJsonObject &record)
 {
-    const QString id = textOf(record, "id");
+    const QString id = liveTextOf(record, "id");
     if (record.isEmpty() || id.isEmpty() || !m_hasList)
         return;
     const Task *task = find(id);
@@ -191,7 +191,7 @@ void TasksNotifier::applyTaskUpdate(const QJsonObject &record)
 
 void TasksNotifier::applyTaskDelete(const QJsonObject &oldRecord)
 {
-    const QString id = textOf(oldRecord, "id");
+    const QString id = liveTextOf(oldRecord, "id");
     if (!m_hasList || id.isEmpty() || rowOf(id) < 0)
         return;
     m_subtasks.remove(id);
@@ -227,7 +227,7 @@ void TasksNotifier::onChecklistEvent(const PostgresChangePayload &e)
         return;
     notifyChecklistChange(e);
     if (isDelete(e)) {
-        const QString subtaskId = textOf(e.oldRecord, "id");
+        const QString subtaskId = liveTextOf(e.oldRecord, "id");
         for (auto it = m_subtasks.begin(); it != m_subtasks.end(); ++it) {
             if (it->remove(subtaskId)) {
                 applyChecklistCounts(it.key());
@@ -236,8 +236,8 @@ void TasksNotifier::onChecklistEvent(const PostgresChangePayload &e)
         }
         return;
     }
-    const QString taskId = textOf(e.newRecord, "task_id");
-    const QString subtaskId = textOf(e.newRecord, "id");
+    const QString taskId = liveTextOf(e.newRecord, "task_id");
+    const QString subtaskId = liveTextOf(e.newRecord, "id");
     if (taskId.isEmpty() || subtaskId.isEmpty() || !m_hasList || rowOf(taskId) < 0)
         return;
     m_subtasks[taskId].insert(subtaskId, json::flag(e.newRecord.value(QStringLiteral("done"))));
@@ -280,12 +280,12 @@ void TasksNotifier::onCommentInsert(const QJsonObject &record)
 {
     if (m_disposed)
         return;
-    const QString taskId = textOf(record, "task_id");
-    const QString userId = textOf(record, "user_id");
+    const QString taskId = liveTextOf(record, "task_id");
+    const QString userId = liveTextOf(record, "user_id");
     const Task *task = m_hasList && !taskId.isEmpty() ? find(taskId) : nullptr;
     if (!task)
         return;
-    const QString content = textOf(record, "content");
+    const QString content = liveTextOf(record, "content");
     const std::optional<QDateTime> at = Task::wireInstant(record.value(QStringLiteral("created_at")));
     const bool mine = !userId.isEmpty() && userId == m_me;
     const bool onScreen = activeTaskId() == taskId;
@@ -327,10 +327,10 @@ void TasksNotifier::notifyTaskChange(const PostgresChangePayload &e)
     const QJsonObject &r = e.newRecord;
     if (m_me.isEmpty() || r.isEmpty())
         return;
-    const QString id = textOf(r, "id");
+    const QString id = liveTextOf(r, "id");
     const QString title = json::text(r.value(QStringLiteral("title")), QStringLiteral("Nhiệm vụ"));
-    const bool assignee = textOf(r, "assigned_to") == m_me || arrayHas(r.value(QStringLiteral("assigned_to_ids")), m_me);
-    const bool creator = textOf(r, "created_by") == m_me;
+    const bool assignee = liveTextOf(r, "assigned_to") == m_me || arrayHas(r.value(QStringLiteral("assigned_to_ids")), m_me);
+    const bool creator = liveTextOf(r, "created_by") == m_me;
     if (isInsert(e)) {
         if (assignee && !creator)
             showTaskNotice(task_notice::newTask(title, r.value(QStringLiteral("due_date"))), id);
@@ -356,8 +356,8 @@ void TasksNotifier::notifyChecklistChange(const PostgresChangePayload &e)
     if (!isInsert(e) || m_me.isEmpty())
         return;
     const QJsonObject &r = e.newRecord;
-    const QString taskId = textOf(r, "task_id");
-    if (textOf(r, "assignee_id") != m_me || taskId.isEmpty() || activeTaskId() == taskId)
+    const QString taskId = liveTextOf(r, "task_id");
+    if (liveTextOf(r, "assignee_id") != m_me || taskId.isEmpty() || activeTaskId() == taskId)
         return;
     showTaskNotice(task_notice::newSubtask(json::optText(r.value(QStringLiteral("title"))), r.value(QStringLiteral("due_date"))),
                    taskId);

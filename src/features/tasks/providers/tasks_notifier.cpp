@@ -15,7 +15,7 @@ namespace kv {
 
 namespace {
 
-const QString kLog = QStringLiteral("[tasks] ");
+const QString kTasksNotifierLog = QStringLiteral("[tasks] ");
 
 std::function<int()> &resyncDelaySource()
 {
@@ -138,9 +138,9 @@ QCoro::Task<bool> TasksNotifier::loadOnce()
     m_loading = false;
     if (!answers.ok()) {
         if (m_hasList) {
-            logLine(kLog, QStringLiteral("tải lại danh sách nhiệm vụ lỗi (bỏ qua): ") + answers.error().toString());
+            logLine(kTasksNotifierLog, QStringLiteral("tải lại danh sách nhiệm vụ lỗi (bỏ qua): ") + answers.error().toString());
         } else {
-            logLine(kLog, QStringLiteral("tải danh sách nhiệm vụ lỗi: ") + answers.error().toString());
+            logLine(kTasksNotifierLog, QStringLiteral("tải danh sách nhiệm vụ lỗi: ") + answers.error().toString());
             setState(LoadState::Error, answers.error().toString());
         }
         Q_EMIT loadFinished();

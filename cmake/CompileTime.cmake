@@ -1,0 +1,59 @@
+# What keeps the build short: most of a source file's compile time went into parsing the same Qt and
+# QCoro headers again, so
+# - the Qt headers are precompiled once per kind of target (plain C++ libraries, QML modules, tests) and
+#   every target of that kind reuses the one precompiled header;
+# - each library compiles its sources in batches (unity build), so a batch parses its headers once.
+# -DKESTROVANE_FAST_COMPILE=OFF compiles every file on its own, without either (to see that every file
+# still includes what it uses).
+option(KESTROVANE_FAST_COMPILE "Precompiled Qt headers and batched (unity) compiles" ON)
+set(KESTROVANE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per batch of a library's unity build")
+
+# The precompiled headers' owners: small object libraries with the same compile settings as the targets
+# that reuse their header (GCC accepts a precompiled header only where the macros it reads are the same).
+if(KESTROVANE_FAST_COMPILE)
+  set(_pch_dir "${CMAKE_BINARY_DIR}/generated/pch")
+  file(WRITE "${_pch_dir}/pch.cpp" "// Owns a precompiled header; no code of its own.\n")
+
+  set(_pch_core
+    <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QSet> <QMap> <QVariant> <QPointer>
+    <QDateTime> <QUrl> <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue> <QTimer>
+    <QNetworkReply> <QCoro/QCoroTask>
+    <optional> <functional> <memory> <vector> <algorithm> <utility>)
+  set(_pch_core_libs Qt6::Core Qt6::Network Qt6::WebSockets Qt6::DBus Qt6::Concurrent
+                     QCoro6::Core QCoro6::Network QCoro6::WebSockets)
+
+  add_library(kestrovane_pch_core OBJECT "${_pch_dir}/pch.cpp")
+  target_link_libraries(kestrovane_pch_core PRIVATE ${_pch_core_libs})
+  target_compile_definitions(kestrovane_pch_core PRIVATE KESTROVANE_VERSION="${PROJECT_VERSION}")
+  target_precompile_headers(kestrovane_pch_core PRIVATE ${_pch_core})
+
+  add_library(kestrovane_pch_qml OBJECT "${_pch_dir}/pch.cpp")
+  target_link_libraries(kestrovane_pch_qml PRIVATE ${_pch_core_libs} Qt6::Gui Qt6::Qml Qt6::Quick)
+  target_compile_definitions(kestrovane_pch_qml PRIVATE KESTROVANE_VERSION="${PROJECT_VERSION}")
+  target_precompile_headers(kestrovane_pch_qml PRIVATE ${_pch_core}
+    <QtQml/qqml.h> <QQmlEngine> <QtQml/qqmlprivate.h> <QQuickItem> <QColor>)
+
+  add_library(kestrovane_pch_test OBJECT "${_pch_dir}/pch.cpp")
+  target_link_libraries(kestrovane_pch_test PRIVATE ${_pch_core_libs} Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Test)
+  target_compile_definitions(kestrovane_pch_test PRIVATE KESTROVANE_VERSION="${PROJECT_VERSION}")
+  target_precompile_headers(kestrovane_pch_test PRIVATE ${_pch_core} <QtTest> <QSignalSpy>)
+  foreach(_t kestrovane_pch_core kestrovane_pch_qml kestrovane_pch_test)
+    set_target_properties(${_t} PROPERTIES AUTOMOC OFF)
+  endforeach()
+endif()
+
+# kestrovane_compile_fast(<target> CORE|QML|TEST [UNITY])
+# Reuses the precompiled header of its kind and, with UNITY, batches the target's sources: the QML
+# modules' generated code too (qmlcachegen's files keep everything in a namespace of their own, and
+# each spent most of its compile time reading the QtQml headers).
+function(kestrovane_compile_fast target kind)
+  cmake_parse_arguments(ARG "UNITY" "" "" ${ARGN})
+  if(NOT KESTROVANE_FAST_COMPILE)
+    return()
+  endif()
+  string(TOLOWER "${kind}" kind)
+  target_precompile_headers(${target} REUSE_FROM kestrovane_pch_${kind})
+  if(ARG_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTROVANE_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
