@@ -23,7 +23,7 @@ supabase::PostgrestQuery memberMuteWrite(const supabase::SupabaseClient &c, cons
     return q;
 }
 
-GroupMemberMutesNotifier::Map readRows(const QJsonValue &data)
+GroupMemberMutesNotifier::Map readMuteRows(const QJsonValue &data)
 {
     GroupMemberMutesNotifier::Map out;
     const QJsonArray rows = data.toArray();
@@ -47,7 +47,7 @@ bool MemberMute::isMuted() const
 
 GroupMemberMutesNotifier::GroupMemberMutesNotifier(QString groupId, QObject *parent)
     : QObject(parent), m_groupId(std::move(groupId)),
-      m_rows(this, m_groupId, QStringLiteral("user_id, muted, muted_until"), readRows,
+      m_rows(this, m_groupId, QStringLiteral("user_id, muted, muted_until"), readMuteRows,
              [this] { Q_EMIT stateChanged(); })
 {
     refetch();
