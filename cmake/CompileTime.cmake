@@ -1,7 +1,9 @@
 # What keeps the build short: most of a source file's compile time went into parsing the same Qt and
 # QCoro headers again, so
-# - the Qt headers are precompiled once per kind of target (plain C++ libraries, QML modules, tests) and
-#   every target of that kind reuses the one precompiled header;
+# - the Qt headers are precompiled once per kind of library (plain C++, QML module) and every library of
+#   that kind reuses the one precompiled header. Not the tests: QtTest defines a macro per test folder
+#   (QT_TESTCASE_BUILDDIR) that QtTest's headers read, so no one precompiled header serves them all, and
+#   a header GCC refuses is parsed whole instead, even for a test's empty moc file;
 # - each library compiles its sources in batches (unity build), so a batch parses its headers once.
 # -DKESTROVANE_FAST_COMPILE=OFF compiles every file on its own, without either (to see that every file
 # still includes what it uses).
@@ -33,16 +35,12 @@ if(KESTROVANE_FAST_COMPILE)
   target_precompile_headers(kestrovane_pch_qml PRIVATE ${_pch_core}
     <QtQml/qqml.h> <QQmlEngine> <QtQml/qqmlprivate.h> <QQuickItem> <QColor>)
 
-  add_library(kestrovane_pch_test OBJECT "${_pch_dir}/pch.cpp")
-  target_link_libraries(kestrovane_pch_test PRIVATE ${_pch_core_libs} Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Test)
-  target_compile_definitions(kestrovane_pch_test PRIVATE KESTROVANE_VERSION="${PROJECT_VERSION}")
-  target_precompile_headers(kestrovane_pch_test PRIVATE ${_pch_core} <QtTest> <QSignalSpy>)
-  foreach(_t kestrovane_pch_core kestrovane_pch_qml kestrovane_pch_test)
+  foreach(_t kestrovane_pch_core kestrovane_pch_qml)
     set_target_properties(${_t} PROPERTIES AUTOMOC OFF)
   endforeach()
 endif()
 
-# kestrovane_compile_fast(<target> CORE|QML|TEST [UNITY])
+# kestrovane_compile_fast(<target> CORE|QML [UNITY])
 # Reuses the precompiled header of its kind and, with UNITY, batches the target's sources: the QML
 # modules' generated code too (qmlcachegen's files keep everything in a namespace of their own, and
 # each spent most of its compile time reading the QtQml headers).
