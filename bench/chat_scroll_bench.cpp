@@ -93,15 +93,21 @@ public:
     }
 };
 
-double rssMiB()
+// One figure of /proc/self/status ("VmRSS:", "RssAnon:", "RssFile:"), in MiB.
+double statusMiB(const QByteArray &key)
 {
     QFile f(u"/proc/self/status"_s);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double rssMiB()
+{
+    return statusMiB("VmRSS:");
 }
 
 // One message of the mix, the i-th oldest, a second apart and ending a day before the seed's own.
@@ -561,6 +567,8 @@ void BM_PageTour(benchmark::State &state)
 
         openChat();
         const double chatRss = rssMiB();
+        const double chatAnon = statusMiB("RssAnon:");
+        const double chatFile = statusMiB("RssFile:");
         const double calendarMs = open(u"/calendar"_s);
         const double calendarRss = rssMiB();
         openChat();
@@ -593,6 +601,10 @@ void BM_PageTour(benchmark::State &state)
         state.counters["calendar_reopen_left_MiB"] = afterReopenRss - afterCalendarRss;
         state.counters["tour_left_MiB"] = tourRss - chatRss;
         state.counters["slowest_first_open_ms"] = slowestMs;
+        // What the tour left: the heap's share, and the share of mapped files (the program's and the
+        // libraries' code and data that the pages touched).
+        state.counters["tour_left_anon_MiB"] = statusMiB("RssAnon:") - chatAnon;
+        state.counters["tour_left_file_MiB"] = statusMiB("RssFile:") - chatFile;
         fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
 
         QCoro::waitFor(auth->signOut());

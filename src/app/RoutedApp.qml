@@ -88,6 +88,9 @@ Item {
         anchors.fill: parent
         active: false
         asynchronous: true
+        // The banner sits in the window while it is being made, before its card's bindings hold: hidden
+        // until then, or an empty card could show for a frame.
+        visible: status === Loader.Ready
         source: active ? Frame.pageUrl("DesktopUpdateBanner") : ""
     }
     Connections {

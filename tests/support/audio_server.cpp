@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 namespace kv::test {
 
@@ -37,8 +38,13 @@ TestAudioServer::TestAudioServer()
 
 TestAudioServer::~TestAudioServer()
 {
-    if (m_started)
-        runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+    if (!m_started)
+        return;
+    runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+    // The kill only asks the server to go: until it has, the next test would find it answering, use it, and
+    // lose it a moment later.
+    for (int i = 0; i < 100 && runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--check")}); ++i)
+        QThread::msleep(100);
 }
 
 } // namespace kv::test

@@ -343,10 +343,14 @@ private Q_SLOTS:
             if (item->inherits("kv::DutyBarChart") && test::isShown(item))
                 chart = item;
         QVERIFY(chart);
-        const QPoint last = chart->mapToScene(QPointF(chart->width() - 1, 50)).toPoint();
-        QTest::mouseMove(m_window, last - QPoint(40, 0));
-        QTest::mouseMove(m_window, last);
-        QTRY_VERIFY(chart->property("hoveredIndex").toInt() > 2000);
+        // Moved again on each try: the page may still be laying out where the chart lies.
+        const auto pointAtLastDay = [&] {
+            const QPoint last = chart->mapToScene(QPointF(chart->width() - 1, 50)).toPoint();
+            QTest::mouseMove(m_window, last - QPoint(40, 0));
+            QTest::mouseMove(m_window, last);
+            return chart->property("hoveredIndex").toInt() > 2000;
+        };
+        QTRY_VERIFY(pointAtLastDay());
         const QDate hovered = QDate(2020, 1, 1).addDays(chart->property("hoveredIndex").toInt());
         QVERIFY(chart->property("tooltip").toString().startsWith(hovered.toString(u"dd/MM/yyyy"_s) + u'\n'));
         // The chart's tooltip is white in the light theme.

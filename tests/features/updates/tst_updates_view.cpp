@@ -56,6 +56,11 @@ private Q_SLOTS:
         QQuickWindow *w = test::startSignedIn(*m_app);
         QVERIFY(w);
         QTRY_VERIFY(find(w->contentItem(), u"desktopUpdateBanner"_s) != nullptr);
+        // The loader puts the banner in the window as it begins making it: its card's bindings hold once the
+        // loader is ready.
+        QQuickItem *loader = find(w->contentItem(), u"updateBannerLoader"_s);
+        QVERIFY(loader);
+        QTRY_COMPARE(loader->property("status").toInt(), 1); // Loader.Ready
         QQuickItem *card = find(w->contentItem(), u"updateBannerCard"_s);
         QVERIFY(card);
         QVERIFY(!card->isVisible());
