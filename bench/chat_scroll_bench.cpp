@@ -55,6 +55,7 @@
 #include <QUuid>
 #include <QWheelEvent>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -103,6 +104,12 @@ double statusMiB(const QByteArray &key)
         if (line.startsWith(key))
             return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// What the heap holds in live blocks (not what it keeps free).
+double heapInUseMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 double rssMiB()
@@ -569,6 +576,7 @@ void BM_PageTour(benchmark::State &state)
         const double chatRss = rssMiB();
         const double chatAnon = statusMiB("RssAnon:");
         const double chatFile = statusMiB("RssFile:");
+        const double chatHeap = heapInUseMiB();
         const double calendarMs = open(u"/calendar"_s);
         const double calendarRss = rssMiB();
         openChat();
@@ -605,6 +613,7 @@ void BM_PageTour(benchmark::State &state)
         // libraries' code and data that the pages touched).
         state.counters["tour_left_anon_MiB"] = statusMiB("RssAnon:") - chatAnon;
         state.counters["tour_left_file_MiB"] = statusMiB("RssFile:") - chatFile;
+        state.counters["tour_left_heap_in_use_MiB"] = heapInUseMiB() - chatHeap;
         fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
 
         QCoro::waitFor(auth->signOut());
