@@ -244,6 +244,30 @@ private Q_SLOTS:
 
     // Narrowing the window keeps the chat of the split view open (as a page over the list); widening
     // again shows it in the split view beside the list.
+    // Tab into a channel's list (read from the top, opened at its newest post): the ring comes onto a post
+    // in view, not onto the list's first row far above.
+    void tabIntoAChannelComesOntoAPostInView()
+    {
+        QCOMPARE(m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})"), 204);
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        w->resize(600, 800);
+        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kAds);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0, 15000);
+        QTest::qWait(500); // the forward list settles at its bottom
+        list->forceActiveFocus(Qt::TabFocusReason);
+        const auto currentInView = [list] {
+            auto *row = list->property("currentItem").value<QQuickItem *>();
+            const qreal top = list->property("contentY").toReal();
+            return row && row->y() + row->height() > top && row->y() < top + list->height();
+        };
+        QTRY_VERIFY(currentInView());
+        QVERIFY(list->hasActiveFocus());
+    }
+
     void openChatSurvivesChangesOfLayout()
     {
         MainWindowApp app;

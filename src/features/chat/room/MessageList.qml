@@ -90,7 +90,9 @@ ListView {
         const item = itemAtIndex(index)
         return item !== null && item.y + item.height > contentY && item.y < contentY + height
     }
-    onKeyFocusedChanged: {
+    // A turn later: coming onto a row changes the current item, which `keyFocused` itself reads.
+    onKeyFocusedChanged: if (keyFocused) Qt.callLater(view.enterIfAway)
+    function enterIfAway() {
         if (keyFocused && !(currentIndex >= 0 && stopsOn(currentIndex) && rowInView(currentIndex)))
             enterFromKeyboard()
     }
