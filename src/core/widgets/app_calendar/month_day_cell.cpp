@@ -35,13 +35,13 @@ QColor faded(const QColor &color, qreal opacity)
 }
 
 // A font of the theme's family at a size of the design (scaled by the text scale). A QML text's
-// pixel size is a whole number: the fraction is dropped, as it is there.
+// pixel size is a whole number: rounded, as it is there.
 QFont cellFont(qreal designPx, QFont::Weight weight, bool struck = false)
 {
     const AppTheme *theme = AppTheme::instance();
     QFont f = QGuiApplication::font();
     f.setFamily(theme->fontFamily());
-    f.setPixelSize(std::max(1, int(theme->scaled(designPx))));
+    f.setPixelSize(std::max(1, qRound(theme->scaled(designPx))));
     f.setWeight(weight);
     f.setStrikeOut(struck);
     return f;
@@ -53,12 +53,13 @@ qreal appTextLineHeight()
     return std::round(AppTheme::instance()->bodyMedium().lineHeightPx());
 }
 
-// A line of text whose box starts at `topLeft` (the box's top is the line's top).
+// A line of text whose box starts at `topLeft` (the box's top is the line's top), its baseline on a
+// whole pixel as Qt Quick's texts have it.
 void drawLine(QPainter &p, const QFont &font, const QColor &color, QPointF topLeft, const QString &text)
 {
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetricsF(font).ascent()), text);
+    p.drawText(QPointF(topLeft.x(), std::floor(topLeft.y() + QFontMetricsF(font).ascent())), text);
 }
 
 qreal fontHeight(const QFont &font)
@@ -375,14 +376,13 @@ void MonthDayCell::drawFull()
 
 QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    QSGNode *root = old ? old : new QSGNode;
-    if (!m_nodesStale)
-        return root;
+    if (old && !m_nodesStale)
+        return old;
     m_nodesStale = false;
-    while (QSGNode *child = root->firstChild()) {
-        root->removeChildNode(child);
-        delete child;
-    }
+    // A new subtree each time: the software renderer places nodes added under a plain node that it
+    // has already drawn as if they had no parent (at the window's origin).
+    delete old;
+    auto *root = new QSGNode;
     QQuickWindow *w = window();
     if (m_fill.isValid()) {
         QSGRectangleNode *fill = w->createRectangleNode();
