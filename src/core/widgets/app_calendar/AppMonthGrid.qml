@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrovane.Theme
 import Kestrovane.Widgets
 
 // A month as six weeks from Monday, with today, the selected day and each day's marks. It keeps no
