@@ -5,6 +5,7 @@
 #include "brand_fonts.h"
 #include "utils/clock.h"
 
+#include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -105,6 +106,28 @@ class TestDateControlsViews : public QObject
         QVERIFY2(item, "nothing to click");
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void clickAt(QQuickItem *item, QPointF at)
+    {
+        QVERIFY2(item, "nothing to click");
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    }
+
+    // The colours drawn over an item, from a grab of the window.
+    QList<QRgb> colorsIn(const QImage &shown, QQuickItem *item) const
+    {
+        const qreal dpr = shown.devicePixelRatio();
+        const QRect area = QRectF(item->mapToScene(QPointF(0, 0)) * dpr, item->size() * dpr).toRect();
+        QList<QRgb> out;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = shown.pixel(x, y) | 0xff000000u;
+                if (!out.contains(c))
+                    out.append(c);
+            }
+        }
+        return out;
     }
 
     // Waits until the sheet has opened and its enter transition is over.
@@ -411,9 +434,18 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 42);
         QCOMPARE(text(cells.first()), QStringLiteral("26")); // June 2025 starts on Monday 26 May
         QCOMPARE(text(cells.last()), QStringLiteral("6"));
-        // Short compact cells show dots: three for three marks, at most three for five.
-        QCOMPARE(findAll(cells.at(15), QStringLiteral("dayDot")).size(), 3); // 10 June
-        QCOMPARE(findAll(cells.at(17), QStringLiteral("dayDot")).size(), 3); // 12 June, five marks
+        // Short compact cells show dots: three for three marks, at most three for five, in the marks'
+        // colours.
+        QCOMPARE(cells.at(15)->property("dotCount").toInt(), 3); // 10 June
+        QCOMPARE(cells.at(17)->property("dotCount").toInt(), 3); // 12 June, five marks
+        QCOMPARE(cells.at(14)->property("dotCount").toInt(), 0);
+        QTest::qWait(50);
+        const QImage shown = m_window->grabWindow();
+        const QList<QRgb> dots = colorsIn(shown, cells.at(17));
+        for (const char *color : {"#2563EB", "#DC2626", "#D97706"})
+            QVERIFY2(dots.contains(QColor(QLatin1String(color)).rgb()), color);
+        QVERIFY(!dots.contains(QColor(QStringLiteral("#7C3AED")).rgb()));
+        QVERIFY(!colorsIn(shown, cells.at(14)).contains(QColor(QStringLiteral("#2563EB")).rgb()));
 
         QQuickItem *full = find(root(), QStringLiteral("fullGrid"));
         const QList<QQuickItem *> fullCells = findAll(full, QStringLiteral("fullDayCell"));
@@ -421,10 +453,12 @@ private Q_SLOTS:
         QCOMPARE(text(fullCells.at(6)), QStringLiteral("1 tháng 6"));
         QCOMPARE(fullCells.at(23)->height(), 100.0);
         // 18 June: four marks in a cell 100 high give one chip and "+3 nữa".
-        QCOMPARE(findAll(fullCells.at(23), QStringLiteral("dayChip")).size(), 1);
-        QCOMPARE(text(find(fullCells.at(23), QStringLiteral("dayOverflow"))), QStringLiteral("+3 nữa"));
+        QCOMPARE(fullCells.at(23)->property("markTexts").toStringList(), QStringList{QStringLiteral("Ca trực 1")});
+        QCOMPARE(fullCells.at(23)->property("moreText").toString(), QStringLiteral("+3 nữa"));
+        QVERIFY(colorsIn(shown, fullCells.at(23)).contains(QColor(QStringLiteral("#2563EB")).rgb())); // the chip's dot
+        QCOMPARE(fullCells.at(22)->property("moreText").toString(), QString());
         // A chip with an action takes the tap; the day itself reports the day.
-        click(find(fullCells.at(23), QStringLiteral("dayChip")));
+        clickAt(fullCells.at(23), QPointF(40, 34 + 11));
         QTRY_COMPARE(m_window->property("chipTaps").toInt(), 1);
         QVERIFY(m_window->property("tappedDay").isNull() || !m_window->property("tappedDay").isValid());
         click(cells.at(2));

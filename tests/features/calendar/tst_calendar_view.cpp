@@ -13,6 +13,7 @@
 #include "warning_log.h"
 #include "widgets/toast_controller.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -54,7 +55,8 @@ bool anyText(const QList<QQuickItem *> &items, const QString &part)
 {
     for (QQuickItem *i : items) {
         if (test::shownTexts(i).join(u" | "_s).contains(part) || i->property("text").toString().contains(part)
-            || i->property("title").toString().contains(part))
+            || i->property("title").toString().contains(part)
+            || i->property("markTexts").toStringList().join(u" | "_s).contains(part))
             return true;
     }
     return false;
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(test::isShown(one(w, u"calendarDesktopView"_s)));
         // The seeded daily meeting: a chip in today's cell and a tile in the sidebar's day list.
-        QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"dayChip"_s), u"08:30  Họp giao ban"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"fullDayCell"_s), u"08:30  Họp giao ban"_s), 10000);
         QTRY_VERIFY(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s));
         QVERIFY(anyText(named(w, u"eventTile"_s), u"Cả ngày"_s));
         QVERIFY(anyText(named(w, u"eventTile"_s), u"📍 Phòng họp lớn · 2 người"_s));
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"dutyReportEntry"_s)), 10000);
         if (calendarToday().dayOfWeek() != 7) {
             QTRY_VERIFY_WITH_TIMEOUT(test::isShown(one(w, u"dutyDayBanner"_s)), 10000);
-            QTRY_VERIFY(anyText(named(w, u"dayChip"_s), u"📋 Trực nhật: "_s));
+            QTRY_VERIFY(anyText(named(w, u"fullDayCell"_s), u"📋 Trực nhật: "_s));
         }
         grab(w, u"calendar_wide_month.png"_s);
 
@@ -361,14 +363,23 @@ private Q_SLOTS:
         MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(1280, 800));
         QVERIFY(w);
-        QTRY_VERIFY(named(w, u"monthDayFocus"_s).size() >= 42);
+        // The sidebar's month, once the wide view has replaced a narrow one left by an earlier test.
+        QTRY_VERIFY(test::isShown(one(w, u"calendarDesktopView"_s)));
+        const auto days = [w] { return test::shownItems(one(w, u"sidebarMonthGrid"_s), u"monthDayCell"_s); };
+        QTRY_COMPARE(days().size(), 42);
         ProviderContainer &c = app.scope().container();
         const QDate first = gridStartOfMonth(c.read(calendarMonthProvider)->month());
-        QQuickItem *cell = named(w, u"monthDayFocus"_s).at(9);
+        QQuickItem *cell = days().at(9);
+        QVERIFY(cell->activeFocusOnTab());
+        QVERIFY(!test::findItem(cell, u"focusRing"_s));
         cell->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(cell->hasActiveFocus());
         QQuickItem *ring = test::findItem(cell, u"focusRing"_s);
         QVERIFY(ring && ring->isVisible());
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(cell);
+        QVERIFY(reader);
+        QCOMPARE(reader->role(), QAccessible::Button);
+        QCOMPARE(reader->text(QAccessible::Name), first.addDays(9).toString(u"dd/MM/yyyy"_s));
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_COMPARE(c.read(calendarSelectedDayProvider)->day(), first.addDays(9));
         grab(w, u"calendar_month_focus.png"_s);

@@ -1,0 +1,443 @@
+#include "app_calendar/month_day_cell.h"
+
+#include "app_calendar/calendar_kit.h"
+#include "app_calendar/calendar_logic.h"
+#include "app_theme.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+using namespace calendar;
+
+namespace {
+
+// The full grid's chips: the first 34 px from the top, one every 26 px, each 22 high (AppMonthGrid's
+// `chipTop` and `chipPitch`, which place its taps).
+constexpr qreal kChipTop = 34;
+constexpr qreal kChipPitch = 26;
+constexpr qreal kChipHeight = 22;
+
+QColor faded(const QColor &color, qreal opacity)
+{
+    return AppTheme::instance()->alpha(color, opacity);
+}
+
+// A font of the theme's family at a size of the design (scaled by the text scale). A QML text's
+// pixel size is a whole number: rounded, as it is there.
+QFont cellFont(qreal designPx, QFont::Weight weight, bool struck = false)
+{
+    const AppTheme *theme = AppTheme::instance();
+    QFont f = QGuiApplication::font();
+    f.setFamily(theme->fontFamily());
+    f.setPixelSize(std::max(1, qRound(theme->scaled(designPx))));
+    f.setWeight(weight);
+    f.setStrikeOut(struck);
+    return f;
+}
+
+// The line height of the theme's body text, which the kit's texts (AppText) keep whatever their size.
+qreal appTextLineHeight()
+{
+    return std::round(AppTheme::instance()->bodyMedium().lineHeightPx());
+}
+
+// A line of text whose box starts at `topLeft` (the box's top is the line's top), its baseline on a
+// whole pixel as Qt Quick's texts have it.
+void drawLine(QPainter &p, const QFont &font, const QColor &color, QPointF topLeft, const QString &text)
+{
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QPointF(topLeft.x(), std::floor(topLeft.y() + QFontMetricsF(font).ascent())), text);
+}
+
+qreal fontHeight(const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+// Where a centred box starts: whole pixels, as anchors place a centred item.
+qreal centred(qreal room, qreal size)
+{
+    return std::round((room - size) / 2);
+}
+
+} // namespace
+
+MonthDayCell::MonthDayCell(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    connect(CalendarKit::instance(), &CalendarKit::paletteChanged, this, [this] {
+        reshape();
+        redraw();
+    });
+}
+
+bool MonthDayCell::full() const
+{
+    return m_variant == MonthGridDays::Full;
+}
+
+void MonthDayCell::setVariant(int variant)
+{
+    if (variant == m_variant)
+        return;
+    m_variant = variant;
+    // A full day's taps are the grid's (it knows which chip was hit).
+    setAcceptedMouseButtons(full() ? Qt::NoButton : Qt::LeftButton);
+    Q_EMIT variantChanged();
+    Q_EMIT textChanged();
+    reshape();
+    redraw();
+}
+
+void MonthDayCell::setDay(const QVariantMap &day)
+{
+    if (day == m_day)
+        return;
+    m_day = day;
+    m_date = day.value(QStringLiteral("date")).toDateTime();
+    m_inMonth = day.value(QStringLiteral("inMonth")).toBool();
+    m_today = day.value(QStringLiteral("isToday")).toBool();
+    m_selected = day.value(QStringLiteral("isSelected")).toBool();
+    setActiveFocusOnTab(m_date.isValid());
+    Q_EMIT dayChanged();
+    Q_EMIT textChanged();
+    redraw();
+}
+
+void MonthDayCell::setMarks(const QVariantList &marks)
+{
+    m_marksIn = marks;
+    std::vector<Mark> read;
+    read.reserve(size_t(marks.size()));
+    for (const QVariant &v : marks) {
+        const QVariantMap m = v.toMap();
+        const QVariant color = m.value(QStringLiteral("color"));
+        read.push_back({color.metaType().id() == QMetaType::QColor ? color.value<QColor>() : QColor(color.toString()),
+                        m.value(QStringLiteral("label")).toString(), m.value(QStringLiteral("struck")).toBool()});
+    }
+    Q_EMIT marksChanged();
+    if (read == m_marks)
+        return;
+    m_marks = std::move(read);
+    reshape();
+    redraw();
+}
+
+QString MonthDayCell::text() const
+{
+    if (full())
+        return m_day.value(QStringLiteral("fullLabel")).toString();
+    const QVariant n = m_day.value(QStringLiteral("day"));
+    return n.isValid() ? QString::number(n.toInt()) : QString();
+}
+
+QString MonthDayCell::accessibleName() const
+{
+    return m_date.isValid() ? m_date.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+void MonthDayCell::setPressed(bool pressed)
+{
+    if (pressed == m_pressed)
+        return;
+    m_pressed = pressed;
+    Q_EMIT pressedChanged();
+    redraw();
+}
+
+// What is shown of the marks, from the cell's height and the number of marks.
+void MonthDayCell::reshape()
+{
+    const int n = int(m_marks.size());
+    int dots = 0;
+    int texts = 0;
+    QString more;
+    if (full()) {
+        const FullCellChips chips = fullCellChips(height(), n);
+        texts = chips.shown;
+        more = fullOverflowText(chips.overflow);
+    } else {
+        const CompactCellLayout l = compactCellLayout(height(), n);
+        dots = l.dotCount;
+        texts = l.labelCount;
+        more = l.moreCount > 0 ? QStringLiteral("+%1").arg(l.moreCount) : QString();
+    }
+    QStringList shown;
+    for (int i = 0; i < texts; ++i)
+        shown.append(m_marks[size_t(i)].label);
+    if (dots == m_dotCount && shown == m_markTexts && more == m_moreText)
+        return;
+    m_dotCount = dots;
+    m_markTexts = shown;
+    m_moreText = more;
+    Q_EMIT shapeChanged();
+}
+
+void MonthDayCell::redraw()
+{
+    polish();
+}
+
+void MonthDayCell::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        reshape();
+        redraw();
+    }
+}
+
+void MonthDayCell::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        redraw();
+}
+
+template <typename Paint>
+void MonthDayCell::addPiece(const QRectF &rect, Paint paint)
+{
+    const QRect whole = rect.toAlignedRect();
+    if (whole.isEmpty())
+        return;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QImage image(qCeil(whole.width() * dpr), qCeil(whole.height() * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.translate(-whole.topLeft());
+    paint(p);
+    p.end();
+    m_pieces.push_back({QRectF(whole), std::move(image)});
+}
+
+void MonthDayCell::updatePolish()
+{
+    m_pieces.clear();
+    m_fill = QColor();
+    if (m_date.isValid() && width() > 0 && height() > 0) {
+        if (full())
+            drawFull();
+        else
+            drawCompact();
+    }
+    m_nodesStale = true;
+    update();
+}
+
+// As the kit's compact cell was laid out: a column 4 px narrower than the day, centred (at the top of
+// a tall day), of the circle, the dots, the labels and "+N", 2 px apart.
+void MonthDayCell::drawCompact()
+{
+    const Palette &c = CalendarKit::instance()->palette();
+    const qreal w = width();
+    const qreal h = height();
+    const CompactCellLayout l = compactCellLayout(h, int(m_marks.size()));
+    const qreal lineHeight = appTextLineHeight();
+    const qreal labelHeight = 14;
+    const qreal dotSize = 5;
+
+    qreal columnHeight = l.circle;
+    if (l.dotCount > 0)
+        columnHeight += 2 + dotSize;
+    columnHeight += l.labelCount * (2 + labelHeight);
+    if (l.moreCount > 0)
+        columnHeight += 2 + lineHeight;
+    const qreal left = 2;
+    const qreal columnWidth = w - 4;
+    qreal y = l.tall ? 2 : std::max(0.0, (h - columnHeight) / 2);
+
+    if (m_pressed) {
+        const QRectF tint(1, 1, w - 2, h - 2);
+        addPiece(tint, [&](QPainter &p) {
+            p.setBrush(faded(c.accent, 0.10));
+            p.drawRoundedRect(tint, 10, 10);
+        });
+    }
+
+    const QRectF circle(left + centred(columnWidth, l.circle), y, l.circle, l.circle);
+    const QFont numberFont = cellFont(13.5, m_selected || m_today ? QFont::Bold : QFont::Medium);
+    const QString number = text();
+    const qreal numberWidth = QFontMetricsF(numberFont).horizontalAdvance(number);
+    const QPointF numberAt(circle.x() + centred(l.circle, numberWidth), circle.y() + centred(l.circle, lineHeight));
+    const QColor numberColor = m_selected ? QColor(Qt::white) : !m_inMonth ? c.muted : m_today ? c.accent : c.normal;
+    addPiece(circle.united(QRectF(numberAt, QSizeF(numberWidth, lineHeight))), [&](QPainter &p) {
+        if (m_selected) {
+            p.setBrush(c.accent);
+            p.drawEllipse(circle);
+        }
+        drawLine(p, numberFont, numberColor, numberAt, number);
+    });
+    y += l.circle;
+
+    if (l.dotCount > 0) {
+        y += 2;
+        const qreal rowWidth = l.dotCount * dotSize + (l.dotCount - 1) * 3;
+        const QRectF row(left + centred(columnWidth, rowWidth), y, rowWidth, dotSize);
+        addPiece(row, [&](QPainter &p) {
+            for (int i = 0; i < l.dotCount; ++i) {
+                p.setBrush(m_marks[size_t(i)].color);
+                p.drawEllipse(QRectF(row.x() + i * (dotSize + 3), row.y(), dotSize, dotSize));
+            }
+        });
+        y += dotSize;
+    }
+
+    for (int i = 0; i < l.labelCount; ++i) {
+        y += 2;
+        const Mark &m = m_marks[size_t(i)];
+        const QRectF box(left, y, columnWidth, labelHeight);
+        const QFont font = cellFont(10, QFont::DemiBold, m.struck);
+        addPiece(box, [&](QPainter &p) {
+            p.setBrush(faded(m.color, 0.16));
+            p.drawRoundedRect(box, 4, 4);
+            const qreal room = box.width() - 4;
+            const QString shown = QFontMetricsF(font).elidedText(m.label, Qt::ElideRight, room);
+            p.setClipRect(box);
+            drawLine(p, font, m.color, QPointF(box.x() + 2, box.y() + (labelHeight - fontHeight(font)) / 2), shown);
+        });
+        y += labelHeight;
+    }
+
+    if (l.moreCount > 0) {
+        y += 2;
+        const QFont font = cellFont(10, QFont::Bold);
+        const qreal moreWidth = QFontMetricsF(font).horizontalAdvance(m_moreText);
+        const QPointF at(left + centred(columnWidth, moreWidth), y);
+        addPiece(QRectF(at, QSizeF(moreWidth, lineHeight)),
+                 [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
+    }
+}
+
+// As the kit's full cell was laid out: the number in a pill at (6, 6), 24 high; the chips 6 px in
+// from the sides; the overflow line under the last chip.
+void MonthDayCell::drawFull()
+{
+    const Palette &c = CalendarKit::instance()->palette();
+    const qreal w = width();
+    if (m_selected)
+        m_fill = faded(c.accent, 0.08);
+    else if (!m_inMonth)
+        m_fill = c.fill;
+
+    const QFont numberFont = cellFont(15, m_today ? QFont::ExtraBold : QFont::Bold);
+    const QString label = text();
+    const qreal labelWidth = QFontMetricsF(numberFont).horizontalAdvance(label);
+    const qreal labelHeight = fontHeight(numberFont);
+    const QRectF pill(6, 6, labelWidth + (m_today ? 14 : 0), 24);
+    const QPointF labelAt(pill.x() + centred(pill.width(), labelWidth), pill.y() + centred(pill.height(), labelHeight));
+    addPiece(pill.united(QRectF(labelAt, QSizeF(labelWidth, labelHeight))), [&](QPainter &p) {
+        if (m_today) {
+            p.setBrush(c.accent);
+            p.drawRoundedRect(pill, 12, 12);
+        }
+        drawLine(p, numberFont, m_today ? QColor(Qt::white) : m_inMonth ? c.normal : c.muted, labelAt, label);
+    });
+
+    const int shown = int(m_markTexts.size());
+    for (int i = 0; i < shown; ++i) {
+        const Mark &m = m_marks[size_t(i)];
+        const QRectF chip(6, kChipTop + i * kChipPitch, w - 12, kChipHeight);
+        const QFont font = cellFont(12.5, QFont::DemiBold, m.struck);
+        addPiece(chip, [&](QPainter &p) {
+            p.setBrush(faded(m.color, 0.16));
+            p.drawRoundedRect(chip, 4, 4);
+            p.setBrush(m.color);
+            p.drawEllipse(QRectF(chip.x() + 6, chip.y() + 8, 6, 6));
+            const QRectF line(chip.x() + 17, chip.y(), chip.width() - 21, chip.height());
+            const QString text = QFontMetricsF(font).elidedText(m.label, Qt::ElideRight, line.width());
+            p.setClipRect(line);
+            drawLine(p, font, m.color, QPointF(line.x(), line.y() + (line.height() - fontHeight(font)) / 2), text);
+        });
+    }
+    if (!m_moreText.isEmpty()) {
+        const QFont font = cellFont(12, QFont::Bold);
+        const QPointF at(6, kChipTop + shown * kChipPitch);
+        const QSizeF size(QFontMetricsF(font).horizontalAdvance(m_moreText), fontHeight(font));
+        addPiece(QRectF(at, size), [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
+    }
+}
+
+QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (old && !m_nodesStale)
+        return old;
+    m_nodesStale = false;
+    // A new subtree each time: the software renderer places nodes added under a plain node that it
+    // has already drawn as if they had no parent (at the window's origin).
+    delete old;
+    auto *root = new QSGNode;
+    QQuickWindow *w = window();
+    if (m_fill.isValid()) {
+        QSGRectangleNode *fill = w->createRectangleNode();
+        fill->setRect(QRectF(0, 0, width(), height()));
+        fill->setColor(m_fill);
+        root->appendChildNode(fill);
+    }
+    for (Piece &piece : m_pieces) {
+        QSGImageNode *node = w->createImageNode();
+        node->setTexture(w->createTextureFromImage(piece.image));
+        node->setOwnsTexture(true);
+        node->setRect(piece.rect);
+        node->setFiltering(QSGTexture::Linear);
+        root->appendChildNode(node);
+    }
+    // The textures hold the pixels now.
+    m_pieces.clear();
+    return root;
+}
+
+void MonthDayCell::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        Q_EMIT activated();
+        return;
+    default:
+        QQuickItem::keyPressEvent(event);
+    }
+}
+
+void MonthDayCell::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_date.isValid()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    setPressed(true);
+}
+
+void MonthDayCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && contains(event->position());
+    setPressed(false);
+    if (click)
+        Q_EMIT activated();
+}
+
+void MonthDayCell::mouseUngrabEvent()
+{
+    setPressed(false);
+}
+
+} // namespace kv

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QQuickItem>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace kv {
+
+// One day of the month grid (AppMonthGrid), drawn by itself: a single item per day instead of a
+// tree of rectangles and texts. It draws, in the grid's `variant` (MonthGridDays.Compact or Full):
+//   Compact: the day's number in a circle (filled when selected), up to three dots of its marks, or
+//            in a tall cell two small labels and "+N"; a tint while pressed;
+//   Full:    its background (selected, outside the month), the number in a pill (filled today), a
+//            chip per mark that fits and "+N nữa".
+// `day` is one entry of MonthGridDays.days; `marks` lists {color, label, struck}. A compact day takes
+// its own taps; a full day leaves them to the grid, which knows the chips. Both take Tab focus and
+// answer Enter, Return and Space with `activated()`; the grid shows the focus ring and names the day
+// for screen readers (`accessibleName`).
+//
+// Colours follow CalendarKit's palette; sizes and fonts follow the theme's text scale. The texts and
+// shapes are painted once into small images (the number, a chip) that the scene graph draws.
+class MonthDayCell : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(int variant READ variant WRITE setVariant NOTIFY variantChanged)
+    Q_PROPERTY(QVariantMap day READ day WRITE setDay NOTIFY dayChanged)
+    Q_PROPERTY(QVariantList marks READ marks WRITE setMarks NOTIFY marksChanged)
+    Q_PROPERTY(QDateTime date READ date NOTIFY dayChanged)
+    // The day's number (compact) or its label ("1 tháng 6" on the first, full).
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    // "dd/MM/yyyy"
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY dayChanged)
+    Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
+    // What is shown of the marks: dots (compact, short cell), the texts of the labels or chips, and
+    // the overflow text ("+2", "+3 nữa"; empty when all fit).
+    Q_PROPERTY(int dotCount READ dotCount NOTIFY shapeChanged)
+    Q_PROPERTY(QStringList markTexts READ markTexts NOTIFY shapeChanged)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY shapeChanged)
+
+public:
+    explicit MonthDayCell(QQuickItem *parent = nullptr);
+
+    int variant() const { return m_variant; }
+    void setVariant(int variant);
+    QVariantMap day() const { return m_day; }
+    void setDay(const QVariantMap &day);
+    QVariantList marks() const { return m_marksIn; }
+    void setMarks(const QVariantList &marks);
+
+    QDateTime date() const { return m_date; }
+    QString text() const;
+    QString accessibleName() const;
+    bool pressed() const { return m_pressed; }
+    int dotCount() const { return m_dotCount; }
+    QStringList markTexts() const { return m_markTexts; }
+    QString moreText() const { return m_moreText; }
+
+Q_SIGNALS:
+    void variantChanged();
+    void dayChanged();
+    void marksChanged();
+    void textChanged();
+    void pressedChanged();
+    void shapeChanged();
+    void activated();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void updatePolish() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+
+private:
+    struct Mark
+    {
+        QColor color;
+        QString label;
+        bool struck = false;
+        bool operator==(const Mark &) const = default;
+    };
+    // A piece of the drawing: an image painted at the device pixel ratio, shown over `rect`.
+    struct Piece
+    {
+        QRectF rect;
+        QImage image;
+    };
+
+    bool full() const;
+    void setPressed(bool pressed);
+    void reshape();
+    void redraw();
+    void drawCompact();
+    void drawFull();
+    template <typename Paint>
+    void addPiece(const QRectF &rect, Paint paint);
+
+    int m_variant = 0;
+    QVariantMap m_day;
+    QVariantList m_marksIn;
+    QDateTime m_date;
+    bool m_inMonth = false;
+    bool m_today = false;
+    bool m_selected = false;
+    std::vector<Mark> m_marks;
+    bool m_pressed = false;
+
+    int m_dotCount = 0;
+    QStringList m_markTexts;
+    QString m_moreText;
+
+    QColor m_fill; // the full day's background, invalid for none
+    std::vector<Piece> m_pieces;
+    bool m_nodesStale = true;
+};
+
+} // namespace kv
