@@ -90,15 +90,9 @@ ListView {
         const item = itemAtIndex(index)
         return item !== null && item.y + item.height > contentY && item.y < contentY + height
     }
-    // A turn later: coming onto a row changes the current item, which `keyFocused` itself reads.
-    onKeyFocusedChanged: if (keyFocused) enterLater.restart()
-    Timer {
-        id: enterLater
-        interval: 0
-        onTriggered: {
-            if (view.keyFocused && !(view.currentIndex >= 0 && view.stopsOn(view.currentIndex) && view.rowInView(view.currentIndex)))
-                view.enterFromKeyboard()
-        }
+    onKeyFocusedChanged: {
+        if (keyFocused && !(currentIndex >= 0 && stopsOn(currentIndex) && rowInView(currentIndex)))
+            enterFromKeyboard()
     }
     Connections {
         target: view.actions
