@@ -204,8 +204,14 @@ private Q_SLOTS:
         QTRY_COMPARE(cuong(MemberListModel::AvatarRole), picture);
         QCOMPARE(cuong(MemberListModel::NameRole), u"Cường Lê"_s);
 
-        // The same people read again read the members no more.
-        const qint64 after = m_fx.me.requests(u"GET /rest/v1/group_members"_s);
+        // The same people read again read the members no more. (The change's own echo over the realtime
+        // channel may still bring one more read of the new people first: counted once it has settled.)
+        qint64 after = m_fx.me.requests(u"GET /rest/v1/group_members"_s);
+        for (qint64 seen = -1; seen != after;) {
+            seen = after;
+            QTest::qWait(500);
+            after = m_fx.me.requests(u"GET /rest/v1/group_members"_s);
+        }
         QVERIFY(after > reads);
         QVERIFY(m_fx.rereadPeople());
         QTest::qWait(100);
