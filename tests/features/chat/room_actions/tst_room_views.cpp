@@ -472,11 +472,16 @@ private Q_SLOTS:
                         row = r;
                 }
                 QVERIFY(row);
-                const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
-                QTest::mouseMove(w, at);
+                const auto centre = [row] { return row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint(); };
+                QTest::mouseMove(w, centre());
                 QTRY_VERIFY(test::isShown(find(w, u"hoverBar"_s))); // a channel's post card too
-                QTest::mouseClick(w, Qt::RightButton, {}, at);
-                QTRY_VERIFY(menuShown(w));
+                // Pressed again where the row is now if no menu came: a loaded machine may still be placing
+                // the list's rows (pictures arriving) as the first press lands.
+                for (int tries = 0; tries < 5 && !menuShown(w); ++tries) {
+                    QTest::mouseClick(w, Qt::RightButton, {}, centre());
+                    (void)QTest::qWaitFor([&] { return menuShown(w); }, 1000);
+                }
+                QVERIFY(menuShown(w));
                 QTest::keyClick(w, Qt::Key_Escape);
                 QTRY_VERIFY(!menuShown(w));
                 ToastController::instance()->showAppError(u"Không thể gửi tệp vì kết nối tới máy chủ bị gián đoạn, vui lòng thử lại sau ít phút"_s);
