@@ -103,6 +103,24 @@ class TestMessageListView : public QObject
         });
     }
 
+    // The channel of 6,000 posts in a 600 × 800 window, at its newest post, its list settled there.
+    bool openAdsChannel(MainWindowApp &app, QQuickWindow *&w, QQuickItem *&list)
+    {
+        if (m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})") != 204)
+            return false;
+        w = test::startSignedIn(app);
+        if (!w)
+            return false;
+        w->resize(600, 800);
+        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kAds);
+        const bool shown = QTest::qWaitFor([&] { return (list = find(w, "messageList")) && test::isShown(list) && count(list) > 0; }, 15000);
+        if (!shown)
+            qWarning("list %d shown %d count %d path %s", list != nullptr, list && test::isShown(list), list ? count(list) : -1,
+                     qPrintable(app.scope().container().read(routerProvider)->currentPath()));
+        QTest::qWait(500); // the forward list settles at its bottom
+        return shown;
+    }
+
     // `n` messages of An's in one request, stored as the newest of the group.
     bool postMany(const QString &groupId, int n)
     {
@@ -178,19 +196,11 @@ private Q_SLOTS:
     // page's oldest post (under its day divider).
     void olderPostsArriveAboveTheReadersPlace()
     {
-        QCOMPARE(m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})"), 204);
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
-        QVERIFY(w);
-        const auto end = signOutAtEnd(app);
-        w->resize(600, 800);
-        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kAds);
+        QQuickWindow *w = nullptr;
         QQuickItem *list = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0,
-                                  qPrintable(u"list %1 shown %2 count %3 path %4"_s.arg(list != nullptr).arg(list && test::isShown(list))
-                                                 .arg(list ? count(list) : -1).arg(app.scope().container().read(routerProvider)->currentPath())),
-                                  15000);
-        QTest::qWait(500); // the forward list settles at its bottom
+        const auto end = signOutAtEnd(app);
+        QVERIFY(openAdsChannel(app, w, list));
         // A reader staying at the newest post brings no older page in behind it (the first page is 50
         // posts).
         QTest::qWait(1000);
@@ -242,22 +252,15 @@ private Q_SLOTS:
 
     }
 
-    // Narrowing the window keeps the chat of the split view open (as a page over the list); widening
-    // again shows it in the split view beside the list.
     // Tab into a channel's list (read from the top, opened at its newest post): the ring comes onto a post
     // in view, not onto the list's first row far above.
     void tabIntoAChannelComesOntoAPostInView()
     {
-        QCOMPARE(m_backend.request("POST", u"/__test/reset"_s, R"({"channel_posts": true})"), 204);
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
-        QVERIFY(w);
-        const auto end = signOutAtEnd(app);
-        w->resize(600, 800);
-        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kAds);
+        QQuickWindow *w = nullptr;
         QQuickItem *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0, 15000);
-        QTest::qWait(500); // the forward list settles at its bottom
+        const auto end = signOutAtEnd(app);
+        QVERIFY(openAdsChannel(app, w, list));
         list->forceActiveFocus(Qt::TabFocusReason);
         const auto currentInView = [list] {
             auto *row = list->property("currentItem").value<QQuickItem *>();
@@ -268,6 +271,8 @@ private Q_SLOTS:
         QVERIFY(list->hasActiveFocus());
     }
 
+    // Narrowing the window keeps the chat of the split view open (as a page over the list); widening
+    // again shows it in the split view beside the list.
     void openChatSurvivesChangesOfLayout()
     {
         MainWindowApp app;
