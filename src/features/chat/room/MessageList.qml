@@ -50,7 +50,20 @@ ListView {
     activeFocusOnTab: true
     keyNavigationEnabled: false
     // The list hands its focus on to its current row.
-    readonly property bool keyFocused: activeFocus && (Window.activeFocusItem === view || Window.activeFocusItem === currentItem)
+    // Kept by hand rather than bound: coming onto a row (below) changes the current item and the focus,
+    // which this reads, while its own change is still being told.
+    property bool keyFocused: false
+    function updateKeyFocused() {
+        const focused = activeFocus && (Window.activeFocusItem === view || Window.activeFocusItem === currentItem)
+        if (focused !== keyFocused)
+            keyFocused = focused
+    }
+    onActiveFocusChanged: updateKeyFocused()
+    onCurrentItemChanged: updateKeyFocused()
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() { view.updateKeyFocused() }
+    }
     readonly property int upStep: room.reverseList ? 1 : -1
 
     Binding {
