@@ -25,30 +25,26 @@ bool serverAnswers()
 
 TestAudioServer::TestAudioServer()
 {
-    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    if (m_runtime.isValid())
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    m_started = runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--start"), QStringLiteral("--exit-idle-time=-1")});
-    if (m_started) {
-        runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink")});
-        // A microphone that records silence: the audio layer lists no sink monitor as an input.
-        runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source")});
+    if (!serverAnswers()) {
+        m_started = runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--start"), QStringLiteral("--exit-idle-time=-1")});
+        if (m_started) {
+            runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink")});
+            // A microphone that records silence: the audio layer lists no sink monitor as an input.
+            runQuiet(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source")});
+        }
     }
     m_available = serverAnswers();
 }
 
 TestAudioServer::~TestAudioServer()
 {
-    if (m_started) {
-        runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
-        // The kill only asks the server to go.
-        for (int i = 0; i < 100 && runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--check")}); ++i)
-            QThread::msleep(100);
-    }
-    if (m_oldRuntime.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    if (!m_started)
+        return;
+    runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+    // The kill only asks the server to go: until it has, the next test would find it answering, use it, and
+    // lose it a moment later.
+    for (int i = 0; i < 100 && runQuiet(QStringLiteral("pulseaudio"), {QStringLiteral("--check")}); ++i)
+        QThread::msleep(100);
 }
 
 } // namespace kv::test

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QTemporaryDir>
-
 namespace kv::test {
 
-// A PulseAudio server for sound tests: one of this test's own, with a null sink and a null source,
-// under a runtime directory of its own (so no other test's server, started or stopped meanwhile, is
-// ever the one this test talks to), stopped again when this object goes. Made before the test's first
-// use of sound. Tests that play or record hold one and skip their sound checks when available() is
-// false.
+// A PulseAudio server for playback tests: the one already running, or one started here with a null
+// sink and stopped again when this object goes. Tests that play sound hold one and skip their
+// playback checks when available() is false.
 class TestAudioServer
 {
 public:
@@ -21,8 +16,6 @@ public:
     bool available() const { return m_available; }
 
 private:
-    QTemporaryDir m_runtime;
-    QByteArray m_oldRuntime;
     bool m_started = false;
     bool m_available = false;
 };
