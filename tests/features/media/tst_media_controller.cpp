@@ -164,6 +164,9 @@ private Q_SLOTS:
         test::Running<Result<void>> open(c->openForGroup(std::nullopt, u"g1"_s, u"m1"_s));
         for (int i = 0; i < 10 && !open.done(); ++i) {
             test::spin(5);
+            // The next try is set on the clock once the last one has failed: on a loaded machine that takes
+            // longer than the spin, and a step of the clock before it would stretch the gap.
+            QVERIFY(QTest::qWaitFor([&] { return open.done() || m_clock->pendingCount() > 0; }, 5000));
             m_clock->advance(MediaWindowController::kOpenRetryMs);
         }
         QVERIFY(open.done());
