@@ -6,8 +6,10 @@ import Kestrovane.Widgets
 
 // The round picture of a person or group. With an image URL: the picture in a circle (the avatar
 // colour while it loads, the initials if it fails); without: an icon on the colour taken from the
-// display name. A tap runs `tapAction` when given, else opens the picture full size.
-Item {
+// display name. A tap runs `tapAction` when given, else opens the picture full size. The avatar is
+// the picture item itself, which paints the disc under the picture; one text shows the icon or the
+// initials: avatars stand in many rows, and every item a row keeps is visited as a list moves.
+CircleImage {
     id: root
 
     property string imageUrl
@@ -22,8 +24,7 @@ Item {
     readonly property bool hasImage: imageUrl !== ""
     readonly property color avatarColor: Kit.avatarColor(displayName)
     readonly property string initials: Kit.avatarInitials(displayName)
-    readonly property bool showsInitials: hasImage && (picture.status === CircleImage.Error
-                                                       || picture.status === CircleImage.Null)
+    readonly property bool showsInitials: hasImage && (status === CircleImage.Error || status === CircleImage.Null)
     readonly property bool tappable: tapAction !== null || hasImage
 
     signal viewerRequested(url source)
@@ -32,43 +33,29 @@ Item {
     implicitHeight: radius * 2
     width: implicitWidth
     height: implicitHeight
+    color: avatarColor
+    source: hasImage ? Kit.loadableImageUrl(imageUrl) : ""
+    decodeWidth: Kit.avatarDecodeWidth(Screen.devicePixelRatio, radius)
+    bypassCache: plainLoader
 
-    Rectangle {
-        id: disc
-        anchors.fill: parent
-        radius: width / 2
-        color: root.avatarColor
-    }
-
-    AppIcon {
-        objectName: "avatarIcon"
-        visible: !root.hasImage
-        anchors.centerIn: parent
-        name: root.icon !== "" ? root.icon : "person"
-        size: root.radius * 1.3
-        color: "white"
-    }
-
-    CircleImage {
-        id: picture
-        anchors.fill: parent
-        visible: root.hasImage
-        source: root.hasImage ? Kit.loadableImageUrl(root.imageUrl) : ""
-        decodeWidth: Kit.avatarDecodeWidth(Screen.devicePixelRatio, root.radius)
-        bypassCache: root.plainLoader
-    }
-
+    // The icon (no picture: as AppIcon draws it) or the initials (a picture that failed).
     Text {
-        objectName: "avatarInitials"
-        visible: root.showsInitials
+        readonly property real iconSize: root.radius * 1.3
+        objectName: root.hasImage ? "avatarInitials" : "avatarIcon"
+        visible: !root.hasImage || root.showsInitials
         anchors.centerIn: parent
-        // Laid out only when shown: most avatars never show their initials.
-        text: root.showsInitials ? root.initials : ""
+        width: root.hasImage ? implicitWidth : iconSize
+        height: root.hasImage ? implicitHeight : iconSize
+        // Laid out only when shown: most pictures never show their initials.
+        text: !root.hasImage ? Kit.icon(root.icon !== "" ? root.icon : "person") : root.showsInitials ? root.initials : ""
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         color: "white"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: Math.max(1, root.radius * 0.7) // fixed: avatar initials, sized with the avatar
-        font.weight: Font.DemiBold
+        font.family: root.hasImage || !Kit.iconFontAvailable ? AppTheme.fontFamily : Kit.iconFontFamily
+        font.pixelSize: root.hasImage ? Math.max(1, root.radius * 0.7) // fixed: avatar initials, sized with the avatar
+                                      : Kit.iconFontAvailable ? iconSize : Math.round(iconSize * 0.75) // fixed: icon
+        font.weight: root.hasImage ? Font.DemiBold : Kit.iconFontAvailable ? Font.Normal : Font.Bold
     }
 
     // The speaking ring, made only while the person speaks.

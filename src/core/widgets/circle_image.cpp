@@ -150,15 +150,25 @@ void CircleImage::setCorner(int index, qreal radius)
     update();
 }
 
+void CircleImage::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+    Q_EMIT colorChanged();
+}
+
 void CircleImage::paint(QPainter *painter)
 {
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
+    if ((m_image.isNull() && m_color.alpha() == 0) || width() <= 0 || height() <= 0)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, width(), height());
     QPainterPath shape;
-    if (m_corners[0] < 0 && m_corners[1] < 0 && m_corners[2] < 0 && m_corners[3] < 0) {
+    const bool circle = m_corners[0] < 0 && m_corners[1] < 0 && m_corners[2] < 0 && m_corners[3] < 0;
+    if (circle) {
         shape.addEllipse(box);
     } else {
         const qreal most = std::min(box.width(), box.height()) / 2;
@@ -175,6 +185,19 @@ void CircleImage::paint(QPainter *painter)
         shape.lineTo(0, r(0));
         shape.arcTo(QRectF(0, 0, 2 * r(0), 2 * r(0)), 180, -90);
         shape.closeSubpath();
+    }
+    if (m_color.alpha() > 0) {
+        if (circle) {
+            // The disc as a rounded rectangle of half its side, the way a rectangle item draws one.
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(m_color);
+            const qreal half = std::min(box.width(), box.height()) / 2;
+            painter->drawRoundedRect(box, half, half);
+        } else {
+            painter->fillPath(shape, m_color);
+        }
+        if (m_image.isNull())
+            return;
     }
     painter->setClipPath(shape);
     // Cover fit: scale to fill the box, crop the overflow around the centre.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -16,7 +17,8 @@ namespace kv {
 // corner radius is set (≥ 0), inside a rectangle with those rounded corners (pictures in bubbles). Fetches
 // through the QML engine's network manager, so the engine's cache applies unless `bypassCache` is
 // set, and decodes at `decodeWidth` pixels. Only URLs already checked by Kit.loadableImageUrl are
-// handed to it; an empty URL is simply nothing to show. Decoding runs off the interface thread.
+// handed to it; an empty URL is simply nothing to show. Decoding runs off the interface thread. The
+// shape is filled with `color` under the picture (while it loads, or without one: an avatar's disc).
 class CircleImage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ class CircleImage : public QQuickPaintedItem
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     // The decoded picture's size (empty until it is ready).
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal topLeftRadius READ topLeftRadius WRITE setTopLeftRadius NOTIFY cornersChanged)
     Q_PROPERTY(qreal topRightRadius READ topRightRadius WRITE setTopRightRadius NOTIFY cornersChanged)
     Q_PROPERTY(qreal bottomLeftRadius READ bottomLeftRadius WRITE setBottomLeftRadius NOTIFY cornersChanged)
@@ -47,6 +50,8 @@ public:
     void setBypassCache(bool bypass);
     Status status() const { return m_status; }
     QSize imageSize() const { return m_image.size(); }
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
     qreal topLeftRadius() const { return m_corners[0]; }
     qreal topRightRadius() const { return m_corners[1]; }
     qreal bottomRightRadius() const { return m_corners[2]; }
@@ -64,6 +69,7 @@ Q_SIGNALS:
     void bypassCacheChanged();
     void statusChanged();
     void cornersChanged();
+    void colorChanged();
 
 protected:
     void componentComplete() override;
@@ -79,6 +85,7 @@ private:
     bool m_bypassCache = false;
     Status m_status = Null;
     QImage m_image;
+    QColor m_color = Qt::transparent;
     qreal m_corners[4] = {-1, -1, -1, -1}; // top left, top right, bottom right, bottom left; < 0: a circle
     QPointer<QNetworkReply> m_reply;
     QFutureWatcher<QImage> *m_decoding = nullptr;
