@@ -121,6 +121,9 @@ private Q_SLOTS:
         const int hoa = rows->rowOfMessage(kHoaReply);
         QVERIFY(hoa > 0);
         QCOMPARE(at(hoa, ChatRowModel::ReadersRole).toList().value(0).toMap().value(u"displayName"_s).toString(), u"Võ Thị Lan"_s);
+        // The newest is the user's own, on the own colours, and answers nothing; Hoa's answers a message.
+        QVERIFY(at(0, ChatRowModel::OwnStyleRole).toBool() && !at(0, ChatRowModel::QuoteRole).toBool());
+        QVERIFY(!at(hoa, ChatRowModel::OwnStyleRole).toBool() && at(hoa, ChatRowModel::QuoteRole).toBool());
 
         // Bình writes: one insert at the bottom, no reset; the newest own message keeps its readers.
         QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);

@@ -6,7 +6,7 @@ import Kestrovane.Chat
 // those rows: every item a row keeps is visited each time the list moves.
 UserAvatar {
     id: avatar
-    readonly property FramedBubble frame: parent && parent.parent ? parent.parent.parent as FramedBubble : null
+    readonly property FramedBubble frame: parent ? parent.parent as FramedBubble : null
 
     radius: 13
     imageUrl: frame !== null && frame.message ? frame.message.sender.avatarUrl : ""

@@ -1,89 +1,71 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The bubble box: the sender's name, the reply quote, the body (in the forward frame when forwarded),
-// the edited label and the footer, on the own or the others' colours with the run's corners.
+// the edited label and the footer, on the own or the others' colours with the run's corners. The parts
+// lie one under the other by hand, and those that few messages have are made only for them: every
+// item a row keeps is made with it and visited as the list moves.
 Item {
     id: box
     readonly property FramedBubble frame: parent ? parent.parent as FramedBubble : null
     readonly property MessageRow row: frame ? frame.row : null
     readonly property var message: row ? row.message : null
-    readonly property bool ownStyle: row !== null && row.isMine && !message.recalled
+    readonly property bool ownStyle: row !== null && row.ownStyle
     readonly property color textColor: ownStyle ? ChatColors.ownText : ChatColors.otherText
     readonly property color fill: ownStyle ? ChatColors.ownBubble : ChatColors.otherBubble
-    readonly property bool hasQuote: message !== null && message.hasReplyInfo
+    readonly property bool hasQuote: row !== null && row.hasQuote
     readonly property bool framed: row !== null && row.forwarded && !hasQuote
     // Pictures and videos: without a caption they get no name line, footer or fill (a thin border
     // instead, unless a quote sits above), and their reactions float over the picture.
     readonly property bool media: frame !== null && frame.bubble !== null && frame.bubble.media
-    readonly property var mediaFile: media ? MediaBubbles.file(message) : ({})
     readonly property string mediaCaption: !media || row.bubbleBody === BubbleDispatch.Video ? ""
                                          : row.bubbleBody === BubbleDispatch.ImageGrid ? MediaBubbles.gridCaption(message)
-                                         : (mediaFile.caption || "")
+                                         : (MediaBubbles.file(message).caption || "")
     readonly property bool hasCaption: mediaCaption !== ""
     readonly property bool bareMedia: media && !hasCaption
+    readonly property bool outlined: bareMedia && !hasQuote
     readonly property real maxWidth: frame ? frame.maxWidth : 0
-    readonly property real contentWidth: Math.max(nameLine.visible ? nameLine.implicitWidth + 20 : 0,
+    readonly property real contentWidth: Math.max(nameLine.item ? (nameLine.item as Item).implicitWidth + 20 : 0,
                                                  quote.item ? (quote.item as Item).implicitWidth : 0,
                                                  bodyLoader.item ? (bodyLoader.item as Item).implicitWidth + (framed ? 11 : 0) : 0,
                                                  edited.item ? (edited.item as Item).implicitWidth + 24 : 0,
                                                  footer.visible ? footer.implicitWidth : 0, 60)
+    // The forwarded body's frame: 6 px above and 4 px under the body, the bar beside it.
+    readonly property real bodyTop: quote.y + quote.height
 
     objectName: "bubbleBox"
     width: Math.min(maxWidth, contentWidth)
-    height: column.height
+    height: footer.y + footer.height
 
-    // Shadow (light theme), then the box with 4 px corners where the run continues on the sender's side.
-    Rectangle {
-        visible: !(box.bareMedia && !box.hasQuote)
-        y: 1
-        width: parent.width
-        height: parent.height
-        radius: 12
-        color: ChatColors.bubbleShadow
-    }
-    Rectangle {
+    // Shadow (light theme), fill and the run's small corners; a bare picture's outline instead.
+    BubbleShape {
         objectName: "bubbleFill"
-        anchors.fill: parent
-        radius: 12
-        color: box.bareMedia && !box.hasQuote ? "transparent" : box.fill
-        border.width: box.bareMedia && !box.hasQuote ? 1 : 0
-        border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
-    }
-    Repeater {
-        model: box.row && !(box.bareMedia && !box.hasQuote) ? [
-            { "left": true, "top": true, "show": !box.row.isMine && !box.row.firstInRun },
-            { "left": true, "top": false, "show": !box.row.isMine && !box.row.lastInRun },
-            { "left": false, "top": true, "show": box.row.isMine && !box.row.firstInRun },
-            { "left": false, "top": false, "show": box.row.isMine && !box.row.lastInRun }
-        ] : []
-        delegate: Rectangle {
-            required property var modelData
-            visible: modelData.show
-            width: 12
-            height: 12
-            radius: 4
-            x: modelData.left ? 0 : box.width - 12
-            y: modelData.top ? 0 : box.height - 12
-            color: box.fill
-        }
-    }
-
-    Column {
-        id: column
         width: parent.width
+        height: parent.height + shadowOffset
+        radius: 12
+        runRadius: 4
+        shadowOffset: box.outlined ? 0 : 1
+        shadowColor: ChatColors.bubbleShadow
+        color: box.outlined ? "transparent" : box.fill
+        borderWidth: box.outlined ? 1 : 0
+        borderColor: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
+        runCorners: box.row === null || box.outlined ? 0
+                  : box.row.isMine ? (box.row.firstInRun ? 0 : BubbleShape.TopRight) | (box.row.lastInRun ? 0 : BubbleShape.BottomRight)
+                  : (box.row.firstInRun ? 0 : BubbleShape.TopLeft) | (box.row.lastInRun ? 0 : BubbleShape.BottomLeft)
+        bar: box.framed ? Qt.rect(12, box.bodyTop + 6, 3, bodyLoader.height) : Qt.rect(0, 0, 0, 0)
+        barColor: box.ownStyle ? AppTheme.alpha(box.textColor, 0.45) : ChatColors.accent
+    }
 
-        Text {
-            id: nameLine
+    // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).
+    Loader {
+        id: nameLine
+        active: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown && !box.media
+        x: 10
+        width: box.width - 20
+        sourceComponent: Text {
             objectName: "bubbleSenderName"
-            // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).
-            visible: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown
-                     && !box.media
-            x: 10
-            width: parent.width - 20
             topPadding: 6
             text: box.message ? box.message.sender.displayName : ""
             textFormat: Text.PlainText
@@ -93,61 +75,50 @@ Item {
             font.bold: true
             color: box.row ? box.row.senderColor : box.textColor
         }
+    }
 
-        // The quote and the edited label are made only where shown: every item a row keeps is
-        // visited as the list moves.
-        Loader {
-            id: quote
-            active: box.hasQuote
-            width: parent.width
-            source: "BubbleQuote.qml"
-        }
+    Loader {
+        id: quote
+        active: box.hasQuote
+        y: nameLine.height
+        width: box.width
+        source: "BubbleQuote.qml"
+    }
 
-        Item {
-            width: parent.width
-            height: bodyLoader.height + (box.framed ? 10 : 0)
-            Rectangle {
-                visible: box.framed
-                x: 12
-                y: 6
-                width: 3
-                height: bodyLoader.height
-                radius: 1.5
-                color: box.ownStyle ? AppTheme.alpha(box.textColor, 0.45) : ChatColors.accent
-            }
-            BubbleBodyLoader {
-                id: bodyLoader
-                x: box.framed ? 11 : 0
-                y: box.framed ? 6 : 0
-                width: parent.width - x
-                row: box.row
-                textColor: box.textColor
-                maxWidth: box.maxWidth - x
-            }
-            // Only a picture or video without a caption that has reactions carries them floating.
-            Loader {
-                active: box.bareMedia && box.row !== null && box.row.reactions.length > 0
-                x: box.row && box.row.isMine ? bodyLoader.x + bodyLoader.width - width - 6 : bodyLoader.x + 6
-                y: bodyLoader.y + bodyLoader.height - height - 6
-                source: "../media_bubbles/FloatingReactions.qml"
-                onLoaded: (item as FloatingReactions).row = Qt.binding(() => box.row)
-            }
-        }
+    BubbleBodyLoader {
+        id: bodyLoader
+        x: box.framed ? 11 : 0
+        y: box.bodyTop + (box.framed ? 6 : 0)
+        width: box.width - x
+        row: box.row
+        textColor: box.textColor
+        maxWidth: box.maxWidth - x
+    }
 
-        Loader {
-            id: edited
-            active: box.row !== null && box.row.editedLabel
-            x: 12
-            source: "BubbleEdited.qml"
-        }
+    // Only a picture or video without a caption that has reactions carries them floating.
+    Loader {
+        active: box.bareMedia && box.row !== null && box.row.reactions.length > 0
+        x: box.row && box.row.isMine ? bodyLoader.x + bodyLoader.width - width - 6 : bodyLoader.x + 6
+        y: bodyLoader.y + bodyLoader.height - height - 6
+        source: "../media_bubbles/FloatingReactions.qml"
+        onLoaded: (item as FloatingReactions).row = Qt.binding(() => box.row)
+    }
 
-        BubbleFooter {
-            id: footer
-            visible: !box.bareMedia
-            height: visible ? implicitHeight : 0
-            width: parent.width
-            row: box.row
-            color: box.textColor
-        }
+    Loader {
+        id: edited
+        active: box.row !== null && box.row.editedLabel
+        x: 12
+        y: box.bodyTop + bodyLoader.height + (box.framed ? 10 : 0)
+        source: "BubbleEdited.qml"
+    }
+
+    BubbleFooter {
+        id: footer
+        visible: !box.bareMedia
+        y: edited.y + edited.height
+        height: visible ? implicitHeight : 0
+        width: box.width
+        row: box.row
+        color: box.textColor
     }
 }

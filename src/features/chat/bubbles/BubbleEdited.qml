@@ -7,7 +7,7 @@ import Kestrovane.Chat
 // edited messages.
 Row {
     id: edited
-    readonly property BubbleBox box: parent && parent.parent ? parent.parent.parent as BubbleBox : null
+    readonly property BubbleBox box: parent ? parent.parent as BubbleBox : null
     readonly property color textColor: box !== null ? box.textColor : AppTheme.textPrimary
 
     objectName: "editedLabel"

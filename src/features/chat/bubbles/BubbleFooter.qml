@@ -5,49 +5,57 @@ import Kestrovane.Chat
 
 // Under a bubble: the time, for own messages the sending clock or the sent check, and the reaction
 // chips (own messages: chips first, time at the right edge; others: time first, chips at the right).
+// The time and its mark are placed by hand, and the chips are made only for messages that have some.
 Item {
     id: footer
 
     property MessageRow row
     property color color
     readonly property bool mine: row !== null && row.isMine
-    readonly property bool hasChips: chips.count > 0
+    readonly property bool hasChips: chips.item !== null
     readonly property color faded: AppTheme.alpha(color, 0.5)
+    // The time with its mark: own messages carry the mark before the time.
+    readonly property bool marked: mine && row !== null && (row.pending || row.sent)
+    readonly property real stampWidth: time.implicitWidth + (marked ? 3 + mark.width : 0)
+    readonly property real stampHeight: Math.max(time.height, marked ? mark.height : 0)
+    readonly property real stampX: mine && hasChips ? width - 10 - stampWidth : 10
 
     objectName: "bubbleFooter"
-    implicitWidth: (hasChips ? chips.implicitWidth + 8 : 0) + stamp.implicitWidth + 20
-    implicitHeight: Math.max(chips.height, stamp.height) + 1 + 6
+    implicitWidth: (hasChips ? chips.width + 8 : 0) + stampWidth + 20
+    implicitHeight: Math.max(chips.height, stampHeight) + 1 + 6
     height: implicitHeight
 
-    ReactionRow {
+    Loader {
         id: chips
+        active: footer.row !== null && footer.row.reactions.length > 0
         y: 1
         x: footer.mine ? 10 : footer.width - 10 - width
-        reactions: footer.row ? footer.row.reactions : []
-        onTapped: (key) => footer.row.actions.reactionChipTapped(footer.row.message, key)
+        sourceComponent: ReactionRow {
+            reactions: footer.row ? footer.row.reactions : []
+            onTapped: (key) => footer.row.actions.reactionChipTapped(footer.row.message, key)
+        }
     }
 
-    Row {
-        id: stamp
+    Text {
+        id: time
+        objectName: "timeText"
+        x: footer.mine ? footer.stampX + footer.stampWidth - implicitWidth : footer.stampX
         y: 1
-        x: footer.mine ? (footer.hasChips ? footer.width - 10 - width : 10) : 10
-        spacing: 3
-        layoutDirection: footer.mine ? Qt.RightToLeft : Qt.LeftToRight
-        Text {
-            objectName: "timeText"
-            text: footer.row ? footer.row.timeText : ""
-            textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.scaled(11)
-            color: footer.faded
-        }
-        AppIcon {
-            objectName: footer.row && footer.row.pending ? "pendingMark" : "sentMark"
-            visible: footer.mine && footer.row !== null && (footer.row.pending || footer.row.sent)
-            name: footer.row && footer.row.pending ? "clock" : "check"
-            size: footer.row && footer.row.pending ? 11 : 12
-            color: footer.faded
-            anchors.verticalCenter: parent.verticalCenter
-        }
+        text: footer.row ? footer.row.timeText : ""
+        textFormat: Text.PlainText
+        font.family: AppTheme.fontFamily
+        font.pixelSize: AppTheme.scaled(11)
+        color: footer.faded
+    }
+
+    AppIcon {
+        id: mark
+        objectName: footer.row && footer.row.pending ? "pendingMark" : "sentMark"
+        visible: footer.marked
+        x: footer.stampX
+        y: 1 + (footer.stampHeight - height) / 2
+        name: footer.row && footer.row.pending ? "clock" : "check"
+        size: footer.row && footer.row.pending ? 11 : 12
+        color: footer.faded
     }
 }

@@ -6,7 +6,7 @@ import Kestrovane.Chat
 // keeps is visited each time the list moves.
 ReplyQuote {
     id: bubbleQuote
-    readonly property BubbleBox box: parent && parent.parent ? parent.parent.parent as BubbleBox : null
+    readonly property BubbleBox box: parent ? parent.parent as BubbleBox : null
 
     message: box !== null ? box.message : null
     ownStyle: box !== null && box.ownStyle

@@ -7,7 +7,7 @@ import Kestrovane.Chat
 // names) and the duration and time. No gestures, footer or chips.
 Item {
     id: log
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
     readonly property MessageRow row: bubble ? bubble.row : null
     readonly property var info: row ? row.callLog : ({})
     readonly property bool mine: row !== null && row.isMine

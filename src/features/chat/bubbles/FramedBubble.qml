@@ -7,7 +7,7 @@ import Kestrovane.Chat
 // sticker, large thumbs-up or the bubble box) on the sender's side, with the bubble's gestures.
 Item {
     id: frame
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
     readonly property MessageRow row: bubble ? bubble.row : null
     readonly property var message: row ? row.message : null
     readonly property bool isMine: row !== null && row.isMine
@@ -24,43 +24,53 @@ Item {
 
     objectName: "framedBubble"
     width: bubble ? bubble.width : 0
-    height: topInset + header.height + Math.max(body.height, avatarSlot.visible ? 26 : 0) + (thumbs ? 2 : 1)
+    height: topInset + header.height + Math.max(body.height, isMine ? 0 : 26) + (thumbs ? 2 : 1)
 
-    Column {
+    // The name over a picture or sticker and the forwarded line, made only for rows that show one.
+    Loader {
         id: header
+        active: frame.outsideName || (frame.row !== null && frame.row.forwarded)
         y: frame.topInset
-        width: parent.width
-        Text {
-            visible: frame.outsideName
-            x: 8 + 44
-            topPadding: 2
-            bottomPadding: 2
-            text: frame.message ? frame.message.sender.displayName : ""
-            textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.scaled(12)
-            font.bold: true
-            color: frame.row ? frame.row.senderColor : AppTheme.textPrimary
-        }
-        // Made only for forwarded rows: every item a row keeps is visited as the list moves.
-        Loader {
-            active: frame.row !== null && frame.row.forwarded
-            x: frame.isMine ? parent.width - 14 - 2 - width : 8 + 40
-            source: "ForwardedLine.qml"
+        width: frame.width
+        sourceComponent: Column {
+            Text {
+                visible: frame.outsideName
+                x: 8 + 44
+                topPadding: 2
+                bottomPadding: 2
+                text: frame.message ? frame.message.sender.displayName : ""
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: AppTheme.scaled(12)
+                font.bold: true
+                color: frame.row ? frame.row.senderColor : AppTheme.textPrimary
+            }
+            Row {
+                objectName: "forwardedHeader"
+                visible: frame.row !== null && frame.row.forwarded
+                x: frame.isMine ? parent.width - 14 - 2 - width : 8 + 40
+                spacing: 4
+                bottomPadding: 2
+                AppIcon { name: "forwarded"; size: 11; color: AppTheme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: frame.isMine ? "Bạn đã chuyển tiếp một tin nhắn" : "Tin nhắn được chuyển tiếp"
+                    textFormat: Text.PlainText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: AppTheme.bodySmall.size
+                    font.italic: true
+                    color: AppTheme.onSurfaceVariant
+                }
+            }
         }
     }
 
-    Item {
-        id: avatarSlot
-        visible: !frame.isMine
+    // The sender's picture beside the first of a run of others' messages; others' later messages
+    // keep its room empty.
+    Loader {
+        active: !frame.isMine && frame.row !== null && frame.row.firstInRun
         x: 8
         y: header.y + header.height
-        width: 26
-        height: 26
-        Loader {
-            active: !frame.isMine && frame.row !== null && frame.row.firstInRun
-            source: "BubbleAvatar.qml"
-        }
+        source: "BubbleAvatar.qml"
     }
 
     Loader {

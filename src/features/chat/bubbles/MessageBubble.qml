@@ -4,8 +4,8 @@ import Kestrovane.Chat
 
 // One message of the list, drawn by its layout: post and poll and workflow cards (placeholders until
 // their views exist), the call log, the system pill, or the ordinary frame. Each layout is a file that
-// reads this bubble through its loader; a new kind adds its file and its entry below.
-Item {
+// reads this bubble, its loader (`parent as MessageBubble`); a new kind adds its file and its entry below.
+Loader {
     id: bubble
 
     property MessageRow row
@@ -19,31 +19,24 @@ Item {
 
     // The framed layout's body, in this bubble's coordinates (the frame lies at its origin); null
     // for cards, the call log and system lines.
-    readonly property Item body: layout.item && (layout.item as FramedBubble) ? (layout.item as FramedBubble).bodyItem : null
+    readonly property Item body: item && (item as FramedBubble) ? (item as FramedBubble).bodyItem : null
 
-    implicitHeight: layout.item ? (layout.item as Item).height : 0
-    height: implicitHeight
-
-    Loader {
-        id: layout
-        width: bubble.width
-        source: {
-            if (!bubble.row)
-                return ""
-            if (bubble.row.isCard)
-                return "../post_card/PostCardRow.qml"
-            switch (bubble.row.bubbleLayout) {
-            case BubbleDispatch.Poll:
-                return "../polls/PollCard.qml"
-            case BubbleDispatch.Card:
-                return "../workflow_cards/CardBubble.qml"
-            case BubbleDispatch.CallLog:
-                return "CallLogCard.qml"
-            case BubbleDispatch.SystemPill:
-                return "SystemPill.qml"
-            default:
-                return "FramedBubble.qml"
-            }
+    source: {
+        if (!row)
+            return ""
+        if (row.isCard)
+            return "../post_card/PostCardRow.qml"
+        switch (row.bubbleLayout) {
+        case BubbleDispatch.Poll:
+            return "../polls/PollCard.qml"
+        case BubbleDispatch.Card:
+            return "../workflow_cards/CardBubble.qml"
+        case BubbleDispatch.CallLog:
+            return "CallLogCard.qml"
+        case BubbleDispatch.SystemPill:
+            return "SystemPill.qml"
+        default:
+            return "FramedBubble.qml"
         }
     }
 }

@@ -6,7 +6,7 @@ import Kestrovane.Chat
 // message's one-line preview, on the sender's side (polls and posts centred).
 Item {
     id: card
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
     readonly property MessageRow row: bubble ? bubble.row : null
     readonly property bool centred: row !== null && (row.isCard || row.bubbleLayout === BubbleDispatch.Poll)
 

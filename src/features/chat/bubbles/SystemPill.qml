@@ -5,7 +5,7 @@ import Kestrovane.Chat
 // A system notice: its text centred in a dark pill.
 Item {
     id: pill
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
 
     objectName: "systemPill"
     width: bubble ? bubble.width : 0

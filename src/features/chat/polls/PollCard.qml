@@ -11,7 +11,7 @@ import Kestrovane.Chat
 Item {
     id: card
 
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
     readonly property MessageRow row: bubble ? bubble.row : null
     readonly property real boxWidth: bubble ? Math.min(bubble.maxWidth, width - 24) : 0
 

@@ -5,7 +5,7 @@ import Kestrovane.Chat
 // centred, fed from the row and answering through the row's actions.
 Item {
     id: slot
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
     readonly property MessageRow row: bubble ? bubble.row : null
     readonly property var message: row ? row.message : null
     readonly property bool rootPost: row !== null && !(row.message.replyTo !== "")

@@ -2,10 +2,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Chat
 
-// One row of the message list: a day or time divider, or a message with its bubble, swipe and reader
-// avatars. The row's parts are loaded by kind and read the row through their loader.
+// One row of the message list: a day or time divider (loaded), or a message: its bubble inside the
+// swipe, the reader avatars under it, the hover and right-click reports. The message's parts are the
+// row's own children, not a loaded content item: every item a row keeps is made with it and visited
+// as the list moves. Loaded parts read the row through their loader (`parent.parent as MessageRow`).
 Item {
-    id: row
+    id: listRow
 
     required property ChatRoomController room
     required property RoomRowActions actions
@@ -35,24 +37,106 @@ Item {
     required property var callLog
     required property string previewText
     required property var sticker
+    required property bool ownStyle
+    required property bool hasQuote
 
     readonly property bool isDivider: rowKind === 0
+    readonly property bool isSystem: !isDivider && message.contentType === "system"
     // The pointer is over the row's selectable text, which keeps the hover from the row's own handler.
     property bool textHovered: false
 
     // A Ctrl+click on the row or on its text (wide windows): the message goes into the selection, or
     // out of it. A system line is never selected.
     function toggleSelected() {
-        if (wide && message.contentType !== "system" && actions.messageActions !== null)
+        if (wide && !isDivider && !isSystem && actions.messageActions !== null)
             actions.messageActions.toggleSelection(message)
     }
 
-    implicitHeight: part.item ? (part.item as Item).height : 0
+    objectName: isDivider ? "dividerRow" : "messageRow"
+    implicitHeight: isDivider ? divider.height : swipe.height + seen.height
     height: implicitHeight
 
     Loader {
-        id: part
-        width: row.width
-        source: row.isDivider ? "DayDivider.qml" : "MessageRowContent.qml"
+        id: divider
+        active: listRow.isDivider
+        width: listRow.width
+        source: "DayDivider.qml"
+    }
+
+    RowTint {
+        width: listRow.width
+        height: swipe.height
+        row: listRow.isDivider ? null : listRow
+    }
+
+    SwipeToReply {
+        id: swipe
+        width: listRow.width
+        height: bubble.height
+        swipeEnabled: listRow.swipeable && !listRow.isDivider
+        swipeRight: !listRow.isMine
+        onReply: listRow.actions.swipedToReply(listRow.message)
+        onHaptic: listRow.room.hapticTap()
+
+        MessageBubble {
+            id: bubble
+            width: swipe.width
+            row: listRow.isDivider ? null : listRow
+        }
+    }
+
+    // Made only for rows that have readers.
+    Loader {
+        id: seen
+        anchors.top: swipe.bottom
+        anchors.right: parent.right
+        active: !listRow.isDivider && listRow.readers.length > 0
+        source: "RowSeenAvatars.qml"
+    }
+
+    // Ctrl+click on the bubble's margin; the texts take their own presses and do the same (LinkableText).
+    TapHandler {
+        acceptedModifiers: Qt.ControlModifier
+        enabled: listRow.wide && !listRow.isDivider && !listRow.isSystem
+        onTapped: listRow.toggleSelected()
+    }
+
+    // The hover bar: beside a framed bubble, on the side away from the sender, level with a short
+    // bubble and at the top of a tall one. Over a post card of a notification channel too (reacting and
+    // replying there is what the channel allows, though its composer is locked): at the card's top right
+    // edge (the card is centred with 14 px on each side and 6 px above).
+    Loader {
+        readonly property bool card: listRow.isCard
+        readonly property Item beside: bubble.body
+        x: beside ? (listRow.isMine ? beside.x - width - 6 : beside.x + beside.width + 6)
+                  : parent.width - (card ? 14 + 18 : 18) - width
+        y: beside ? beside.y + (beside.height <= 72 ? Math.round((beside.height - height) / 2) : 4)
+                  : (card ? 6 - 8 : -8)
+        z: 2
+        active: listRow.wide && !listRow.isDivider && !listRow.isSystem && (card || !listRow.room.locked)
+                && ((listRow.actions.hoveredId === listRow.rowKey && !listRow.actions.listMoving)
+                    || listRow.actions.heldId === listRow.rowKey)
+                && listRow.actions.messageActions !== null
+        source: "../room_actions/HoverBar.qml"
+    }
+
+    // The row is hovered while the pointer is over it or over its text (a selectable text takes the
+    // hover events from the handlers of the items around it).
+    HoverHandler {
+        id: rowHover
+        enabled: !listRow.isDivider
+    }
+    readonly property bool pointerOn: rowHover.hovered || textHovered
+    onPointerOnChanged: {
+        if (pointerOn)
+            actions.hoveredId = rowKey
+        else if (actions.hoveredId === rowKey)
+            actions.hoveredId = ""
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: !listRow.isDivider && !listRow.isSystem
+        onTapped: (point) => listRow.actions.contextMenuRequested(listRow.message, point.scenePosition)
     }
 }

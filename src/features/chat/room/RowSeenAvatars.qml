@@ -1,11 +1,10 @@
 import QtQuick
 import Kestrovane.Chat
 
-// A message row's reader avatars, loaded by the row's content (MessageRowContent) only when the row
+// A message row's reader avatars, loaded by the message row only when the row
 // has readers; it reads the row through its loader.
 MessageSeenAvatars {
-    readonly property MessageRowContent host: parent ? parent.parent as MessageRowContent : null
-    readonly property MessageRow row: host ? host.row : null
+    readonly property MessageRow row: parent ? parent.parent as MessageRow : null
 
     readers: row ? row.readers : []
     moreCount: row ? row.moreReaders : 0

@@ -3,42 +3,43 @@ import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
 
-// Wraps a message row so that a horizontal drag pulls it aside and, released at 52 px or more,
-// starts a reply. Vertical drags, taps and long presses reach the row as usual.
+// Holds a message row's bubble so that a horizontal drag pulls it aside and, released at 52 px or
+// more, starts a reply. Vertical drags, taps and long presses reach the row as usual. The item itself
+// moves (its holder gives it its place and size); the reply badge stays behind where the row was.
 Item {
     id: swipe
 
-    default property alias content: mover.data
     property alias swipeRight: replyState.swipeRight
     readonly property alias armed: replyState.armed
     readonly property alias progress: replyState.progress
+    readonly property alias offset: replyState.offset
     property bool swipeEnabled: true
+    // The reply badge behind the row, made while the row is pulled aside (a row that is not pulled
+    // keeps no item for it).
+    property Item badge: null
 
     signal reply()
     signal haptic()
 
-    implicitHeight: mover.childrenRect.height
-    height: implicitHeight
+    x: replyState.offset
 
     SwipeReplyState {
         id: replyState
         onReplyRequested: swipe.reply()
         onHaptic: swipe.haptic()
+        onOffsetChanged: {
+            if (offset !== 0 && swipe.badge === null) {
+                swipe.badge = badgeComponent.createObject(swipe) as Item
+            } else if (offset === 0 && swipe.badge !== null) {
+                swipe.badge.destroy()
+                swipe.badge = null
+            }
+        }
     }
 
-    // The reply badge behind the row, made while the row is pulled aside.
-    Loader {
-        x: replyState.swipeRight ? 18 : swipe.width - 18 - width
-        anchors.verticalCenter: parent.verticalCenter
-        active: replyState.offset !== 0
-        source: "ReplyBadge.qml"
-    }
-
-    Item {
-        id: mover
-        x: replyState.offset
-        width: swipe.width
-        height: childrenRect.height
+    Component {
+        id: badgeComponent
+        ReplyBadge {}
     }
 
     DragHandler {

@@ -293,6 +293,10 @@ QVariant ChatRowModel::data(const QModelIndex &index, int role) const
     case SwipeRole:
         return isMessage && !m_settings.locked && !m_settings.topic && !m.recalled()
                && m.contentType() != Message::kTypeSystem && BubbleDispatch::layoutOf(m) != BubbleDispatch::Card;
+    case OwnStyleRole:
+        return r.row.isMine && !m.recalled();
+    case QuoteRole:
+        return m.hasReplyInfo();
     case CallLogRole:
         return BubbleDispatch::layoutOf(m) == BubbleDispatch::CallLog ? callLogForView(m) : QVariantMap();
     case StickerRole: {
@@ -327,6 +331,7 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {EditedLabelRole, "editedLabel"}, {CardRole, "isCard"},
         {SwipeRole, "swipeable"},       {CallLogRole, "callLog"},
         {PreviewRole, "previewText"},   {StickerRole, "sticker"},
+        {OwnStyleRole, "ownStyle"},     {QuoteRole, "hasQuote"},
     };
 }
 

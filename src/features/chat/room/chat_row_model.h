@@ -49,6 +49,8 @@ public:
         CallLogRole,        // {title, duration, icon, answered, color}
         PreviewRole,        // the one-line preview of the content (placeholders show it)
         StickerRole,        // the status sticker: {emoji, label, color, labelOnDark, labelOnLight}, or {}
+        OwnStyleRole,       // drawn on the own colours: the user's own message, not recalled
+        QuoteRole,          // carries the quote of the message it answers
     };
     Q_ENUM(Roles)
 

@@ -9,9 +9,8 @@ import Kestrovane.Chat
 Rectangle {
     id: bar
 
-    // Loaded by the row's content (MessageRowContent), which it reads through its loader.
-    readonly property MessageRowContent host: parent ? parent.parent as MessageRowContent : null
-    readonly property MessageRow row: host ? host.row : null
+    // Loaded by the message row, which it reads through its loader.
+    readonly property MessageRow row: parent ? parent.parent as MessageRow : null
     readonly property RoomActions actions: row ? row.actions.messageActions : null
     readonly property var message: row ? row.message : null
     readonly property bool recalled: message !== null && message.recalled

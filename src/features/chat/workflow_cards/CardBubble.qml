@@ -7,7 +7,7 @@ import Kestrovane.Chat
 // 1 px below. No avatar, name line, gestures, footer or reactions. Reads its bubble through the loader.
 Item {
     id: host
-    readonly property MessageBubble bubble: parent ? parent.parent as MessageBubble : null
+    readonly property MessageBubble bubble: parent as MessageBubble
     readonly property MessageRow row: bubble ? bubble.row : null
     readonly property bool mine: row !== null && row.isMine
 

@@ -63,12 +63,11 @@ QRectF sceneRect(QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-// The shown row of a message (its content item, "messageRow").
+// The shown row of a message ("messageRow").
 QQuickItem *rowOf(QQuickWindow *w, const QString &messageId)
 {
     for (QQuickItem *row : test::shownItems(root(w), u"messageRow"_s)) {
-        auto *model = row->property("row").value<QObject *>();
-        if (model && model->property("rowKey").toString() == messageId)
+        if (row->property("rowKey").toString() == messageId)
             return row;
     }
     return nullptr;

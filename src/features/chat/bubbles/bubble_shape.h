@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace kv {
+
+// The ground of a bubble box in one item: the shadow one pixel under it, the fill with its large
+// corners and the small corners where the sender's run goes on, the thin outline of a bare picture, and
+// the bar of a forwarded body. Drawn with the primitives the box's separate rectangles used to be
+// (a rounded rectangle, then each small corner laid over it), so it looks the same under every
+// renderer. The item reaches `shadowOffset` below the box: the box is `height - shadowOffset` tall.
+class BubbleShape : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
+    Q_PROPERTY(QColor shadowColor READ shadowColor WRITE setShadowColor NOTIFY shapeChanged)
+    Q_PROPERTY(qreal shadowOffset READ shadowOffset WRITE setShadowOffset NOTIFY shapeChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY shapeChanged)
+    Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY shapeChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
+    Q_PROPERTY(qreal runRadius READ runRadius WRITE setRunRadius NOTIFY shapeChanged)
+    // The corners drawn small (`Corner` flags): where the run continues on the sender's side.
+    Q_PROPERTY(int runCorners READ runCorners WRITE setRunCorners NOTIFY shapeChanged)
+    // The forwarded body's bar, in the box's coordinates; none while empty.
+    Q_PROPERTY(QRectF bar READ bar WRITE setBar NOTIFY shapeChanged)
+    Q_PROPERTY(QColor barColor READ barColor WRITE setBarColor NOTIFY shapeChanged)
+
+public:
+    enum Corner { TopLeft = 1, TopRight = 2, BottomRight = 4, BottomLeft = 8 };
+    Q_ENUM(Corner)
+
+    explicit BubbleShape(QQuickItem *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c) { set(m_color, c); }
+    QColor shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const QColor &c) { set(m_shadowColor, c); }
+    qreal shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(qreal v) { set(m_shadowOffset, v); }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor &c) { set(m_borderColor, c); }
+    qreal borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(qreal v) { set(m_borderWidth, v); }
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal v) { set(m_radius, v); }
+    qreal runRadius() const { return m_runRadius; }
+    void setRunRadius(qreal v) { set(m_runRadius, v); }
+    int runCorners() const { return m_runCorners; }
+    void setRunCorners(int v) { set(m_runCorners, v); }
+    QRectF bar() const { return m_bar; }
+    void setBar(const QRectF &r) { set(m_bar, r); }
+    QColor barColor() const { return m_barColor; }
+    void setBarColor(const QColor &c) { set(m_barColor, c); }
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void shapeChanged();
+
+private:
+    template <typename T>
+    void set(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        update();
+        Q_EMIT shapeChanged();
+    }
+
+    QColor m_color = Qt::transparent;
+    QColor m_shadowColor = Qt::transparent;
+    qreal m_shadowOffset = 0;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_borderWidth = 0;
+    qreal m_radius = 0;
+    qreal m_runRadius = 0;
+    int m_runCorners = 0;
+    QRectF m_bar;
+    QColor m_barColor = Qt::transparent;
+};
+
+} // namespace kv
