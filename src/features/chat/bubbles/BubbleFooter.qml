@@ -12,6 +12,9 @@ Item {
     property MessageRow row
     property color color
     readonly property bool mine: row !== null && row.isMine
+    // The chips' own size (the loader's follows it, and moving the loader resizes it again).
+    readonly property real chipsWidth: chips.item ? (chips.item as Item).width : 0
+    readonly property real chipsHeight: chips.item ? (chips.item as Item).height : 0
     readonly property bool hasChips: chips.item !== null
     readonly property color faded: AppTheme.alpha(color, 0.5)
     // The time with its mark: own messages carry the mark before the time.
@@ -21,15 +24,15 @@ Item {
     readonly property real stampX: mine && hasChips ? width - 10 - stampWidth : 10
 
     objectName: "bubbleFooter"
-    implicitWidth: (hasChips ? chips.width + 8 : 0) + stampWidth + 20
-    implicitHeight: Math.max(chips.height, stampHeight) + 1 + 6
+    implicitWidth: (hasChips ? chipsWidth + 8 : 0) + stampWidth + 20
+    implicitHeight: Math.max(chipsHeight, stampHeight) + 1 + 6
     height: implicitHeight
 
     Loader {
         id: chips
         active: footer.row !== null && footer.row.reactions.length > 0
         y: 1
-        x: footer.mine ? 10 : footer.width - 10 - width
+        x: footer.mine ? 10 : footer.width - 10 - footer.chipsWidth
         sourceComponent: ReactionRow {
             reactions: footer.row ? footer.row.reactions : []
             onTapped: (key) => footer.row.actions.reactionChipTapped(footer.row.message, key)

@@ -8,7 +8,7 @@ import Kestrovane.Chat
 Item {
     id: log
     readonly property MessageBubble bubble: parent as MessageBubble
-    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property MessageRow row: bubble ? bubble.row as MessageRow : null
     readonly property var info: row ? row.callLog : ({})
     readonly property bool mine: row !== null && row.isMine
     readonly property bool showSender: row !== null && row.firstInRun && !row.isMine && row.room.senderNamesShown

@@ -8,7 +8,7 @@ import Kestrovane.Chat
 Item {
     id: frame
     readonly property MessageBubble bubble: parent as MessageBubble
-    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property MessageRow row: bubble ? bubble.row as MessageRow : null
     readonly property var message: row ? row.message : null
     readonly property bool isMine: row !== null && row.isMine
     readonly property bool thumbs: row !== null && row.bubbleLayout === BubbleDispatch.ThumbsUp

@@ -8,35 +8,41 @@ import Kestrovane.Chat
 Loader {
     id: bubble
 
-    property MessageRow row
-    readonly property bool wideWindow: row !== null && row.wide
+    // The row (a MessageRow; layouts cast it: the row makes this bubble, so this file does not name
+    // the row's type) and what of it chooses the layout.
+    property Item row
+    property bool wideWindow: false
+    property bool isCard: false
+    property int bubbleLayout: BubbleDispatch.Box
+    property int bubbleBody: BubbleDispatch.Text
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
-    readonly property bool media: row !== null && (row.bubbleBody === BubbleDispatch.Image || row.bubbleBody === BubbleDispatch.ImageGrid
-                                                   || row.bubbleBody === BubbleDispatch.Video)
+    readonly property bool media: row !== null && (bubbleBody === BubbleDispatch.Image || bubbleBody === BubbleDispatch.ImageGrid
+                                                   || bubbleBody === BubbleDispatch.Video)
     // Pictures and videos: their media width and 2 px; the rest: 68 % of the window, at most 440 px.
-    readonly property real maxWidth: media ? MediaBubbles.maxWidth(windowWidth, row.bubbleBody === BubbleDispatch.ImageGrid) + 2
+    readonly property real maxWidth: media ? MediaBubbles.maxWidth(windowWidth, bubbleBody === BubbleDispatch.ImageGrid) + 2
                                            : Math.max(0, Math.min(440, windowWidth * 0.68))
 
     // The framed layout's body, in this bubble's coordinates (the frame lies at its origin); null
     // for cards, the call log and system lines.
     readonly property Item body: item && (item as FramedBubble) ? (item as FramedBubble).bodyItem : null
 
+    // Resolved here: a loader resolves a relative source against the file that made it (the row's).
     source: {
         if (!row)
             return ""
-        if (row.isCard)
-            return "../post_card/PostCardRow.qml"
-        switch (row.bubbleLayout) {
+        if (isCard)
+            return Qt.resolvedUrl("../post_card/PostCardRow.qml")
+        switch (bubbleLayout) {
         case BubbleDispatch.Poll:
-            return "../polls/PollCard.qml"
+            return Qt.resolvedUrl("../polls/PollCard.qml")
         case BubbleDispatch.Card:
-            return "../workflow_cards/CardBubble.qml"
+            return Qt.resolvedUrl("../workflow_cards/CardBubble.qml")
         case BubbleDispatch.CallLog:
-            return "CallLogCard.qml"
+            return Qt.resolvedUrl("CallLogCard.qml")
         case BubbleDispatch.SystemPill:
-            return "SystemPill.qml"
+            return Qt.resolvedUrl("SystemPill.qml")
         default:
-            return "FramedBubble.qml"
+            return Qt.resolvedUrl("FramedBubble.qml")
         }
     }
 }

@@ -7,7 +7,7 @@ import Kestrovane.Chat
 Item {
     id: card
     readonly property MessageBubble bubble: parent as MessageBubble
-    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property MessageRow row: bubble ? bubble.row as MessageRow : null
     readonly property bool centred: row !== null && (row.isCard || row.bubbleLayout === BubbleDispatch.Poll)
 
     objectName: "placeholderCard"

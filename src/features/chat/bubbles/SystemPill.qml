@@ -22,7 +22,7 @@ Item {
             id: label
             anchors.centerIn: parent
             width: parent.width - 24
-            text: pill.bubble && pill.bubble.row ? pill.bubble.row.message.content : ""
+            text: pill.bubble && pill.bubble.row ? (pill.bubble.row as MessageRow).message.content : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -12,7 +12,7 @@ Item {
     id: card
 
     readonly property MessageBubble bubble: parent as MessageBubble
-    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property MessageRow row: bubble ? bubble.row as MessageRow : null
     readonly property real boxWidth: bubble ? Math.min(bubble.maxWidth, width - 24) : 0
 
     objectName: "pollCard"

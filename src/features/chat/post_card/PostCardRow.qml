@@ -6,7 +6,7 @@ import Kestrovane.Chat
 Item {
     id: slot
     readonly property MessageBubble bubble: parent as MessageBubble
-    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property MessageRow row: bubble ? bubble.row as MessageRow : null
     readonly property var message: row ? row.message : null
     readonly property bool rootPost: row !== null && !(row.message.replyTo !== "")
     readonly property RoomNavigator nav: row ? row.actions.nav : null

@@ -66,7 +66,10 @@ Item {
     RowTint {
         width: listRow.width
         height: swipe.height
-        row: listRow.isDivider ? null : listRow
+        rowActions: listRow.isDivider ? null : listRow.actions
+        messageId: listRow.isDivider ? "" : listRow.message.id
+        rowKey: listRow.rowKey
+        locked: listRow.room.locked
     }
 
     SwipeToReply {
@@ -82,6 +85,10 @@ Item {
             id: bubble
             width: swipe.width
             row: listRow.isDivider ? null : listRow
+            wideWindow: listRow.wide
+            isCard: listRow.isCard
+            bubbleLayout: listRow.bubbleLayout
+            bubbleBody: listRow.bubbleBody
         }
     }
 

@@ -29,17 +29,13 @@ Item {
         onHaptic: swipe.haptic()
         onOffsetChanged: {
             if (offset !== 0 && swipe.badge === null) {
-                swipe.badge = badgeComponent.createObject(swipe) as Item
+                // By URL: the badge reads this swipe's type, so this file cannot name the badge's.
+                swipe.badge = Qt.createComponent("ReplyBadge.qml").createObject(swipe) as Item
             } else if (offset === 0 && swipe.badge !== null) {
                 swipe.badge.destroy()
                 swipe.badge = null
             }
         }
-    }
-
-    Component {
-        id: badgeComponent
-        ReplyBadge {}
     }
 
     DragHandler {

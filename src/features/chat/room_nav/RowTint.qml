@@ -8,15 +8,18 @@ Rectangle {
     id: tint
     objectName: "rowTint"
 
-    property MessageRow row
-    readonly property RoomNavigator nav: row ? row.actions.nav : null
-    readonly property string messageId: row ? row.message.id : ""
-    readonly property bool highlighted: nav !== null && messageId !== "" && nav.highlightId === messageId && !row.room.locked
-    readonly property RoomActions actions: row ? row.actions.messageActions : null
+    // What it reads of its row (the row makes this tint, so it hands these over rather than itself).
+    property RoomRowActions rowActions
+    property string messageId
+    property string rowKey
+    property bool locked: false
+    readonly property RoomNavigator nav: rowActions ? rowActions.nav : null
+    readonly property bool highlighted: nav !== null && messageId !== "" && nav.highlightId === messageId && !locked
+    readonly property RoomActions actions: rowActions ? rowActions.messageActions : null
     readonly property bool selected: actions !== null && actions.selectedCount > 0 && actions.isSelected(messageId)
     readonly property bool menuOpen: actions !== null && actions.contextMenuId !== "" && actions.contextMenuId === messageId
     // The row the keyboard is on (the list has the focus): a ring in the brand colour.
-    readonly property bool keyFocused: row !== null && row.actions.focusedKey !== "" && row.actions.focusedKey === row.rowKey
+    readonly property bool keyFocused: rowActions !== null && rowActions.focusedKey !== "" && rowActions.focusedKey === rowKey
     readonly property int searchTint: nav !== null && nav.search.tintRevision >= 0 ? nav.search.tintOf(messageId) : InChatSearch.NoTint
 
     radius: 14

@@ -8,7 +8,7 @@ import Kestrovane.Chat
 Item {
     id: host
     readonly property MessageBubble bubble: parent as MessageBubble
-    readonly property MessageRow row: bubble ? bubble.row : null
+    readonly property MessageRow row: bubble ? bubble.row as MessageRow : null
     readonly property bool mine: row !== null && row.isMine
 
     objectName: "workflowCardBubble"
