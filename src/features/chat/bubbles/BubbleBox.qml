@@ -20,9 +20,10 @@ Item {
     // Pictures and videos: without a caption they get no name line, footer or fill (a thin border
     // instead, unless a quote sits above), and their reactions float over the picture.
     readonly property bool media: frame !== null && frame.bubble !== null && frame.bubble.media
+    readonly property var mediaFile: media ? MediaBubbles.file(message) : null
     readonly property string mediaCaption: !media || row.bubbleBody === BubbleDispatch.Video ? ""
                                          : row.bubbleBody === BubbleDispatch.ImageGrid ? MediaBubbles.gridCaption(message)
-                                         : (MediaBubbles.file(message).caption || "")
+                                         : (mediaFile ? mediaFile.caption || "" : "")
     readonly property bool hasCaption: mediaCaption !== ""
     readonly property bool bareMedia: media && !hasCaption
     readonly property bool outlined: bareMedia && !hasQuote
@@ -64,17 +65,7 @@ Item {
         active: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown && !box.media
         x: 10
         width: box.width - 20
-        sourceComponent: Text {
-            objectName: "bubbleSenderName"
-            topPadding: 6
-            text: box.message ? box.message.sender.displayName : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.scaled(12)
-            font.bold: true
-            color: box.row ? box.row.senderColor : box.textColor
-        }
+        source: "BubbleSenderName.qml"
     }
 
     Loader {

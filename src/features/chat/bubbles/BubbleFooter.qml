@@ -33,10 +33,7 @@ Item {
         active: footer.row !== null && footer.row.reactions.length > 0
         y: 1
         x: footer.mine ? 10 : footer.width - 10 - footer.chipsWidth
-        sourceComponent: ReactionRow {
-            reactions: footer.row ? footer.row.reactions : []
-            onTapped: (key) => footer.row.actions.reactionChipTapped(footer.row.message, key)
-        }
+        source: "FooterChips.qml"
     }
 
     Text {

@@ -32,36 +32,7 @@ Item {
         active: frame.outsideName || (frame.row !== null && frame.row.forwarded)
         y: frame.topInset
         width: frame.width
-        sourceComponent: Column {
-            Text {
-                visible: frame.outsideName
-                x: 8 + 44
-                topPadding: 2
-                bottomPadding: 2
-                text: frame.message ? frame.message.sender.displayName : ""
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.scaled(12)
-                font.bold: true
-                color: frame.row ? frame.row.senderColor : AppTheme.textPrimary
-            }
-            Row {
-                objectName: "forwardedHeader"
-                visible: frame.row !== null && frame.row.forwarded
-                x: frame.isMine ? parent.width - 14 - 2 - width : 8 + 40
-                spacing: 4
-                bottomPadding: 2
-                AppIcon { name: "forwarded"; size: 11; color: AppTheme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: frame.isMine ? "Bạn đã chuyển tiếp một tin nhắn" : "Tin nhắn được chuyển tiếp"
-                    textFormat: Text.PlainText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: AppTheme.bodySmall.size
-                    font.italic: true
-                    color: AppTheme.onSurfaceVariant
-                }
-            }
-        }
+        source: "FrameHeader.qml"
     }
 
     // The sender's picture beside the first of a run of others' messages; others' later messages
