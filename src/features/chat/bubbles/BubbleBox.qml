@@ -1,6 +1,5 @@
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The bubble box: the sender's name, the reply quote, the body (in the forward frame when forwarded),

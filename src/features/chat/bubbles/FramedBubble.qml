@@ -1,6 +1,4 @@
 import QtQuick
-import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // The ordinary frame: the avatar slot (others' messages), the forwarded header, and the body (buzz,

@@ -1,6 +1,4 @@
 import QtQuick
-import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
 // Holds a message row's bubble so that a horizontal drag pulls it aside and, released at 52 px or
