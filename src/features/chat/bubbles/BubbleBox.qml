@@ -39,9 +39,12 @@ Item {
     width: Math.min(maxWidth, contentWidth)
     height: footer.y + footer.height
 
-    // Shadow (light theme), fill and the run's small corners; a bare picture's outline instead.
+    // Shadow (light theme), fill and the run's small corners. A bare picture has only a thin outline:
+    // a rectangle, for the painted shape would keep an image as large as the picture (it is drawn
+    // there only for a forwarded picture's bar).
     BubbleShape {
         objectName: "bubbleFill"
+        visible: !box.outlined || box.framed
         width: parent.width
         height: parent.height + shadowOffset
         radius: 12
@@ -49,13 +52,21 @@ Item {
         shadowOffset: box.outlined ? 0 : 1
         shadowColor: ChatColors.bubbleShadow
         color: box.outlined ? "transparent" : box.fill
-        borderWidth: box.outlined ? 1 : 0
-        borderColor: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
         runCorners: box.row === null || box.outlined ? 0
                   : box.row.isMine ? (box.row.firstInRun ? 0 : BubbleShape.TopRight) | (box.row.lastInRun ? 0 : BubbleShape.BottomRight)
                   : (box.row.firstInRun ? 0 : BubbleShape.TopLeft) | (box.row.lastInRun ? 0 : BubbleShape.BottomLeft)
         bar: box.framed ? Qt.rect(12, box.bodyTop + 6, 3, bodyLoader.height) : Qt.rect(0, 0, 0, 0)
         barColor: box.ownStyle ? AppTheme.alpha(box.textColor, 0.45) : ChatColors.accent
+    }
+    Loader {
+        active: box.outlined
+        anchors.fill: parent
+        sourceComponent: Rectangle {
+            radius: 12
+            color: "transparent"
+            border.width: 1
+            border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
+        }
     }
 
     // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).
