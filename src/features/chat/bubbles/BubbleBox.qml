@@ -34,39 +34,34 @@ Item {
                                                  footer.visible ? footer.implicitWidth : 0, 60)
     // The forwarded body's frame: 6 px above and 4 px under the body, the bar beside it.
     readonly property real bodyTop: quote.y + quote.height
+    readonly property real bodyHeight: bodyLoader.height
 
     objectName: "bubbleBox"
     width: Math.min(maxWidth, contentWidth)
     height: footer.y + footer.height
 
-    // Shadow (light theme), fill and the run's small corners. A bare picture has only a thin outline:
-    // a rectangle, for the painted shape would keep an image as large as the picture (it is drawn
-    // there only for a forwarded picture's bar).
+    // Shadow (light theme), fill, the run's small corners and a forwarded body's bar, in one painted
+    // item; pictures and videos have their own ground (MediaBubbleGround).
     BubbleShape {
         objectName: "bubbleFill"
-        visible: !box.outlined || box.framed
+        visible: !box.media
         width: parent.width
         height: parent.height + shadowOffset
         radius: 12
         runRadius: 4
-        shadowOffset: box.outlined ? 0 : 1
+        shadowOffset: 1
         shadowColor: ChatColors.bubbleShadow
-        color: box.outlined ? "transparent" : box.fill
-        runCorners: box.row === null || box.outlined ? 0
+        color: box.fill
+        runCorners: box.row === null ? 0
                   : box.row.isMine ? (box.row.firstInRun ? 0 : BubbleShape.TopRight) | (box.row.lastInRun ? 0 : BubbleShape.BottomRight)
                   : (box.row.firstInRun ? 0 : BubbleShape.TopLeft) | (box.row.lastInRun ? 0 : BubbleShape.BottomLeft)
         bar: box.framed ? Qt.rect(12, box.bodyTop + 6, 3, bodyLoader.height) : Qt.rect(0, 0, 0, 0)
         barColor: box.ownStyle ? AppTheme.alpha(box.textColor, 0.45) : ChatColors.accent
     }
     Loader {
-        active: box.outlined
+        active: box.media
         anchors.fill: parent
-        sourceComponent: Rectangle {
-            radius: 12
-            color: "transparent"
-            border.width: 1
-            border.color: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
-        }
+        source: "MediaBubbleGround.qml"
     }
 
     // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).
