@@ -1,7 +1,8 @@
-// The chat module's handles for views: what they do beyond handing over their provider's object, and
-// how much of a long text the bubbles draw.
+// The chat module's handles for views: what they do beyond handing over their provider's object, how
+// much of a long text the bubbles draw, and how a bubble's ground is drawn.
 #include "test_env.h"
 
+#include "features/chat/bubbles/bubble_shape.h"
 #include "features/chat/bubbles/chat_text.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "features/chat/views/chat_watches.h"
@@ -13,7 +14,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickWindow>
 #include <QTest>
+
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
@@ -65,6 +69,66 @@ private Q_SLOTS:
         const QString whole = ChatText::instance()->messageHtml(text.left(100), false, 15);
         QVERIFY(!whole.contains(QStringLiteral("…")));
         QCOMPARE(whole.count(QStringLiteral("ă")), 100);
+    }
+
+    // A bubble's ground on a white window, read back pixel by pixel: the large corners, the run's small
+    // ones, the shadow's lower edge, the outline of a bare picture and a forwarded body's bar. The box
+    // is 120 × 50 at (20, 20).
+    void bubbleShapeDrawsItsGround_data()
+    {
+        QTest::addColumn<int>("runCorners");
+        QTest::addColumn<bool>("outlined");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QColor>("expected");
+        const QColor fill(40, 120, 220), shadow(90, 90, 90), bar(200, 30, 30), border(0, 0, 0);
+        const QColor white(Qt::white);
+        QTest::newRow("centre") << 0 << false << QPoint(80, 30) << fill;
+        QTest::newRow("middle of the left edge") << 0 << false << QPoint(20, 45) << fill;
+        QTest::newRow("large corner left out") << 0 << false << QPoint(21, 21) << white;
+        QTest::newRow("large corner at the bottom right left out") << 0 << false << QPoint(138, 69) << white;
+        QTest::newRow("run corner filled") << int(BubbleShape::TopLeft) << false << QPoint(22, 22) << fill;
+        QTest::newRow("other corners stay large") << int(BubbleShape::TopLeft) << false << QPoint(138, 21) << white;
+        QTest::newRow("shadow under the box") << 0 << false << QPoint(80, 70) << shadow;
+        QTest::newRow("nothing under the shadow") << 0 << false << QPoint(80, 71) << white;
+        QTest::newRow("forwarded bar") << 0 << false << QPoint(33, 45) << bar;
+        QTest::newRow("outline") << 0 << true << QPoint(80, 20) << border;
+        QTest::newRow("outline's side") << 0 << true << QPoint(139, 45) << border;
+        QTest::newRow("inside the outline") << 0 << true << QPoint(80, 30) << white;
+        QTest::newRow("no shadow under the outline") << 0 << true << QPoint(80, 70) << white;
+    }
+
+    void bubbleShapeDrawsItsGround()
+    {
+        QFETCH(int, runCorners);
+        QFETCH(bool, outlined);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, expected);
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(200, 120);
+        auto *shape = new BubbleShape(window.contentItem());
+        shape->setPosition(QPointF(20, 20));
+        shape->setSize(QSizeF(120, outlined ? 50 : 51));
+        shape->setRadius(12);
+        shape->setRunRadius(4);
+        shape->setRunCorners(runCorners);
+        if (outlined) {
+            shape->setBorderWidth(1);
+            shape->setBorderColor(QColor(0, 0, 0));
+        } else {
+            shape->setShadowOffset(1);
+            shape->setShadowColor(QColor(90, 90, 90));
+            shape->setColor(QColor(40, 120, 220));
+            shape->setBar(QRectF(12, 10, 3, 30));
+            shape->setBarColor(QColor(200, 30, 30));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage image = window.grabWindow();
+        const QColor got = image.pixelColor(at);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+        QVERIFY2(near(got.red(), expected.red()) && near(got.green(), expected.green()) && near(got.blue(), expected.blue()),
+                 qPrintable(QStringLiteral("%1 instead of %2").arg(got.name(), expected.name())));
     }
 };
 

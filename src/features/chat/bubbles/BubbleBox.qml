@@ -40,28 +40,24 @@ Item {
     width: Math.min(maxWidth, contentWidth)
     height: footer.y + footer.height
 
-    // Shadow (light theme), fill, the run's small corners and a forwarded body's bar, in one painted
-    // item; pictures and videos have their own ground (MediaBubbleGround).
+    // Shadow (light theme), fill, the run's small corners and a forwarded body's bar in one item; a bare
+    // picture or video gets a thin outline instead (unless a quote sits above it).
     BubbleShape {
         objectName: "bubbleFill"
-        visible: !box.media
         width: parent.width
         height: parent.height + shadowOffset
         radius: 12
         runRadius: 4
-        shadowOffset: 1
+        shadowOffset: box.outlined ? 0 : 1
         shadowColor: ChatColors.bubbleShadow
-        color: box.fill
-        runCorners: box.row === null ? 0
+        color: box.outlined ? "transparent" : box.fill
+        borderWidth: box.outlined ? 1 : 0
+        borderColor: AppTheme.alpha(AppTheme.outlineVariant, 0.7)
+        runCorners: box.row === null || box.outlined ? 0
                   : box.row.isMine ? (box.row.firstInRun ? 0 : BubbleShape.TopRight) | (box.row.lastInRun ? 0 : BubbleShape.BottomRight)
                   : (box.row.firstInRun ? 0 : BubbleShape.TopLeft) | (box.row.lastInRun ? 0 : BubbleShape.BottomLeft)
         bar: box.framed ? Qt.rect(12, box.bodyTop + 6, 3, bodyLoader.height) : Qt.rect(0, 0, 0, 0)
         barColor: box.ownStyle ? AppTheme.alpha(box.textColor, 0.45) : ChatColors.accent
-    }
-    Loader {
-        active: box.media
-        anchors.fill: parent
-        source: "MediaBubbleGround.qml"
     }
 
     // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).

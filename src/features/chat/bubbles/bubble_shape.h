@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kv {
 
+class BubbleCornerTextures;
+
 // The ground of a bubble box in one item: the shadow one pixel under it, the fill with its large
 // corners and the small corners where the sender's run goes on, the thin outline of a bare picture, and
-// the bar of a forwarded body. Drawn with the primitives the box's separate rectangles used to be
-// (a rounded rectangle, then each small corner laid over it), so it looks the same under every
-// renderer. The item reaches `shadowOffset` below the box: the box is `height - shadowOffset` tall.
-class BubbleShape : public QQuickPaintedItem
+// the bar of a forwarded body. It keeps no picture of its own: each rounded shape is its four corners,
+// small pictures the window shares between every bubble of the same colours, and the rectangles
+// between them, so a bubble as large as a photo costs what a small one does and every renderer (the
+// software one too) draws it. The item reaches `shadowOffset` below the box: the box is
+// `height - shadowOffset` tall.
+class BubbleShape : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -55,19 +60,25 @@ public:
     QColor barColor() const { return m_barColor; }
     void setBarColor(const QColor &c) { set(m_barColor, c); }
 
-    void paint(QPainter *painter) override;
-
 Q_SIGNALS:
     void shapeChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
+    // Something drawn changed: new nodes at the next sync.
+    void changed();
+
     template <typename T>
     void set(T &field, const T &value)
     {
         if (field == value)
             return;
         field = value;
-        update();
+        changed();
         Q_EMIT shapeChanged();
     }
 
@@ -81,6 +92,8 @@ private:
     int m_runCorners = 0;
     QRectF m_bar;
     QColor m_barColor = Qt::transparent;
+    bool m_stale = true;
+    QPointer<BubbleCornerTextures> m_corners;
 };
 
 } // namespace kv
