@@ -80,21 +80,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("outlined");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QColor>("expected");
+        QTest::addColumn<qreal>("shift"); // the box moved right by a part of a pixel
         const QColor fill(40, 120, 220), shadow(90, 90, 90), bar(200, 30, 30), border(0, 0, 0);
         const QColor white(Qt::white);
-        QTest::newRow("centre") << 0 << false << QPoint(80, 30) << fill;
-        QTest::newRow("middle of the left edge") << 0 << false << QPoint(20, 45) << fill;
-        QTest::newRow("large corner left out") << 0 << false << QPoint(21, 21) << white;
-        QTest::newRow("large corner at the bottom right left out") << 0 << false << QPoint(138, 69) << white;
-        QTest::newRow("run corner filled") << int(BubbleShape::TopLeft) << false << QPoint(22, 22) << fill;
-        QTest::newRow("other corners stay large") << int(BubbleShape::TopLeft) << false << QPoint(138, 21) << white;
-        QTest::newRow("shadow under the box") << 0 << false << QPoint(80, 70) << shadow;
-        QTest::newRow("nothing under the shadow") << 0 << false << QPoint(80, 71) << white;
-        QTest::newRow("forwarded bar") << 0 << false << QPoint(33, 45) << bar;
-        QTest::newRow("outline") << 0 << true << QPoint(80, 20) << border;
-        QTest::newRow("outline's side") << 0 << true << QPoint(139, 45) << border;
-        QTest::newRow("inside the outline") << 0 << true << QPoint(80, 30) << white;
-        QTest::newRow("no shadow under the outline") << 0 << true << QPoint(80, 70) << white;
+        QTest::newRow("centre") << 0 << false << QPoint(80, 30) << fill << 0.0;
+        QTest::newRow("middle of the left edge") << 0 << false << QPoint(20, 45) << fill << 0.0;
+        QTest::newRow("large corner left out") << 0 << false << QPoint(21, 21) << white << 0.0;
+        QTest::newRow("large corner at the bottom right left out") << 0 << false << QPoint(138, 69) << white << 0.0;
+        QTest::newRow("run corner filled") << int(BubbleShape::TopLeft) << false << QPoint(22, 22) << fill << 0.0;
+        QTest::newRow("other corners stay large") << int(BubbleShape::TopLeft) << false << QPoint(138, 21) << white << 0.0;
+        QTest::newRow("shadow under the box") << 0 << false << QPoint(80, 70) << shadow << 0.0;
+        QTest::newRow("nothing under the shadow") << 0 << false << QPoint(80, 71) << white << 0.0;
+        QTest::newRow("forwarded bar") << 0 << false << QPoint(33, 45) << bar << 0.0;
+        QTest::newRow("outline") << 0 << true << QPoint(80, 20) << border << 0.0;
+        QTest::newRow("outline's side") << 0 << true << QPoint(139, 45) << border << 0.0;
+        QTest::newRow("inside the outline") << 0 << true << QPoint(80, 30) << white << 0.0;
+        QTest::newRow("no shadow under the outline") << 0 << true << QPoint(80, 70) << white << 0.0;
+        QTest::newRow("no seam beside a corner off the pixel grid") << 0 << false << QPoint(128, 24) << fill << 0.5;
     }
 
     void bubbleShapeDrawsItsGround()
@@ -103,11 +105,12 @@ private Q_SLOTS:
         QFETCH(bool, outlined);
         QFETCH(QPoint, at);
         QFETCH(QColor, expected);
+        QFETCH(qreal, shift);
         QQuickWindow window;
         window.setColor(Qt::white);
         window.resize(200, 120);
         auto *shape = new BubbleShape(window.contentItem());
-        shape->setPosition(QPointF(20, 20));
+        shape->setPosition(QPointF(20 + shift, 20 + shift));
         shape->setSize(QSizeF(120, outlined ? 50 : 51));
         shape->setRadius(12);
         shape->setRunRadius(4);

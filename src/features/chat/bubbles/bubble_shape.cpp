@@ -157,22 +157,27 @@ public:
             frame(QRectF(x, y, w, h), b, s.border);
             return;
         }
+        // The bands between the corners: top, middle (full width), bottom, each with its border lines.
+        // An opaque fill reaches a pixel under the corners beside it (where the corner is inside the
+        // shape), so that a bubble at a fractional position shows no seam where a corner's soft edge meets
+        // the band; a translucent one would show the overlap instead.
+        const qreal o = s.fill.alpha() == 255 ? std::min<qreal>(1, side) : 0;
+        const qreal inner = w - 2 * side;
+        if (!s.bottomOnly) {
+            rect(QRectF(x + side - o, y + b, inner + 2 * o, side - b), s.fill);
+            rect(QRectF(x + side, y, inner, b), s.border);
+            rect(QRectF(x + b, y + side - o, w - 2 * b, h - 2 * side + 2 * o), s.fill);
+            rect(QRectF(x, y + side, b, h - 2 * side), s.border);
+            rect(QRectF(x + w - b, y + side, b, h - 2 * side), s.border);
+        }
+        rect(QRectF(x + side - o, y + h - side, inner + 2 * o, side - b), s.fill);
+        rect(QRectF(x + side, y + h - b, inner, b), s.border);
+        // The corners over them.
         const QPointF corners[4] = {{x, y}, {x + w - side, y}, {x + w - side, y + h - side}, {x, y + h - side}};
         const int flags[4] = {BubbleShape::TopLeft, BubbleShape::TopRight, BubbleShape::BottomRight,
                               BubbleShape::BottomLeft};
         for (int i = s.bottomOnly ? 2 : 0; i < 4; ++i)
             corner(QRectF(corners[i], QSizeF(side, side)), flags[i], std::min(s.radii[i], side), s, b);
-        // The bands between the corners: top, middle (full width), bottom, each with its border lines.
-        const qreal inner = w - 2 * side;
-        if (!s.bottomOnly) {
-            rect(QRectF(x + side, y + b, inner, side - b), s.fill);
-            rect(QRectF(x + side, y, inner, b), s.border);
-            rect(QRectF(x + b, y + side, w - 2 * b, h - 2 * side), s.fill);
-            rect(QRectF(x, y + side, b, h - 2 * side), s.border);
-            rect(QRectF(x + w - b, y + side, b, h - 2 * side), s.border);
-        }
-        rect(QRectF(x + side, y + h - side, inner, side - b), s.fill);
-        rect(QRectF(x + side, y + h - b, inner, b), s.border);
     }
 
 private:
