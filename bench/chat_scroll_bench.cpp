@@ -29,6 +29,7 @@
 #include "state/provider_scope.h"
 #include "test_env.h"
 #include "utils/local_time_zone.h"
+#include "wheel_scroll.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,17 +47,13 @@
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-#include <QWheelEvent>
 
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
@@ -69,6 +66,7 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
 using namespace kv;
+using namespace kv::bench;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -93,29 +91,6 @@ public:
         return url;
     }
 };
-
-// One figure of /proc/self/status ("VmRSS:", "RssAnon:", "RssFile:"), in MiB.
-double statusMiB(const QByteArray &key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// What the heap holds in live blocks (not what it keeps free).
-double heapInUseMiB()
-{
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
-}
-
-double rssMiB()
-{
-    return statusMiB("VmRSS:");
-}
 
 // One message of the mix, the i-th oldest, a second apart and ending a day before the seed's own.
 QJsonObject message(int i)
@@ -233,90 +208,6 @@ bool writeSeed(const QString &path, const QString &pictureBase = {})
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(seed).toJson(QJsonDocument::Compact)) > 0;
 }
 
-// Processor time used so far by the calling thread, in milliseconds.
-double threadCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Calls back on every wheel event the window receives.
-class WheelWatch : public QObject
-{
-public:
-    // Called with the notch's time stamp from the X server (milliseconds).
-    explicit WheelWatch(std::function<void(ulong)> onWheel) : m_onWheel(std::move(onWheel)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Wheel)
-            m_onWheel(static_cast<QWheelEvent *>(event)->timestamp());
-        return false;
-    }
-
-private:
-    std::function<void(ulong)> m_onWheel;
-};
-
-// The wall time the program spends handling events (wheel notches, timers, the frames themselves),
-// counted once per outermost event: what is left between two frames is waiting.
-class BusyApplication : public QGuiApplication
-{
-public:
-    using QGuiApplication::QGuiApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ == 0)
-            m_event.start();
-        const bool done = QGuiApplication::notify(receiver, event);
-        if (--m_depth == 0) {
-            const qint64 ns = m_event.nsecsElapsed();
-            m_busyNs += ns;
-            m_longestNs = std::max(m_longestNs, ns);
-        }
-        return done;
-    }
-
-    // Busy time since the last call, including the event being handled now.
-    double takeBusyMs()
-    {
-        qint64 ns = m_busyNs;
-        if (m_depth > 0) {
-            ns += m_event.nsecsElapsed();
-            m_event.start();
-        }
-        m_busyNs = 0;
-        return double(ns) / 1e6;
-    }
-
-    // The longest single event since the last call: one running across frames (a nested wait)
-    // would make the frame times above count waiting as work.
-    double takeLongestMs()
-    {
-        const double ms = double(m_longestNs) / 1e6;
-        m_longestNs = 0;
-        return ms;
-    }
-
-private:
-    QElapsedTimer m_event;
-    qint64 m_busyNs = 0;
-    qint64 m_longestNs = 0;
-    int m_depth = 0;
-};
-
-double percentile(std::vector<double> sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    const size_t at = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-    return sorted[at];
-}
-
 // state.range(0): 0 the 10,000 messages of mixed kinds, 1 the 500 pictures and albums.
 void BM_ScrollLongChat(benchmark::State &state)
 {
@@ -392,124 +283,13 @@ void BM_ScrollLongChat(benchmark::State &state)
         QTest::qWait(1000);
         census("chat");
         // KV_DUMP_ROW=1: the item trees of three rows on standard error, to see what a row is made of.
-        if (qEnvironmentVariableIsSet("KV_DUMP_ROW")) {
-            auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>());
-            const std::function<void(QQuickItem *, int)> dump = [&](QQuickItem *item, int depth) {
-                fprintf(stderr, "%*s%s %s %s\n", depth * 2, "", item->metaObject()->className(), qPrintable(item->objectName()), item->isVisible() ? "" : "(hidden)");
-                for (QQuickItem *child : item->childItems())
-                    dump(child, depth + 1);
-            };
-            for (QQuickItem *row : content->childItems().mid(3, 3))
-                dump(row, 0);
-        }
-        // Older messages lie towards the origin when the list runs bottom to top, away from it otherwise.
-        // Two measures per frame: the interval since the last frame (bounded below by the wheel's own
-        // pace), and the time from the first wheel notch it shows to the frame on screen: the work the
-        // program does for a notch (events, list layout, new rows, scene sync and software drawing).
-        std::vector<double> frames;
-        std::vector<double> latencies;
-        std::vector<double> frameCpu;
-        std::vector<double> frameBusy;
-        frameBusy.reserve(kFrames);
-        frames.reserve(kFrames);
-        frameCpu.reserve(kFrames);
-        double lastCpu = -1;
-        latencies.reserve(kFrames);
-        QElapsedTimer clock;
-        qint64 last = -1;
-        qint64 firstWheel = -1;
-        // When the X server made the notches: the pace the frames can keep at best.
-        std::vector<double> notches;
-        ulong lastNotch = 0;
-        WheelWatch watch([&](ulong stamp) {
-            if (!clock.isValid())
-                return;
-            if (lastNotch > 0)
-                notches.push_back(double(stamp - lastNotch));
-            lastNotch = stamp;
-            const qint64 now = clock.nsecsElapsed();
-            if (firstWheel < 0)
-                firstWheel = now;
-        });
-        w->installEventFilter(&watch);
-        const auto conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const double cpu = threadCpuMs();
-            if (last >= 0) {
-                frames.push_back(double(now - last) / 1e6);
-                frameCpu.push_back(cpu - lastCpu);
-                frameBusy.push_back(static_cast<BusyApplication *>(qApp)->takeBusyMs());
-            } else {
-                static_cast<BusyApplication *>(qApp)->takeBusyMs();
-            }
-            lastCpu = cpu;
-            if (firstWheel >= 0)
-                latencies.push_back(double(now - firstWheel) / 1e6);
-            firstWheel = -1;
-            last = now;
-        });
-        // The mouse wheel over the list, a notch a frame towards the older messages, from the X server
-        // (xdotool), as a reader's wheel would arrive.
-        const QPoint at = w->mapToGlobal(list->mapToScene(QPointF(list->width() / 2, list->height() / 2))).toPoint();
-        QProcess wheel;
-        wheel.start(u"xdotool"_s, {u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
-                                   u"--repeat"_s, QString::number(kFrames), u"--delay"_s, u"16"_s, u"4"_s});
-        if (!wheel.waitForStarted(5000))
-            return state.SkipWithError("xdotool is needed to turn the wheel");
-        clock.start();
-        static_cast<BusyApplication *>(qApp)->takeLongestMs();
-        const double cpuBefore = threadCpuMs();
-        while (wheel.state() != QProcess::NotRunning)
-            QTest::qWait(50);
-        QObject::disconnect(conn);
-        w->removeEventFilter(&watch);
-        const double cpuMs = threadCpuMs() - cpuBefore;
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        const double scrolledRss = rssMiB();
-
-        std::sort(frames.begin(), frames.end());
-        state.counters["frames"] = double(frames.size());
-        state.counters["fps"] = double(frames.size()) / seconds;
-        state.counters["p50_ms"] = percentile(frames, 0.50);
-        state.counters["p95_ms"] = percentile(frames, 0.95);
-        state.counters["p99_ms"] = percentile(frames, 0.99);
-        state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
-        std::sort(notches.begin(), notches.end());
-        state.counters["notch_interval_p50_ms"] = percentile(notches, 0.50);
-        state.counters["notch_interval_p95_ms"] = percentile(notches, 0.95);
-        std::sort(latencies.begin(), latencies.end());
-        state.counters["wheel_to_frame_p50_ms"] = percentile(latencies, 0.50);
-        state.counters["wheel_to_frame_p95_ms"] = percentile(latencies, 0.95);
-        state.counters["wheel_to_frame_p99_ms"] = percentile(latencies, 0.99);
-        // The user interface thread's own processor time per frame: what a frame costs, little
-        // changed by other programs competing for the processor.
-        state.counters["ui_cpu_ms_per_frame"] = frames.empty() ? 0 : cpuMs / double(frames.size());
-        // The same per frame, from one frame to the next: the frames that cost the most.
-        std::sort(frameCpu.begin(), frameCpu.end());
-        state.counters["ui_cpu_p95_ms"] = percentile(frameCpu, 0.95);
-        state.counters["ui_cpu_p99_ms"] = percentile(frameCpu, 0.99);
-        // The frame time: the wall time spent making each frame, from the events after the last one
-        // (notches, new rows, pictures) through its drawing to the screen; what remains of the
-        // interval is waiting for the next notch.
-        std::sort(frameBusy.begin(), frameBusy.end());
-        state.counters["frame_time_p50_ms"] = percentile(frameBusy, 0.50);
-        state.counters["frame_time_p95_ms"] = percentile(frameBusy, 0.95);
-        state.counters["frame_time_p99_ms"] = percentile(frameBusy, 0.99);
-        state.counters["longest_event_ms"] = static_cast<BusyApplication *>(qApp)->takeLongestMs();
+        if (qEnvironmentVariableIsSet("KV_DUMP_ROW"))
+            dumpRows(list);
+        // Older messages lie towards the origin when the list runs bottom to top: the wheel turns up.
+        if (!scrollByWheel(state, w, list, kFrames, WheelDirection::Up))
+            return;
         state.counters["shell_rss_MiB"] = shellRss;
-        state.counters["rss_growth_MiB"] = scrolledRss - shellRss;
-        state.counters["rows_loaded"] = list->property("count").toDouble();
-        // The items the list keeps alive: every one of them is visited when the list moves.
-        if (auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>())) {
-            const std::function<int(QQuickItem *)> count = [&](QQuickItem *item) {
-                int n = 1;
-                for (QQuickItem *child : item->childItems())
-                    n += count(child);
-                return n;
-            };
-            state.counters["rows_alive"] = double(content->childItems().size());
-            state.counters["items_alive"] = double(count(content));
-        }
+        state.counters["rss_growth_MiB"] = rssMiB() - shellRss;
 
         QCoro::waitFor(auth->signOut());
         shutdownSecondaryWindows();

@@ -1,12 +1,16 @@
 // The wide tasks branch with 1,000 tasks: the local backend's seed gets 1,000 more tasks of the signed-in
 // owner (mixed priorities, dues, people and comments), the "/tasks" page of Kestrovane.Tasks shows in a
-// 1280 × 800 window on its own provider scope, and the list is scrolled from top to bottom, a step a frame. Reports the time from the
+// 1280 × 800 window on its own provider scope.
+// BM_WideTasksBranch scrolls the list from top to bottom, a step a frame, and reports the time from the
 // arrival of the task list to the first frame that shows it (first_frame_ms), and the wall time the
-// program spends on each frame while scrolling (median, 95th and 99th percentile). Asserts nothing.
+// program spends on each frame while scrolling (median, 95th and 99th percentile).
+// BM_ScrollTasksByWheel turns the mouse wheel over the list (xdotool) and reports what the chat's scrolling
+// benchmark does (wheel_scroll.h), with the items a row is made of. Both assert nothing.
 //
 // Needs an X display; for figures that mean something, under Xvfb with the software renderer:
 //   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //       build/bench/tasks_branch_bench
+#include "app_theme.h"
 #include "brand_fonts.h"
 #include "devbackend_process.h"
 #include "features/auth/providers/auth_controller.h"
@@ -16,6 +20,7 @@
 #include "state/provider_scope.h"
 #include "test_env.h"
 #include "views/provider_watch.h"
+#include "wheel_scroll.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,12 +49,15 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
 
 using namespace kv;
+using namespace kv::bench;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr int kTasks = 1000;
 constexpr qreal kStepPx = 24;
+// About 40 px a notch: the list runs two thirds of the way down the 1,000 tasks, never reaching its end.
+constexpr int kWheelNotches = 1500;
 
 QString user(int n)
 {
@@ -107,103 +115,95 @@ bool writeSeed(const QString &path)
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(seed).toJson(QJsonDocument::Compact)) > 0;
 }
 
-// The wall time the program spends handling events, counted once per outermost event.
-class BusyApplication : public QGuiApplication
-{
-public:
-    using QGuiApplication::QGuiApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ == 0)
-            m_event.start();
-        const bool done = QGuiApplication::notify(receiver, event);
-        if (--m_depth == 0)
-            m_busyNs += m_event.nsecsElapsed();
-        return done;
-    }
-
-    double takeBusyMs()
-    {
-        qint64 ns = m_busyNs;
-        if (m_depth > 0) {
-            ns += m_event.nsecsElapsed();
-            m_event.start();
-        }
-        m_busyNs = 0;
-        return double(ns) / 1e6;
-    }
-
-private:
-    QElapsedTimer m_event;
-    qint64 m_busyNs = 0;
-    int m_depth = 0;
-};
-
-double percentile(const std::vector<double> &sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5))];
-}
-
-void BM_WideTasksBranch(benchmark::State &state)
+// The local backend on the seed with the 1,000 tasks; an empty text once it runs, else what went wrong.
+const char *startSeededBackend(test::DevBackendProcess &backend)
 {
     QTemporaryDir dir;
     const QString seedFile = dir.filePath(u"seed.json"_s);
     if (!writeSeed(seedFile))
-        return state.SkipWithError("the seed file could not be written");
-    test::DevBackendProcess backend;
-    if (!backend.start(0, seedFile))
-        return state.SkipWithError("the local backend did not start");
+        return "the seed file could not be written";
+    return backend.start(0, seedFile) ? "" : "the local backend did not start";
+}
 
-    for (auto _ : state) {
-        test::TasksFixture fx;
+// The "/tasks" page of Kestrovane.Tasks in a 1280 × 800 window on its own provider scope, signed in as An,
+// on real time; open() waits for the full list.
+class TasksPageRun
+{
+public:
+    // An empty text when the page shows its list, else what went wrong.
+    const char *open(const test::DevBackendProcess &backend)
+    {
         if (!fx.start(backend.baseUrl(), backend.anonKey(), u"an.nguyen"_s))
-            return state.SkipWithError("sign-in failed");
+            return "sign-in failed";
         setClock(nullptr); // real time
-        ProviderScope scope;
-        QQmlApplicationEngine engine;
         engine.addImportPath(u"qrc:/"_s);
         ProviderWatch::setScope(&engine, &scope);
-        QQuickWindow window;
         window.resize(1280, 800);
         window.show();
         QQmlComponent component(&engine, QUrl(u"qrc:/Kestrovane/Tasks/list/TasksPage.qml"_s));
-        auto *page = qobject_cast<QQuickItem *>(component.create());
+        page = qobject_cast<QQuickItem *>(component.create());
         if (!page)
-            return state.SkipWithError("the page did not load");
+            return "the page did not load";
         page->setParentItem(window.contentItem());
         page->setSize(QSizeF(1280, 800));
-        QQuickWindow *w = &window;
         // From the arrival of the task list to the frame that shows it.
         const std::shared_ptr<TasksNotifier> tasks = scope.container().read(tasksProvider);
         QElapsedTimer arrival;
-        double firstFrameMs = -1;
-        const auto loaded = QObject::connect(tasks.get(), &TasksNotifier::loadFinished, w, [&] {
+        const auto loaded = QObject::connect(tasks.get(), &TasksNotifier::loadFinished, &window, [&] {
             if (!arrival.isValid())
                 arrival.start();
         });
-        const auto shown = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+        const auto shown = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             if (arrival.isValid() && firstFrameMs < 0)
                 firstFrameMs = double(arrival.nsecsElapsed()) / 1e6;
         });
-        if (!QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 30000))
-            return state.SkipWithError("the list never showed");
+        const bool showed = QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 30000);
         QObject::disconnect(loaded);
         QObject::disconnect(shown);
-
-        QQuickItem *list = nullptr;
+        if (!showed)
+            return "the list never showed";
         if (!QTest::qWaitFor([&] {
-                list = test::findItem(w->contentItem(), u"taskList"_s);
+                list = test::findItem(window.contentItem(), u"taskList"_s);
                 return list && list->property("count").toInt() > 800;
             }, 15000))
-            return state.SkipWithError("the list is not full");
+            return "the list is not full";
         QTest::qWait(500);
+        return "";
+    }
+
+    ~TasksPageRun()
+    {
+        if (page)
+            page->setParentItem(nullptr);
+        delete page;
+        fx.tearDown();
+    }
+
+    test::TasksFixture fx;
+    ProviderScope scope;
+    QQmlApplicationEngine engine;
+    QQuickWindow window;
+    QQuickItem *page = nullptr;
+    QQuickItem *list = nullptr;
+    double firstFrameMs = -1;
+};
+
+void BM_WideTasksBranch(benchmark::State &state)
+{
+    test::DevBackendProcess backend;
+    if (const char *fault = startSeededBackend(backend); *fault)
+        return state.SkipWithError(fault);
+
+    for (auto _ : state) {
+        TasksPageRun run;
+        if (const char *fault = run.open(backend); *fault)
+            return state.SkipWithError(fault);
+        QQuickWindow *w = &run.window;
+        QQuickItem *list = run.list;
 
         // Scroll to the end, one step a frame: each frame moves the list and makes the next one.
         std::vector<double> frames;
-        auto *busy = static_cast<BusyApplication *>(qApp);
+        BusyApplication *busy = BusyApplication::instance();
         busy->takeBusyMs();
         const qreal end = list->property("contentHeight").toReal() - list->height();
         bool done = false;
@@ -222,20 +222,51 @@ void BM_WideTasksBranch(benchmark::State &state)
 
         std::sort(frames.begin(), frames.end());
         state.counters["tasks"] = double(list->property("count").toInt());
-        state.counters["first_frame_ms"] = firstFrameMs;
+        state.counters["first_frame_ms"] = run.firstFrameMs;
         state.counters["frames"] = double(frames.size());
         state.counters["p50_ms"] = percentile(frames, 0.50);
         state.counters["p95_ms"] = percentile(frames, 0.95);
         state.counters["p99_ms"] = percentile(frames, 0.99);
-        page->setParentItem(nullptr);
-        delete page;
-        fx.tearDown();
+    }
+}
+
+// The same list scrolled down by the mouse wheel from the X server, a notch every 16 ms (xdotool): the
+// frame intervals and times, the processor time per frame, the memory the scrolled list adds and the
+// items a row is made of. KV_DUMP_ROW=1 writes three rows' item trees to standard error.
+void BM_ScrollTasksByWheel(benchmark::State &state)
+{
+    test::DevBackendProcess backend;
+    if (const char *fault = startSeededBackend(backend); *fault)
+        return state.SkipWithError(fault);
+
+    for (auto _ : state) {
+        TasksPageRun run;
+        if (const char *fault = run.open(backend); *fault)
+            return state.SkipWithError(fault);
+        if (qEnvironmentVariableIsSet("KV_DUMP_ROW"))
+            dumpRows(run.list);
+        // KV_GRAB_DIR=<folder>: the window before scrolling, light and dark, to compare the list's looks.
+        if (const QString grabs = qEnvironmentVariable("KV_GRAB_DIR"); !grabs.isEmpty()) {
+            for (const bool dark : {false, true}) {
+                AppTheme::instance()->setDark(dark);
+                QTest::qWait(300);
+                run.window.grabWindow().save(grabs + (dark ? u"/tasks_dark.png"_s : u"/tasks_light.png"_s));
+            }
+            AppTheme::instance()->setDark(false);
+            QTest::qWait(300);
+        }
+        const double shownRss = rssMiB();
+        if (!scrollByWheel(state, &run.window, run.list, kWheelNotches, WheelDirection::Down))
+            return;
+        state.counters["rss_growth_MiB"] = rssMiB() - shownRss;
+        state.counters["first_frame_ms"] = run.firstFrameMs;
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_WideTasksBranch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTasksByWheel)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
