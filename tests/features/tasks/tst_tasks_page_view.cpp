@@ -1,23 +1,29 @@
 // The "/tasks" page of Kestrovane.Tasks offscreen, with its real views, state and actions against the local
 // backend: the owner's walk (open a task, "Hoàn thành", find it under "Đã xong" with its entry in
 // "Nhật ký", "Mở lại"), a fresh detail page per selection, crossing the 900 px width with the selection
-// and the tab kept, the narrow list, the delete from the wide panel, and the detail as an assignee with
-// the empty "Đã xong" tab. The grabs (light and dark, wide and narrow) are kept as test artefacts.
+// and the tab kept, a row's keys, hover and name for screen readers, the narrow list, the delete from the
+// wide panel, and the detail as an assignee with the empty "Đã xong" tab. The grabs (light and dark, wide
+// and narrow) are kept as test artefacts.
 #include "brand_fonts.h"
+#include "features/tasks/list/task_tile_view.h"
 #include "features/tasks/models/task_list_model.h"
 #include "providers/theme_settings.h"
 #include "quick_find.h"
 #include "state/provider_scope.h"
 #include "task_actions_fixture.h"
 #include "task_page_window.h"
+#include "app_theme.h"
 #include "test_env.h"
 #include "views/provider_watch.h"
 #include "warning_log.h"
 #include "widgets/dialog_controller.h"
 #include "widgets/toast_controller.h"
 
+#include <QAccessible>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -292,6 +298,49 @@ private Q_SLOTS:
             QVERIFY2(root, qPrintable(name));
             const QString fault = layoutFault(root);
             QVERIFY2(fault.isEmpty(), qPrintable(name + u": "_s + fault));
+        }
+    }
+
+    // A row reads as a button named by its title, takes the keyboard focus with a ring around its card
+    // and answers Return, tints under the mouse, and makes the people's cluster only for several people.
+    void aRowAnswersKeysMouseAndReaders()
+    {
+        QVERIFY(openAs(u"an.nguyen"_s, QSize(1280, 800)));
+        QQuickWindow &w = m_page->window;
+        QQuickItem *row = withText(w, u"taskTile"_s, u"Kiểm tra máy chủ"_s);
+        QVERIFY(row);
+        QCOMPARE(QQmlProperty(row, u"Accessible.name"_s, qmlContext(row)).read().toString(), u"Kiểm tra máy chủ"_s);
+        QCOMPARE(QQmlProperty(row, u"Accessible.role"_s, qmlContext(row)).read().toInt(), int(QAccessible::Button));
+
+        const auto pixel = [&](QPointF at) { return w.grabWindow().pixelColor(row->mapToScene(at).toPoint()); };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+        };
+        const QPointF ring(-1, row->height() / 2);
+        const QColor brand = AppTheme::instance()->brand();
+        QVERIFY(!near(pixel(ring), brand));
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(near(pixel(ring), brand));
+        QTest::keyClick(&w, Qt::Key_Return);
+        QTRY_COMPARE(one(w, u"taskTitle"_s)->property("text").toString(), u"Kiểm tra máy chủ"_s);
+        QVERIFY(row->property("selected").toBool());
+        QTest::keyClick(&w, Qt::Key_Backtab);
+        QVERIFY(w.activeFocusItem() != row);
+        QTRY_VERIFY(!near(pixel(ring), brand));
+        QTest::keyClick(&w, Qt::Key_Tab); // back to the row, as Tab reaches it
+        QCOMPARE(w.activeFocusItem(), row);
+
+        QQuickItem *other = withText(w, u"taskTile"_s, u"Báo cáo quý I"_s);
+        QVERIFY(other);
+        const QPointF blank(other->width() - 6, other->height() / 2);
+        const QColor plain = w.grabWindow().pixelColor(other->mapToScene(blank).toPoint());
+        QTest::mouseMove(&w, other->mapToScene(QPointF(other->width() / 2, other->height() / 2)).toPoint());
+        QTRY_VERIFY(other->property("hovered").toBool());
+        QTRY_VERIFY(w.grabWindow().pixelColor(other->mapToScene(blank).toPoint()) != plain);
+
+        for (QQuickItem *tile : named(w, u"taskTile"_s)) {
+            const int people = tile->property("view").value<TaskTileView>().peopleCount;
+            QCOMPARE(findItem(tile, u"assigneeCluster"_s) != nullptr, people > 1);
         }
     }
 

@@ -44,6 +44,8 @@ public:
     // The tile of `task` at `now` (the program clock's now in the views).
     static TaskTileView of(const Task &task, const QDateTime &now);
 
+    bool operator==(const TaskTileView &) const = default;
+
     QString title;
     QString priority;
     bool struck = false;        // the task is done

@@ -12,6 +12,12 @@ TaskColors *TaskColors::create(QQmlEngine *engine, QJSEngine *)
     return new TaskColors(engine);
 }
 
+const TaskColors &TaskColors::palette()
+{
+    static const TaskColors colors(nullptr);
+    return colors;
+}
+
 QColor TaskColors::status(const QString &status) const
 {
     return status == TaskStatus::kDone ? accent() : open();

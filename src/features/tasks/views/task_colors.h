@@ -27,6 +27,8 @@ class TaskColors : public QObject
 
 public:
     static TaskColors *create(QQmlEngine *, QJSEngine *);
+    // The same colours for C++ views that draw themselves.
+    static const TaskColors &palette();
 
     QColor accent() const { return QColor(0x0E, 0x9F, 0x5D); }
     QColor open() const { return QColor(0x25, 0x63, 0xEB); }
