@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTRY_VERIFY(w.grabWindow().pixelColor(other->mapToScene(blank).toPoint()) != plain);
 
         for (QQuickItem *tile : named(w, u"taskTile"_s)) {
-            const int people = tile->property("view").value<TaskTileView>().peopleCount;
+            const int people = tile->property("tileText").value<TaskTileView>().peopleCount;
             QCOMPARE(findItem(tile, u"assigneeCluster"_s) != nullptr, people > 1);
         }
     }

@@ -16,7 +16,7 @@ TaskTileCard {
     implicitHeight: 104
     record: task
     Accessible.role: Accessible.Button
-    Accessible.name: tile.view.title
+    Accessible.name: tile.tileText.title
     Accessible.focusable: true
     Accessible.onPressAction: tile.tapped()
 
@@ -29,47 +29,47 @@ TaskTileCard {
         elide: Text.ElideRight
         maximumLineCount: 1
         role: AppTheme.titleSmall
-        font.strikeout: tile.view.struck
-        text: tile.view.title
+        font.strikeout: tile.tileText.struck
+        text: tile.tileText.title
     }
     AppText {
         objectName: "tileSecondLine"
-        x: tile.view.hasComment ? 35 : 14
+        x: tile.tileText.hasComment ? 35 : 14
         anchors.verticalCenter: tile.top
         anchors.verticalCenterOffset: 54
-        width: tile.width - 28 - (tile.view.hasComment ? 21 : 0)
+        width: tile.width - 28 - (tile.tileText.hasComment ? 21 : 0)
         elide: Text.ElideRight
         maximumLineCount: 1
         role: AppTheme.bodySmall
-        font.weight: tile.view.unreadLine ? Font.DemiBold : Font.Normal
-        color: tile.view.unreadLine ? AppTheme.textPrimary : AppTheme.onSurfaceVariant
-        text: tile.view.secondLine
+        font.weight: tile.tileText.unreadLine ? Font.DemiBold : Font.Normal
+        color: tile.tileText.unreadLine ? AppTheme.textPrimary : AppTheme.onSurfaceVariant
+        text: tile.tileText.secondLine
     }
     AppText {
         objectName: "tilePeople"
-        visible: tile.view.peopleCount <= 1
-        x: tile.view.peopleCount === 1 ? (tile.wide ? 46 : 38) : 14
+        visible: tile.tileText.peopleCount <= 1
+        x: tile.tileText.peopleCount === 1 ? (tile.wide ? 46 : 38) : 14
         anchors.verticalCenter: tile.top
         anchors.verticalCenterOffset: 85
         width: Math.min(implicitWidth, tile.peopleRoom)
         elide: Text.ElideRight
         role: AppTheme.bodySmall
         color: AppTheme.onSurfaceVariant
-        text: tile.view.peopleCount === 1 ? tile.view.personName : "Chưa giao"
+        text: tile.tileText.peopleCount === 1 ? tile.tileText.personName : "Chưa giao"
     }
     AppText {
         objectName: "tileDue"
-        visible: tile.view.dueKind !== TaskTiles.NoDue
+        visible: tile.tileText.dueKind !== TaskTiles.NoDue
         x: tile.width - 14 - (tile.wide ? 104 : 92) + 18
         anchors.verticalCenter: tile.top
         anchors.verticalCenterOffset: 85
         width: (tile.wide ? 104 : 92) - 18
         elide: Text.ElideRight
         role: AppTheme.bodySmall
-        color: tile.view.dueKind === TaskTiles.Overdue ? TaskColors.danger
-             : tile.view.dueKind === TaskTiles.Today ? TaskColors.accent : AppTheme.onSurfaceVariant
-        font.weight: tile.view.dueKind === TaskTiles.Overdue ? Font.Bold
-                     : tile.view.dueKind === TaskTiles.Today ? Font.DemiBold : Font.Normal
-        text: tile.view.dueText
+        color: tile.tileText.dueKind === TaskTiles.Overdue ? TaskColors.danger
+             : tile.tileText.dueKind === TaskTiles.Today ? TaskColors.accent : AppTheme.onSurfaceVariant
+        font.weight: tile.tileText.dueKind === TaskTiles.Overdue ? Font.Bold
+                     : tile.tileText.dueKind === TaskTiles.Today ? Font.DemiBold : Font.Normal
+        text: tile.tileText.dueText
     }
 }

@@ -172,7 +172,7 @@ void TaskTileCard::refreshView()
     if (next == m_view)
         return;
     m_view = std::move(next);
-    Q_EMIT viewChanged();
+    Q_EMIT tileTextChanged();
     relayout();
 }
 

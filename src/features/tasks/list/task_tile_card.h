@@ -24,7 +24,7 @@ class CircleImage;
 // task lacks are not drawn at all. The only items it adds are made only when needed: a person's picture
 // (a CircleImage over the disc), and the cluster of several people ("assigneeCluster", holding theirs).
 //
-// It works out the texts itself (`view`, TaskTileView of the task at the program clock's now, again
+// It works out the texts itself (`tileText`, TaskTileView of the task at the program clock's now, again
 // each minute), takes its own taps, hover and keys (Enter, Return and Space), and answers them with
 // `tapped()`. Shapes are painted once per look into small images shared by every row of the process;
 // the card and other rounded boxes are nine-patches of them, so a row keeps no image of its own size.
@@ -33,7 +33,7 @@ class TaskTileCard : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kv::Task record READ record WRITE setRecord NOTIFY recordChanged)
-    Q_PROPERTY(kv::TaskTileView view READ view NOTIFY viewChanged)
+    Q_PROPERTY(kv::TaskTileView tileText READ tileText NOTIFY tileTextChanged)
     Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
@@ -48,7 +48,7 @@ public:
 
     Task record() const { return m_record; }
     void setRecord(const Task &task);
-    TaskTileView view() const { return m_view; }
+    TaskTileView tileText() const { return m_view; }
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     bool wide() const { return m_wide; }
@@ -63,7 +63,7 @@ public:
 
 Q_SIGNALS:
     void recordChanged();
-    void viewChanged();
+    void tileTextChanged();
     void selectedChanged();
     void wideChanged();
     void hoveredChanged();
