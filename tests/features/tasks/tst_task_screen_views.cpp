@@ -1,13 +1,16 @@
 // What the task screens show, worked out in C++ without a scene: the list tiles (badge, second line,
-// people, due), the assignee cluster's geometry, the detail header by role (buttons, hint, menu), the
-// activity entries and the fixed texts, the section colours and labels.
+// people, due, read again each minute by the row), the assignee cluster's geometry, the detail header by
+// role (buttons, hint, menu), the activity entries and the fixed texts, the section colours and labels.
 #include "features/tasks/detail/task_detail_header.h"
 #include "features/tasks/detail/task_detail_texts.h"
+#include "features/tasks/list/task_tile_card.h"
 #include "features/tasks/list/task_tile_view.h"
 #include "features/tasks/views/task_colors.h"
 #include "utils/clock.h"
+#include "utils/minute_tick.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kv;
@@ -123,6 +126,25 @@ private Q_SLOTS:
         QTEST(v.dueKind, "dueKind");
         QTEST(v.dueText, "dueText");
         QTEST(v.overdue, "overdue");
+    }
+
+    // A row works its texts out again each minute on the program's clock: a due passing turns "Hôm nay"
+    // into "Đã hết hạn" without the task changing.
+    void aRowReadsItsDueAgainEachMinute()
+    {
+        const QDateTime due = m_clock.now().addSecs(90);
+        TaskTileCard row;
+        QSignalSpy changed(&row, &TaskTileCard::tileTextChanged);
+        row.setRecord(taskOf({{u"due_date"_s, wire(due)}}));
+        QCOMPARE(row.tileText().dueText, u"Hôm nay"_s);
+        m_clock.advance(MinuteTick::kIntervalMs);
+        QCOMPARE(row.tileText().dueText, u"Hôm nay"_s);
+        const qsizetype before = changed.size();
+        m_clock.advance(MinuteTick::kIntervalMs);
+        QCOMPARE(row.tileText().dueText, u"Đã hết hạn"_s);
+        QVERIFY(row.tileText().overdue);
+        QCOMPARE(changed.size(), before + 1);
+        m_clock.setNow(kNow.toUTC());
     }
 
     void tilePeople_data()
@@ -296,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskScreenViews)
+QTEST_MAIN(TestTaskScreenViews) // the rows are items: a GUI application
 #include "tst_task_screen_views.moc"

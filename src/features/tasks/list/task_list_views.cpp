@@ -1,8 +1,6 @@
 #include "features/tasks/list/task_list_views.h"
 
 #include "features/tasks/providers/task_providers.h"
-#include "utils/clock.h"
-#include "utils/minute_tick.h"
 #include "views/provider_watch.h"
 
 #include <QQmlEngine>
@@ -11,22 +9,9 @@
 
 namespace kv {
 
-TaskTiles::TaskTiles(QObject *parent) : QObject(parent)
-{
-    connect(&MinuteTick::instance(), &MinuteTick::ticked, this, [this] {
-        ++m_minute;
-        Q_EMIT minuteChanged();
-    });
-}
-
 TaskTiles *TaskTiles::create(QQmlEngine *engine, QJSEngine *)
 {
     return new TaskTiles(engine);
-}
-
-TaskTileView TaskTiles::tile(const Task &task, int) const
-{
-    return TaskTileView::of(task, clock().now());
 }
 
 TasksListState::TasksListState(QObject *parent) : QObject(parent) {}

@@ -16,14 +16,12 @@ namespace kv {
 
 class TasksNotifier;
 
-// The tiles' texts and the cluster geometry for the list views. `minute` changes once a minute on the
-// program's clock, so bindings that read it work "Hôm nay" and "Đã hết hạn" out again.
+// What the task views read of the tiles: the due's kinds, and the escaping of text for a styled line.
 class TaskTiles : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int minute READ minute NOTIFY minuteChanged)
 
 public:
     // TaskTileView::DueKind for the views (a value type's enum is not reachable from QML).
@@ -37,20 +35,11 @@ public:
 
     static TaskTiles *create(QQmlEngine *, QJSEngine *);
 
-    int minute() const { return m_minute; }
-    // `minute` only makes a binding read again each minute.
-    Q_INVOKABLE kv::TaskTileView tile(const kv::Task &task, int minute = 0) const;
     // Text for a styled line, escaped so that it is drawn as typed.
     Q_INVOKABLE QString escaped(const QString &text) const { return text.toHtmlEscaped(); }
-    Q_INVOKABLE qreal clusterOffset(int index, qreal radius) const { return assigneeClusterOffset(index, radius); }
-    Q_INVOKABLE qreal clusterWidth(int count, qreal radius) const { return assigneeClusterWidth(count, radius); }
-
-Q_SIGNALS:
-    void minuteChanged();
 
 private:
-    explicit TaskTiles(QObject *parent);
-    int m_minute = 0;
+    using QObject::QObject;
 };
 
 // What the task list screens do besides showing the list: pull-to-refresh (a reload they wait for) and

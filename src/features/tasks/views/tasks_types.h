@@ -58,7 +58,7 @@ struct TaskForeign
     QML_VALUE_TYPE(task)
 };
 
-// What a task list row shows (`taskTile`), from TaskTiles.tile.
+// What a task list row shows (`taskTile`), worked out by the row (TaskTileCard.tileText).
 struct TaskTileViewForeign
 {
     Q_GADGET
