@@ -3,14 +3,15 @@
 #include "app_calendar/calendar_kit.h"
 #include "app_calendar/calendar_logic.h"
 #include "app_theme.h"
+#include "painted_pieces.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGImageNode>
 #include <QSGRectangleNode>
 #include <QtMath>
 
@@ -390,14 +391,7 @@ QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         fill->setColor(m_fill);
         root->appendChildNode(fill);
     }
-    for (Piece &piece : m_pieces) {
-        QSGImageNode *node = w->createImageNode();
-        node->setTexture(w->createTextureFromImage(piece.image));
-        node->setOwnsTexture(true);
-        node->setRect(piece.rect);
-        node->setFiltering(QSGTexture::Linear);
-        root->appendChildNode(node);
-    }
+    appendPaintedPieces(root, w, m_pieces);
     // The textures hold the pixels now.
     m_pieces.clear();
     return root;

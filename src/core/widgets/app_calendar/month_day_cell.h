@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widgets/painted_pieces.h"
+
 #include <QColor>
 #include <QDateTime>
-#include <QImage>
 #include <QQuickItem>
 #include <QStringList>
 #include <QVariantList>
@@ -91,12 +92,6 @@ private:
         bool struck = false;
         bool operator==(const Mark &) const = default;
     };
-    // A piece of the drawing: an image painted at the device pixel ratio, shown over `rect`.
-    struct Piece
-    {
-        QRectF rect;
-        QImage image;
-    };
 
     bool full() const;
     void setPressed(bool pressed);
@@ -122,7 +117,7 @@ private:
     QString m_moreText;
 
     QColor m_fill; // the full day's background, invalid for none
-    std::vector<Piece> m_pieces;
+    std::vector<PaintedPiece> m_pieces;
     bool m_nodesStale = true;
 };
 

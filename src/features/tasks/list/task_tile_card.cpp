@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 #include "utils/minute_tick.h"
 #include "widgets/circle_image.h"
+#include "widgets/painted_pieces.h"
 #include "widgets/widgets_kit.h"
 
 #include <QFontMetricsF>
@@ -17,8 +18,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGNinePatchNode>
 #include <QtMath>
 
 #include <algorithm>
@@ -278,7 +277,7 @@ void TaskTileCard::place(const QString &key, const QRectF &rect, const QSize &pi
         p.end();
         it = images.insert(fullKey, image);
     }
-    m_pieces.push_back({fullKey, rect, 0, *it});
+    m_pieces.push_back({rect, *it});
 }
 
 // A rounded box: a nine-patch of a small image (its corners and borders kept, its middle stretched), or,
@@ -545,31 +544,9 @@ QSGNode *TaskTileCard::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (old && !m_nodesStale)
         return old;
     m_nodesStale = false;
-    // A new subtree each time: the software renderer places nodes added under a plain node that it
-    // has already drawn as if they had no parent (at the window's origin).
-    delete old;
+    delete old; // a new subtree each time (see appendPaintedPieces)
     auto *root = new QSGNode;
-    QQuickWindow *w = window();
-    const qreal dpr = w->effectiveDevicePixelRatio();
-    for (const Piece &piece : m_pieces) {
-        QSGTexture *texture = w->createTextureFromImage(piece.image);
-        if (piece.inset > 0) {
-            QSGNinePatchNode *node = w->createNinePatchNode();
-            node->setTexture(texture); // the node owns it
-            node->setBounds(piece.rect);
-            node->setDevicePixelRatio(dpr);
-            node->setPadding(piece.inset, piece.inset, piece.inset, piece.inset);
-            node->update();
-            root->appendChildNode(node);
-        } else {
-            QSGImageNode *node = w->createImageNode();
-            node->setTexture(texture);
-            node->setOwnsTexture(true);
-            node->setRect(piece.rect);
-            node->setFiltering(QSGTexture::Linear);
-            root->appendChildNode(node);
-        }
-    }
+    appendPaintedPieces(root, window(), m_pieces);
     return root;
 }
 

@@ -2,9 +2,9 @@
 
 #include "features/tasks/list/task_tile_view.h"
 #include "features/tasks/models/task.h"
+#include "widgets/painted_pieces.h"
 
 #include <QColor>
-#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -84,15 +84,6 @@ protected:
     void hoverLeaveEvent(QHoverEvent *event) override;
 
 private:
-    // One shape of the drawing: the shared image named `key`, over `rect`; a nine-patch stretched
-    // between its `inset` px borders when inset > 0.
-    struct Piece
-    {
-        QString key;
-        QRectF rect;
-        qreal inset = 0;
-        QImage image;
-    };
     struct Avatar
     {
         QRectF disc;
@@ -121,7 +112,7 @@ private:
     bool m_pressed = false;
     qreal m_badgeWidth = 0;
     qreal m_peopleRoom = 0;
-    std::vector<Piece> m_pieces;
+    std::vector<PaintedPiece> m_pieces;
     QPointer<QQuickItem> m_cluster;
     std::vector<QPointer<CircleImage>> m_pictures;
     bool m_nodesStale = true;
