@@ -44,8 +44,9 @@ CircleImage {
         objectName: root.hasImage ? "avatarInitials" : "avatarIcon"
         visible: !root.hasImage || root.showsInitials
         anchors.centerIn: parent
-        width: root.hasImage ? implicitWidth : iconSize
-        height: root.hasImage ? implicitHeight : iconSize
+        // Initials take their own size (unset: a size bound to the text's own size loops while it lays out).
+        width: root.hasImage ? undefined : iconSize
+        height: root.hasImage ? undefined : iconSize
         // Laid out only when shown: most pictures never show their initials.
         text: !root.hasImage ? Kit.icon(root.icon !== "" ? root.icon : "person") : root.showsInitials ? root.initials : ""
         textFormat: Text.PlainText
