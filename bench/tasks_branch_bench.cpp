@@ -8,8 +8,8 @@
 // benchmark does (wheel_scroll.h), with the items a row is made of. Both assert nothing.
 //
 // Needs an X display; for figures that mean something, under Xvfb with the software renderer:
-//   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
-//       build/bench/tasks_branch_bench
+//   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session --
+//       env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software build/bench/tasks_branch_bench
 #include "app_theme.h"
 #include "brand_fonts.h"
 #include "devbackend_process.h"
