@@ -3,7 +3,7 @@
 #include "app_calendar/calendar_kit.h"
 #include "app_calendar/calendar_logic.h"
 #include "app_theme.h"
-#include "painted_pieces.h"
+#include "painted_patches.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -210,7 +210,7 @@ void MonthDayCell::itemChange(ItemChange change, const ItemChangeData &value)
 }
 
 template <typename Paint>
-void MonthDayCell::addPiece(const QRectF &rect, Paint paint)
+void MonthDayCell::addPatch(const QRectF &rect, Paint paint)
 {
     const QRect whole = rect.toAlignedRect();
     if (whole.isEmpty())
@@ -225,12 +225,12 @@ void MonthDayCell::addPiece(const QRectF &rect, Paint paint)
     p.translate(-whole.topLeft());
     paint(p);
     p.end();
-    m_pieces.push_back({QRectF(whole), std::move(image)});
+    m_patches.push_back({QRectF(whole), std::move(image)});
 }
 
 void MonthDayCell::updatePolish()
 {
-    m_pieces.clear();
+    m_patches.clear();
     m_fill = QColor();
     if (m_date.isValid() && width() > 0 && height() > 0) {
         if (full())
@@ -266,7 +266,7 @@ void MonthDayCell::drawCompact()
 
     if (m_pressed) {
         const QRectF tint(1, 1, w - 2, h - 2);
-        addPiece(tint, [&](QPainter &p) {
+        addPatch(tint, [&](QPainter &p) {
             p.setBrush(faded(c.accent, 0.10));
             p.drawRoundedRect(tint, 10, 10);
         });
@@ -278,7 +278,7 @@ void MonthDayCell::drawCompact()
     const qreal numberWidth = QFontMetricsF(numberFont).horizontalAdvance(number);
     const QPointF numberAt(circle.x() + centred(l.circle, numberWidth), circle.y() + centred(l.circle, lineHeight));
     const QColor numberColor = m_selected ? QColor(Qt::white) : !m_inMonth ? c.muted : m_today ? c.accent : c.normal;
-    addPiece(circle.united(QRectF(numberAt, QSizeF(numberWidth, lineHeight))), [&](QPainter &p) {
+    addPatch(circle.united(QRectF(numberAt, QSizeF(numberWidth, lineHeight))), [&](QPainter &p) {
         if (m_selected) {
             p.setBrush(c.accent);
             p.drawEllipse(circle);
@@ -291,7 +291,7 @@ void MonthDayCell::drawCompact()
         y += 2;
         const qreal rowWidth = l.dotCount * dotSize + (l.dotCount - 1) * 3;
         const QRectF row(left + centred(columnWidth, rowWidth), y, rowWidth, dotSize);
-        addPiece(row, [&](QPainter &p) {
+        addPatch(row, [&](QPainter &p) {
             for (int i = 0; i < l.dotCount; ++i) {
                 p.setBrush(m_marks[size_t(i)].color);
                 p.drawEllipse(QRectF(row.x() + i * (dotSize + 3), row.y(), dotSize, dotSize));
@@ -305,7 +305,7 @@ void MonthDayCell::drawCompact()
         const Mark &m = m_marks[size_t(i)];
         const QRectF box(left, y, columnWidth, labelHeight);
         const QFont font = cellFont(10, QFont::DemiBold, m.struck);
-        addPiece(box, [&](QPainter &p) {
+        addPatch(box, [&](QPainter &p) {
             p.setBrush(faded(m.color, 0.16));
             p.drawRoundedRect(box, 4, 4);
             const qreal room = box.width() - 4;
@@ -321,7 +321,7 @@ void MonthDayCell::drawCompact()
         const QFont font = cellFont(10, QFont::Bold);
         const qreal moreWidth = QFontMetricsF(font).horizontalAdvance(m_moreText);
         const QPointF at(left + centred(columnWidth, moreWidth), y);
-        addPiece(QRectF(at, QSizeF(moreWidth, lineHeight)),
+        addPatch(QRectF(at, QSizeF(moreWidth, lineHeight)),
                  [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
     }
 }
@@ -343,7 +343,7 @@ void MonthDayCell::drawFull()
     const qreal labelHeight = fontHeight(numberFont);
     const QRectF pill(6, 6, labelWidth + (m_today ? 14 : 0), 24);
     const QPointF labelAt(pill.x() + centred(pill.width(), labelWidth), pill.y() + centred(pill.height(), labelHeight));
-    addPiece(pill.united(QRectF(labelAt, QSizeF(labelWidth, labelHeight))), [&](QPainter &p) {
+    addPatch(pill.united(QRectF(labelAt, QSizeF(labelWidth, labelHeight))), [&](QPainter &p) {
         if (m_today) {
             p.setBrush(c.accent);
             p.drawRoundedRect(pill, 12, 12);
@@ -356,7 +356,7 @@ void MonthDayCell::drawFull()
         const Mark &m = m_marks[size_t(i)];
         const QRectF chip(6, kChipTop + i * kChipPitch, w - 12, kChipHeight);
         const QFont font = cellFont(12.5, QFont::DemiBold, m.struck);
-        addPiece(chip, [&](QPainter &p) {
+        addPatch(chip, [&](QPainter &p) {
             p.setBrush(faded(m.color, 0.16));
             p.drawRoundedRect(chip, 4, 4);
             p.setBrush(m.color);
@@ -371,7 +371,7 @@ void MonthDayCell::drawFull()
         const QFont font = cellFont(12, QFont::Bold);
         const QPointF at(6, kChipTop + shown * kChipPitch);
         const QSizeF size(QFontMetricsF(font).horizontalAdvance(m_moreText), fontHeight(font));
-        addPiece(QRectF(at, size), [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
+        addPatch(QRectF(at, size), [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
     }
 }
 
@@ -391,9 +391,9 @@ QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         fill->setColor(m_fill);
         root->appendChildNode(fill);
     }
-    appendPaintedPieces(root, w, m_pieces);
+    appendPaintedPatches(root, w, m_patches);
     // The textures hold the pixels now.
-    m_pieces.clear();
+    m_patches.clear();
     return root;
 }
 

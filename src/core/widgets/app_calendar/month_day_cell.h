@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/painted_pieces.h"
+#include "widgets/painted_patches.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -100,7 +100,7 @@ private:
     void drawCompact();
     void drawFull();
     template <typename Paint>
-    void addPiece(const QRectF &rect, Paint paint);
+    void addPatch(const QRectF &rect, Paint paint);
 
     int m_variant = 0;
     QVariantMap m_day;
@@ -117,7 +117,7 @@ private:
     QString m_moreText;
 
     QColor m_fill; // the full day's background, invalid for none
-    std::vector<PaintedPiece> m_pieces;
+    std::vector<PaintedPatch> m_patches;
     bool m_nodesStale = true;
 };
 

@@ -6,7 +6,7 @@
 #include "utils/clock.h"
 #include "utils/minute_tick.h"
 #include "widgets/circle_image.h"
-#include "widgets/painted_pieces.h"
+#include "widgets/painted_patches.h"
 #include "widgets/widgets_kit.h"
 
 #include <QFontMetricsF>
@@ -277,7 +277,7 @@ void TaskTileCard::place(const QString &key, const QRectF &rect, const QSize &pi
         p.end();
         it = images.insert(fullKey, image);
     }
-    m_pieces.push_back({rect, *it});
+    m_patches.push_back({rect, *it});
 }
 
 // A rounded box: a nine-patch of a small image (its corners and borders kept, its middle stretched), or,
@@ -292,7 +292,7 @@ void TaskTileCard::placeBox(const QRectF &rect, qreal radius, const QColor &fill
                             .arg(size.width()).arg(size.height());
     place(key, QRectF(whole), size, [&](QPainter &p) { paintBox(p, QRect(QPoint(), size), radius, fill, borderWidth, border); });
     if (stretched)
-        m_pieces.back().inset = inset;
+        m_patches.back().inset = inset;
 }
 
 // A line of text whose box starts at `topLeft` with the line's height, its baseline on a whole pixel as
@@ -429,7 +429,7 @@ void TaskTileCard::syncPictures(const std::vector<Avatar> &avatars, qreal radius
 
 void TaskTileCard::updatePolish()
 {
-    m_pieces.clear();
+    m_patches.clear();
     m_nodesStale = true;
     update();
     const qreal w = width();
@@ -544,9 +544,9 @@ QSGNode *TaskTileCard::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (old && !m_nodesStale)
         return old;
     m_nodesStale = false;
-    delete old; // a new subtree each time (see appendPaintedPieces)
+    delete old; // a new subtree each time (see appendPaintedPatches)
     auto *root = new QSGNode;
-    appendPaintedPieces(root, window(), m_pieces);
+    appendPaintedPatches(root, window(), m_patches);
     return root;
 }
 

@@ -2,7 +2,7 @@
 
 #include "features/tasks/list/task_tile_view.h"
 #include "features/tasks/models/task.h"
-#include "widgets/painted_pieces.h"
+#include "widgets/painted_patches.h"
 
 #include <QColor>
 #include <QPointer>
@@ -112,7 +112,7 @@ private:
     bool m_pressed = false;
     qreal m_badgeWidth = 0;
     qreal m_peopleRoom = 0;
-    std::vector<PaintedPiece> m_pieces;
+    std::vector<PaintedPatch> m_patches;
     QPointer<QQuickItem> m_cluster;
     std::vector<QPointer<CircleImage>> m_pictures;
     bool m_nodesStale = true;

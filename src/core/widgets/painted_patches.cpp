@@ -1,4 +1,4 @@
-#include "painted_pieces.h"
+#include "painted_patches.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -6,24 +6,24 @@
 
 namespace kv {
 
-void appendPaintedPieces(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPiece> &pieces)
+void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches)
 {
     const qreal dpr = window->effectiveDevicePixelRatio();
-    for (const PaintedPiece &piece : pieces) {
-        QSGTexture *texture = window->createTextureFromImage(piece.image);
-        if (piece.inset > 0) {
+    for (const PaintedPatch &patch : patches) {
+        QSGTexture *texture = window->createTextureFromImage(patch.image);
+        if (patch.inset > 0) {
             QSGNinePatchNode *node = window->createNinePatchNode();
             node->setTexture(texture); // the node owns it
-            node->setBounds(piece.rect);
+            node->setBounds(patch.rect);
             node->setDevicePixelRatio(dpr);
-            node->setPadding(piece.inset, piece.inset, piece.inset, piece.inset);
+            node->setPadding(patch.inset, patch.inset, patch.inset, patch.inset);
             node->update();
             root->appendChildNode(node);
         } else {
             QSGImageNode *node = window->createImageNode();
             node->setTexture(texture);
             node->setOwnsTexture(true);
-            node->setRect(piece.rect);
+            node->setRect(patch.rect);
             node->setFiltering(QSGTexture::Linear);
             root->appendChildNode(node);
         }

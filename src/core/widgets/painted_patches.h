@@ -10,19 +10,19 @@ class QSGNode;
 
 namespace kv {
 
-// A piece of an item that draws itself: an image painted at the device pixel ratio, shown over `rect`;
+// A patch of an item that draws itself: an image painted at the device pixel ratio, shown over `rect`;
 // with `inset` > 0 a nine-patch of it, its corners and borders `inset` px wide kept and its middle
 // stretched, so that one small image draws a box of any size.
-struct PaintedPiece
+struct PaintedPatch
 {
     QRectF rect;
     QImage image;
     qreal inset = 0;
 };
 
-// Appends the pieces' nodes to `root`, in order, each drawing its own texture. Hand the scene graph a
-// new subtree each time the pieces change: the software renderer places nodes added under a plain node
+// Appends the patches' nodes to `root`, in order, each drawing its own texture. Hand the scene graph a
+// new subtree each time the patches change: the software renderer places nodes added under a plain node
 // that it has already drawn as if they had no parent (at the window's origin).
-void appendPaintedPieces(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPiece> &pieces);
+void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches);
 
 } // namespace kv
