@@ -1,10 +1,33 @@
 #include "painted_patches.h"
 
+#include <QHash>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGNinePatchNode>
+#include <QtMath>
 
 namespace kv {
+
+QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
+{
+    static QHash<QString, QImage> images;
+    const QString fullKey = key + QLatin1Char('@') + QString::number(dpr);
+    auto it = images.constFind(fullKey);
+    if (it != images.cend())
+        return *it;
+    if (images.size() > 1024) // texts and counts vary without end: start again rather than grow
+        images.clear();
+    QImage image(qCeil(pixels.width() * dpr), qCeil(pixels.height() * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p);
+    p.end();
+    return *images.insert(fullKey, image);
+}
 
 void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches)
 {

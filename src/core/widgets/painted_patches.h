@@ -2,9 +2,12 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QString>
 
+#include <functional>
 #include <vector>
 
+class QPainter;
 class QQuickWindow;
 class QSGNode;
 
@@ -19,6 +22,11 @@ struct PaintedPatch
     QImage image;
     qreal inset = 0;
 };
+
+// The image that `key` names, `pixels` logical pixels at `dpr`, painted by `paint` the first time and
+// shared from then on by every item that draws the same thing (on the interface thread). The key says
+// everything the picture depends on, colours and sizes included.
+QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint);
 
 // Appends the patches' nodes to `root`, in order, each drawing its own texture. Hand the scene graph a
 // new subtree each time the patches change: the software renderer places nodes added under a plain node

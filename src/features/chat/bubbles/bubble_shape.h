@@ -1,21 +1,19 @@
 #pragma once
 
+#include "widgets/painted_patches.h"
+
 #include <QColor>
-#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kv {
 
-class BubbleCornerTextures;
-
 // The ground of a bubble box in one item: the shadow one pixel under it, the fill with its large
 // corners and the small corners where the sender's run goes on, the thin outline of a bare picture, and
-// the bar of a forwarded body. It keeps no picture of its own: each rounded shape is its four corners,
-// small pictures the window shares between every bubble of the same colours, and the rectangles
-// between them, so a bubble as large as a photo costs what a small one does and every renderer (the
-// software one too) draws it. The item reaches `shadowOffset` below the box: the box is
-// `height - shadowOffset` tall.
+// the bar of a forwarded body. It keeps no picture of its own size: each rounded shape is a nine-patch
+// of a small picture that every bubble of the same colours and corners shares, so a bubble as large as a
+// photo costs what a small one does and every renderer (the software one too) draws it. The item
+// reaches `shadowOffset` below the box: the box is `height - shadowOffset` tall.
 class BubbleShape : public QQuickItem
 {
     Q_OBJECT
@@ -65,12 +63,15 @@ Q_SIGNALS:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    // Something drawn changed: new nodes at the next sync.
-    void changed();
+    // Something drawn changed: the pictures again before the next frame.
+    void changed() { polish(); }
+    void placeShape(const QRectF &rect, qreal radius, int runCorners, const QColor &fill, qreal borderWidth,
+                    const QColor &border);
 
     template <typename T>
     void set(T &field, const T &value)
@@ -92,8 +93,8 @@ private:
     int m_runCorners = 0;
     QRectF m_bar;
     QColor m_barColor = Qt::transparent;
-    bool m_stale = true;
-    QPointer<BubbleCornerTextures> m_corners;
+    std::vector<PaintedPatch> m_patches;
+    bool m_nodesStale = true;
 };
 
 } // namespace kv

@@ -40,13 +40,6 @@ constexpr qreal kSecondTop = kTop + 22 + 6;
 constexpr qreal kThirdTop = kSecondTop + 20 + 6;
 constexpr qreal kThirdHeight = 30;
 
-// The images every row shares, by what they show: painted once on the interface thread.
-QHash<QString, QImage> &sharedImages()
-{
-    static QHash<QString, QImage> images;
-    return images;
-}
-
 // Where a box centred in `room` starts: whole pixels, as the row's layout placed its centred items.
 qreal centred(qreal room, qreal size)
 {
@@ -261,23 +254,7 @@ void TaskTileCard::place(const QString &key, const QRectF &rect, const QSize &pi
                          const std::function<void(QPainter &)> &paint)
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QString fullKey = key + QLatin1Char('@') + QString::number(dpr);
-    QHash<QString, QImage> &images = sharedImages();
-    auto it = images.constFind(fullKey);
-    if (it == images.cend()) {
-        if (images.size() > 1024) // names and counts vary without end: start again rather than grow
-            images.clear();
-        QImage image(qCeil(pixels.width() * dpr), qCeil(pixels.height() * dpr), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        paint(p);
-        p.end();
-        it = images.insert(fullKey, image);
-    }
-    m_patches.push_back({rect, *it});
+    m_patches.push_back({rect, sharedPaintedImage(key, pixels, dpr, paint)});
 }
 
 // A rounded box: a nine-patch of a small image (its corners and borders kept, its middle stretched), or,
