@@ -9,6 +9,19 @@
 
 namespace kv {
 
+QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
+{
+    QImage image(qCeil(pixels.width() * dpr), qCeil(pixels.height() * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p);
+    p.end();
+    return image;
+}
+
 QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
 {
     static QHash<QString, QImage> images;
@@ -18,15 +31,7 @@ QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std
         return *it;
     if (images.size() > 1024) // texts and counts vary without end: start again rather than grow
         images.clear();
-    QImage image(qCeil(pixels.width() * dpr), qCeil(pixels.height() * dpr), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paint(p);
-    p.end();
-    return *images.insert(fullKey, image);
+    return *images.insert(fullKey, paintedImage(pixels, dpr, paint));
 }
 
 void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches)

@@ -23,6 +23,9 @@ struct PaintedPatch
     qreal inset = 0;
 };
 
+// An image of `pixels` logical pixels at `dpr`, transparent, painted by `paint` with antialiasing.
+QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint);
+
 // The image that `key` names, `pixels` logical pixels at `dpr`, painted by `paint` the first time and
 // shared from then on by every item that draws the same thing (on the interface thread). The key says
 // everything the picture depends on, colours and sizes included.

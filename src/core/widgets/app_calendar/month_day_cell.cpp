@@ -216,16 +216,11 @@ void MonthDayCell::addPatch(const QRectF &rect, Paint paint)
     if (whole.isEmpty())
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage image(qCeil(whole.width() * dpr), qCeil(whole.height() * dpr), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.translate(-whole.topLeft());
-    paint(p);
-    p.end();
-    m_patches.push_back({QRectF(whole), std::move(image)});
+    m_patches.push_back({QRectF(whole), paintedImage(whole.size(), dpr, [&](QPainter &p) {
+                             p.setPen(Qt::NoPen);
+                             p.translate(-whole.topLeft());
+                             paint(p);
+                         })});
 }
 
 void MonthDayCell::updatePolish()
