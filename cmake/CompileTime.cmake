@@ -1,7 +1,7 @@
 # What keeps the build short: most of a source file's compile time went into parsing the same Qt and
 # QCoro headers again, so
 # - the Qt headers are precompiled once per kind of library (plain C++, QML module) and every library of
-#   that kind reuses the one precompiled header (the tests have their own, tests/CMakeLists.txt);
+#   that kind reuses the one precompiled header (the tests have none, see tests/CMakeLists.txt);
 # - each library compiles its sources in batches (unity build), so a batch parses its headers once.
 # -DKESTROVANE_FAST_COMPILE=OFF compiles every file on its own, without either (to see that every file
 # still includes what it uses).
