@@ -1,16 +1,19 @@
 # What keeps the build short: most of a source file's compile time went into parsing the same Qt and
-# QCoro headers again, so
-# - the Qt headers are precompiled once per kind of library (plain C++, QML module) and every library of
-#   that kind reuses the one precompiled header (the tests have none, see tests/CMakeLists.txt);
-# - each library compiles its sources in batches (unity build), so a batch parses its headers once.
-# -DKESTROVANE_FAST_COMPILE=OFF compiles every file on its own, without either (to see that every file
-# still includes what it uses).
-option(KESTROVANE_FAST_COMPILE "Precompiled Qt headers and batched (unity) compiles" ON)
+# QCoro headers again, so each library compiles its sources in batches (unity build): a batch parses its
+# headers once. -DKESTROVANE_FAST_COMPILE=OFF compiles every file on its own (to see that every file still
+# includes what it uses).
+#
+# -DKESTROVANE_PCH=ON also precompiles the Qt headers once per kind of library (plain C++, QML module) for
+# every library of that kind to reuse. It is off: on two cores it saved a tenth of the libraries' compile
+# time, but with eight compiles at once each one's loading of the 170-200 MB header cost more than the
+# parsing it saved (the libraries' objects: 3,045 s of processor time with it, 2,022 s without).
+option(KESTROVANE_FAST_COMPILE "Batched (unity) compiles" ON)
+option(KESTROVANE_PCH "Precompiled Qt headers for the libraries (with KESTROVANE_FAST_COMPILE)" OFF)
 set(KESTROVANE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per batch of a library's unity build")
 
 # The precompiled headers' owners: small object libraries with the same compile settings as the targets
 # that reuse their header (GCC accepts a precompiled header only where the macros it reads are the same).
-if(KESTROVANE_FAST_COMPILE)
+if(KESTROVANE_FAST_COMPILE AND KESTROVANE_PCH)
   set(_pch_dir "${CMAKE_BINARY_DIR}/generated/pch")
   file(WRITE "${_pch_dir}/pch.cpp" "// Owns a precompiled header; no code of its own.\n")
 
@@ -39,16 +42,18 @@ if(KESTROVANE_FAST_COMPILE)
 endif()
 
 # kestrovane_compile_fast(<target> CORE|QML [UNITY])
-# Reuses the precompiled header of its kind and, with UNITY, batches the target's sources: the QML
-# modules' generated code too (qmlcachegen's files keep everything in a namespace of their own, and
-# each spent most of its compile time reading the QtQml headers).
+# Reuses the precompiled header of its kind (with KESTROVANE_PCH) and, with UNITY, batches the target's
+# sources: the QML modules' generated code too (qmlcachegen's files keep everything in a namespace of
+# their own, and each spent most of its compile time reading the QtQml headers).
 function(kestrovane_compile_fast target kind)
   cmake_parse_arguments(ARG "UNITY" "" "" ${ARGN})
   if(NOT KESTROVANE_FAST_COMPILE)
     return()
   endif()
   string(TOLOWER "${kind}" kind)
-  target_precompile_headers(${target} REUSE_FROM kestrovane_pch_${kind})
+  if(KESTROVANE_PCH)
+    target_precompile_headers(${target} REUSE_FROM kestrovane_pch_${kind})
+  endif()
   if(ARG_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTROVANE_UNITY_BATCH_SIZE})
   endif()

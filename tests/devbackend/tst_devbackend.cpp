@@ -17,14 +17,11 @@ using kv::test::PhoenixClient;
 using kv::test::RtcSignalClient;
 using namespace Qt::StringLiterals;
 
+using namespace kv::test::seed;
+
 namespace {
 
-const QString kPassword = QStringLiteral("kestrovane-demo");
 const QString kAdminEmail = QStringLiteral("an.nguyen@kestrovane.local");
-const QString kTechGroup = QStringLiteral("b0000000-0000-4000-8000-000000000001");
-const QString kSalesGroup = QStringLiteral("b0000000-0000-4000-8000-000000000002");
-const QString kAdminId = QStringLiteral("a0000000-0000-4000-8000-000000000001");
-const QString kBinhId = QStringLiteral("a0000000-0000-4000-8000-000000000002");
 // The one select text of every full message row in the app.
 const QString kMessageSelect = QStringLiteral(
     "*, profiles!messages_sender_id_fkey(display_name, avatar_url, role), message_reactions(emoji, user_id, profiles(display_name, avatar_url))");

@@ -1,6 +1,7 @@
 // The local backend's account web API, its S3-compatible upload endpoint and the identity tables, exercised
 // with the app's own clients where there is one.
 #include "devbackend_process.h"
+#include "seed_ids.h"
 
 #include "await_task.h"
 #include "config/deployment.h"
@@ -21,11 +22,9 @@
 
 using kv::test::DevBackendProcess;
 
-namespace {
+using namespace kv::test::seed;
 
-const QString kPassword = QStringLiteral("kestrovane-demo");
-const QString kAdminId = QStringLiteral("a0000000-0000-4000-8000-000000000001");
-const QString kBinhId = QStringLiteral("a0000000-0000-4000-8000-000000000002");
+namespace {
 
 QByteArray bearer(const QString &token)
 {

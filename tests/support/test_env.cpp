@@ -10,14 +10,29 @@
 
 namespace kv::test {
 
+namespace {
+QString &runningTestName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+void setRunningTestName(const QString &name)
+{
+    runningTestName() = name;
+}
+
 void initTestEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
     applyApplicationIdentity();
-    // Each test program keeps its own settings and data: test programs run in parallel, and one that
-    // clears the settings would otherwise wipe what another has just written.
-    QCoreApplication::setApplicationName(QStringLiteral("kestrovane-")
-                                         + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    // Each test keeps its own settings and data: tests run in parallel, and one that clears the settings
+    // would otherwise wipe what another has just written.
+    const QString test = runningTestName().isEmpty()
+        ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+        : runningTestName();
+    QCoreApplication::setApplicationName(QStringLiteral("kestrovane-") + test);
 }
 
 bool environmentRequired()

@@ -10,6 +10,10 @@ namespace kv::test {
 // the application identity, so tests never touch a real user's files or settings.
 void initTestEnvironment();
 
+// The test a program of several tests runs (its main sets it): the name its settings and data are kept
+// under. A program of one test goes by its own file name.
+void setRunningTestName(const QString &name);
+
 // Saves an image under the test artefacts folder (KESTROVANE_TEST_ARTIFACTS) and returns its path.
 QString saveArtifact(const QImage &image, const QString &fileName);
 
