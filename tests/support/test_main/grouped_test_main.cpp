@@ -2,6 +2,8 @@
 
 #include "test_env.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +58,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "  %s\n", name.c_str());
         return 2;
     }
-    kv::test::setRunningTestName(QString::fromLocal8Bit(argv[1]));
+    // Named as when each test was a program of its own: settings and data of tests run at once stay apart.
+    const QString test = QString::fromLocal8Bit(argv[1]);
+    QCoreApplication::setApplicationName(test);
+    kv::test::setRunningTestName(test);
     std::vector<char *> args{argv[0]};
     args.insert(args.end(), argv + 2, argv + argc);
     args.push_back(nullptr);
