@@ -1,6 +1,6 @@
 #pragma once
 
-// Forced into every source of a folder's test program. A test file ends with Qt's usual
+// Read first by every test source of a folder's program. A test file ends with Qt's usual
 // QTEST_MAIN(Class) (or QTEST_GUILESS_MAIN / QTEST_APPLESS_MAIN); here that line registers the test
 // under its file's name instead of defining main(), so the folder's tests share one program and its
 // main() (grouped_test_main.cpp) runs the one named by its first argument.
