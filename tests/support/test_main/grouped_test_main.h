@@ -24,8 +24,7 @@ bool importStaticPlugin(QStaticPlugin plugin);
 #define KV_TEST_CONCAT(a, b) KV_TEST_CONCAT_INNER(a, b)
 
 // Qt's QTEST_*MAIN macros all expand through this one when they are used, so redefining it after
-// <QtTest/qtest.h> changes what they make. Same steps as Qt's main(), minus the source-path macro
-// (no test looks its data up by folder).
+// <QtTest/qtest.h> changes what they make. Same steps as Qt's main().
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                \
     static const bool KV_TEST_CONCAT(kvTestRegistered_, __COUNTER__) = ::kv::test::registerTestEntry(      \
@@ -33,6 +32,7 @@ bool importStaticPlugin(QStaticPlugin plugin);
             QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                             \
             __VA_ARGS__                                                                                    \
             TestObject tc;                                                                                 \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                     \
             return QTest::qExec(&tc, argc, argv);                                                          \
         });
 
