@@ -8,6 +8,14 @@
 # time, but with eight compiles at once each one's loading of the 170-200 MB header cost more than the
 # parsing it saved (the libraries' objects: 3,045 s of processor time with it, 2,022 s without).
 option(KESTROVANE_FAST_COMPILE "Batched (unity) compiles" ON)
+
+# The program's own code keeps line tables only (-g1) in its usual build: a crash's backtrace still names
+# functions, files and lines, and making the rest of the debug information (variables and types, for a
+# debugger) was a third of each library source's compile time. -DKESTROVANE_FULL_DEBUG_INFO=ON keeps it.
+option(KESTROVANE_FULL_DEBUG_INFO "Full debug information (-g) in RelWithDebInfo builds" OFF)
+if(NOT KESTROVANE_FULL_DEBUG_INFO)
+  string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+endif()
 option(KESTROVANE_PCH "Precompiled Qt headers for the libraries (with KESTROVANE_FAST_COMPILE)" OFF)
 set(KESTROVANE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per batch of a library's unity build")
 
