@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QUrl>
 
+namespace tst_devbackend_accounts {
+
 using kv::test::DevBackendProcess;
 
 using namespace kv::test::seed;
@@ -478,5 +480,7 @@ void TestDevBackendAccounts::lastSignInIsReadByAdministratorsOnly()
     QVERIFY(!times.contains(QStringLiteral("a0000000-0000-4000-8000-000000000019")));
 }
 
-QTEST_GUILESS_MAIN(TestDevBackendAccounts)
+} // namespace tst_devbackend_accounts
+
+QTEST_GUILESS_MAIN(tst_devbackend_accounts::TestDevBackendAccounts)
 #include "tst_devbackend_accounts.moc"

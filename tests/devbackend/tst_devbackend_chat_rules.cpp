@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+namespace tst_devbackend_chat_rules {
+
 using kv::test::DevBackendProcess;
 using namespace kv::test::seed;
 
@@ -392,5 +394,7 @@ void TestDevBackendChatRules::storedTextsAreBounded()
         QCOMPARE(read(table + QStringLiteral("?order=id")), before);
 }
 
-QTEST_GUILESS_MAIN(TestDevBackendChatRules)
+} // namespace tst_devbackend_chat_rules
+
+QTEST_GUILESS_MAIN(tst_devbackend_chat_rules::TestDevBackendChatRules)
 #include "tst_devbackend_chat_rules.moc"

@@ -74,6 +74,12 @@ inline QStringList shownTexts(QQuickItem *root)
     return out;
 }
 
+// The shown texts of `item` and what it holds, joined by " | " (empty for no item).
+inline QString textOf(QQuickItem *item)
+{
+    return item ? shownTexts(item).join(QStringLiteral(" | ")) : QString();
+}
+
 // The shown items under `root` with that object name, in tree order.
 inline QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
 {

@@ -17,6 +17,8 @@
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 
+namespace tst_date_controls_views {
+
 using namespace kv;
 
 namespace {
@@ -487,5 +489,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDateControlsViews)
+} // namespace tst_date_controls_views
+
+QTEST_MAIN(tst_date_controls_views::TestDateControlsViews)
 #include "tst_date_controls_views.moc"

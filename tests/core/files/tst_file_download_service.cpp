@@ -20,6 +20,8 @@
 #include <optional>
 #include <sys/stat.h>
 
+namespace tst_file_download_service {
+
 using namespace kv;
 using kv::test::LoopbackFileServer;
 
@@ -532,5 +534,7 @@ private:
     RecordingLauncher m_launcher;
 };
 
-QTEST_GUILESS_MAIN(TestFileDownloadService)
+} // namespace tst_file_download_service
+
+QTEST_GUILESS_MAIN(tst_file_download_service::TestFileDownloadService)
 #include "tst_file_download_service.moc"

@@ -11,6 +11,8 @@
 
 #include <QJsonDocument>
 
+namespace tst_presence_devbackend {
+
 using namespace kv;
 using namespace kv::test;
 
@@ -335,5 +337,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPresenceDevBackend)
+} // namespace tst_presence_devbackend
+
+QTEST_GUILESS_MAIN(tst_presence_devbackend::TestPresenceDevBackend)
 #include "tst_presence_devbackend.moc"

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_agent_chat_controller {
+
 using namespace kv;
 using namespace kv::assistant;
 using kv::test::awaitTask;
@@ -534,5 +536,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentChatController)
+} // namespace tst_agent_chat_controller
+
+QTEST_GUILESS_MAIN(tst_agent_chat_controller::TestAgentChatController)
 #include "tst_agent_chat_controller.moc"

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+namespace tst_auth_controller {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 using kv::test::CannedHttpServer;
@@ -598,5 +600,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthController)
+} // namespace tst_auth_controller
+
+QTEST_GUILESS_MAIN(tst_auth_controller::TestAuthController)
 #include "tst_auth_controller.moc"

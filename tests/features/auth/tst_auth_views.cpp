@@ -30,6 +30,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 
+namespace tst_auth_views {
+
 using namespace kv;
 using kv::test::findItem;
 using kv::test::awaitTask;
@@ -466,5 +468,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAuthViews)
+} // namespace tst_auth_views
+
+QTEST_MAIN(tst_auth_views::TestAuthViews)
 #include "tst_auth_views.moc"

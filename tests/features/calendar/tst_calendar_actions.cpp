@@ -14,6 +14,8 @@
 
 #include <time.h>
 
+namespace tst_calendar_actions {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -300,5 +302,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalendarActions)
+} // namespace tst_calendar_actions
+
+QTEST_GUILESS_MAIN(tst_calendar_actions::TestCalendarActions)
 #include "tst_calendar_actions.moc"

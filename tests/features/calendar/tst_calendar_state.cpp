@@ -18,6 +18,8 @@
 
 #include <time.h>
 
+namespace tst_calendar_state {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -300,5 +302,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalendarState)
+} // namespace tst_calendar_state
+
+QTEST_GUILESS_MAIN(tst_calendar_state::TestCalendarState)
 #include "tst_calendar_state.moc"

@@ -20,6 +20,8 @@
 
 #include <time.h>
 
+namespace tst_event_detail {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -301,5 +303,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventDetail)
+} // namespace tst_event_detail
+
+QTEST_GUILESS_MAIN(tst_event_detail::TestEventDetail)
 #include "tst_event_detail.moc"

@@ -7,6 +7,8 @@
 
 #include <time.h>
 
+namespace tst_occurrence_choice {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -118,5 +120,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOccurrenceChoice)
+} // namespace tst_occurrence_choice
+
+QTEST_GUILESS_MAIN(tst_occurrence_choice::TestOccurrenceChoice)
 #include "tst_occurrence_choice.moc"

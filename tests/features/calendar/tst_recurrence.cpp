@@ -7,10 +7,12 @@
 
 #include <time.h>
 
+Q_DECLARE_METATYPE(QList<QDateTime>)
+
+namespace tst_recurrence {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
-
-Q_DECLARE_METATYPE(QList<QDateTime>)
 
 namespace {
 
@@ -195,5 +197,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecurrence)
+} // namespace tst_recurrence
+
+QTEST_GUILESS_MAIN(tst_recurrence::TestRecurrence)
 #include "tst_recurrence.moc"

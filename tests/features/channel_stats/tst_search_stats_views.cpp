@@ -42,6 +42,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChannelStatsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_SearchPlugin)
 
+namespace tst_search_stats_views {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -245,5 +247,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchStatsViews)
+} // namespace tst_search_stats_views
+
+QTEST_MAIN(tst_search_stats_views::TestSearchStatsViews)
 #include "tst_search_stats_views.moc"

@@ -10,6 +10,7 @@
 #include "features/chat/providers/active_chat.h"
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/sync/group_list_sync.h"
+#include "group_list_probe.h"
 #include "providers/app_visibility.h"
 #include "providers/profiles_providers.h"
 #include "supabase/counting_http_client.h"
@@ -22,20 +23,6 @@
 #include <memory>
 
 namespace kv {
-
-// Reaches the list's change handlers and its reconcile request.
-struct GroupListProbe
-{
-    static void scheduleReconcile(AllGroupsNotifier &n) { n.sync().scheduleReconcile(); }
-    static void memberChange(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
-    {
-        n.sync().onMemberChange(p);
-    }
-    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
-    {
-        n.sync().onMessageInsert(p);
-    }
-};
 
 namespace test {
 

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_chat_room_logic {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -589,5 +591,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatRoomLogic)
+} // namespace tst_chat_room_logic
+
+QTEST_MAIN(tst_chat_room_logic::TestChatRoomLogic)
 #include "tst_chat_room_logic.moc"

@@ -35,6 +35,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
+namespace tst_chat_room_view {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -234,5 +236,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatRoomView)
+} // namespace tst_chat_room_view
+
+QTEST_MAIN(tst_chat_room_view::TestChatRoomView)
 #include "tst_chat_room_view.moc"

@@ -25,6 +25,8 @@
 #include <QUuid>
 #include <QtTest>
 
+namespace tst_composer {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -625,5 +627,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestComposer)
+} // namespace tst_composer
+
+QTEST_GUILESS_MAIN(tst_composer::TestComposer)
 #include "tst_composer.moc"

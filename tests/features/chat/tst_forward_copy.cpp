@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+namespace tst_forward_copy {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -170,5 +172,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestForwardCopy)
+} // namespace tst_forward_copy
+
+QTEST_GUILESS_MAIN(tst_forward_copy::TestForwardCopy)
 #include "tst_forward_copy.moc"

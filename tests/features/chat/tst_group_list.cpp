@@ -16,6 +16,8 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 
+namespace tst_group_list {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -709,5 +711,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGroupList)
+} // namespace tst_group_list
+
+QTEST_MAIN(tst_group_list::TestGroupList)
 #include "tst_group_list.moc"

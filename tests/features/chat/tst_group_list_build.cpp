@@ -5,6 +5,7 @@
 #include "features/chat/providers/all_groups_notifier.h"
 #include "features/chat/providers/chat_groups_model.h"
 #include "features/chat/sync/group_list_sync.h"
+#include "group_list_probe.h"
 #include "models/wire_time.h"
 #include "providers/app_visibility.h"
 #include "supabase/realtime/realtime_client.h"
@@ -15,19 +16,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-namespace kv {
-
-// Reaches the list's publishing and its message handler.
-struct GroupListProbe
-{
-    static void publish(AllGroupsNotifier &n, QList<GroupWithPreview> list) { n.publishList(std::move(list)); }
-    static void messageInsert(AllGroupsNotifier &n, const supabase::PostgresChangePayload &p)
-    {
-        n.sync().onMessageInsert(p);
-    }
-};
-
-} // namespace kv
+namespace tst_group_list_build {
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
@@ -378,5 +367,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGroupListBuild)
+} // namespace tst_group_list_build
+
+QTEST_GUILESS_MAIN(tst_group_list_build::TestGroupListBuild)
 #include "tst_group_list_build.moc"

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace tst_group_records {
+
 using namespace kv;
 
 namespace {
@@ -394,5 +396,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGroupRecords)
+} // namespace tst_group_records
+
+QTEST_GUILESS_MAIN(tst_group_records::TestGroupRecords)
 #include "tst_group_records.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace tst_group_row_patches {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -230,5 +232,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGroupRowPatches)
+} // namespace tst_group_row_patches
+
+QTEST_GUILESS_MAIN(tst_group_row_patches::TestGroupRowPatches)
 #include "tst_group_row_patches.moc"

@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace tst_link_loss {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -269,5 +271,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLinkLoss)
+} // namespace tst_link_loss
+
+QTEST_GUILESS_MAIN(tst_link_loss::TestLinkLoss)
 #include "tst_link_loss.moc"

@@ -21,6 +21,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
+namespace tst_message_list_view {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -341,5 +343,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessageListView)
+} // namespace tst_message_list_view
+
+QTEST_MAIN(tst_message_list_view::TestMessageListView)
 #include "tst_message_list_view.moc"

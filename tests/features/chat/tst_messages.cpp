@@ -31,6 +31,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_messages {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -924,5 +926,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessages)
+} // namespace tst_messages
+
+QTEST_MAIN(tst_messages::TestMessages)
 #include "tst_messages.moc"

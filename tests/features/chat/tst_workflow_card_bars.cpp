@@ -23,6 +23,8 @@
 
 #include <QCoro/QCoroSignal>
 
+namespace tst_workflow_card_bars {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -441,5 +443,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWorkflowCardBars)
+} // namespace tst_workflow_card_bars
+
+QTEST_MAIN(tst_workflow_card_bars::TestWorkflowCardBars)
 #include "tst_workflow_card_bars.moc"

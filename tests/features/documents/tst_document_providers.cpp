@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+namespace tst_document_providers {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -230,5 +232,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumentProviders)
+} // namespace tst_document_providers
+
+QTEST_GUILESS_MAIN(tst_document_providers::TestDocumentProviders)
 #include "tst_document_providers.moc"

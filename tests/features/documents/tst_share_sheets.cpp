@@ -13,6 +13,8 @@
 
 #include <QJsonDocument>
 
+namespace tst_share_sheets {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -409,5 +411,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShareSheets)
+} // namespace tst_share_sheets
+
+QTEST_GUILESS_MAIN(tst_share_sheets::TestShareSheets)
 #include "tst_share_sheets.moc"

@@ -16,6 +16,8 @@
 
 #include <time.h>
 
+namespace tst_duty_actions {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -355,5 +357,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDutyActions)
+} // namespace tst_duty_actions
+
+QTEST_GUILESS_MAIN(tst_duty_actions::TestDutyActions)
 #include "tst_duty_actions.moc"

@@ -18,6 +18,8 @@
 
 #include <time.h>
 
+namespace tst_duty_backend {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -436,5 +438,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDutyBackend)
+} // namespace tst_duty_backend
+
+QTEST_GUILESS_MAIN(tst_duty_backend::TestDutyBackend)
 #include "tst_duty_backend.moc"

@@ -41,6 +41,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_CalendarPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_DutyPlugin)
 
+namespace tst_duty_roster_views {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -377,5 +379,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDutyRosterViews)
+} // namespace tst_duty_roster_views
+
+QTEST_MAIN(tst_duty_roster_views::TestDutyRosterViews)
 #include "tst_duty_roster_views.moc"

@@ -14,6 +14,8 @@
 
 #include <time.h>
 
+namespace tst_duty_screens {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -316,5 +318,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDutyScreens)
+} // namespace tst_duty_screens
+
+QTEST_GUILESS_MAIN(tst_duty_screens::TestDutyScreens)
 #include "tst_duty_screens.moc"

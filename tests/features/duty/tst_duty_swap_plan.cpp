@@ -8,6 +8,8 @@
 
 #include <time.h>
 
+namespace tst_duty_swap_plan {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -150,5 +152,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDutySwapPlan)
+} // namespace tst_duty_swap_plan
+
+QTEST_GUILESS_MAIN(tst_duty_swap_plan::TestDutySwapPlan)
 #include "tst_duty_swap_plan.moc"

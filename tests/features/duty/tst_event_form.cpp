@@ -14,6 +14,8 @@
 
 #include <time.h>
 
+namespace tst_event_form {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -352,5 +354,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventForm)
+} // namespace tst_event_form
+
+QTEST_GUILESS_MAIN(tst_event_form::TestEventForm)
 #include "tst_event_form.moc"

@@ -21,6 +21,8 @@
 
 #include <time.h>
 
+namespace tst_event_form_backend {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -264,5 +266,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEventFormBackend)
+} // namespace tst_event_form_backend
+
+QTEST_MAIN(tst_event_form_backend::TestEventFormBackend)
 #include "tst_event_form_backend.moc"

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace tst_group_info {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -601,5 +603,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGroupInfo)
+} // namespace tst_group_info
+
+QTEST_MAIN(tst_group_info::TestGroupInfo)
 #include "tst_group_info.moc"

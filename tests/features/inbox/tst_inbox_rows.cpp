@@ -4,6 +4,7 @@
 #include "features/inbox/providers/inbox_runs_model.h"
 #include "features/inbox/providers/notif_runs.h"
 #include "features/inbox/providers/system_notifs_notifier.h"
+#include "system_notifs_probe.h"
 #include "services/navigation/navigator.h"
 #include "utils/clock.h"
 
@@ -13,14 +14,6 @@
 
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
-
-namespace kv {
-struct SystemNotifsProbe
-{
-    static void insert(SystemNotifsNotifier &n, const QJsonObject &row) { n.onInsert(row); }
-    static void update(SystemNotifsNotifier &n, const QJsonObject &row) { n.onUpdate(row); }
-};
-} // namespace kv
 
 namespace {
 

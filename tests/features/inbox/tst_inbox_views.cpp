@@ -1,6 +1,7 @@
 // The inbox page and the bell as a person sees them, offscreen: the count on the bell, the merged comment
 // run, "Đánh dấu đã đọc" while anything is unread, and the empty inbox. Grabs go to the test artefacts.
 #include "features/inbox/providers/system_notifs_notifier.h"
+#include "system_notifs_probe.h"
 #include "views/provider_watch.h"
 #include "quick_find.h"
 #include "test_env.h"
@@ -20,16 +21,11 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 
+namespace tst_inbox_views {
+
 using namespace kv;
 using kv::test::findItem;
 using namespace Qt::Literals::StringLiterals;
-
-namespace kv {
-struct SystemNotifsProbe
-{
-    static void insert(SystemNotifsNotifier &n, const QJsonObject &row) { n.onInsert(row); }
-};
-} // namespace kv
 
 namespace {
 
@@ -176,5 +172,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInboxViews)
+} // namespace tst_inbox_views
+
+QTEST_MAIN(tst_inbox_views::TestInboxViews)
 #include "tst_inbox_views.moc"

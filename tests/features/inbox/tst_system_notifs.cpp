@@ -4,6 +4,7 @@
 #include "features/auth/providers/auth_controller.h"
 #include "feature/task_hooks.h"
 #include "features/inbox/providers/system_notifs_notifier.h"
+#include "system_notifs_probe.h"
 #include "devbackend_process.h"
 #include "group_list_fixture.h"
 #include "seed_ids.h"
@@ -15,16 +16,11 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 
+namespace tst_system_notifs {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
-
-namespace kv {
-struct SystemNotifsProbe
-{
-    static void insert(SystemNotifsNotifier &n, const QJsonObject &row) { n.onInsert(row); }
-};
-} // namespace kv
 
 namespace {
 
@@ -271,5 +267,7 @@ private:
     static void waitFor(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 };
 
-QTEST_MAIN(TestSystemNotifs)
+} // namespace tst_system_notifs
+
+QTEST_MAIN(tst_system_notifs::TestSystemNotifs)
 #include "tst_system_notifs.moc"

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_media_viewer {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -198,5 +200,7 @@ private:
     std::unique_ptr<FakeClock> m_clock;
 };
 
-QTEST_GUILESS_MAIN(TestMediaViewer)
+} // namespace tst_media_viewer
+
+QTEST_GUILESS_MAIN(tst_media_viewer::TestMediaViewer)
 #include "tst_media_viewer.moc"

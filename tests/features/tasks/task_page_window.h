@@ -60,11 +60,6 @@ inline QQuickItem *one(QQuickWindow &w, const QString &name)
     return items.isEmpty() ? nullptr : items.first();
 }
 
-inline QString textOf(QQuickItem *item)
-{
-    return item ? shownTexts(item).join(u" | "_s) : QString();
-}
-
 inline QQuickItem *withText(QQuickWindow &w, const QString &name, const QString &part)
 {
     for (QQuickItem *i : named(w, name))

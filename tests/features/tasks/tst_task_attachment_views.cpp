@@ -63,11 +63,6 @@ struct ViewWindow
     }
 };
 
-QString textOf(QQuickItem *item)
-{
-    return item ? shownTexts(item).join(u" | "_s) : QString();
-}
-
 } // namespace
 
 class TestTaskAttachmentViews : public QObject

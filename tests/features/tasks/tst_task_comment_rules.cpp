@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_task_comment_rules {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -371,5 +373,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskCommentRules)
+} // namespace tst_task_comment_rules
+
+QTEST_GUILESS_MAIN(tst_task_comment_rules::TestTaskCommentRules)
 #include "tst_task_comment_rules.moc"

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_task_comments_live {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -548,5 +550,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskCommentsLive)
+} // namespace tst_task_comments_live
+
+QTEST_MAIN(tst_task_comments_live::TestTaskCommentsLive)
 #include "tst_task_comments_live.moc"

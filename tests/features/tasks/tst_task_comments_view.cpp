@@ -35,12 +35,13 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
 
+namespace tst_task_comments_view {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
 
 // Scrolls the page's details so that the item is on screen.
 void reveal(QQuickWindow &w, QQuickItem *item)
@@ -429,5 +430,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskCommentsView)
+} // namespace tst_task_comments_view
+
+QTEST_MAIN(tst_task_comments_view::TestTaskCommentsView)
 #include "tst_task_comments_view.moc"

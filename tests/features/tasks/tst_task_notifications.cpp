@@ -14,6 +14,8 @@
 
 #include <QJsonArray>
 
+namespace tst_task_notifications {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -38,8 +40,6 @@ supabase::PostgresChangePayload change(const QString &type, const QString &table
 using Event = std::function<void(TasksNotifier &, const QJsonObject &serverTask)>;
 
 } // namespace
-
-Q_DECLARE_METATYPE(Event)
 
 class TestTaskNotifications : public QObject
 {
@@ -216,5 +216,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskNotifications)
+} // namespace tst_task_notifications
+
+QTEST_MAIN(tst_task_notifications::TestTaskNotifications)
 #include "tst_task_notifications.moc"

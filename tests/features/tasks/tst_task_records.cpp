@@ -12,12 +12,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace kv;
-using namespace Qt::Literals::StringLiterals;
-
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(QList<std::optional<QString>>)
 Q_DECLARE_METATYPE(kv::TaskNotice)
+
+namespace tst_task_records {
+
+using namespace kv;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -436,5 +438,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskRecords)
+} // namespace tst_task_records
+
+QTEST_GUILESS_MAIN(tst_task_records::TestTaskRecords)
 #include "tst_task_records.moc"

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_task_screen_views {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -318,5 +320,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskScreenViews) // the rows are items: a GUI application
+} // namespace tst_task_screen_views
+
+QTEST_MAIN(tst_task_screen_views::TestTaskScreenViews) // the rows are items: a GUI application
 #include "tst_task_screen_views.moc"

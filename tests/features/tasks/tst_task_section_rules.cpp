@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QtTest>
 
+namespace tst_task_section_rules {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -302,5 +304,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskSectionRules)
+} // namespace tst_task_section_rules
+
+QTEST_GUILESS_MAIN(tst_task_section_rules::TestTaskSectionRules)
 #include "tst_task_section_rules.moc"

@@ -26,12 +26,13 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_TasksPlugin)
 
+namespace tst_task_sections_view {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
 
 void click(QQuickWindow &w, QQuickItem *item)
 {
@@ -205,5 +206,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskSectionsView)
+} // namespace tst_task_sections_view
+
+QTEST_MAIN(tst_task_sections_view::TestTaskSectionsView)
 #include "tst_task_sections_view.moc"

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+namespace tst_task_tables {
+
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
 
@@ -259,5 +261,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskTables)
+} // namespace tst_task_tables
+
+QTEST_MAIN(tst_task_tables::TestTaskTables)
 #include "tst_task_tables.moc"

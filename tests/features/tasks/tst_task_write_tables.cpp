@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+namespace tst_task_write_tables {
+
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
 
@@ -279,5 +281,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskWriteTables)
+} // namespace tst_task_write_tables
+
+QTEST_MAIN(tst_task_write_tables::TestTaskWriteTables)
 #include "tst_task_write_tables.moc"

@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+namespace tst_tasks_list {
+
 using namespace kv;
 using namespace kv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -471,5 +473,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTasksList)
+} // namespace tst_tasks_list
+
+QTEST_MAIN(tst_tasks_list::TestTasksList)
 #include "tst_tasks_list.moc"

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_topic_live {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -223,5 +225,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTopicLive)
+} // namespace tst_topic_live
+
+QTEST_MAIN(tst_topic_live::TestTopicLive)
 #include "tst_topic_live.moc"

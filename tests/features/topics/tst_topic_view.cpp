@@ -38,6 +38,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_TopicsPlugin)
 
+namespace tst_topic_view {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -365,5 +367,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTopicView)
+} // namespace tst_topic_view
+
+QTEST_MAIN(tst_topic_view::TestTopicView)
 #include "tst_topic_view.moc"

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_viewers_logic {
+
 using namespace kv;
 using namespace Qt::StringLiterals;
 
@@ -649,5 +651,7 @@ private:
     FakeClock m_clock;
 };
 
-QTEST_GUILESS_MAIN(TestViewersLogic)
+} // namespace tst_viewers_logic
+
+QTEST_GUILESS_MAIN(tst_viewers_logic::TestViewersLogic)
 #include "tst_viewers_logic.moc"

@@ -21,6 +21,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ViewersPlugin)
 
+namespace tst_viewers_views {
+
 using namespace kv;
 using kv::test::findItem;
 using kv::test::isShown;
@@ -149,5 +151,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 
-QTEST_MAIN(TestViewersViews)
+} // namespace tst_viewers_views
+
+QTEST_MAIN(tst_viewers_views::TestViewersViews)
 #include "tst_viewers_views.moc"

@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_upload_queue {
+
 using namespace kv;
 using kv::attachments::mimeOfName;
 using namespace Qt::Literals::StringLiterals;
@@ -703,5 +705,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUploadQueue)
+} // namespace tst_upload_queue
+
+QTEST_GUILESS_MAIN(tst_upload_queue::TestUploadQueue)
 #include "tst_upload_queue.moc"

@@ -22,6 +22,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
+namespace tst_room_input {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -513,5 +515,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRoomInput)
+} // namespace tst_room_input
+
+QTEST_MAIN(tst_room_input::TestRoomInput)
 #include "tst_room_input.moc"

@@ -45,6 +45,8 @@ Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_ChatPlugin)
 
+namespace tst_room_views {
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -387,7 +389,6 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!test::isShown(find(w, u"seenHeader"_s)));
 
-
         // Another member's avatar opens the popup with its three entries.
         QQuickItem *other = nullptr;
         const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
@@ -498,5 +499,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRoomViews)
+} // namespace tst_room_views
+
+QTEST_MAIN(tst_room_views::TestRoomViews)
 #include "tst_room_views.moc"
