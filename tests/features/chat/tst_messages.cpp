@@ -613,6 +613,32 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return n->rowOf(mine.id()) < 0; }, 10000));
     }
 
+    // Two quick edits of one message: the answer to the first read comes after the second's, and the
+    // message keeps the second edit.
+    void aLateAnswerToAnEarlierChangeIsDropped()
+    {
+        MessagesNotifier *n = open(kTech);
+        QVERIFY(n);
+        const QString id = n->messages().at(3).id();
+        int reads = 0;
+        const auto unhold = qScopeGuard([this] {
+            m_http->holdAnswerIf = nullptr;
+            m_http->release();
+        });
+        m_http->holdAnswerIf = [&](const supabase::HttpRequest &r) {
+            return r.method == "GET" && r.url.path().endsWith(u"/messages"_s)
+                && r.url.query(QUrl::FullyDecoded).contains(u"id=eq."_s + id) && reads++ == 0;
+        };
+        rest("PATCH", u"messages?id=eq."_s + id, QJsonObject{{u"content"_s, u"lần một"_s}});
+        QVERIFY(QTest::qWaitFor([&] { return reads == 1; }, 10000)); // its answer waits
+        rest("PATCH", u"messages?id=eq."_s + id, QJsonObject{{u"content"_s, u"lần hai"_s}});
+        QVERIFY(QTest::qWaitFor([&] { return n->messageById(id).value_or(Message()).content() == u"lần hai"_s; }, 10000));
+        m_http->release();
+        QVERIFY(QTest::qWaitFor([&] { return m_http->inFlight() == 0; }, 10000));
+        QTest::qWait(50);
+        QCOMPARE(n->messageById(id).value_or(Message()).content(), u"lần hai"_s);
+    }
+
     // ---- sends
 
     void liveInsertsOfAnUnknownSenderReadItsProfileOnce()

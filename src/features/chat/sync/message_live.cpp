@@ -215,8 +215,13 @@ QCoro::Task<Result<std::optional<Message>>> MessageSync::fetchOne(QString messag
 QCoro::Task<> MessageSync::onUpdate(QString messageId)
 {
     QPointer<MessageSync> self(this);
+    const quint64 ticket = ++m_nextUpdateRead;
+    m_updateReads.insert(messageId, ticket);
     Result<std::optional<Message>> fetched = co_await fetchOne(messageId);
-    if (!self || !self->mounted() || !fetched)
+    if (!self || self->m_updateReads.value(messageId) != ticket)
+        co_return; // gone, or a later change of the message is being read: its answer is the newer one
+    self->m_updateReads.remove(messageId);
+    if (!self->mounted() || !fetched)
         co_return;
     const std::optional<Message> &m = fetched.value();
     if (!m || self->m_list.hiddenForMe(*m))

@@ -92,6 +92,10 @@ private:
     bool m_profileIndexStale = true;
     // Sender profiles being fetched for live inserts: sender id → the messages to patch.
     QHash<QString, QSet<QString>> m_senderFetches;
+    // Live changes being read again: message id → the ticket of the newest read. An answer to an older
+    // read of the same message comes too late to be shown.
+    QHash<QString, quint64> m_updateReads;
+    quint64 m_nextUpdateRead = 0;
 };
 
 } // namespace kv
