@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -215,14 +216,20 @@ QWebEnginePage *RtcStandinPages::open()
 
 QVariant RtcStandinPages::evaluate(QWebEnginePage *page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
+    // Shared with the callback: an answer that comes after the wait has given up must not write into
+    // this function's finished frame.
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant &v) {
+        answer->value = v;
+        answer->done = true;
     });
-    (void)QTest::qWaitFor([&] { return done; }, kRtcEventWaitMs);
-    return result;
+    (void)QTest::qWaitFor([&] { return answer->done; }, kRtcEventWaitMs);
+    return answer->value;
 }
 
 QString RtcStandinPages::start(QWebEnginePage *page, const QString &channel, const MediaGrant &grant, qint64 uid)

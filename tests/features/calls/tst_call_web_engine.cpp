@@ -16,6 +16,9 @@
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <memory>
+#include <optional>
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,10 +77,11 @@ class TestCallWebEngine : public QObject
     // The page's answer to a script, waited for.
     QVariant evaluate(const QString &script)
     {
-        std::optional<QVariant> result;
-        m_page->page()->runJavaScript(script, [&result](const QVariant &v) { result = v; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000); }();
-        return result.value_or(QVariant());
+        // Shared with the callback, which may answer after the wait has given up.
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        m_page->page()->runJavaScript(script, [result](const QVariant &v) { *result = v; });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 10000); }();
+        return result->value_or(QVariant());
     }
     // The same for a page shown by a Qt Quick view.
     static QVariant evaluateIn(QQuickItem *view, const QString &script)
@@ -313,11 +317,11 @@ private Q_SLOTS:
         QCOMPARE(engine.initialize(u"app1"_s, rtc::ChannelProfileCommunication), 0);
         QCOMPARE(engine.enableAudioVolumeIndication(300, 3, true), 0);
         QTRY_VERIFY_WITH_TIMEOUT(page->devicesKnown(), 30000);
-        std::optional<QVariant> answer;
+        const auto answer = std::make_shared<std::optional<QVariant>>();
         page->page()->runJavaScript(u"typeof AgoraRTC.createClient + ' ' + typeof AgoraRTC.getCameras"_s,
-                                    [&answer](const QVariant &v) { answer = v; });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-        QCOMPARE(answer->toString(), u"function function"_s);
+                                    [answer](const QVariant &v) { *answer = v; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 10000);
+        QCOMPARE((*answer)->toString(), u"function function"_s);
         QVERIFY2(!handler.events.join(u' ').contains(u"error:"_s), qPrintable(handler.events.join(u' ')));
     }
 
