@@ -290,6 +290,9 @@ void BM_ScrollLongChat(benchmark::State &state)
             return;
         state.counters["shell_rss_MiB"] = shellRss;
         state.counters["rss_growth_MiB"] = rssMiB() - shellRss;
+        // KV_SMAPS=1: where the resident memory of the scrolled chat lies, by mapping.
+        if (qEnvironmentVariableIsSet("KV_SMAPS"))
+            printResidentByMapping("chat open and scrolled");
 
         QCoro::waitFor(auth->signOut());
         shutdownSecondaryWindows();

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,6 +48,32 @@ inline double heapInUseMiB()
 inline double rssMiB()
 {
     return statusMiB("VmRSS:");
+}
+
+// Where the resident set lies, on standard error: each mapping's resident memory (a file's code, its
+// read-only and its written parts apart; the heap; anonymous maps), the largest first.
+inline void printResidentByMapping(const char *when)
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, double> kib;
+    QByteArray current;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (!fields.isEmpty() && fields.first().contains('-') && !fields.first().endsWith(':'))
+            current = fields.size() >= 6 ? fields.mid(5).join(' ') + ' ' + fields.value(1)
+                                         : QByteArrayLiteral("[anonymous]");
+        else if (line.startsWith("Rss:"))
+            kib[current] += fields.value(1).toDouble();
+    }
+    QList<std::pair<double, QByteArray>> rows;
+    for (auto it = kib.cbegin(); it != kib.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    fprintf(stderr, "resident by mapping, %s:\n", when);
+    for (qsizetype i = 0; i < std::min<qsizetype>(40, rows.size()); ++i)
+        fprintf(stderr, "  %8.1f KiB  %s\n", rows[i].first, rows[i].second.constData());
 }
 
 // Processor time used so far by the calling thread, in milliseconds.
