@@ -3,9 +3,6 @@
 #include "features/tasks/attachments/attachment_services.h"
 #include "utils/text/formatters.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 
 #include <cmath>
@@ -15,60 +12,6 @@ namespace kv::tasks {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString textOf(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: return {};
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Bool: return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        return d == std::trunc(d) && std::fabs(d) < 9e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return {};
-}
-
-CommentAttachment plainImage(const QString &url)
-{
-    return {{u"url"_s, url}, {u"type"_s, u"image"_s}, {u"name"_s, QString()}};
-}
-
-std::optional<QList<CommentAttachment>> readList(const QString &text)
-{
-    if (!text.startsWith(u'['))
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    const QJsonArray array = doc.array();
-    QList<CommentAttachment> out;
-    if (array.isEmpty())
-        return out;
-    if (array.first().isObject()) {
-        for (const QJsonValue &v : array) {
-            if (!v.isObject())
-                return std::nullopt;
-            const QJsonObject o = v.toObject();
-            CommentAttachment a;
-            for (auto it = o.begin(); it != o.end(); ++it)
-                a.insert(it.key(), textOf(it.value()));
-            out.append(a);
-        }
-        return out;
-    }
-    for (const QJsonValue &v : array) {
-        if (!v.isString())
-            return std::nullopt;
-        out.append(plainImage(v.toString()));
-    }
-    return out;
-}
 
 std::optional<qint64> sizeOf(const std::optional<QString> &raw)
 {
@@ -80,13 +23,6 @@ std::optional<qint64> sizeOf(const std::optional<QString> &raw)
 }
 
 } // namespace
-
-QList<CommentAttachment> parseCommentAttachments(const QString &text)
-{
-    if (const auto list = readList(text))
-        return *list;
-    return {plainImage(text)};
-}
 
 QSizeF commentVideoTileSize(qreal available)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/tasks/attachments/task_media.h"
+#include "features/tasks/comments/task_comment.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -13,15 +14,9 @@
 
 namespace kv::tasks {
 
-// One attachment of a comment as its attachment list holds it: text keys to text values ("url", "type",
-// "name", "size", "mime").
-using CommentAttachment = QMap<QString, QString>;
-
-// Reads a comment's attachment list (`task_comments.image_url`): a JSON array of objects (null values
-// read as "", others as their text), or a legacy array of URL texts (each an image without a name); an
-// empty array gives nothing; any other text, or an array of the wrong shape, is one image whose URL is
-// the whole text.
-QList<CommentAttachment> parseCommentAttachments(const QString &text);
+// A comment's attachment list and its reader (`task_comments.image_url`), shared with the comment itself.
+using kv::CommentAttachment;
+using kv::parseCommentAttachments;
 
 // The size of a comment's video tile in `available` width (negative or infinite: unbounded): 260 wide when
 // there is room, else the width; 16:9.

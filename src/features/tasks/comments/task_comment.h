@@ -70,8 +70,10 @@ struct CommentEditHistoryEntry
 };
 
 // The attachments of a comment, read from the text of `image_url`: a JSON array of objects (each value as
-// text, null as ""), a JSON array of URL strings, or one plain URL. Any text that starts with "[" and is
-// not one of the array forms is one image whose URL is the whole text.
+// text, null as ""), a legacy JSON array of URL strings (each an image without a name), or one plain
+// URL. An empty array gives nothing; any text that starts with "[" and is not one of the array forms is
+// one image whose URL is the whole text. An attachment maps text keys to text values ("url", "type",
+// "name", "size", "mime").
 using CommentAttachment = QMap<QString, QString>;
 QList<CommentAttachment> parseCommentAttachments(const QString &text);
 
