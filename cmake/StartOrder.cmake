@@ -10,7 +10,7 @@
 # its own for it to place (-ffunction-sections, -fdata-sections). A name the list has and the program no
 # longer has is passed over, and what the list lacks still works: it only lies with the rest. Without
 # lld 15 the program links as before. Packed relocations come with it (see the top CMakeLists.txt).
-option(KESTROVANE_START_ORDER "Lay the program's start-up functions together (needs lld 15 or later)" ON)
+option(KESTROVANE_START_ORDER "Lay the program's start-up code together (needs lld 15 or later)" ON)
 set(KESTROVANE_START_ORDER_FILE "${CMAKE_SOURCE_DIR}/cmake/start_order.txt")
 if(KESTROVANE_START_ORDER)
   find_program(KESTROVANE_LLD ld.lld PATHS /usr/lib/llvm-16/bin /usr/lib/llvm-15/bin NO_DEFAULT_PATH)
