@@ -211,7 +211,8 @@ private Q_SLOTS:
         QCOMPARE(*m_fx.container->read(myTaskCountProvider), 1);
         QVERIFY(m_fx.settleUntil([&] { return m_fx.http->count(u"POST /rest/v1/rpc/mark_task_read"_s) == 1; }));
         QVERIFY(m_fx.http->bodies.last().contains(taskId(2).toUtf8()));
-        QTest::qWait(100);
+        // The mark's answer is in before the list is read again.
+        QVERIFY(m_fx.settleUntil([&] { return m_fx.http->inFlight() == 0; }));
         QVERIFY(awaitTask(finished(n.refresh())));
         QCOMPARE(listed(2)->commentUnread(), 0); // the backend kept the mark
 
@@ -298,6 +299,8 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(m_fx.taskReads(), before);
         m_fx.visibility.reportLifecycleState(AppLifecycleState::resumed);
+        // The reload, when there is one, is waited for rather than given a fixed time; then no second one.
+        QVERIFY(m_fx.settleUntil([&] { return m_fx.taskReads() == before + reloads; }));
         QTest::qWait(100);
         QCOMPARE(m_fx.taskReads(), before + reloads);
     }
