@@ -1,0 +1,54 @@
+#include "audio_server.h"
+#include "test_env.h"
+
+#include "services/sound/sound_fx.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace kv;
+
+class TestSoundFx : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::initTestEnvironment(); }
+
+    // Dings that come faster than a sound loads (a burst of messages) replace one another without
+    // ever stopping the event loop, with or without a sound server to play to, and the players they
+    // leave behind go once they have settled.
+    void burstsNeverFreeze_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("as the machine is") << false;
+        QTest::newRow("sound server") << true;
+    }
+    void burstsNeverFreeze()
+    {
+        QFETCH(bool, server);
+        std::unique_ptr<test::TestAudioServer> audio;
+        if (server) {
+            audio = std::make_unique<test::TestAudioServer>();
+            if (!audio->available())
+                QSKIP("no PulseAudio server reachable");
+        }
+        {
+            SoundFx fx;
+            for (int i = 0; i < 60; ++i) {
+                fx.play(i % 3 ? QStringLiteral("sounds/mess.mp3") : QStringLiteral("sounds/mention.mp3"));
+                QTest::qWait((i * 37) % 97);
+                if (i % 13 == 0)
+                    fx.stop();
+            }
+            fx.play(QStringLiteral("sounds/mess.mp3"));
+            QCOMPARE(fx.source().fileName(), QStringLiteral("mess.mp3"));
+            QTRY_VERIFY_WITH_TIMEOUT(SoundFx::playersAlive() == 1, 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(SoundFx::playersAlive(), 0, 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSoundFx)
+#include "tst_sound_fx.moc"
