@@ -2,6 +2,7 @@
 #include "test_env.h"
 
 #include "services/sound/sound_fx.h"
+#include "utils/log.h"
 
 #include <QtTest>
 
@@ -47,6 +48,31 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(SoundFx::playersAlive() == 1, 10000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(SoundFx::playersAlive(), 0, 10000);
+    }
+
+    // A looping sound starts over at its end (the alarm's tone is one second long), and a sound asked
+    // for again while it plays starts from the beginning on the same player.
+    void loopsAndReplays()
+    {
+        test::TestAudioServer audio;
+        if (!audio.available())
+            QSKIP("no PulseAudio server reachable");
+        QStringList log;
+        setLogSink([&log](const QString &l) { log << l; });
+        SoundFx fx;
+        fx.play(QStringLiteral("sounds/urgent.wav"), true, true);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.isPlaying(), 5000);
+        QTest::qWait(2500);
+        QVERIFY(fx.isPlaying());
+        fx.play(QStringLiteral("sounds/mess.mp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.isPlaying(), 5000); // once, then done
+        fx.play(QStringLiteral("sounds/mess.mp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.isPlaying(), 5000);
+        QCOMPARE(SoundFx::playersAlive(), 1);
+        setLogSink(nullptr);
+        QVERIFY2(log.filter(QStringLiteral("SoundFx")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     }
 };
 
