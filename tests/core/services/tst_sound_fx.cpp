@@ -1,6 +1,7 @@
 #include "audio_server.h"
 #include "test_env.h"
 
+#include "services/sound/media_player_guard.h"
 #include "services/sound/sound_fx.h"
 #include "utils/log.h"
 
@@ -45,9 +46,9 @@ private Q_SLOTS:
             }
             fx.play(QStringLiteral("sounds/mess.mp3"));
             QCOMPARE(fx.source().fileName(), QStringLiteral("mess.mp3"));
-            QTRY_VERIFY_WITH_TIMEOUT(SoundFx::playersAlive() == 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(liveMediaPlayers() == 1, 10000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(SoundFx::playersAlive(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveMediaPlayers(), 0, 10000);
     }
 
     // A looping sound starts over at its end (the alarm's tone is one second long), and a sound asked
@@ -70,7 +71,7 @@ private Q_SLOTS:
         fx.play(QStringLiteral("sounds/mess.mp3"));
         QTRY_VERIFY_WITH_TIMEOUT(fx.isPlaying(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!fx.isPlaying(), 5000);
-        QCOMPARE(SoundFx::playersAlive(), 1);
+        QCOMPARE(liveMediaPlayers(), 1);
         setLogSink(nullptr);
         QVERIFY2(log.filter(QStringLiteral("SoundFx")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     }

@@ -1,8 +1,11 @@
 #include "features/chat/attachments/voice_clip_player.h"
 
-#include <QAudioOutput>
+#include "services/sound/media_player_guard.h"
+
 #include <QMediaPlayer>
 #include <QUrl>
+
+#include <utility>
 
 namespace kv {
 
@@ -13,66 +16,69 @@ class MediaClipPlayer final : public VoiceClipPlayer
 public:
     explicit MediaClipPlayer(QObject *parent) : VoiceClipPlayer(parent)
     {
-        m_player = std::make_unique<QMediaPlayer>();
-        m_output = std::make_unique<QAudioOutput>();
-        m_player->setAudioOutput(m_output.get());
-        connect(m_player.get(), &QMediaPlayer::positionChanged, this, &VoiceClipPlayer::positionChanged);
-        connect(m_player.get(), &QMediaPlayer::durationChanged, this, &VoiceClipPlayer::durationChanged);
-        connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
+        m_player = newGuardedPlayer();
+        connect(m_player, &QMediaPlayer::positionChanged, this, &VoiceClipPlayer::positionChanged);
+        connect(m_player, &QMediaPlayer::durationChanged, this, &VoiceClipPlayer::durationChanged);
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
             Q_EMIT playingChanged(s == QMediaPlayer::PlayingState);
         });
-        connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::EndOfMedia)
                 Q_EMIT completed();
         });
     }
     ~MediaClipPlayer() override { dispose(); }
 
+    // What is asked while a clip loads is done once it has loaded (media_player_guard.h).
     bool playUrl(const QString &url) override
     {
         const QUrl u(url);
         if (!m_player || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http")))
             return false;
-        m_player->setSource(u);
-        m_player->play();
+        whenMediaSettled(m_player, [player = m_player, u] {
+            if (player->source() != u) {
+                markMediaLoading(player);
+                player->setSource(u);
+            }
+            player->play();
+        });
         return true;
     }
     bool playFile(const QString &path) override
     {
         if (!m_player)
             return false;
-        m_player->setSource(QUrl::fromLocalFile(path));
-        m_player->play();
+        whenMediaSettled(m_player, [player = m_player, path] {
+            if (setMediaFile(player, path))
+                player->play();
+        });
         return true;
     }
     void pause() override
     {
         if (m_player)
-            m_player->pause();
+            whenMediaSettled(m_player, [player = m_player] { player->pause(); });
     }
     void resume() override
     {
         if (m_player)
-            m_player->play();
+            whenMediaSettled(m_player, [player = m_player] { player->play(); });
     }
     void seek(qint64 positionMs) override
     {
         if (m_player)
-            m_player->setPosition(positionMs);
+            whenMediaSettled(m_player, [player = m_player, positionMs] { player->setPosition(positionMs); });
     }
     void dispose() override
     {
         if (!m_player)
             return;
         m_player->disconnect(this);
-        m_player->stop();
-        m_player.reset();
-        m_output.reset();
+        retireMediaPlayer(std::exchange(m_player, nullptr));
     }
 
 private:
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
+    QMediaPlayer *m_player = nullptr;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "features/chat/attachments/audio_recorder_service.h"
 #include "features/chat/attachments/voice_clip_player.h"
+#include "services/sound/media_player_guard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,34 @@
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// `samples` of 16-bit mono silence at 8 kHz, as a WAV file.
+bool writeSilence(const QString &path, quint32 samples)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    auto le32 = [&](quint32 v) { v = qToLittleEndian(v); f.write(reinterpret_cast<const char *>(&v), 4); };
+    auto le16 = [&](quint16 v) { v = qToLittleEndian(v); f.write(reinterpret_cast<const char *>(&v), 2); };
+    f.write("RIFF");
+    le32(36 + samples * 2);
+    f.write("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(8000);
+    le32(16000);
+    le16(2);
+    le16(16);
+    f.write("data");
+    le32(samples * 2);
+    f.write(QByteArray(int(samples * 2), '\0'));
+    return true;
+}
+
+} // namespace
+
 class TestVoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -30,28 +59,9 @@ private Q_SLOTS:
         test::TestAudioServer audio;
         if (!audio.available())
             QSKIP("no PulseAudio server");
-        // 0.4 s of 16-bit mono silence at 8 kHz.
         QTemporaryDir dir;
         const QString path = dir.filePath(u"clip.wav"_s);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        const quint32 samples = 3200;
-        auto le32 = [&](quint32 v) { v = qToLittleEndian(v); f.write(reinterpret_cast<const char *>(&v), 4); };
-        auto le16 = [&](quint16 v) { v = qToLittleEndian(v); f.write(reinterpret_cast<const char *>(&v), 2); };
-        f.write("RIFF");
-        le32(36 + samples * 2);
-        f.write("WAVEfmt ");
-        le32(16);
-        le16(1);
-        le16(1);
-        le32(8000);
-        le32(16000);
-        le16(2);
-        le16(16);
-        f.write("data");
-        le32(samples * 2);
-        f.write(QByteArray(int(samples * 2), '\0'));
-        f.close();
+        QVERIFY(writeSilence(path, 3200));
 
         std::unique_ptr<VoiceClipPlayer> player = VoiceClipPlayer::create();
         QSignalSpy playing(player.get(), &VoiceClipPlayer::playingChanged);
@@ -65,6 +75,35 @@ private Q_SLOTS:
         QVERIFY(!duration.isEmpty() && duration.last().first().toLongLong() >= 350);
         player->dispose();
         player->pause(); // released: nothing happens
+    }
+
+    // What is asked while a clip still loads waits for it, in order; a player let go of while
+    // loading goes once it has loaded.
+    void requestsWhileLoadingWaitForTheClip()
+    {
+        test::TestAudioServer audio;
+        if (!audio.available())
+            QSKIP("no PulseAudio server");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"long.wav"_s);
+        QVERIFY(writeSilence(path, 8000 * 5));
+        const int before = liveMediaPlayers();
+
+        std::unique_ptr<VoiceClipPlayer> player = VoiceClipPlayer::create();
+        QSignalSpy playing(player.get(), &VoiceClipPlayer::playingChanged);
+        QSignalSpy position(player.get(), &VoiceClipPlayer::positionChanged);
+        QVERIFY(player->playFile(path));
+        player->seek(3000);
+        player->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!playing.isEmpty() && !playing.last().first().toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!position.isEmpty() && position.last().first().toLongLong() >= 3000, 5000);
+
+        std::unique_ptr<VoiceClipPlayer> second = VoiceClipPlayer::create();
+        QVERIFY(second->playFile(path));
+        second->dispose(); // at once, while it loads
+        player.reset();
+        second.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(liveMediaPlayers(), before, 5000);
     }
 
     void recordsMpeg4WithAac()
