@@ -8,6 +8,7 @@
 // signed-in shell. Asserts nothing.
 //
 // BM_PageTour: the memory and first-open time of the pages (see there).
+// BM_MonthFlip: the month grid's frames as the months are leafed through (see there).
 //
 // Needs an X display and xdotool; for figures that mean something, under Xvfb with the software renderer:
 //   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- env QT_QPA_PLATFORM=xcb build/bench/chat_scroll_bench
@@ -44,6 +45,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -56,7 +58,9 @@
 
 
 #include <algorithm>
+#include <unistd.h>
 #include <functional>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
@@ -300,87 +304,127 @@ void BM_ScrollLongChat(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollLongChat)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The program signed in as An in a wide (1280×800) window, against the local backend's own seed: the
+// harness of the page benchmarks. Counts the frames it draws and opens pages by their location.
+class SignedInShell
+{
+public:
+    // False, with the state skipped, when the program could not be started and signed in.
+    bool start(benchmark::State &state)
+    {
+        if (!m_backend.start()) {
+            state.SkipWithError("the local backend did not start");
+            return false;
+        }
+        test::useLocalDeployment(m_backend.port());
+        StartupHooks hooks;
+        hooks.initBackend = [] { return initSupabase(); };
+        m_app = std::make_unique<MainWindowApp>();
+        QCoro::waitFor(m_app->start(hooks));
+        window = m_app->window();
+        window->resize(1280, 800);
+        container = &m_app->scope().container();
+        m_auth = container->read(authControllerProvider).get();
+        const auto answer = test::awaitTask(m_auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
+        if (!answer || answer->has_value()) {
+            state.SkipWithError("sign-in failed");
+            return false;
+        }
+        if (!QTest::qWaitFor([&] { return test::findItem(window->contentItem(), u"appShell"_s) != nullptr; }, 10000)) {
+            state.SkipWithError("the shell did not show");
+            return false;
+        }
+        router = container->read(routerProvider).get();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; });
+        return true;
+    }
+
+    ~SignedInShell()
+    {
+        if (m_auth)
+            QCoro::waitFor(m_auth->signOut());
+        shutdownSecondaryWindows();
+    }
+
+    // Until the window has drawn nothing for 400 ms (pictures and lists arriving), at most 10 s.
+    void settle()
+    {
+        QElapsedTimer total;
+        total.start();
+        for (int before = -1; before != frames && total.elapsed() < 10000;) {
+            before = frames;
+            QTest::qWait(400);
+        }
+    }
+
+    // From the navigation to the first frame that shows the page, in milliseconds; then settled.
+    double open(const QString &location)
+    {
+        QElapsedTimer t;
+        t.start();
+        router->go(location);
+        const int before = frames;
+        QTest::qWaitFor([&] { return frames > before; }, 10000);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        settle();
+        return ms;
+    }
+
+    void openChat()
+    {
+        open(u"/chat"_s);
+        container->read(selectedChatProvider)->select(kProject);
+        QTest::qWaitFor([&] { return test::findItem(window->contentItem(), u"chatRoomPage"_s) != nullptr; }, 10000);
+        settle();
+    }
+
+    QQuickWindow *window = nullptr;
+    ProviderContainer *container = nullptr;
+    AppRouter *router = nullptr;
+    int frames = 0;
+
+private:
+    test::DevBackendProcess m_backend;
+    std::unique_ptr<MainWindowApp> m_app;
+    AuthController *m_auth = nullptr;
+};
+
 // Pages and memory: the wide window with the project group open (the chat alone), then the month
 // calendar's first open (from the navigation to its first frame, and the memory it adds, while shown and
 // once left for the chat again), then one visit to every page the rail and the top bar open, and the
 // chat again. The local backend's own seed; needs no X display.
 void BM_PageTour(benchmark::State &state)
 {
-    test::DevBackendProcess backend;
-    if (!backend.start())
-        return state.SkipWithError("the local backend did not start");
-    test::useLocalDeployment(backend.port());
-
     for (auto _ : state) {
-        StartupHooks hooks;
-        hooks.initBackend = [] { return initSupabase(); };
-        MainWindowApp app;
-        QCoro::waitFor(app.start(hooks));
-        QQuickWindow *w = app.window();
-        w->resize(1280, 800);
-        ProviderContainer &container = app.scope().container();
-        AuthController *auth = container.read(authControllerProvider).get();
-        const auto answer = test::awaitTask(auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
-        if (!answer || answer->has_value())
-            return state.SkipWithError("sign-in failed");
-        if (!QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"appShell"_s) != nullptr; }, 10000))
-            return state.SkipWithError("the shell did not show");
-        AppRouter *router = container.read(routerProvider).get();
-        int frames = 0;
-        QObject::connect(w, &QQuickWindow::frameSwapped, w, [&frames] { ++frames; });
-        // Until the window has drawn nothing for 400 ms (pictures and lists arriving), at most 10 s.
-        const auto settle = [&] {
-            QElapsedTimer total;
-            total.start();
-            for (int before = -1; before != frames && total.elapsed() < 10000;) {
-                before = frames;
-                QTest::qWait(400);
-            }
-        };
-        // From the navigation to the first frame that shows the page.
-        const auto open = [&](const QString &location) {
-            QElapsedTimer t;
-            t.start();
-            router->go(location);
-            const int before = frames;
-            QTest::qWaitFor([&] { return frames > before; }, 10000);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            settle();
-            return ms;
-        };
-        const auto openChat = [&] {
-            open(u"/chat"_s);
-            container.read(selectedChatProvider)->select(kProject);
-            QTest::qWaitFor([&] { return test::findItem(w->contentItem(), u"chatRoomPage"_s) != nullptr; }, 10000);
-            settle();
-        };
-
-        openChat();
+        SignedInShell shell;
+        if (!shell.start(state))
+            return;
+        shell.openChat();
         const double chatRss = rssMiB();
         const double chatAnon = statusMiB("RssAnon:");
         const double chatFile = statusMiB("RssFile:");
         const double chatHeap = heapInUseMiB();
-        const double calendarMs = open(u"/calendar"_s);
+        const double calendarMs = shell.open(u"/calendar"_s);
         const double calendarRss = rssMiB();
-        openChat();
+        shell.openChat();
         const double afterCalendarRss = rssMiB();
         // Opened again: what the page itself costs, beside what its first open loads once (its modules'
         // code and types, fonts, the calendar's data).
-        const double reopenMs = open(u"/calendar"_s);
+        const double reopenMs = shell.open(u"/calendar"_s);
         const double reopenRss = rssMiB();
-        openChat();
+        shell.openChat();
         const double afterReopenRss = rssMiB();
         double slowestMs = calendarMs;
         QString slowest = u"/calendar"_s;
         for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/leaves"_s, u"/assistant"_s,
                                         u"/settings"_s, u"/admin"_s, u"/inbox"_s, u"/search"_s, u"/settings/profile"_s}) {
-            const double ms = open(location);
+            const double ms = shell.open(location);
             if (ms > slowestMs) {
                 slowestMs = ms;
                 slowest = location;
             }
         }
-        openChat();
+        shell.openChat();
         const double tourRss = rssMiB();
 
         state.counters["chat_rss_MiB"] = chatRss;
@@ -398,12 +442,115 @@ void BM_PageTour(benchmark::State &state)
         state.counters["tour_left_file_MiB"] = statusMiB("RssFile:") - chatFile;
         state.counters["tour_left_heap_in_use_MiB"] = heapInUseMiB() - chatHeap;
         fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
-
-        QCoro::waitFor(auth->signOut());
-        shutdownSecondaryWindows();
     }
 }
 BENCHMARK(BM_PageTour)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Calls back on every mouse button release the window receives.
+class ReleaseWatch : public QObject
+{
+public:
+    explicit ReleaseWatch(std::function<void()> onRelease) : m_onRelease(std::move(onRelease)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_onRelease();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onRelease;
+};
+
+// The month grid as a reader leafs through it: the calendar in its month view, and the "next" button
+// clicked 40 times, one click every 250 ms (xdotool). For each click, from the release reaching the
+// window to the frame that shows the new month: the wall time, the user interface thread's processor
+// time, and the program's busy time (events, layout, scene sync, drawing). Needs an X display and
+// xdotool.
+void BM_MonthFlip(benchmark::State &state)
+{
+    constexpr int kClicks = 40;
+    for (auto _ : state) {
+        SignedInShell shell;
+        if (!shell.start(state))
+            return;
+        shell.open(u"/calendar"_s);
+        QQuickItem *next = test::findItem(shell.window->contentItem(), u"calendarNext"_s);
+        QQuickItem *grid = test::findItem(shell.window->contentItem(), u"fullMonthGrid"_s);
+        if (!next || !grid || !grid->isVisible())
+            return state.SkipWithError("the month view did not show");
+
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> busyMs;
+        BusyApplication *busy = BusyApplication::instance();
+        QElapsedTimer sinceClick;
+        double cpuAtClick = 0;
+        ReleaseWatch watch([&] {
+            sinceClick.start();
+            cpuAtClick = threadCpuMs();
+            busy->takeBusyMs();
+        });
+        shell.window->installEventFilter(&watch);
+        const auto conn = QObject::connect(shell.window, &QQuickWindow::frameSwapped, shell.window, [&] {
+            if (!sinceClick.isValid())
+                return;
+            wall.push_back(double(sinceClick.nsecsElapsed()) / 1e6);
+            cpu.push_back(threadCpuMs() - cpuAtClick);
+            busyMs.push_back(busy->takeBusyMs());
+            sinceClick.invalidate();
+        });
+        const QPoint at = shell.window->mapToGlobal(next->mapToScene(QPointF(next->width() / 2, next->height() / 2))).toPoint();
+        // KV_PERF=<file>: perf records the interface thread while the months are leafed through.
+        QProcess perf;
+        if (!qEnvironmentVariableIsEmpty("KV_PERF")) {
+            perf.start(u"perf"_s, {u"record"_s, u"-F"_s, u"1999"_s, u"--call-graph"_s, u"dwarf,16384"_s, u"-t"_s,
+                                   QString::number(gettid()), u"-o"_s, qEnvironmentVariable("KV_PERF")});
+            if (perf.waitForStarted())
+                QTest::qWait(500); // until it is recording
+        }
+        QProcess clicks;
+        clicks.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                      QStringLiteral("--repeat"), QString::number(kClicks), QStringLiteral("--delay"), QStringLiteral("250"),
+                      QStringLiteral("1")});
+        if (!clicks.waitForStarted(5000)) {
+            QObject::disconnect(conn);
+            shell.window->removeEventFilter(&watch);
+            return state.SkipWithError("xdotool is needed to click");
+        }
+        while (clicks.state() != QProcess::NotRunning)
+            QTest::qWait(50);
+        QTest::qWait(300);
+        if (perf.state() == QProcess::Running) {
+            perf.terminate();
+            perf.waitForFinished();
+        }
+        QObject::disconnect(conn);
+        shell.window->removeEventFilter(&watch);
+        if (wall.empty())
+            return state.SkipWithError("no click reached the window");
+
+        const auto mean = [](const std::vector<double> &v) {
+            double sum = 0;
+            for (double x : v)
+                sum += x;
+            return sum / double(v.size());
+        };
+        state.counters["flips"] = double(wall.size());
+        state.counters["flip_ui_cpu_ms"] = mean(cpu);
+        state.counters["flip_busy_ms"] = mean(busyMs);
+        std::sort(wall.begin(), wall.end());
+        std::sort(busyMs.begin(), busyMs.end());
+        state.counters["flip_to_frame_p50_ms"] = percentile(wall, 50);
+        state.counters["flip_to_frame_p95_ms"] = percentile(wall, 95);
+        state.counters["flip_busy_p95_ms"] = percentile(busyMs, 95);
+        state.counters["grid_items"] = double(itemsUnder(grid));
+    }
+}
+BENCHMARK(BM_MonthFlip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -68,6 +68,17 @@ qreal fontHeight(const QFont &font)
     return std::ceil(QFontMetricsF(font).height());
 }
 
+// What a mark's chip looks like, as the key of its shared picture: the same label, colours, font and
+// size draw the same chip on any day. Shaping a label costs more than its picture (an emoji's glyph
+// is decoded again on every shaping), so months leafed through reuse their chips.
+QString chipKey(QStringView kind, const QString &label, const QColor &color, const QFont &font, const QRectF &rect,
+                const QColor &fill)
+{
+    const QSize size = rect.toAlignedRect().size();
+    return kind + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(fill.rgba(), 16) + u'|'
+           + font.key() + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|' + label;
+}
+
 // Where a centred box starts: whole pixels, as anchors place a centred item.
 qreal centred(qreal room, qreal size)
 {
@@ -210,17 +221,19 @@ void MonthDayCell::itemChange(ItemChange change, const ItemChangeData &value)
 }
 
 template <typename Paint>
-void MonthDayCell::addPatch(const QRectF &rect, Paint paint)
+void MonthDayCell::addPatch(const QRectF &rect, Paint paint, const QString &sharedKey)
 {
     const QRect whole = rect.toAlignedRect();
     if (whole.isEmpty())
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_patches.push_back({QRectF(whole), paintedImage(whole.size(), dpr, [&](QPainter &p) {
-                             p.setPen(Qt::NoPen);
-                             p.translate(-whole.topLeft());
-                             paint(p);
-                         })});
+    const auto draw = [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.translate(-whole.topLeft());
+        paint(p);
+    };
+    m_patches.push_back({QRectF(whole), sharedKey.isEmpty() ? paintedImage(whole.size(), dpr, draw)
+                                                            : sharedPaintedImage(sharedKey, whole.size(), dpr, draw)});
 }
 
 void MonthDayCell::updatePolish()
@@ -307,7 +320,7 @@ void MonthDayCell::drawCompact()
             const QString shown = QFontMetricsF(font).elidedText(m.label, Qt::ElideRight, room);
             p.setClipRect(box);
             drawLine(p, font, m.color, QPointF(box.x() + 2, box.y() + (labelHeight - fontHeight(font)) / 2), shown);
-        });
+        }, chipKey(u"compact", m.label, m.color, font, box, faded(m.color, 0.16)));
         y += labelHeight;
     }
 
@@ -360,7 +373,7 @@ void MonthDayCell::drawFull()
             const QString text = QFontMetricsF(font).elidedText(m.label, Qt::ElideRight, line.width());
             p.setClipRect(line);
             drawLine(p, font, m.color, QPointF(line.x(), line.y() + (line.height() - fontHeight(font)) / 2), text);
-        });
+        }, chipKey(u"full", m.label, m.color, font, chip, faded(m.color, 0.16)));
     }
     if (!m_moreText.isEmpty()) {
         const QFont font = cellFont(12, QFont::Bold);

@@ -99,8 +99,10 @@ private:
     void redraw();
     void drawCompact();
     void drawFull();
+    // A patch painted for this day; with a key (all that the picture depends on), one picture shared
+    // by every day that draws the same (a chip painted once, not on every month shown).
     template <typename Paint>
-    void addPatch(const QRectF &rect, Paint paint);
+    void addPatch(const QRectF &rect, Paint paint, const QString &sharedKey = QString());
 
     int m_variant = 0;
     QVariantMap m_day;
