@@ -466,9 +466,8 @@ private:
 
 // The month grid as a reader leafs through it: the calendar in its month view, and the "next" button
 // clicked 40 times, one click every 250 ms (xdotool). For each click, from the release reaching the
-// window to the frame that shows the new month: the wall time, the user interface thread's processor
-// time, and the program's busy time (events, layout, scene sync, drawing). Needs an X display and
-// xdotool.
+// window to the frame that shows the new month: the wall time and the user interface thread's
+// processor time (events, layout, scene sync, drawing). Needs an X display and xdotool.
 void BM_MonthFlip(benchmark::State &state)
 {
     constexpr int kClicks = 40;
@@ -484,14 +483,11 @@ void BM_MonthFlip(benchmark::State &state)
 
         std::vector<double> wall;
         std::vector<double> cpu;
-        std::vector<double> busyMs;
-        BusyApplication *busy = BusyApplication::instance();
         QElapsedTimer sinceClick;
         double cpuAtClick = 0;
         ReleaseWatch watch([&] {
             sinceClick.start();
             cpuAtClick = threadCpuMs();
-            busy->takeBusyMs();
         });
         shell.window->installEventFilter(&watch);
         const auto conn = QObject::connect(shell.window, &QQuickWindow::frameSwapped, shell.window, [&] {
@@ -499,7 +495,6 @@ void BM_MonthFlip(benchmark::State &state)
                 return;
             wall.push_back(double(sinceClick.nsecsElapsed()) / 1e6);
             cpu.push_back(threadCpuMs() - cpuAtClick);
-            busyMs.push_back(busy->takeBusyMs());
             sinceClick.invalidate();
         });
         const QPoint at = shell.window->mapToGlobal(next->mapToScene(QPointF(next->width() / 2, next->height() / 2))).toPoint();
@@ -541,12 +536,9 @@ void BM_MonthFlip(benchmark::State &state)
         };
         state.counters["flips"] = double(wall.size());
         state.counters["flip_ui_cpu_ms"] = mean(cpu);
-        state.counters["flip_busy_ms"] = mean(busyMs);
         std::sort(wall.begin(), wall.end());
-        std::sort(busyMs.begin(), busyMs.end());
-        state.counters["flip_to_frame_p50_ms"] = percentile(wall, 50);
-        state.counters["flip_to_frame_p95_ms"] = percentile(wall, 95);
-        state.counters["flip_busy_p95_ms"] = percentile(busyMs, 95);
+        state.counters["flip_to_frame_p50_ms"] = percentile(wall, 0.5);
+        state.counters["flip_to_frame_p95_ms"] = percentile(wall, 0.95);
         state.counters["grid_items"] = double(itemsUnder(grid));
     }
 }

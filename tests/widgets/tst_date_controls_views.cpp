@@ -1,6 +1,9 @@
 #include "test_env.h"
 
+#include "app_calendar/calendar_kit.h"
 #include "app_calendar/date_pickers.h"
+#include "app_calendar/month_day_cell.h"
+#include "app_calendar/month_marks.h"
 #include "app_theme.h"
 #include "brand_fonts.h"
 #include "utils/clock.h"
@@ -74,6 +77,14 @@ QDateTime local(int y, int m, int d, int h = 0, int min = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime);
 }
+
+// Marks kept by the test, by day.
+class FakeMarks : public MonthMarks
+{
+public:
+    QHash<QDate, QList<MonthMark>> byDay;
+    QList<MonthMark> marksOn(QDate day) const override { return byDay.value(day); }
+};
 
 } // namespace
 
@@ -155,6 +166,39 @@ private Q_SLOTS:
         setClock(m_clock.get());
     }
     void cleanupTestCase() { setClock(nullptr); }
+
+    // A day given a mark source shows the source's marks for its own date, follows the source's changes
+    // and its own date, and leaves the `marks` list aside until the source is taken away.
+    void dayCellReadsItsMarksFromASource()
+    {
+        MonthDayCell cell;
+        cell.setVariant(MonthGridDays::Full);
+        cell.setSize(QSizeF(150, 140));
+        const QDate first(2025, 3, 5);
+        const QDate second(2025, 3, 6);
+        const auto dayOf = [](QDate d) { return QVariantMap{{u"date"_s, QDateTime(d, QTime(0, 0))}, {u"inMonth"_s, true}}; };
+        cell.setDay(dayOf(first));
+        cell.setMarks({QVariantMap{{u"color"_s, u"#ff0000"_s}, {u"label"_s, u"từ danh sách"_s}}});
+        QCOMPARE(cell.markTexts(), QStringList{u"từ danh sách"_s});
+
+        FakeMarks source;
+        source.byDay[first] = {MonthMark{Qt::blue, u"08:30  Họp"_s, false}};
+        source.byDay[second] = {MonthMark{Qt::green, u"📋 Trực nhật: An"_s, false}, MonthMark{Qt::red, u"Hủy"_s, true}};
+        cell.setMarkSource(&source);
+        QCOMPARE(cell.markTexts(), QStringList{u"08:30  Họp"_s});
+        cell.setMarks({}); // the list does not count while a source gives the marks
+        QCOMPARE(cell.markTexts(), QStringList{u"08:30  Họp"_s});
+
+        source.byDay[first].append(MonthMark{Qt::gray, u"Đào tạo"_s, false});
+        Q_EMIT source.marksChanged();
+        QCOMPARE(cell.markTexts(), (QStringList{u"08:30  Họp"_s, u"Đào tạo"_s}));
+
+        cell.setDay(dayOf(second));
+        QCOMPARE(cell.markTexts(), (QStringList{u"📋 Trực nhật: An"_s, u"Hủy"_s}));
+
+        cell.setMarkSource(nullptr);
+        QCOMPARE(cell.markTexts(), QStringList{});
+    }
     void cleanup()
     {
         m_engine.reset();

@@ -177,6 +177,7 @@ Item {
                     variant: MonthGridDays.Full
                     month: view.pageState.month
                     selected: view.pageState.selectedDay
+                    markSource: view.pageState.fullMarks
                     marksFor: {
                         const revision = view.pageState.revision
                         const state = view.pageState

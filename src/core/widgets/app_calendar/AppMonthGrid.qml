@@ -15,6 +15,9 @@ Item {
     property var month: CalendarKit.now()
     property var selected: CalendarKit.now()
     property var marksFor: null
+    // Or a MonthMarks that each day reads its marks from (no script per day); marksFor then serves the
+    // chips' taps only.
+    property QtObject markSource: null
     property bool expand: false
     property int variant: MonthGridDays.Compact
 
@@ -86,7 +89,8 @@ Item {
             height: Math.round((week + 1) * grid.rowHeight) - y
             variant: grid.variant
             day: grid.days[index] || ({})
-            marks: cell.date ? grid.marksOf(cell.date) : []
+            markSource: grid.markSource
+            marks: cell.date && !grid.markSource ? grid.marksOf(cell.date) : []
             Accessible.role: Accessible.Button
             Accessible.name: cell.accessibleName
             Accessible.focusable: true

@@ -127,12 +127,16 @@ void MonthDayCell::setDay(const QVariantMap &day)
     setActiveFocusOnTab(m_date.isValid());
     Q_EMIT dayChanged();
     Q_EMIT textChanged();
+    readSource();
     redraw();
 }
 
 void MonthDayCell::setMarks(const QVariantList &marks)
 {
     m_marksIn = marks;
+    Q_EMIT marksChanged();
+    if (m_markSource)
+        return; // the source's marks are shown
     std::vector<Mark> read;
     read.reserve(size_t(marks.size()));
     for (const QVariant &v : marks) {
@@ -141,10 +145,39 @@ void MonthDayCell::setMarks(const QVariantList &marks)
         read.push_back({color.metaType().id() == QMetaType::QColor ? color.value<QColor>() : QColor(color.toString()),
                         m.value(QStringLiteral("label")).toString(), m.value(QStringLiteral("struck")).toBool()});
     }
-    Q_EMIT marksChanged();
-    if (read == m_marks)
+    showMarks(std::move(read));
+}
+
+void MonthDayCell::setMarkSource(QObject *source)
+{
+    auto *marks = qobject_cast<MonthMarks *>(source);
+    if (marks == m_markSource)
         return;
-    m_marks = std::move(read);
+    if (m_markSource)
+        disconnect(m_markSource, nullptr, this, nullptr);
+    m_markSource = marks;
+    if (marks)
+        connect(marks, &MonthMarks::marksChanged, this, &MonthDayCell::readSource);
+    Q_EMIT markSourceChanged();
+    if (marks)
+        readSource();
+    else
+        setMarks(m_marksIn);
+}
+
+void MonthDayCell::readSource()
+{
+    if (!m_markSource)
+        return;
+    const QList<Mark> marks = m_date.isValid() ? m_markSource->marksOn(m_date.date()) : QList<Mark>();
+    showMarks(std::vector<Mark>(marks.cbegin(), marks.cend()));
+}
+
+void MonthDayCell::showMarks(std::vector<Mark> marks)
+{
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
     reshape();
     redraw();
 }

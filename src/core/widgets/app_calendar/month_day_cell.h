@@ -1,9 +1,11 @@
 #pragma once
 
+#include "widgets/app_calendar/month_marks.h"
 #include "widgets/painted_patches.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
 #include <QVariantList>
@@ -20,7 +22,8 @@ namespace kv {
 //            in a tall cell two small labels and "+N"; a tint while pressed;
 //   Full:    its background (selected, outside the month), the number in a pill (filled today), a
 //            chip per mark that fits and "+N nữa".
-// `day` is one entry of MonthGridDays.days; `marks` lists {color, label, struck}. A compact day takes
+// `day` is one entry of MonthGridDays.days; `marks` lists {color, label, struck}, or a `markSource`
+// (a MonthMarks) gives them, read for the day's date whenever they change. A compact day takes
 // its own taps; a full day leaves them to the grid, which knows the chips. Both take Tab focus and
 // answer Enter, Return and Space with `activated()`; the grid shows the focus ring and names the day
 // for screen readers (`accessibleName`).
@@ -35,6 +38,7 @@ class MonthDayCell : public QQuickItem
     Q_PROPERTY(int variant READ variant WRITE setVariant NOTIFY variantChanged)
     Q_PROPERTY(QVariantMap day READ day WRITE setDay NOTIFY dayChanged)
     Q_PROPERTY(QVariantList marks READ marks WRITE setMarks NOTIFY marksChanged)
+    Q_PROPERTY(QObject *markSource READ markSource WRITE setMarkSource NOTIFY markSourceChanged)
     Q_PROPERTY(QDateTime date READ date NOTIFY dayChanged)
     // The day's number (compact) or its label ("1 tháng 6" on the first, full).
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -56,6 +60,8 @@ public:
     void setDay(const QVariantMap &day);
     QVariantList marks() const { return m_marksIn; }
     void setMarks(const QVariantList &marks);
+    QObject *markSource() const { return m_markSource; }
+    void setMarkSource(QObject *source);
 
     QDateTime date() const { return m_date; }
     QString text() const;
@@ -69,6 +75,7 @@ Q_SIGNALS:
     void variantChanged();
     void dayChanged();
     void marksChanged();
+    void markSourceChanged();
     void textChanged();
     void pressedChanged();
     void shapeChanged();
@@ -85,16 +92,12 @@ protected:
     void mouseUngrabEvent() override;
 
 private:
-    struct Mark
-    {
-        QColor color;
-        QString label;
-        bool struck = false;
-        bool operator==(const Mark &) const = default;
-    };
+    using Mark = MonthMark;
 
     bool full() const;
     void setPressed(bool pressed);
+    void showMarks(std::vector<Mark> marks);
+    void readSource();
     void reshape();
     void redraw();
     void drawCompact();
@@ -107,6 +110,7 @@ private:
     int m_variant = 0;
     QVariantMap m_day;
     QVariantList m_marksIn;
+    QPointer<MonthMarks> m_markSource;
     QDateTime m_date;
     bool m_inMonth = false;
     bool m_today = false;

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 
 #include <cmath>
+#include <functional>
 
 namespace kv {
 
@@ -26,6 +27,27 @@ QVariantMap markToVariant(const DayMarkView &m)
             {QStringLiteral("route"), m.route}};
 }
 
+// The full grid's marks, read by its days.
+class FullGridMarks : public MonthMarks
+{
+public:
+    explicit FullGridMarks(const std::function<QList<DayMarkView>(QDate)> &read, QObject *parent)
+        : MonthMarks(parent), m_read(read)
+    {
+    }
+
+    QList<MonthMark> marksOn(QDate day) const override
+    {
+        QList<MonthMark> out;
+        for (const DayMarkView &m : m_read(day))
+            out.append(MonthMark{m.color, m.label, m.struck});
+        return out;
+    }
+
+private:
+    std::function<QList<DayMarkView>(QDate)> m_read;
+};
+
 QDateTime midnight(QDate d)
 {
     return QDateTime(d, QTime(0, 0), Qt::LocalTime);
@@ -33,7 +55,10 @@ QDateTime midnight(QDate d)
 
 } // namespace
 
-CalendarPageState::CalendarPageState(QObject *parent) : QObject(parent) {}
+CalendarPageState::CalendarPageState(QObject *parent)
+    : QObject(parent), m_fullMarks(new FullGridMarks([this](QDate day) { return marksOn(day, true); }, this))
+{
+}
 
 CalendarPageState::~CalendarPageState()
 {
@@ -182,6 +207,9 @@ void CalendarPageState::rebuild()
     }
     ++m_revision;
     Q_EMIT changed();
+    // After the view has moved its days to the new month: read before, the days of the month left would
+    // each ask the duty roster for a day outside the shown range.
+    Q_EMIT m_fullMarks->marksChanged();
 }
 
 QDateTime CalendarPageState::month() const
@@ -347,19 +375,23 @@ QList<EventOccurrence> CalendarPageState::occurrencesOn(QDate day) const
     return m_occurrences.value(day);
 }
 
-QVariantList CalendarPageState::marksFor(const QVariant &day, bool full) const
+QList<DayMarkView> CalendarPageState::marksOn(QDate d, bool full) const
 {
-    const QDate d = dayOf(day);
-    QVariantList out;
     if (!d.isValid())
-        return out;
+        return {};
     std::optional<CalendarDutyMark> duty;
     QString rosterId;
     if (m_duty && !m_duty->activeRosterId().isEmpty()) {
         rosterId = m_duty->activeRosterId();
         duty = m_duty->dayMark(d);
     }
-    for (const DayMarkView &m : dayMarks(full ? MarkGrid::Full : MarkGrid::Compact, duty, rosterId, occurrencesOn(d), m_events))
+    return dayMarks(full ? MarkGrid::Full : MarkGrid::Compact, duty, rosterId, occurrencesOn(d), m_events);
+}
+
+QVariantList CalendarPageState::marksFor(const QVariant &day, bool full) const
+{
+    QVariantList out;
+    for (const DayMarkView &m : marksOn(dayOf(day), full))
         out.append(markToVariant(m));
     return out;
 }

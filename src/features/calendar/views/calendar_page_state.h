@@ -6,7 +6,9 @@
 #include "features/calendar/providers/calendar_controllers.h"
 #include "features/calendar/providers/calendar_duty_source.h"
 #include "features/calendar/providers/calendar_views_state.h"
+#include "features/calendar/layout/calendar_marks.h"
 #include "state/provider.h"
+#include "widgets/app_calendar/month_marks.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -40,6 +42,8 @@ class CalendarPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString reportRoute READ reportRoute NOTIFY changed)
     Q_PROPERTY(QVariantList shownDays READ shownDays NOTIFY changed)
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The full month grid's marks for its days to read themselves (a MonthMarks).
+    Q_PROPERTY(QObject *fullMarks READ fullMarks CONSTANT)
     Q_PROPERTY(int nowMinute READ nowMinute NOTIFY nowChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     // The search text as typed, whichever field typed it: every search field shows the filter in force.
@@ -67,6 +71,7 @@ public:
     QString reportRoute() const;
     QVariantList shownDays() const;
     int revision() const { return m_revision; }
+    QObject *fullMarks() const { return m_fullMarks; }
     int nowMinute() const;
     bool saving() const { return m_saving; }
     QString searchText() const;
@@ -122,6 +127,7 @@ private:
     void resubscribeRange();
     QDate dayOf(const QVariant &v) const;
     QList<EventOccurrence> occurrencesOn(QDate day) const;
+    QList<DayMarkView> marksOn(QDate day, bool full) const;
     QCoro::Task<> runCreate(QString title, QDateTime start, QDateTime end);
     void scheduleNowTick();
 
@@ -144,6 +150,7 @@ private:
     QVariantList m_tiles;
     QVariantMap m_banner;
     int m_revision = 0;
+    MonthMarks *m_fullMarks = nullptr;
     quint64 m_nowTimer = 0;
 };
 
