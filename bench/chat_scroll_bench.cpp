@@ -61,6 +61,7 @@
 #include <unistd.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_AppPlugin)
@@ -286,7 +287,7 @@ void BM_ScrollLongChat(benchmark::State &state)
             return state.SkipWithError("the chat did not open");
         QTest::qWait(1000);
         census("chat");
-        // KV_DUMP_ROW=1: the item trees of three rows on standard error, to see what a row is made of.
+        // KV_DUMP_ROW=1: the item trees of four shown rows on standard error, to see what a row is made of.
         if (qEnvironmentVariableIsSet("KV_DUMP_ROW"))
             dumpRows(list);
         // Older messages lie towards the origin when the list runs bottom to top: the wheel turns up.
@@ -499,13 +500,7 @@ void BM_MonthFlip(benchmark::State &state)
         });
         const QPoint at = shell.window->mapToGlobal(next->mapToScene(QPointF(next->width() / 2, next->height() / 2))).toPoint();
         // KV_PERF=<file>: perf records the interface thread while the months are leafed through.
-        QProcess perf;
-        if (!qEnvironmentVariableIsEmpty("KV_PERF")) {
-            perf.start(u"perf"_s, {u"record"_s, u"-F"_s, u"1999"_s, u"--call-graph"_s, u"dwarf,16384"_s, u"-t"_s,
-                                   QString::number(gettid()), u"-o"_s, qEnvironmentVariable("KV_PERF")});
-            if (perf.waitForStarted())
-                QTest::qWait(500); // until it is recording
-        }
+        std::optional<ThreadPerf> perf(std::in_place);
         QProcess clicks;
         clicks.start(QStringLiteral("xdotool"),
                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
@@ -519,10 +514,7 @@ void BM_MonthFlip(benchmark::State &state)
         while (clicks.state() != QProcess::NotRunning)
             QTest::qWait(50);
         QTest::qWait(300);
-        if (perf.state() == QProcess::Running) {
-            perf.terminate();
-            perf.waitForFinished();
-        }
+        perf.reset();
         QObject::disconnect(conn);
         shell.window->removeEventFilter(&watch);
         if (wall.empty())

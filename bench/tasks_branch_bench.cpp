@@ -232,7 +232,7 @@ void BM_WideTasksBranch(benchmark::State &state)
 
 // The same list scrolled down by the mouse wheel from the X server, a notch every 16 ms (xdotool): the
 // frame intervals and times, the processor time per frame, the memory the scrolled list adds and the
-// items a row is made of. KV_DUMP_ROW=1 writes three rows' item trees to standard error.
+// items a row is made of. KV_DUMP_ROW=1 writes four shown rows' item trees to standard error.
 void BM_ScrollTasksByWheel(benchmark::State &state)
 {
     test::DevBackendProcess backend;

@@ -19,6 +19,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +171,7 @@ inline int itemsUnder(QQuickItem *item)
     return n;
 }
 
-// The item trees of three rows of `list` on standard error, to see what a row is made of.
+// The item trees of four shown rows of `list` on standard error, to see what a row is made of.
 inline void dumpRows(QQuickItem *list)
 {
     auto *content = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>());
@@ -182,9 +183,43 @@ inline void dumpRows(QQuickItem *list)
         for (QQuickItem *child : item->childItems())
             dump(child, depth + 1);
     };
-    for (QQuickItem *row : content->childItems().mid(3, 3))
+    int dumped = 0;
+    for (QQuickItem *row : content->childItems()) {
+        if (!row->isVisible() || dumped == 4)
+            continue;
         dump(row, 0);
+        ++dumped;
+    }
 }
+
+// KV_PERF=<file>: perf records the calling (interface) thread, with call graphs, while this lives.
+class ThreadPerf
+{
+public:
+    ThreadPerf()
+    {
+        if (qEnvironmentVariableIsEmpty("KV_PERF"))
+            return;
+        m_perf.start(QStringLiteral("perf"),
+                     {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("1999"), QStringLiteral("--call-graph"),
+                      QStringLiteral("dwarf,16384"), QStringLiteral("-t"), QString::number(gettid()), QStringLiteral("-o"),
+                      qEnvironmentVariable("KV_PERF")});
+        if (m_perf.waitForStarted())
+            QTest::qWait(500); // until it is recording
+    }
+    ~ThreadPerf()
+    {
+        if (m_perf.state() == QProcess::Running) {
+            m_perf.terminate();
+            m_perf.waitForFinished();
+        }
+    }
+    ThreadPerf(const ThreadPerf &) = delete;
+    ThreadPerf &operator=(const ThreadPerf &) = delete;
+
+private:
+    QProcess m_perf;
+};
 
 enum class WheelDirection { Up = 4, Down = 5 };
 
@@ -250,6 +285,7 @@ inline bool scrollByWheel(benchmark::State &state, QQuickWindow *w, QQuickItem *
         return false;
     }
     const qreal startY = list->property("contentY").toReal();
+    ThreadPerf perf;
     clock.start();
     busy->takeLongestMs();
     const double cpuBefore = threadCpuMs();

@@ -61,11 +61,12 @@ Item {
     }
 
     // Pictures and videos, captioned or not, carry the name above the bubble (FramedBubble).
-    Loader {
+    RowPartLoader {
         id: nameLine
         active: box.row !== null && box.row.firstInRun && !box.row.isMine && box.row.room.senderNamesShown && !box.media
         x: 10
         width: box.width - 20
+        row: box.row
         source: "BubbleSenderName.qml"
     }
 
@@ -96,11 +97,12 @@ Item {
         onLoaded: (item as FloatingReactions).row = Qt.binding(() => box.row)
     }
 
-    Loader {
+    RowPartLoader {
         id: edited
         active: box.row !== null && box.row.editedLabel
         x: 12
         y: box.bodyTop + bodyLoader.height + (box.framed ? 10 : 0)
+        row: box.row
         source: "BubbleEdited.qml"
     }
 

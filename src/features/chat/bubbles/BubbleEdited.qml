@@ -3,12 +3,12 @@ import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
 
-// "đã chỉnh sửa" under an edited message; a tap shows its history. BubbleBox loads it only for
-// edited messages.
+// "đã chỉnh sửa" under an edited message; a tap shows its history. Loaded only for edited messages;
+// it reads the row through its loader (RowPartLoader).
 Row {
     id: edited
-    readonly property BubbleBox box: parent ? parent.parent as BubbleBox : null
-    readonly property color textColor: box !== null ? box.textColor : AppTheme.textPrimary
+    readonly property MessageRow row: parent ? (parent as RowPartLoader).row : null
+    readonly property color textColor: row === null ? AppTheme.textPrimary : row.ownStyle ? ChatColors.ownText : ChatColors.otherText
 
     objectName: "editedLabel"
     spacing: 4
@@ -22,6 +22,6 @@ Row {
         font.italic: true
         font.underline: true
         color: AppTheme.alpha(edited.textColor, 0.5)
-        TapHandler { onTapped: edited.box.row.actions.editedTapped(edited.box.message) }
+        TapHandler { onTapped: edited.row.actions.editedTapped(edited.row.message) }
     }
 }

@@ -28,11 +28,12 @@ Item {
     implicitHeight: Math.max(chipsHeight, stampHeight) + 1 + 6
     height: implicitHeight
 
-    Loader {
+    RowPartLoader {
         id: chips
         active: footer.row !== null && footer.row.reactions.length > 0
         y: 1
         x: footer.mine ? 10 : footer.width - 10 - footer.chipsWidth
+        row: footer.row
         source: "FooterChips.qml"
     }
 

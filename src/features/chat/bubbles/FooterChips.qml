@@ -1,12 +1,12 @@
 import QtQuick
 import Kestrovane.Chat
 
-// A bubble footer's reaction chips. Loaded by BubbleFooter only for messages that have reactions; it
-// reads the footer through its loader.
+// A bubble footer's reaction chips. Loaded only for messages that have reactions; it reads the row
+// through its loader (RowPartLoader).
 ReactionRow {
     id: chips
-    readonly property BubbleFooter footer: parent ? parent.parent as BubbleFooter : null
+    readonly property MessageRow row: parent ? (parent as RowPartLoader).row : null
 
-    reactions: footer && footer.row ? footer.row.reactions : []
-    onTapped: (key) => chips.footer.row.actions.reactionChipTapped(chips.footer.row.message, key)
+    reactions: row !== null ? row.reactions : []
+    onTapped: (key) => chips.row.actions.reactionChipTapped(chips.row.message, key)
 }

@@ -35,10 +35,11 @@ Item {
 
     // The sender's picture beside the first of a run of others' messages; others' later messages
     // keep its room empty.
-    Loader {
+    RowPartLoader {
         active: !frame.isMine && frame.row !== null && frame.row.firstInRun
         x: 8
         y: header.y + header.height
+        row: frame.row
         source: "BubbleAvatar.qml"
     }
 

@@ -3,7 +3,7 @@ import QtQuick.Window
 import Kestrovane.Chat
 
 // One message of the list, drawn by its layout: post and poll and workflow cards (placeholders until
-// their views exist), the call log, the system pill, or the ordinary frame. Each layout is a file that
+// their views exist), the call log, the system pill, a plain text's flat bubble, or the ordinary frame. Each layout is a file that
 // reads this bubble, its loader (`parent as MessageBubble`); a new kind adds its file and its entry below.
 Loader {
     id: bubble
@@ -15,6 +15,8 @@ Loader {
     property bool isCard: false
     property int bubbleLayout: BubbleDispatch.Box
     property int bubbleBody: BubbleDispatch.Text
+    // A text in a box with neither a quote nor a forwarded frame: drawn flat (TextBubble).
+    property bool plainText: false
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property bool media: row !== null && (bubbleBody === BubbleDispatch.Image || bubbleBody === BubbleDispatch.ImageGrid
                                                    || bubbleBody === BubbleDispatch.Video)
@@ -24,7 +26,9 @@ Loader {
 
     // The framed layout's body, in this bubble's coordinates (the frame lies at its origin); null
     // for cards, the call log and system lines.
-    readonly property Item body: item && (item as FramedBubble) ? (item as FramedBubble).bodyItem : null
+    readonly property Item body: !item ? null
+                               : (item as TextBubble) ? (item as TextBubble).bodyItem
+                               : (item as FramedBubble) ? (item as FramedBubble).bodyItem : null
 
     // Resolved here: a loader resolves a relative source against the file that made it (the row's).
     source: {
@@ -32,6 +36,8 @@ Loader {
             return ""
         if (isCard)
             return Qt.resolvedUrl("../post_card/PostCardRow.qml")
+        if (plainText)
+            return Qt.resolvedUrl("TextBubble.qml")
         switch (bubbleLayout) {
         case BubbleDispatch.Poll:
             return Qt.resolvedUrl("../polls/PollCard.qml")

@@ -89,6 +89,8 @@ Item {
             isCard: listRow.isCard
             bubbleLayout: listRow.bubbleLayout
             bubbleBody: listRow.bubbleBody
+            plainText: listRow.bubbleLayout === BubbleDispatch.Box && listRow.bubbleBody === BubbleDispatch.Text
+                       && !listRow.hasQuote && !listRow.forwarded
         }
     }
 
