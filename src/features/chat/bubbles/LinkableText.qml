@@ -14,8 +14,10 @@ TextEdit {
     property color textColor: AppTheme.textPrimary
     property RoomRowActions actions
     property real fontSize: AppTheme.bodyLarge.size
+    // An "html" body: through the allowlist filter instead, its links opened as they are.
+    property bool formatted: false
 
-    text: ChatText.messageHtml(content, AppTheme.dark, fontSize)
+    text: formatted ? ChatText.htmlBody(content, ChatColors.link) : ChatText.messageHtml(content, AppTheme.dark, fontSize)
     textFormat: TextEdit.RichText
     wrapMode: TextEdit.Wrap
     readOnly: true
@@ -27,6 +29,8 @@ TextEdit {
     font.family: AppTheme.fontFamily
     font.pixelSize: fontSize
     onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
+    // A list row that goes to another message keeps no selection of the last one's text.
+    onContentChanged: deselect()
 
     // The pointer is over the text (the row around it does not hear of it by itself).
     readonly property bool pointerOver: hover.hovered
@@ -56,7 +60,7 @@ TextEdit {
             const link = text.linkAt(point.position.x, point.position.y)
             if (link === "")
                 return
-            const name = ChatText.mentionName(link)
+            const name = text.formatted ? "" : ChatText.mentionName(link)
             if (name !== "") {
                 if (text.actions)
                     text.actions.mentionTapped(name)

@@ -15,7 +15,7 @@ Loader {
     property bool isCard: false
     property int bubbleLayout: BubbleDispatch.Box
     property int bubbleBody: BubbleDispatch.Text
-    // A text in a box with neither a quote nor a forwarded frame: drawn flat (TextBubble).
+    // A text or "html" body in a box with neither a quote nor a forwarded frame: drawn flat (TextBubble).
     property bool plainText: false
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property bool media: row !== null && (bubbleBody === BubbleDispatch.Image || bubbleBody === BubbleDispatch.ImageGrid

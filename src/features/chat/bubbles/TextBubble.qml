@@ -3,8 +3,8 @@ import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Chat
 
-// A text message in its box, without a quote or a forwarded frame: most rows of a chat. It is laid
-// out as FramedBubble with BubbleBox, TextBody and BubbleFooter are, in one flat item: the avatar,
+// A text or "html" message in its box, without a quote or a forwarded frame: most rows of a chat. It
+// is laid out as FramedBubble with BubbleBox, TextBody (HtmlBody) and BubbleFooter are, in one flat item: the avatar,
 // the name, the edited label and the reaction chips are made only for the messages that show them,
 // and the rest are the box's shape, the text, the time and its mark. Every item a row keeps is made
 // with it and visited as the list moves.
@@ -91,11 +91,12 @@ Item {
 
     LinkableText {
         id: label
-        objectName: "messageText"
+        objectName: formatted ? "messageHtml" : "messageText"
         x: box.x + 10
         y: box.y + frame.textTop
         width: Math.min(implicitWidth, frame.maxWidth - 20)
         content: frame.row ? frame.row.message.content : ""
+        formatted: frame.row !== null && frame.row.bubbleBody === BubbleDispatch.Html
         textColor: frame.textColor
         actions: frame.row ? frame.row.actions : null
         row: frame.row

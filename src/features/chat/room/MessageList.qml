@@ -19,6 +19,8 @@ ListView {
     verticalLayoutDirection: room.reverseList ? ListView.BottomToTop : ListView.TopToBottom
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 800
+    // Rows scrolled away are kept for the rows coming into view: a text row's items are made once.
+    reuseItems: true
     // 8 px above the top row and 2 px under the bottom one, whichever way the list runs. Margins, not a
     // header and footer: Qt 6.4's ListView creates those in a context of its own, which a bound
     // component of this file refuses, so they never appeared and each layout pass warned again.

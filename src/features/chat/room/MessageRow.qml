@@ -63,7 +63,17 @@ Item {
         source: "DayDivider.qml"
     }
 
+    // Rows scrolled away wait in the list's pool and come back for other messages: what the last
+    // message left behind (a swipe, the pointer over its text, a tint's fade) goes with it.
+    ListView.onPooled: {
+        swipe.settle()
+        textHovered = false
+        tint.still = true
+    }
+    ListView.onReused: tint.still = false
+
     RowTint {
+        id: tint
         width: listRow.width
         height: swipe.height
         rowActions: listRow.isDivider ? null : listRow.actions
@@ -89,8 +99,8 @@ Item {
             isCard: listRow.isCard
             bubbleLayout: listRow.bubbleLayout
             bubbleBody: listRow.bubbleBody
-            plainText: listRow.bubbleLayout === BubbleDispatch.Box && listRow.bubbleBody === BubbleDispatch.Text
-                       && !listRow.hasQuote && !listRow.forwarded
+            plainText: listRow.bubbleLayout === BubbleDispatch.Box && !listRow.hasQuote && !listRow.forwarded
+                       && (listRow.bubbleBody === BubbleDispatch.Text || listRow.bubbleBody === BubbleDispatch.Html)
         }
     }
 

@@ -19,6 +19,12 @@ Item {
     signal reply()
     signal haptic()
 
+    // Back in place at once, without a reply (the row goes to another message).
+    function settle() {
+        back.stop()
+        replyState.offset = 0
+    }
+
     x: replyState.offset
 
     SwipeReplyState {

@@ -13,6 +13,8 @@ Rectangle {
     property string messageId
     property string rowKey
     property bool locked: false
+    // While set, a new colour is taken at once (a row going to another message fades nothing).
+    property bool still: false
     readonly property RoomNavigator nav: rowActions ? rowActions.nav : null
     readonly property bool highlighted: nav !== null && messageId !== "" && nav.highlightId === messageId && !locked
     readonly property RoomActions actions: rowActions ? rowActions.messageActions : null
@@ -39,5 +41,8 @@ Rectangle {
             return AppTokens.searchHighlightFaint(AppTheme.dark)
         return "transparent"
     }
-    Behavior on color { ColorAnimation { duration: 700; easing.type: Easing.OutQuad } }
+    Behavior on color {
+        enabled: !tint.still
+        ColorAnimation { duration: 700; easing.type: Easing.OutQuad }
+    }
 }
