@@ -44,7 +44,7 @@ void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector
             node->setTexture(texture); // the node owns it
             node->setBounds(patch.rect);
             node->setDevicePixelRatio(dpr);
-            node->setPadding(patch.inset, patch.inset, patch.inset, patch.inset);
+            node->setPadding(patch.inset, patch.inset, patch.inset, patch.inset + patch.insetBelow);
             node->update();
             root->appendChildNode(node);
         } else {

@@ -14,13 +14,15 @@ class QSGNode;
 namespace kv {
 
 // A patch of an item that draws itself: an image painted at the device pixel ratio, shown over `rect`;
-// with `inset` > 0 a nine-patch of it, its corners and borders `inset` px wide kept and its middle
-// stretched, so that one small image draws a box of any size.
+// with `inset` > 0 a nine-patch of it, its corners and borders `inset` px wide kept (the lower border
+// `insetBelow` px more: a shadow under the shape) and its middle stretched, so that one small image
+// draws a box of any size.
 struct PaintedPatch
 {
     QRectF rect;
     QImage image;
     qreal inset = 0;
+    qreal insetBelow = 0;
 };
 
 // An image of `pixels` logical pixels at `dpr`, transparent, painted by `paint` with antialiasing.

@@ -58,22 +58,27 @@ void BubbleShape::itemChange(ItemChange change, const ItemChangeData &value)
 
 // One rounded shape: a nine-patch of a small picture with its corners (the large ones, and the run's
 // small ones laid over them where `runCorners` says), or, no larger than that picture would be, a
-// picture of its own size.
+// picture of its own size. With `shadowBelow` > 0 the picture holds the shape's shadow that many
+// pixels under it too: the shape must be opaque, as it hides the rest of the shadow.
 void BubbleShape::placeShape(const QRectF &rect, qreal radius, int runCorners, const QColor &fill, qreal borderWidth,
-                             const QColor &border)
+                             const QColor &border, int shadowBelow)
 {
     const QRect whole = rect.toAlignedRect();
     if (whole.isEmpty() || (fill.alpha() == 0 && (borderWidth <= 0 || border.alpha() == 0)))
         return;
     const int inset = int(std::ceil(std::min<qreal>({radius, whole.width() / 2.0, whole.height() / 2.0})));
     const bool stretched = whole.width() > 2 * inset + 2 && whole.height() > 2 * inset + 2;
-    const QSize size = stretched ? QSize(2 * inset + 2, 2 * inset + 2) : whole.size();
-    const QString key = u"bubble:%1:%2:%3:%4:%5:%6:%7:%8x%9"_s.arg(radius).arg(m_runRadius).arg(runCorners)
+    const QSize shape = stretched ? QSize(2 * inset + 2, 2 * inset + 2) : whole.size();
+    const QSize size = shape + QSize(0, shadowBelow);
+    const QString key = u"bubble:%1:%2:%3:%4:%5:%6:%7:%8x%9:%10"_s.arg(radius).arg(m_runRadius).arg(runCorners)
                             .arg(fill.name(QColor::HexArgb)).arg(borderWidth).arg(border.name(QColor::HexArgb))
-                            .arg(inset).arg(size.width()).arg(size.height());
+                            .arg(inset).arg(size.width()).arg(size.height())
+                            .arg(shadowBelow > 0 ? m_shadowColor.name(QColor::HexArgb) : QString());
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QImage image = sharedPaintedImage(key, size, dpr, [&](QPainter &p) {
-        const qreal w = size.width(), h = size.height();
+        const qreal w = shape.width(), h = shape.height();
+        if (shadowBelow > 0)
+            roundedRect(p, QRectF(0, shadowBelow, w, h), radius, m_shadowColor);
         roundedRect(p, QRectF(0, 0, w, h), radius, fill, borderWidth, border);
         const qreal side = std::min<qreal>(radius, std::min(w, h) / 2);
         const struct { int corner; qreal x; qreal y; } corners[] = {
@@ -82,7 +87,8 @@ void BubbleShape::placeShape(const QRectF &rect, qreal radius, int runCorners, c
             if (runCorners & c.corner)
                 roundedRect(p, QRectF(c.x, c.y, side, side), m_runRadius, fill);
     });
-    m_patches.push_back({QRectF(whole), image, stretched ? qreal(inset) : 0});
+    m_patches.push_back({QRectF(whole.adjusted(0, 0, 0, shadowBelow)), image, stretched ? qreal(inset) : 0,
+                         stretched ? qreal(shadowBelow) : 0});
 }
 
 void BubbleShape::updatePolish()
@@ -93,9 +99,15 @@ void BubbleShape::updatePolish()
     const QRectF box(0, 0, width(), height() - m_shadowOffset);
     if (box.width() <= 0 || box.height() <= 0)
         return;
-    if (m_shadowOffset > 0)
-        placeShape(box.translated(0, m_shadowOffset), m_radius, 0, m_shadowColor, 0, Qt::transparent);
-    placeShape(box, m_radius, m_runCorners, m_color, m_borderWidth, m_borderColor);
+    // An opaque box and its shadow are one picture: what the box covers of the shadow is never drawn.
+    const int shadow = int(m_shadowOffset);
+    if (m_color.alpha() == 255 && shadow == m_shadowOffset && m_shadowColor.alpha() > 0 && shadow > 0) {
+        placeShape(box, m_radius, m_runCorners, m_color, m_borderWidth, m_borderColor, shadow);
+    } else {
+        if (m_shadowOffset > 0)
+            placeShape(box.translated(0, m_shadowOffset), m_radius, 0, m_shadowColor, 0, Qt::transparent);
+        placeShape(box, m_radius, m_runCorners, m_color, m_borderWidth, m_borderColor);
+    }
     if (!m_bar.isEmpty())
         placeShape(m_bar, std::min(m_bar.width(), m_bar.height()) / 2, 0, m_barColor, 0, Qt::transparent);
 }

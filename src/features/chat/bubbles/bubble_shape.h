@@ -12,7 +12,8 @@ namespace kv {
 // corners and the small corners where the sender's run goes on, the thin outline of a bare picture, and
 // the bar of a forwarded body. It keeps no picture of its own size: each rounded shape is a nine-patch
 // of a small picture that every bubble of the same colours and corners shares, so a bubble as large as a
-// photo costs what a small one does and every renderer (the software one too) draws it. The item
+// photo costs what a small one does and every renderer (the software one too) draws it. An opaque box
+// and its shadow are one such picture: every node is drawn anew on each frame the list moves. The item
 // reaches `shadowOffset` below the box: the box is `height - shadowOffset` tall.
 class BubbleShape : public QQuickItem
 {
@@ -71,7 +72,7 @@ private:
     // Something drawn changed: the pictures again before the next frame.
     void changed() { polish(); }
     void placeShape(const QRectF &rect, qreal radius, int runCorners, const QColor &fill, qreal borderWidth,
-                    const QColor &border);
+                    const QColor &border, int shadowBelow = 0);
 
     template <typename T>
     void set(T &field, const T &value)
