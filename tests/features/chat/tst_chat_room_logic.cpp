@@ -358,6 +358,45 @@ private Q_SLOTS:
         QTEST(int(BubbleDispatch::layoutOf(m)), "layout");
     }
 
+    // The kind of list row a message takes: the flat text row only for a plain or "html" body with neither
+    // a quote nor a forwarded frame, and never for a post card.
+    void rowShape_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QByteArray>("meta");
+        QTest::addColumn<bool>("recalled");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<int>("shape");
+        const auto S = [](BubbleDispatch::RowShape s) { return int(s); };
+        QTest::newRow("text") << u"text"_s << u"chào"_s << QByteArray("{}") << false << false << false << S(BubbleDispatch::TextRow);
+        QTest::newRow("html") << u"html"_s << u"<b>a</b>"_s << QByteArray("{}") << false << false << false << S(BubbleDispatch::TextRow);
+        QTest::newRow("quoted text") << u"text"_s << u"chào"_s << QByteArray("{}") << false << true << false << S(BubbleDispatch::FramedRow);
+        QTest::newRow("forwarded text") << u"text"_s << u"chào"_s << QByteArray(R"({"forwarded":true})") << false << false << false << S(BubbleDispatch::FramedRow);
+        QTest::newRow("recalled forwarded text") << u"text"_s << u"chào"_s << QByteArray(R"({"forwarded":true})") << true << false << false << S(BubbleDispatch::FramedRow);
+        QTest::newRow("recalled text") << u"text"_s << u"chào"_s << QByteArray("{}") << true << false << false << S(BubbleDispatch::FramedRow);
+        QTest::newRow("sticker") << u"text"_s << u"👌 Đã hiểu"_s << QByteArray(R"({"kind":"sticker","sticker":"got_it"})") << false << false << false << S(BubbleDispatch::FramedRow);
+        QTest::newRow("thumbs-up") << u"text"_s << u"👍"_s << QByteArray("{}") << false << false << false << S(BubbleDispatch::FramedRow);
+        QTest::newRow("system") << u"system"_s << u"x"_s << QByteArray("{}") << false << false << false << S(BubbleDispatch::OtherRow);
+        QTest::newRow("poll") << u"poll"_s << u"q"_s << QByteArray("{}") << false << false << false << S(BubbleDispatch::OtherRow);
+        QTest::newRow("text as a post card") << u"text"_s << u"chào"_s << QByteArray("{}") << false << false << true << S(BubbleDispatch::OtherRow);
+    }
+    void rowShape()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, content);
+        QFETCH(QByteArray, meta);
+        QFETCH(bool, recalled);
+        QFETCH(bool, quoted);
+        QFETCH(bool, card);
+        Message m = message(u"m"_s, u"x"_s, QDateTime::currentDateTime(), content, type, QJsonDocument::fromJson(meta).object(),
+                            recalled);
+        if (quoted)
+            m = m.withReplyInfo(ReplyInfo::fromMessage(message(u"q"_s, u"y"_s, QDateTime::currentDateTime())));
+        QTEST(int(BubbleDispatch::rowShapeOf(m, card)), "shape");
+    }
+
     void editedLabelAndBody()
     {
         QJsonObject row{{u"id"_s, u"m"_s}, {u"group_id"_s, u"g"_s}, {u"sender_id"_s, u"x"_s}, {u"content"_s, u"<b>a</b>"_s},

@@ -1,13 +1,15 @@
 // The message list as a reader moves through it, offscreen against the local backend: the way down to
-// the newest message from far up, the place kept while older posts of a long channel arrive, and the
-// open chat through a change of layout. Synthetic clicks and wheel turns drive the real page.
+// the newest message from far up, the place kept while older posts of a long channel arrive, rows
+// scrolled away coming back for other messages, and the open chat through a change of layout. Synthetic clicks and wheel turns drive the real page.
 #include "app/secondary_windows.h"
 #include "app_view_fixture.h"
+#include "features/chat/models/message.h"
 #include "features/chat/providers/chat_pane.h"
 #include "router/app_router.h"
 #include "router/router_provider.h"
 #include "warning_log.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QJsonDocument>
@@ -191,6 +193,61 @@ private Q_SLOTS:
         QTRY_VERIFY(!button->isEnabled());
         test::saveArtifact(w->grabWindow(), u"message_list_after_jump.png"_s);
 
+    }
+
+    // Rows scrolled away come back for other messages: each shows its own message's text, and the tint
+    // of a selected message stays with that message, neither following its old row nor fading out on
+    // the row's new message.
+    void reusedRowsShowOnlyTheirOwnMessage()
+    {
+        QVERIFY(postMany(kTech, 150));
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        w->resize(1280, 800);
+        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kTech);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = find(w, "messageList")) && test::isShown(list) && count(list) > 40);
+        QTest::qWait(300);
+        const int far = count(list) - 1;
+        const auto tintAlpha = [](QQuickItem *row) {
+            return test::findItem(row, u"rowTint"_s)->property("color").value<QColor>().alpha();
+        };
+        const auto messageId = [](QQuickItem *row) {
+            return row->property("message").value<Message>().id();
+        };
+
+        // A message near the newest goes into the selection (as a Ctrl+click does). Not the newest: the
+        // list keeps its current row (index 0) for good.
+        QQuickItem *chosen = itemAt(list, 3);
+        QVERIFY(chosen && chosen->objectName() == u"messageRow"_s);
+        const QString selectedId = messageId(chosen);
+        QObject *actions = chosen->property("actions").value<QObject *>()->property("messageActions").value<QObject *>();
+        QVERIFY(actions);
+        QVERIFY(QMetaObject::invokeMethod(actions, "toggleSelection", Q_ARG(kv::Message, chosen->property("message").value<Message>())));
+        QTRY_VERIFY(tintAlpha(chosen) > 0);
+
+        for (const int index : {far, 0, far / 2, far}) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* ListView.Beginning */));
+            QTest::qWait(50);
+            int checked = 0;
+            const QList<QQuickItem *> rows = qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>())->childItems();
+            for (QQuickItem *row : rows) {
+                if (!row->isVisible() || row->objectName() != u"messageRow"_s)
+                    continue;
+                const Message m = row->property("message").value<Message>();
+                if (QQuickItem *text = test::findItem(row, u"messageText"_s)) {
+                    QCOMPARE(text->property("content").toString(), m.content());
+                    ++checked;
+                }
+                if (m.id() != selectedId)
+                    QCOMPARE(tintAlpha(row), 0);
+            }
+            QVERIFY(checked > 5);
+        }
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 1));
+        QTRY_VERIFY(itemAt(list, 3) && messageId(itemAt(list, 3)) == selectedId && tintAlpha(itemAt(list, 3)) > 0);
     }
 
     // At the old end of a long channel, where a fast wheel brings the reader: when the older page lands,

@@ -52,6 +52,18 @@ bool BubbleDispatch::isCardKind(const QString &kind)
     return kinds.contains(kind);
 }
 
+BubbleDispatch::RowShape BubbleDispatch::rowShapeOf(const Message &m, bool card)
+{
+    const Layout layout = layoutOf(m);
+    if (card || (layout != Box && layout != Buzz && layout != Sticker && layout != ThumbsUp))
+        return OtherRow;
+    const Body body = bodyOf(m);
+    const bool forwarded = isForwarded(m) && !m.recalled();
+    if (layout == Box && (body == Text || body == Html) && !m.hasReplyInfo() && !forwarded)
+        return TextRow;
+    return FramedRow;
+}
+
 BubbleDispatch::Layout BubbleDispatch::layoutOf(const Message &m)
 {
     const QString kind = kindOf(m);

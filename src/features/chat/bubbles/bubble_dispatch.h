@@ -40,7 +40,18 @@ public:
     };
     Q_ENUM(Body)
 
+    // Which kind of list row draws a message: rows of one kind are made alike, and the list keeps the
+    // kinds apart when it reuses rows scrolled away, so that a reused row rarely makes its parts anew.
+    enum RowShape {
+        TextRow,   // a text or "html" body in a box with neither a quote nor a forwarded frame
+        FramedRow, // any other message in the ordinary frame
+        OtherRow,  // post cards, polls, workflow cards, the call log, system notices, dividers
+    };
+    Q_ENUM(RowShape)
+
     static Layout layoutOf(const Message &m);
+    // `card`: the row draws the message as a post card.
+    static RowShape rowShapeOf(const Message &m, bool card);
     static Body bodyOf(const Message &m);
     // The workflow card kinds, in the order they are tested.
     static bool isCardKind(const QString &kind);

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
+import Qt.labs.qmlmodels
 import Kestrovane.Widgets
 import Kestrovane.Chat
 
@@ -207,11 +208,36 @@ ListView {
             contentY = item.y - offset
     }
 
-    delegate: MessageRow {
-        width: view.width
-        room: view.room
-        actions: view.actions
-        wide: view.wide
+    // One delegate per kind of row: the list reuses a row scrolled away only for a row of its kind, which
+    // keeps the parts it has made (a text row stays a text row).
+    delegate: DelegateChooser {
+        role: "rowShape"
+        DelegateChoice {
+            roleValue: BubbleDispatch.TextRow
+            MessageRow {
+                width: view.width
+                room: view.room
+                actions: view.actions
+                wide: view.wide
+            }
+        }
+        DelegateChoice {
+            roleValue: BubbleDispatch.FramedRow
+            MessageRow {
+                width: view.width
+                room: view.room
+                actions: view.actions
+                wide: view.wide
+            }
+        }
+        DelegateChoice {
+            MessageRow {
+                width: view.width
+                room: view.room
+                actions: view.actions
+                wide: view.wide
+            }
+        }
     }
 
     // Dragging the scroll bar is no flick (no movement signals): it lets go of the newest row while

@@ -39,6 +39,7 @@ Item {
     required property var sticker
     required property bool ownStyle
     required property bool hasQuote
+    required property int rowShape
 
     readonly property bool isDivider: rowKind === 0
     readonly property bool isSystem: !isDivider && message.contentType === "system"
@@ -99,8 +100,7 @@ Item {
             isCard: listRow.isCard
             bubbleLayout: listRow.bubbleLayout
             bubbleBody: listRow.bubbleBody
-            plainText: listRow.bubbleLayout === BubbleDispatch.Box && !listRow.hasQuote && !listRow.forwarded
-                       && (listRow.bubbleBody === BubbleDispatch.Text || listRow.bubbleBody === BubbleDispatch.Html)
+            plainText: listRow.rowShape === BubbleDispatch.TextRow
         }
     }
 

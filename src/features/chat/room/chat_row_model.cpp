@@ -243,6 +243,7 @@ QVariant ChatRowModel::data(const QModelIndex &index, int role) const
     const Row &r = m_rows[size_t(index.row())];
     const Message &m = r.message;
     const bool isMessage = r.row.kind == ChatRow::MessageRow;
+    const auto card = [&] { return isMessage && (m_settings.notificationChannel || (m_settings.topic && !m.replyTo())); };
     switch (role) {
     case RowKindRole:
         return int(r.row.kind);
@@ -289,7 +290,9 @@ QVariant ChatRowModel::data(const QModelIndex &index, int role) const
     case EditedLabelRole:
         return BubbleDispatch::showsEditedLabel(m) && !m.recalled();
     case CardRole:
-        return isMessage && (m_settings.notificationChannel || (m_settings.topic && !m.replyTo()));
+        return card();
+    case ShapeRole:
+        return int(isMessage ? BubbleDispatch::rowShapeOf(m, card()) : BubbleDispatch::OtherRow);
     case SwipeRole:
         return isMessage && !m_settings.locked && !m_settings.topic && !m.recalled()
                && m.contentType() != Message::kTypeSystem && BubbleDispatch::layoutOf(m) != BubbleDispatch::Card;
@@ -332,6 +335,7 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {SwipeRole, "swipeable"},       {CallLogRole, "callLog"},
         {PreviewRole, "previewText"},   {StickerRole, "sticker"},
         {OwnStyleRole, "ownStyle"},     {QuoteRole, "hasQuote"},
+        {ShapeRole, "rowShape"},
     };
 }
 

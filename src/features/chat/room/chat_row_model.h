@@ -51,6 +51,7 @@ public:
         StickerRole,        // the status sticker: {emoji, label, color, labelOnDark, labelOnLight}, or {}
         OwnStyleRole,       // drawn on the own colours: the user's own message, not recalled
         QuoteRole,          // carries the quote of the message it answers
+        ShapeRole,          // BubbleDispatch::RowShape
     };
     Q_ENUM(Roles)
 
