@@ -1,8 +1,9 @@
 // The chat module's handles for views: what they do beyond handing over their provider's object, how
-// much of a long text the bubbles draw, and how a bubble's ground is drawn.
+// much of a long text the bubbles draw, and how a bubble's ground and its time are drawn.
 #include "test_env.h"
 
 #include "features/chat/bubbles/bubble_shape.h"
+#include "features/chat/bubbles/bubble_stamp.h"
 #include "features/chat/bubbles/chat_text.h"
 #include "features/chat/providers/messages_notifier.h"
 #include "features/chat/views/chat_watches.h"
@@ -132,6 +133,49 @@ private Q_SLOTS:
         const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
         QVERIFY2(near(got.red(), expected.red()) && near(got.green(), expected.green()) && near(got.blue(), expected.blue()),
                  qPrintable(QStringLiteral("%1 instead of %2").arg(got.name(), expected.name())));
+    }
+
+    // The time under a bubble with the sent mark before it: the mark takes its size and a 3 px gap
+    // on the left, and a stamp that goes to another message (a reused row) draws the new time.
+    void bubbleStampDrawsTheTimeAndItsMark()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(120, 60);
+        auto *stamp = new BubbleStamp(window.contentItem());
+        stamp->setPosition(QPointF(10, 10));
+        QFont font;
+        font.setPixelSize(11);
+        stamp->setFont(font);
+        stamp->setColor(Qt::black);
+        stamp->setText(QStringLiteral("09:41"));
+        const qreal bare = stamp->implicitWidth();
+        QVERIFY(bare > 10);
+        QVERIFY(stamp->implicitHeight() >= 11);
+        stamp->setMarkSize(12);
+        stamp->setMark(QStringLiteral("check"));
+        QCOMPARE(stamp->implicitWidth(), bare + 15);
+        stamp->setSize(QSizeF(stamp->implicitWidth(), stamp->implicitHeight()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const auto inked = [](const QImage &image, const QRect &area) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    n += qGray(image.pixel(x, y)) < 160;
+            return n;
+        };
+        const QRect mark(10, 10, 12, int(stamp->height()));
+        const QRect time(25, 10, int(bare), int(stamp->height()));
+        const QImage before = window.grabWindow();
+        QVERIFY(inked(before, mark) > 0);
+        QVERIFY(inked(before, time) > 5);
+        QVERIFY(inked(before, QRect(10, 35, 100, 20)) == 0); // nothing under it
+
+        stamp->setText(QStringLiteral("10:17"));
+        QTRY_VERIFY(window.grabWindow().copy(time) != before.copy(time));
+        QVERIFY(inked(window.grabWindow(), time) > 5);
     }
 };
 

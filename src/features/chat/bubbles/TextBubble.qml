@@ -1,13 +1,12 @@
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
-// A text or "html" message in its box, without a quote or a forwarded frame: most rows of a chat. It
-// is laid out as FramedBubble with BubbleBox, TextBody (HtmlBody) and BubbleFooter are, in one flat item: the avatar,
-// the name, the edited label and the reaction chips are made only for the messages that show them,
-// and the rest are the box's shape, the text, the time and its mark. Every item a row keeps is made
-// with it and visited as the list moves.
+// A text or "html" message in its box, without a quote or a forwarded frame: most rows of a chat.
+// It is laid out as FramedBubble with BubbleBox, TextBody (HtmlBody) and BubbleFooter are, in one
+// flat item: the avatar, the name, the edited label and the reaction chips are made only for the
+// messages that show them, and the rest are the box's shape, the text, and the time with its mark
+// in one picture. Every item a row keeps is made with it and visited as the list moves.
 Item {
     id: frame
     readonly property MessageBubble bubble: parent as MessageBubble
@@ -28,9 +27,8 @@ Item {
     readonly property bool hasChips: chips.item !== null
     readonly property real chipsWidth: hasChips ? (chips.item as Item).width : 0
     readonly property real chipsHeight: hasChips ? (chips.item as Item).height : 0
-    readonly property bool marked: isMine && row !== null && (row.pending || row.sent)
-    readonly property real stampWidth: time.implicitWidth + (marked ? 3 + mark.width : 0)
-    readonly property real stampHeight: Math.max(time.height, marked ? mark.height : 0)
+    readonly property real stampWidth: stamp.implicitWidth
+    readonly property real stampHeight: stamp.implicitHeight
     readonly property real stampX: isMine && hasChips ? boxWidth - 10 - stampWidth : 10
     readonly property real footerTop: textTop + label.height + 2 + edited.height
     readonly property real footerHeight: Math.max(chipsHeight, stampHeight) + 7
@@ -121,26 +119,18 @@ Item {
         source: "FooterChips.qml"
     }
 
-    Text {
-        id: time
-        objectName: "timeText"
-        x: box.x + (frame.isMine ? frame.stampX + frame.stampWidth - implicitWidth : frame.stampX)
+    BubbleStamp {
+        id: stamp
+        objectName: "bubbleStamp"
+        x: box.x + frame.stampX
         y: box.y + frame.footerTop + 1
+        width: implicitWidth
+        height: implicitHeight
         text: frame.row ? frame.row.timeText : ""
-        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.scaled(11)
         color: frame.faded
-    }
-
-    AppIcon {
-        id: mark
-        objectName: frame.row && frame.row.pending ? "pendingMark" : "sentMark"
-        visible: frame.marked
-        x: box.x + frame.stampX
-        y: box.y + frame.footerTop + 1 + (frame.stampHeight - height) / 2
-        name: frame.row && frame.row.pending ? "clock" : "check"
-        size: frame.row && frame.row.pending ? 11 : 12
-        color: frame.faded
+        mark: !frame.isMine || frame.row === null ? "" : frame.row.pending ? "clock" : frame.row.sent ? "check" : ""
+        markSize: frame.row && frame.row.pending ? 11 : 12
     }
 }
