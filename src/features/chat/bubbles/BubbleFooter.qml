@@ -1,11 +1,10 @@
 import QtQuick
 import Kestrovane.Theme
-import Kestrovane.Widgets
 import Kestrovane.Chat
 
-// Under a bubble: the time, for own messages the sending clock or the sent check, and the reaction
-// chips (own messages: chips first, time at the right edge; others: time first, chips at the right).
-// The time and its mark are placed by hand, and the chips are made only for messages that have some.
+// Under a bubble: the time, for own messages the sending clock or the sent check (one picture,
+// BubbleStamp), and the reaction chips (own messages: chips first, time at the right edge; others:
+// time first, chips at the right). The chips are made only for messages that have some.
 Item {
     id: footer
 
@@ -18,9 +17,8 @@ Item {
     readonly property bool hasChips: chips.item !== null
     readonly property color faded: AppTheme.alpha(color, 0.5)
     // The time with its mark: own messages carry the mark before the time.
-    readonly property bool marked: mine && row !== null && (row.pending || row.sent)
-    readonly property real stampWidth: time.implicitWidth + (marked ? 3 + mark.width : 0)
-    readonly property real stampHeight: Math.max(time.height, marked ? mark.height : 0)
+    readonly property real stampWidth: stamp.implicitWidth
+    readonly property real stampHeight: stamp.implicitHeight
     readonly property real stampX: mine && hasChips ? width - 10 - stampWidth : 10
 
     objectName: "bubbleFooter"
@@ -37,26 +35,18 @@ Item {
         source: "FooterChips.qml"
     }
 
-    Text {
-        id: time
-        objectName: "timeText"
-        x: footer.mine ? footer.stampX + footer.stampWidth - implicitWidth : footer.stampX
+    BubbleStamp {
+        id: stamp
+        objectName: "bubbleStamp"
+        x: footer.stampX
         y: 1
+        width: implicitWidth
+        height: implicitHeight
         text: footer.row ? footer.row.timeText : ""
-        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.scaled(11)
         color: footer.faded
-    }
-
-    AppIcon {
-        id: mark
-        objectName: footer.row && footer.row.pending ? "pendingMark" : "sentMark"
-        visible: footer.marked
-        x: footer.stampX
-        y: 1 + (footer.stampHeight - height) / 2
-        name: footer.row && footer.row.pending ? "clock" : "check"
-        size: footer.row && footer.row.pending ? 11 : 12
-        color: footer.faded
+        mark: !footer.mine || footer.row === null ? "" : footer.row.pending ? "clock" : footer.row.sent ? "check" : ""
+        markSize: footer.row && footer.row.pending ? 11 : 12
     }
 }
