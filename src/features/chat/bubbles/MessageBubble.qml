@@ -3,8 +3,9 @@ import QtQuick.Window
 import Kestrovane.Chat
 
 // One message of the list, drawn by its layout: post and poll and workflow cards (placeholders until
-// their views exist), the call log, the system pill, a plain text's flat bubble, or the ordinary frame. Each layout is a file that
-// reads this bubble, its loader (`parent as MessageBubble`); a new kind adds its file and its entry below.
+// their views exist), the call log, the system pill, a plain text's flat bubble, or the ordinary
+// frame. Each layout is a file that reads this bubble, its loader (`parent as MessageBubble`); a new
+// kind adds its file and its entry below.
 Loader {
     id: bubble
 
@@ -24,8 +25,8 @@ Loader {
     readonly property real maxWidth: media ? MediaBubbles.maxWidth(windowWidth, bubbleBody === BubbleDispatch.ImageGrid) + 2
                                            : Math.max(0, Math.min(440, windowWidth * 0.68))
 
-    // The framed layout's body, in this bubble's coordinates (the frame lies at its origin); null
-    // for cards, the call log and system lines.
+    // The framed or flat layout's body (the box the hover bar goes beside), in this bubble's
+    // coordinates (the frame lies at its origin); null for cards, the call log and system lines.
     readonly property Item body: !item ? null
                                : (item as TextBubble) ? (item as TextBubble).bodyItem
                                : (item as FramedBubble) ? (item as FramedBubble).bodyItem : null
