@@ -59,15 +59,18 @@ CircleImage {
         font.weight: root.hasImage ? Font.DemiBold : Kit.iconFontAvailable ? Font.Normal : Font.Bold
     }
 
-    // The speaking ring, made only while the person speaks.
+    // The speaking ring, made only while the person speaks. The ring's loader and the tap area stay
+    // out of the scene while they have nothing to do: lists visit every visible item as they move.
     Loader {
         anchors.fill: parent
         active: root.speaking
+        visible: active
         source: "SpeakingRing.qml"
     }
 
     MouseArea {
         anchors.fill: parent
+        visible: root.tappable
         enabled: root.tappable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: {

@@ -146,11 +146,24 @@ Item {
         enabled: !listRow.isDivider
     }
     readonly property bool pointerOn: rowHover.hovered || textHovered
+    // Every row's hover bar reads the hovered row: while the list moves under a still pointer, the
+    // rows passing under it claim nothing (no bar comes up then), and the one it rests on claims it
+    // when the list stops.
     onPointerOnChanged: {
-        if (pointerOn)
-            actions.hoveredId = rowKey
-        else if (actions.hoveredId === rowKey)
+        if (pointerOn) {
+            if (!actions.listMoving)
+                actions.hoveredId = rowKey
+        } else if (actions.hoveredId === rowKey) {
             actions.hoveredId = ""
+        }
+    }
+    Connections {
+        target: listRow.actions
+        enabled: listRow.pointerOn
+        function onListMovingChanged() {
+            if (!listRow.actions.listMoving)
+                listRow.actions.hoveredId = listRow.rowKey
+        }
     }
 
     TapHandler {

@@ -24,6 +24,9 @@ Rectangle {
     readonly property bool keyFocused: rowActions !== null && rowActions.focusedKey !== "" && rowActions.focusedKey === rowKey
     readonly property int searchTint: nav !== null && nav.search.tintRevision >= 0 ? nav.search.tintOf(messageId) : InChatSearch.NoTint
 
+    // Out of the scene while it draws nothing (most rows): the renderer visits every visible item of
+    // the shown rows on each frame the list moves.
+    visible: color.a > 0 || border.width > 0
     radius: 14
     // A selected row stands out from the green wallpaper: a strong tint inside an accent outline.
     border.width: keyFocused ? 2 : selected ? 1.5 : 0
