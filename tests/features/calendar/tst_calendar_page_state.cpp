@@ -150,6 +150,26 @@ private Q_SLOTS:
                  monthShift == -99 ? QDate(newDay.year(), newDay.month(), 1) : month.addMonths(monthShift));
     }
 
+    // A change of month builds the page once, with the new month's range already in place: every
+    // binding on the page reads it again at each build.
+    void oneBuildPerChange()
+    {
+        ProviderContainer container;
+        CalendarPageState state;
+        state.attach(&container);
+        state.today();
+        state.setMode(int(CalendarViewMode::Month));
+        QVERIFY(loaded(state));
+        const QDate month = state.month().date();
+        QSignalSpy changed(&state, &CalendarPageState::changed);
+        state.shiftPeriod(1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(state.month().date(), month.addMonths(1));
+        state.shiftMonth(-1);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(state.month().date(), month);
+    }
+
     void jumpToMonth()
     {
         ProviderContainer container;

@@ -87,17 +87,13 @@ void CalendarPageState::attach(ProviderContainer *container)
                 QObject::disconnect(slot.get(), nullptr, this, nullptr);
             slot = value;
             if (slot)
-                QObject::connect(slot.get(), &Object::changed, this, [this] {
-                    resubscribeRange();
-                    rebuild();
-                });
+                QObject::connect(slot.get(), &Object::changed, this, &CalendarPageState::sourceChanged);
             if constexpr (std::is_same_v<Object, CalendarQueryController>) {
                 if (slot)
                     QObject::connect(slot.get(), &CalendarQueryController::inputChanged, this, &CalendarPageState::searchTextChanged);
                 Q_EMIT searchTextChanged();
             }
-            resubscribeRange();
-            rebuild();
+            sourceChanged();
         }, true));
     };
     watchObject(calendarMonthProvider, m_month);
@@ -182,8 +178,22 @@ void CalendarPageState::resubscribeRange()
     }, true);
 }
 
+void CalendarPageState::sourceChanged()
+{
+    if (m_holdRebuild) {
+        resubscribeRange();
+        return;
+    }
+    m_holdRebuild = true;
+    resubscribeRange();
+    m_holdRebuild = false;
+    rebuild();
+}
+
 void CalendarPageState::rebuild()
 {
+    if (m_holdRebuild)
+        return;
     m_tiles.clear();
     for (const DayEvent &row : std::as_const(m_dayEvents)) {
         m_tiles.append(QVariantMap{{QStringLiteral("eventId"), row.event.id()},

@@ -125,6 +125,9 @@ Q_SIGNALS:
 private:
     void rebuild();
     void resubscribeRange();
+    // A source changed: the shown range follows it, and the page is built once for both (a new range
+    // hands over its days at once, which would build the page a first time on its own).
+    void sourceChanged();
     QDate dayOf(const QVariant &v) const;
     QList<EventOccurrence> occurrencesOn(QDate day) const;
     QList<DayMarkView> marksOn(QDate day, bool full) const;
@@ -150,6 +153,8 @@ private:
     QVariantList m_tiles;
     QVariantMap m_banner;
     int m_revision = 0;
+    // Set while sourceChanged() moves the range: the rebuild at its end serves what was asked meanwhile.
+    bool m_holdRebuild = false;
     MonthMarks *m_fullMarks = nullptr;
     quint64 m_nowTimer = 0;
 };
