@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QQmlDebuggingEnabler>
 #include <QImage>
 #include <QTcpServer>
 #include <QHostAddress>
@@ -544,6 +545,12 @@ int main(int argc, char **argv)
     installAppFeatures();
     applyRenderBackend();
     BusyApplication app(argc, argv);
+    // KV_QML_PROFILE=<port>: waits for Qt's QML profiler on that port (qmlprofiler -a localhost -p <port>
+    // -o trace.qtd), which records every binding and handler that runs, and where it lies.
+    if (const int port = qEnvironmentVariableIntValue("KV_QML_PROFILE"); port > 0) {
+        QQmlDebuggingEnabler::enableDebugging(true);
+        QQmlDebuggingEnabler::startTcpDebugServer(port, QQmlDebuggingEnabler::WaitForClient);
+    }
     test::initTestEnvironment();
     QQuickStyle::setStyle(u"Basic"_s);
     loadBrandFonts();
