@@ -364,6 +364,29 @@ private Q_SLOTS:
 
     }
 
+    // Leaving the chat for another page while the keyboard is in its composer takes the list down
+    // without a script error (the focus leaving the page reached a list already being taken down).
+    void leavingTheChatWithTheComposerFocused()
+    {
+        MainWindowApp app;
+        QQuickWindow *w = test::startSignedIn(app);
+        QVERIFY(w);
+        const auto end = signOutAtEnd(app);
+        ProviderContainer &container = app.scope().container();
+        AppRouter *router = container.read(routerProvider).get();
+        w->resize(1280, 800);
+        router->go(u"/chat"_s);
+        container.read(selectedChatProvider)->select(kDm);
+        QTRY_VERIFY(test::isShown(find(w, "messageList")));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = find(w, "composerField")) && test::isShown(field)); // made after the first frames
+        field->forceActiveFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(field->hasActiveFocus());
+        router->go(u"/calendar"_s);
+        QTRY_VERIFY(test::isShown(find(w, "calendarDesktopView")));
+        QTest::qWait(300); // the chat's page is let go of
+    }
+
     // Beside the info panel the chat keeps a usable width; a pane too narrow for both shows the panel
     // over the whole pane instead of a sliver of chat under the panel's buttons.
     void theInfoPanelLeavesTheChatUsable()

@@ -63,10 +63,9 @@ ListView {
     }
     onActiveFocusChanged: updateKeyFocused()
     onCurrentItemChanged: updateKeyFocused()
-    Connections {
-        target: view.Window.window
-        function onActiveFocusItemChanged() { view.updateKeyFocused() }
-    }
+    // Through the list's own attached window, which goes with the list: a handler on the window itself
+    // outlived a list being taken down and ran in its dead context.
+    Window.onActiveFocusItemChanged: updateKeyFocused()
     readonly property int upStep: room.reverseList ? 1 : -1
 
     Binding {
