@@ -125,6 +125,23 @@ class TestMessageListView : public QObject
         return shown;
     }
 
+    // The wide window with Trần Thị Bình's chat open beside the list; null if it did not show.
+    QQuickWindow *openDmWide(MainWindowApp &app)
+    {
+        QQuickWindow *w = test::startSignedIn(app);
+        if (!w)
+            return nullptr;
+        w->resize(1280, 800);
+        ProviderContainer &container = app.scope().container();
+        container.read(routerProvider)->go(u"/chat"_s);
+        container.read(selectedChatProvider)->select(kDm);
+        const bool shown = QTest::qWaitFor([w] {
+            QQuickItem *title = find(w, "roomTitle");
+            return test::isShown(find(w, "chatRoomPage")) && title && title->property("text").toString() == u"Trần Thị Bình"_s;
+        }, 5000);
+        return shown ? w : nullptr;
+    }
+
     // `n` messages of An's in one request, stored as the newest of the group.
     bool postMany(const QString &groupId, int n)
     {
@@ -335,16 +352,11 @@ private Q_SLOTS:
     void openChatSurvivesChangesOfLayout()
     {
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
-        QVERIFY(w);
         const auto end = signOutAtEnd(app);
+        QQuickWindow *w = openDmWide(app);
+        QVERIFY(w);
         ProviderContainer &container = app.scope().container();
         AppRouter *router = container.read(routerProvider).get();
-        w->resize(1280, 800);
-        router->go(u"/chat"_s);
-        container.read(selectedChatProvider)->select(kDm);
-        QTRY_VERIFY(test::isShown(find(w, "chatRoomPage")));
-        QTRY_COMPARE(find(w, "roomTitle")->property("text").toString(), u"Trần Thị Bình"_s);
 
         w->resize(800, 800);
         QTRY_COMPARE(router->currentPath(), u"/chat/"_s + kDm);
@@ -369,20 +381,14 @@ private Q_SLOTS:
     void leavingTheChatWithTheComposerFocused()
     {
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
-        QVERIFY(w);
         const auto end = signOutAtEnd(app);
-        ProviderContainer &container = app.scope().container();
-        AppRouter *router = container.read(routerProvider).get();
-        w->resize(1280, 800);
-        router->go(u"/chat"_s);
-        container.read(selectedChatProvider)->select(kDm);
-        QTRY_VERIFY(test::isShown(find(w, "messageList")));
+        QQuickWindow *w = openDmWide(app);
+        QVERIFY(w);
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = find(w, "composerField")) && test::isShown(field)); // made after the first frames
         field->forceActiveFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(field->hasActiveFocus());
-        router->go(u"/calendar"_s);
+        app.scope().container().read(routerProvider)->go(u"/calendar"_s);
         QTRY_VERIFY(test::isShown(find(w, "calendarDesktopView")));
         QTest::qWait(300); // the chat's page is let go of
     }
