@@ -325,6 +325,8 @@ public:
         QCoro::waitFor(m_app->start(hooks));
         window = m_app->window();
         window->resize(1280, 800);
+        if (qEnvironmentVariableIsSet("KV_TRACE_QML"))
+            qmlEngine(window->contentItem()->childItems().value(0))->addUrlInterceptor(&m_trace);
         container = &m_app->scope().container();
         m_auth = container->read(authControllerProvider).get();
         const auto answer = test::awaitTask(m_auth->signIn(u"an.nguyen"_s, u"kestrovane-demo"_s));
@@ -387,6 +389,7 @@ public:
 
 private:
     test::DevBackendProcess m_backend;
+    QmlLoadTrace m_trace; // outlives the engine that asks it
     std::unique_ptr<MainWindowApp> m_app;
     AuthController *m_auth = nullptr;
 };
