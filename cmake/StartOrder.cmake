@@ -2,7 +2,7 @@
 # and shows a chat, and the compiled QML documents it loads meanwhile (cmake/start_order.txt, written
 # by tools/start-order/collect.sh), are laid side by side at the front of its code and of its read-only
 # data; then those that only the other pages use, so that opening a page maps its code and not the code
-# around it (a visit to every page left 7.7 MiB more of mapped files resident before, 2.9 with this);
+# around it (a visit to every page left 7.7 MiB more of mapped files resident before, 3 with this);
 # the rest follows as before. Spread over the whole program, those few megabytes made the system
 # map nearly all of it (a page is read in with its neighbours): a signed-in window with a long chat open
 # kept 10.5 MiB of the program's 11 MiB of code resident, and keeps 4 with this (read-only data: 6 MiB
