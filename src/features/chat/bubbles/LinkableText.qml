@@ -29,9 +29,8 @@ TextEdit {
     font.family: AppTheme.fontFamily
     font.pixelSize: fontSize
     onSelectedTextChanged: if (selectedText !== "" && !activeFocus) forceActiveFocus(Qt.MouseFocusReason)
-    // A list row that goes to another message keeps no selection of the last one's text (only a
-    // selection is dropped: moving the cursor of a text about to change would lay out the old one).
-    onContentChanged: if (selectionStart !== selectionEnd) deselect()
+    // A list row that goes to another message keeps no selection of the last one's text.
+    onContentChanged: deselect()
 
     // The pointer is over the text (the row around it does not hear of it by itself).
     readonly property bool pointerOver: hover.hovered
