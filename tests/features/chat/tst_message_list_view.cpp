@@ -125,6 +125,18 @@ class TestMessageListView : public QObject
         return shown;
     }
 
+    // The window `width` pixels wide (800 high) with the room `roomId` open and at least `rows` rows in
+    // its list.
+    bool openRoom(MainWindowApp &app, QQuickWindow *&w, QQuickItem *&list, int width, const QString &roomId, int rows)
+    {
+        w = test::startSignedIn(app);
+        if (!w)
+            return false;
+        w->resize(width, 800);
+        app.scope().container().read(routerProvider)->push(u"/chat/"_s + roomId);
+        return QTest::qWaitFor([&] { return (list = find(w, "messageList")) && test::isShown(list) && count(list) >= rows; }, 5000);
+    }
+
     // The wide window with Trần Thị Bình's chat open beside the list; null if it did not show.
     QQuickWindow *openDmWide(MainWindowApp &app)
     {
@@ -169,13 +181,10 @@ private Q_SLOTS:
     {
         QVERIFY(postMany(kTech, 400));
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
-        QVERIFY(w);
         const auto end = signOutAtEnd(app);
-        w->resize(600, 800);
-        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kTech);
+        QQuickWindow *w = nullptr;
         QQuickItem *list = nullptr;
-        QTRY_VERIFY((list = find(w, "messageList")) && test::isShown(list) && count(list) > 0);
+        QVERIFY(openRoom(app, w, list, 600, kTech, 1));
 
         // Up through the older pages until more than 300 messages lie below the view.
         QDeadlineTimer deadline(30000);
@@ -219,13 +228,10 @@ private Q_SLOTS:
     {
         QVERIFY(postMany(kTech, 150));
         MainWindowApp app;
-        QQuickWindow *w = test::startSignedIn(app);
-        QVERIFY(w);
         const auto end = signOutAtEnd(app);
-        w->resize(1280, 800);
-        app.scope().container().read(routerProvider)->push(u"/chat/"_s + kTech);
+        QQuickWindow *w = nullptr;
         QQuickItem *list = nullptr;
-        QTRY_VERIFY((list = find(w, "messageList")) && test::isShown(list) && count(list) > 40);
+        QVERIFY(openRoom(app, w, list, 1280, kTech, 41));
         QTest::qWait(300);
         const int far = count(list) - 1;
         const auto tintAlpha = [](QQuickItem *row) {

@@ -208,7 +208,8 @@ ListView {
     }
 
     // One delegate per kind of row: the list reuses a row scrolled away only for a row of its kind, which
-    // keeps the parts it has made (a text row stays a text row).
+    // keeps the parts it has made (a text row stays a text row). The three rows are alike on purpose: the
+    // list's pool tells rows apart by the component that made them, so one shared component would mix them.
     delegate: DelegateChooser {
         role: "rowShape"
         DelegateChoice {
