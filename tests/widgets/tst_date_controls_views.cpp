@@ -15,6 +15,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
@@ -198,6 +199,34 @@ private Q_SLOTS:
 
         cell.setMarkSource(nullptr);
         QCOMPARE(cell.markTexts(), QStringList{});
+    }
+    // A day given the grid's days reads its own entry, and again when the month or the selection
+    // changes.
+    void dayCellFollowsTheGridsDays()
+    {
+        MonthGridDays days;
+        days.setMonth(local(2025, 3, 1, 0, 0));
+        days.setSelected(local(2025, 3, 5, 0, 0));
+        MonthDayCell cell;
+        cell.setGridDays(&days);
+        cell.setDayIndex(2); // the grid starts on Monday 24 February
+        QCOMPARE(cell.date(), local(2025, 2, 26, 0, 0));
+        QCOMPARE(cell.text(), u"26"_s);
+        QCOMPARE(cell.day().value(u"isSelected"_s).toBool(), false);
+
+        cell.setDayIndex(9);
+        QCOMPARE(cell.date(), local(2025, 3, 5, 0, 0));
+        QCOMPARE(cell.day().value(u"isSelected"_s).toBool(), true);
+        QSignalSpy dayChanged(&cell, &MonthDayCell::dayChanged);
+        days.setSelected(local(2025, 3, 6, 0, 0));
+        QCOMPARE(dayChanged.size(), 1);
+        QCOMPARE(cell.day().value(u"isSelected"_s).toBool(), false);
+
+        days.setMonth(local(2025, 4, 10, 0, 0)); // April's grid starts on Monday 31 March
+        QCOMPARE(cell.date(), local(2025, 4, 9, 0, 0));
+        QCOMPARE(cell.day().value(u"inMonth"_s).toBool(), true);
+        cell.setGridDays(nullptr); // the last day read stays
+        QCOMPARE(cell.date(), local(2025, 4, 9, 0, 0));
     }
     void cleanup()
     {

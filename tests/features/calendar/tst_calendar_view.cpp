@@ -287,6 +287,12 @@ private Q_SLOTS:
         QVERIFY(test::isShown(one(w, u"compactMonthGrid"_s)));
         QCOMPARE(one(w, u"calendarPrev"_s)->property("tooltip").toString(), u"Tháng trước"_s);
         QTRY_VERIFY_WITH_TIMEOUT(anyText(named(w, u"eventTile"_s), u"Họp giao ban"_s), 10000);
+        // The compact grid's days show the marks its page gives them.
+        const QList<QQuickItem *> compactDays = test::shownItems(one(w, u"compactMonthGrid"_s), u"monthDayCell"_s);
+        QCOMPARE(compactDays.size(), 42);
+        QTRY_VERIFY(std::any_of(compactDays.cbegin(), compactDays.cend(), [](QQuickItem *d) {
+            return d->property("dotCount").toInt() > 0 || !d->property("markTexts").toStringList().isEmpty();
+        }));
         QVERIFY(test::isShown(one(w, u"systemNotifBell"_s)));
         grab(w, u"calendar_narrow_month.png"_s);
 

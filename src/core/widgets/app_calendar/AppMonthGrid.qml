@@ -61,7 +61,7 @@ Item {
         onClicked: mouse => {
             const col = Math.floor(mouse.x / grid.cellWidth)
             const row = Math.floor(mouse.y / grid.rowHeight)
-            const day = col >= 0 && col < 7 ? grid.days[row * 7 + col] : undefined
+            const day = col >= 0 && col < 7 ? gridDays.dayAt(row * 7 + col) : undefined
             if (!day || !day.date)
                 return
             const mark = grid.fullChipAt(day.date, mouse.x - col * grid.cellWidth, mouse.y - row * grid.rowHeight)
@@ -73,8 +73,11 @@ Item {
     }
 
     // The days, one item each (MonthDayCell draws the number, the circle and the marks), on whole
-    // pixels. A compact day takes its own taps; the full grid's go to the MouseArea above.
-    readonly property var days: gridDays.days
+    // pixels. A compact day takes its own taps; the full grid's go to the MouseArea above. Each day
+    // reads its entry of gridDays itself: a new month runs no script per day. Without a mark source
+    // the marks of all days are made in one pass.
+    readonly property var dayMarks: markSource || typeof marksFor !== "function"
+                                    ? null : gridDays.days.map(d => grid.marksOf(d.date))
     Repeater {
         model: 42
         delegate: MonthDayCell {
@@ -88,9 +91,10 @@ Item {
             width: Math.round((column + 1) * grid.cellWidth) - x
             height: Math.round((week + 1) * grid.rowHeight) - y
             variant: grid.variant
-            day: grid.days[index] || ({})
+            gridDays: gridDays
+            dayIndex: index
             markSource: grid.markSource
-            marks: cell.date && !grid.markSource ? grid.marksOf(cell.date) : []
+            marks: grid.dayMarks ? grid.dayMarks[index] : []
             Accessible.role: Accessible.Button
             Accessible.name: cell.accessibleName
             Accessible.focusable: true

@@ -111,7 +111,7 @@ void MonthGridDays::setMonth(const QDateTime &month)
     if (month == m_month)
         return;
     m_month = month;
-    Q_EMIT changed();
+    change();
 }
 
 void MonthGridDays::setSelected(const QDateTime &selected)
@@ -119,12 +119,22 @@ void MonthGridDays::setSelected(const QDateTime &selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    change();
+}
+
+void MonthGridDays::change()
+{
+    m_daysStale = true;
     Q_EMIT changed();
 }
 
 QVariantList MonthGridDays::days() const
 {
-    QVariantList out;
+    if (!m_daysStale)
+        return m_days;
+    m_daysStale = false;
+    QVariantList &out = m_days;
+    out.clear();
     if (!m_month.isValid())
         return out;
     const QDate month = dayOf(m_month);
@@ -141,6 +151,12 @@ QVariantList MonthGridDays::days() const
         });
     }
     return out;
+}
+
+QVariantMap MonthGridDays::dayAt(int index) const
+{
+    const QVariantList all = days();
+    return index >= 0 && index < all.size() ? all.at(index).toMap() : QVariantMap();
 }
 
 } // namespace kv

@@ -80,7 +80,8 @@ private:
 
 // The 42 days of a month grid for QML (`MonthGridDays`): set `month` (any moment of it) and
 // `selected`; `days` lists {date, day, inMonth, isToday, isSelected, fullLabel} from the Monday on or
-// before the first of the month.
+// before the first of the month, and `dayAt(i)` gives one of them (the list is made once per change,
+// however many days read it).
 class MonthGridDays : public QObject
 {
     Q_OBJECT
@@ -103,13 +104,19 @@ public:
     QDateTime selected() const { return m_selected; }
     void setSelected(const QDateTime &selected);
     QVariantList days() const;
+    // One entry of `days`, or an empty map outside 0..41.
+    Q_INVOKABLE QVariantMap dayAt(int index) const;
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void change();
+
     QDateTime m_month;
     QDateTime m_selected;
+    mutable QVariantList m_days;
+    mutable bool m_daysStale = true;
 };
 
 } // namespace kv

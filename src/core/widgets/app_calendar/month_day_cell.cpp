@@ -131,6 +131,35 @@ void MonthDayCell::setDay(const QVariantMap &day)
     redraw();
 }
 
+void MonthDayCell::setGridDays(QObject *days)
+{
+    auto *grid = qobject_cast<MonthGridDays *>(days);
+    if (grid == m_gridDays)
+        return;
+    if (m_gridDays)
+        disconnect(m_gridDays, nullptr, this, nullptr);
+    m_gridDays = grid;
+    if (grid)
+        connect(grid, &MonthGridDays::changed, this, &MonthDayCell::readGridDay);
+    Q_EMIT gridDaysChanged();
+    readGridDay();
+}
+
+void MonthDayCell::setDayIndex(int index)
+{
+    if (index == m_dayIndex)
+        return;
+    m_dayIndex = index;
+    Q_EMIT dayIndexChanged();
+    readGridDay();
+}
+
+void MonthDayCell::readGridDay()
+{
+    if (m_gridDays && m_dayIndex >= 0)
+        setDay(m_gridDays->dayAt(m_dayIndex));
+}
+
 void MonthDayCell::setMarks(const QVariantList &marks)
 {
     m_marksIn = marks;

@@ -16,13 +16,16 @@
 
 namespace kv {
 
+class MonthGridDays;
+
 // One day of the month grid (AppMonthGrid), drawn by itself: a single item per day instead of a
 // tree of rectangles and texts. It draws, in the grid's `variant` (MonthGridDays.Compact or Full):
 //   Compact: the day's number in a circle (filled when selected), up to three dots of its marks, or
 //            in a tall cell two small labels and "+N"; a tint while pressed;
 //   Full:    its background (selected, outside the month), the number in a pill (filled today), a
 //            chip per mark that fits and "+N nữa".
-// `day` is one entry of MonthGridDays.days; `marks` lists {color, label, struck}, or a `markSource`
+// `day` is one entry of MonthGridDays.days, or the day reads entry `dayIndex` of `gridDays` (a
+// MonthGridDays) itself whenever the month or the selection changes; `marks` lists {color, label, struck}, or a `markSource`
 // (a MonthMarks) gives them, read for the day's date whenever they change. A compact day takes
 // its own taps; a full day leaves them to the grid, which knows the chips. Both take Tab focus and
 // answer Enter, Return and Space with `activated()`; the grid shows the focus ring and names the day
@@ -37,6 +40,8 @@ class MonthDayCell : public QQuickItem
 
     Q_PROPERTY(int variant READ variant WRITE setVariant NOTIFY variantChanged)
     Q_PROPERTY(QVariantMap day READ day WRITE setDay NOTIFY dayChanged)
+    Q_PROPERTY(QObject *gridDays READ gridDays WRITE setGridDays NOTIFY gridDaysChanged)
+    Q_PROPERTY(int dayIndex READ dayIndex WRITE setDayIndex NOTIFY dayIndexChanged)
     Q_PROPERTY(QVariantList marks READ marks WRITE setMarks NOTIFY marksChanged)
     Q_PROPERTY(QObject *markSource READ markSource WRITE setMarkSource NOTIFY markSourceChanged)
     Q_PROPERTY(QDateTime date READ date NOTIFY dayChanged)
@@ -58,6 +63,10 @@ public:
     void setVariant(int variant);
     QVariantMap day() const { return m_day; }
     void setDay(const QVariantMap &day);
+    QObject *gridDays() const { return m_gridDays; }
+    void setGridDays(QObject *days);
+    int dayIndex() const { return m_dayIndex; }
+    void setDayIndex(int index);
     QVariantList marks() const { return m_marksIn; }
     void setMarks(const QVariantList &marks);
     QObject *markSource() const { return m_markSource; }
@@ -74,6 +83,8 @@ public:
 Q_SIGNALS:
     void variantChanged();
     void dayChanged();
+    void gridDaysChanged();
+    void dayIndexChanged();
     void marksChanged();
     void markSourceChanged();
     void textChanged();
@@ -98,6 +109,7 @@ private:
     void setPressed(bool pressed);
     void showMarks(std::vector<Mark> marks);
     void readSource();
+    void readGridDay();
     void reshape();
     void redraw();
     void drawCompact();
@@ -109,6 +121,8 @@ private:
 
     int m_variant = 0;
     QVariantMap m_day;
+    QPointer<MonthGridDays> m_gridDays;
+    int m_dayIndex = -1;
     QVariantList m_marksIn;
     QPointer<MonthMarks> m_markSource;
     QDateTime m_date;
