@@ -76,8 +76,15 @@ Item {
     // pixels. A compact day takes its own taps; the full grid's go to the MouseArea above. Each day
     // reads its entry of gridDays itself: a new month runs no script per day. Without a mark source
     // the marks of all days are made in one pass.
-    readonly property var dayMarks: markSource || typeof marksFor !== "function"
-                                    ? null : gridDays.days.map(d => grid.marksOf(d.date))
+    readonly property var dayMarks: {
+        if (markSource || typeof marksFor !== "function")
+            return null
+        const days = gridDays.days
+        const out = []
+        for (let i = 0; i < days.length; ++i)
+            out.push(marksOf(days[i].date))
+        return out
+    }
     Repeater {
         model: 42
         delegate: MonthDayCell {
