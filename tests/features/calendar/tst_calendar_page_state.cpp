@@ -170,6 +170,35 @@ private Q_SLOTS:
         QCOMPARE(state.month().date(), month);
     }
 
+    // A build tells of the groups it changed only: another mode changes the period but not the day's
+    // list, and the bindings that read the list are not run again.
+    void aBuildTellsOnlyWhatChanged()
+    {
+        ProviderContainer container;
+        CalendarPageState state;
+        state.attach(&container);
+        state.today();
+        state.setMode(int(CalendarViewMode::Month));
+        QVERIFY(loaded(state));
+        const QVariantList tiles = state.tiles();
+        QSignalSpy changed(&state, &CalendarPageState::changed);
+        QSignalSpy period(&state, &CalendarPageState::periodChanged);
+        QSignalSpy dayList(&state, &CalendarPageState::dayListChanged);
+        QSignalSpy loading(&state, &CalendarPageState::loadingChanged);
+
+        state.setMode(int(CalendarViewMode::Week));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(period.count(), 1);
+        QCOMPARE(state.unitWord(), u"Tuần"_s);
+        QCOMPARE(state.tiles(), tiles);
+        QCOMPARE(dayList.count(), 0);
+        QCOMPARE(loading.count(), 0);
+
+        state.select(midnight(calendarToday().addDays(1)));
+        QCOMPARE(period.count(), 2);
+        QCOMPARE(dayList.count(), state.tiles() == tiles ? 0 : 1);
+    }
+
     void jumpToMonth()
     {
         ProviderContainer container;

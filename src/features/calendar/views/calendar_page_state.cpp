@@ -194,20 +194,21 @@ void CalendarPageState::rebuild()
 {
     if (m_holdRebuild)
         return;
-    m_tiles.clear();
+    QVariantList tiles;
+    tiles.reserve(m_dayEvents.size());
     for (const DayEvent &row : std::as_const(m_dayEvents)) {
-        m_tiles.append(QVariantMap{{QStringLiteral("eventId"), row.event.id()},
+        tiles.append(QVariantMap{{QStringLiteral("eventId"), row.event.id()},
                                    {QStringLiteral("title"), row.event.title()},
                                    {QStringLiteral("timeText"), tileTimeText(row.event, row.at)},
                                    {QStringLiteral("meta"), tileMetaText(row.event)},
                                    {QStringLiteral("color"), eventColor(row.event.id())},
                                    {QStringLiteral("repeating"), row.event.isRepeating()}});
     }
-    m_banner.clear();
+    QVariantMap banner;
     if (m_duty && m_day && !m_duty->activeRosterId().isEmpty()) {
         const QDate day = m_day->day();
         if (const std::optional<CalendarDutyMark> mark = m_duty->dayMark(day)) {
-            m_banner = QVariantMap{
+            banner = QVariantMap{
                 {QStringLiteral("name"), mark->name},
                 {QStringLiteral("cancelled"), mark->cancelled},
                 {QStringLiteral("color"), dutyStatusColor(mark->logStatus)},
@@ -215,7 +216,20 @@ void CalendarPageState::rebuild()
                 {QStringLiteral("swap"), swapOffered(m_duty->rosterActive(), mark, m_me, day, calendarToday())}};
         }
     }
+    const bool dayListMoved = tiles != m_tiles || banner != m_banner;
+    m_tiles = std::move(tiles);
+    m_banner = std::move(banner);
+    const Shown before = m_shown;
+    m_shown = Shown{mode(), month().date(), selectedDay().date(), loading(), reportRoute()};
     ++m_revision;
+    if (m_shown.mode != before.mode || m_shown.month != before.month || m_shown.day != before.day)
+        Q_EMIT periodChanged();
+    if (dayListMoved)
+        Q_EMIT dayListChanged();
+    if (m_shown.loading != before.loading)
+        Q_EMIT loadingChanged();
+    if (m_shown.reportRoute != before.reportRoute)
+        Q_EMIT reportRouteChanged();
     Q_EMIT changed();
     // After the view has moved its days to the new month: read before, the days of the month left would
     // each ask the duty roster for a day outside the shown range.

@@ -28,19 +28,21 @@ class CalendarPageState : public QObject, public QQmlParserStatus
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int mode READ mode NOTIFY changed)
-    Q_PROPERTY(QDateTime month READ month NOTIFY changed)
-    Q_PROPERTY(QDateTime selectedDay READ selectedDay NOTIFY changed)
-    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY changed)
-    Q_PROPERTY(QString periodTitle READ periodTitle NOTIFY changed)
-    Q_PROPERTY(QString unitWord READ unitWord NOTIFY changed)
-    Q_PROPERTY(QString dayHeadline READ dayHeadline NOTIFY changed)
-    Q_PROPERTY(QString dayCountText READ dayCountText NOTIFY changed)
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QVariantMap banner READ banner NOTIFY changed)
-    Q_PROPERTY(QString reportRoute READ reportRoute NOTIFY changed)
-    Q_PROPERTY(QVariantList shownDays READ shownDays NOTIFY changed)
+    // Each build of the page tells of what it changed only: a binding that reads the mode is not run
+    // again because events arrived. `changed` (the revision) comes with every build.
+    Q_PROPERTY(int mode READ mode NOTIFY periodChanged)
+    Q_PROPERTY(QDateTime month READ month NOTIFY periodChanged)
+    Q_PROPERTY(QDateTime selectedDay READ selectedDay NOTIFY periodChanged)
+    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY periodChanged)
+    Q_PROPERTY(QString periodTitle READ periodTitle NOTIFY periodChanged)
+    Q_PROPERTY(QString unitWord READ unitWord NOTIFY periodChanged)
+    Q_PROPERTY(QString dayHeadline READ dayHeadline NOTIFY periodChanged)
+    Q_PROPERTY(QString dayCountText READ dayCountText NOTIFY dayListChanged)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY dayListChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY dayListChanged)
+    Q_PROPERTY(QString reportRoute READ reportRoute NOTIFY reportRouteChanged)
+    Q_PROPERTY(QVariantList shownDays READ shownDays NOTIFY periodChanged)
     Q_PROPERTY(int revision READ revision NOTIFY changed)
     // The full month grid's marks for its days to read themselves (a MonthMarks).
     Q_PROPERTY(QObject *fullMarks READ fullMarks CONSTANT)
@@ -116,6 +118,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void periodChanged();
+    void dayListChanged();
+    void loadingChanged();
+    void reportRouteChanged();
     void nowChanged();
     void savingChanged();
     void searchTextChanged();
@@ -153,6 +159,16 @@ private:
     QVariantList m_tiles;
     QVariantMap m_banner;
     int m_revision = 0;
+    // What the last build showed, to tell which groups of properties changed.
+    struct Shown {
+        int mode = -1;
+        QDate month;
+        QDate day;
+        bool loading = false;
+        QString reportRoute;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown m_shown;
     // Set while sourceChanged() moves the range: the rebuild at its end serves what was asked meanwhile.
     bool m_holdRebuild = false;
     MonthMarks *m_fullMarks = nullptr;
