@@ -171,7 +171,7 @@ private Q_SLOTS:
     }
 
     // A build tells of the groups it changed only: another mode changes the period but not the day's
-    // list, and the bindings that read the list are not run again.
+    // list, another day not the mode, and the bindings that read what stayed are not run again.
     void aBuildTellsOnlyWhatChanged()
     {
         ProviderContainer container;
@@ -182,6 +182,7 @@ private Q_SLOTS:
         QVERIFY(loaded(state));
         const QVariantList tiles = state.tiles();
         QSignalSpy changed(&state, &CalendarPageState::changed);
+        QSignalSpy mode(&state, &CalendarPageState::modeChanged);
         QSignalSpy period(&state, &CalendarPageState::periodChanged);
         QSignalSpy dayList(&state, &CalendarPageState::dayListChanged);
         QSignalSpy loading(&state, &CalendarPageState::loadingChanged);
@@ -196,6 +197,7 @@ private Q_SLOTS:
 
         state.select(midnight(calendarToday().addDays(1)));
         QCOMPARE(period.count(), 2);
+        QCOMPARE(mode.count(), 1);
         QCOMPARE(dayList.count(), state.tiles() == tiles ? 0 : 1);
     }
 

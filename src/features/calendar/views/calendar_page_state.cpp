@@ -222,6 +222,8 @@ void CalendarPageState::rebuild()
     const Shown before = m_shown;
     m_shown = Shown{mode(), month().date(), selectedDay().date(), loading(), reportRoute()};
     ++m_revision;
+    if (m_shown.mode != before.mode)
+        Q_EMIT modeChanged();
     if (m_shown.mode != before.mode || m_shown.month != before.month || m_shown.day != before.day)
         Q_EMIT periodChanged();
     if (dayListMoved)

@@ -30,12 +30,12 @@ class CalendarPageState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     // Each build of the page tells of what it changed only: a binding that reads the mode is not run
     // again because events arrived. `changed` (the revision) comes with every build.
-    Q_PROPERTY(int mode READ mode NOTIFY periodChanged)
+    Q_PROPERTY(int mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QDateTime month READ month NOTIFY periodChanged)
     Q_PROPERTY(QDateTime selectedDay READ selectedDay NOTIFY periodChanged)
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY periodChanged)
     Q_PROPERTY(QString periodTitle READ periodTitle NOTIFY periodChanged)
-    Q_PROPERTY(QString unitWord READ unitWord NOTIFY periodChanged)
+    Q_PROPERTY(QString unitWord READ unitWord NOTIFY modeChanged)
     Q_PROPERTY(QString dayHeadline READ dayHeadline NOTIFY periodChanged)
     Q_PROPERTY(QString dayCountText READ dayCountText NOTIFY dayListChanged)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY dayListChanged)
@@ -118,6 +118,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void modeChanged();
     void periodChanged();
     void dayListChanged();
     void loadingChanged();
