@@ -79,6 +79,21 @@ QString chipKey(QStringView kind, const QString &label, const QColor &color, con
            + font.key() + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|' + label;
 }
 
+// What a day's number looks like, as the key of its shared picture: its text, colours and font, its
+// box, and where the shape behind it (filled with `fill`, if valid) and the text lie in the box. Months leafed through draw the same
+// numbers again.
+QString numberKey(QStringView kind, const QString &text, const QColor &color, const QColor &fill, const QFont &font,
+                  const QRectF &box, const QRectF &shape, QPointF textAt)
+{
+    const auto n = [](qreal v) { return QString::number(v); };
+    const QRectF shapeIn = shape.translated(-box.topLeft());
+    return kind + u"-number|" + QString::number(color.rgba(), 16) + u'|'
+           + (fill.isValid() ? QString::number(fill.rgba(), 16) : QString()) + u'|' + font.key() + u'|'
+           + n(box.width()) + u'x' + n(box.height()) + u'|' + n(shapeIn.x()) + u',' + n(shapeIn.y()) + u','
+           + n(shapeIn.width()) + u'x' + n(shapeIn.height()) + u'|' + n(textAt.x() - box.x()) + u','
+           + n(textAt.y() - box.y()) + u'|' + text;
+}
+
 // Where a centred box starts: whole pixels, as anchors place a centred item.
 qreal centred(qreal room, qreal size)
 {
@@ -294,8 +309,14 @@ void MonthDayCell::addPatch(const QRectF &rect, Paint paint, const QString &shar
         p.translate(-whole.topLeft());
         paint(p);
     };
-    m_patches.push_back({QRectF(whole), sharedKey.isEmpty() ? paintedImage(whole.size(), dpr, draw)
-                                                            : sharedPaintedImage(sharedKey, whole.size(), dpr, draw)});
+    if (sharedKey.isEmpty()) {
+        m_patches.push_back({QRectF(whole), paintedImage(whole.size(), dpr, draw)});
+        return;
+    }
+    // Where the patch lies within its whole pixels is part of its picture.
+    const QPointF offset = rect.topLeft() - QPointF(whole.topLeft());
+    const QString key = sharedKey + u'@' + QString::number(offset.x()) + u',' + QString::number(offset.y());
+    m_patches.push_back({QRectF(whole), sharedPaintedImage(key, whole.size(), dpr, draw)});
 }
 
 void MonthDayCell::updatePolish()
@@ -348,13 +369,15 @@ void MonthDayCell::drawCompact()
     const qreal numberWidth = QFontMetricsF(numberFont).horizontalAdvance(number);
     const QPointF numberAt(circle.x() + centred(l.circle, numberWidth), circle.y() + centred(l.circle, lineHeight));
     const QColor numberColor = m_selected ? QColor(Qt::white) : !m_inMonth ? c.muted : m_today ? c.accent : c.normal;
-    addPatch(circle.united(QRectF(numberAt, QSizeF(numberWidth, lineHeight))), [&](QPainter &p) {
+    const QRectF numberBox = circle.united(QRectF(numberAt, QSizeF(numberWidth, lineHeight)));
+    addPatch(numberBox, [&](QPainter &p) {
         if (m_selected) {
             p.setBrush(c.accent);
             p.drawEllipse(circle);
         }
         drawLine(p, numberFont, numberColor, numberAt, number);
-    });
+    }, numberKey(u"compact", number, numberColor, m_selected ? c.accent : QColor(), numberFont, numberBox,
+                 circle, numberAt));
     y += l.circle;
 
     if (l.dotCount > 0) {
@@ -413,13 +436,16 @@ void MonthDayCell::drawFull()
     const qreal labelHeight = fontHeight(numberFont);
     const QRectF pill(6, 6, labelWidth + (m_today ? 14 : 0), 24);
     const QPointF labelAt(pill.x() + centred(pill.width(), labelWidth), pill.y() + centred(pill.height(), labelHeight));
-    addPatch(pill.united(QRectF(labelAt, QSizeF(labelWidth, labelHeight))), [&](QPainter &p) {
+    const QRectF labelBox = pill.united(QRectF(labelAt, QSizeF(labelWidth, labelHeight)));
+    const QColor labelColor = m_today ? QColor(Qt::white) : m_inMonth ? c.normal : c.muted;
+    addPatch(labelBox, [&](QPainter &p) {
         if (m_today) {
             p.setBrush(c.accent);
             p.drawRoundedRect(pill, 12, 12);
         }
-        drawLine(p, numberFont, m_today ? QColor(Qt::white) : m_inMonth ? c.normal : c.muted, labelAt, label);
-    });
+        drawLine(p, numberFont, labelColor, labelAt, label);
+    }, numberKey(u"full", label, labelColor, m_today ? c.accent : QColor(), numberFont, labelBox,
+                 pill, labelAt));
 
     const int shown = int(m_markTexts.size());
     for (int i = 0; i < shown; ++i) {
