@@ -31,7 +31,9 @@ QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std
         return *it;
     if (images.size() > 1024) // texts and counts vary without end: start again rather than grow
         images.clear();
-    return *images.insert(fullKey, paintedImage(pixels, dpr, paint));
+    // An image that was painted keeps its paint engine for the next painter, over a kilobyte, often
+    // more than its pixels: the cache keeps a copy of the pixels alone.
+    return *images.insert(fullKey, paintedImage(pixels, dpr, paint).copy());
 }
 
 void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches)
