@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Kestrovane.Theme
 import Kestrovane.Widgets
 import Kestrovane.Assistant
@@ -32,15 +31,6 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 16
     color: AppTheme.bar
-
-    FileDialog {
-        id: picker
-        title: "Gửi ảnh"
-        acceptLabel: "Chọn"
-        rejectLabel: "Huỷ"
-        nameFilters: ["Ảnh (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: composer.chat.attachFile(selectedFile)
-    }
 
     Column {
         id: column
@@ -123,8 +113,8 @@ Rectangle {
                 radius: 20
                 color: photoMouse.containsMouse ? AppTheme.surfaceContainerHigh : "transparent"
                 AppIcon { anchors.centerIn: parent; name: "image"; size: 22; color: composer.chat.sending ? AppTheme.textFaint : AppTheme.brand }
-                MouseArea { id: photoMouse; anchors.fill: parent; hoverEnabled: true; enabled: !composer.chat.sending; onClicked: picker.open() }
-                FocusableArea { anchors.fill: parent; radius: 20; name: "Gửi ảnh"; enabled: !composer.chat.sending; onActivated: picker.open() }
+                MouseArea { id: photoMouse; anchors.fill: parent; hoverEnabled: true; enabled: !composer.chat.sending; onClicked: composer.chat.pickImage() }
+                FocusableArea { anchors.fill: parent; radius: 20; name: "Gửi ảnh"; enabled: !composer.chat.sending; onActivated: composer.chat.pickImage() }
                 AppToolTip { visible: photoMouse.containsMouse; text: "Gửi ảnh" }
             }
 

@@ -148,6 +148,13 @@ private Q_SLOTS:
         QVERIFY(shown(w, u"agentContextPercent"_s));
         grab(w, u"assistant_reply.png"_s);
 
+        // "Gửi ảnh" asks the desktop's chooser; this session bus has none, which the snack bar says.
+        QVERIFY(!shown(w, u"agentSnack"_s));
+        click(w, find(w, u"agentPickImage"_s));
+        QTRY_VERIFY(shown(w, u"agentSnack"_s));
+        QCOMPARE(find(w, u"agentSnackText"_s)->property("text").toString(), u"Không mở được thư viện ảnh"_s);
+        QCOMPARE(chat->pendingCount(), 0);
+
         // A restart: the session comes back from the disk.
         QTest::qWait(int(AgentChatController::kSaveDelayMs) + 200);
         stop();

@@ -1,8 +1,11 @@
 #include "features/assistant/views/assistant_views.h"
 
+#include "features/chat/attachments/portal_file_picker.h"
 #include "views/provider_watch.h"
 
+#include <QMimeDatabase>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 
@@ -86,6 +89,29 @@ void AgentChatPageModel::componentComplete()
     if (!engine->imageProvider(kPendingProvider))
         engine->addImageProvider(kPendingProvider, new PendingImageProvider());
     attach(containerOf(engine));
+}
+
+void AgentChatPageModel::pickImage()
+{
+    if (!m_picker)
+        m_picker = new PortalFilePicker(this);
+    const QPointer<AgentChatPageModel> self(this);
+    m_picker->open(
+        PortalFilePicker::Kind::Media, QStringLiteral("Gửi ảnh"),
+        [self](const QList<QUrl> &chosen) {
+            // The first picture chosen; a video is not one.
+            const QMimeDatabase mimes;
+            for (const QUrl &url : chosen) {
+                if (self && mimes.mimeTypeForFile(url.toLocalFile()).name().startsWith(QLatin1String("image/"))) {
+                    self->attachFile(url);
+                    return;
+                }
+            }
+        },
+        [self] {
+            if (self)
+                Q_EMIT self->snackRequested(kPickerError);
+        });
 }
 
 void AgentSettingsPageModel::componentComplete()

@@ -7,6 +7,10 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqml.h>
 
+namespace kv {
+class PortalFilePicker;
+}
+
 namespace kv::assistant {
 
 // The assistant pages' objects as their views declare them: each finds its window's providers.
@@ -20,6 +24,13 @@ public:
     explicit AgentChatPageModel(QObject *parent = nullptr) : AgentChatPage(parent) {}
     void classBegin() override {}
     void componentComplete() override;
+
+    // "Gửi ảnh": the desktop's chooser of pictures; the first picture chosen waits to be sent. A
+    // desktop without a chooser gets the picker's snack bar.
+    Q_INVOKABLE void pickImage();
+
+private:
+    PortalFilePicker *m_picker = nullptr;
 };
 
 class AgentSettingsPageModel : public kv::assistant::AgentSettingsPage, public QQmlParserStatus
