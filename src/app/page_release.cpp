@@ -1,5 +1,7 @@
 #include "app/page_release.h"
 
+#include "widgets/painted_patches.h"
+
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -24,6 +26,7 @@ void release(QQuickWindow *window, QQmlEngine *engine)
         engine->collectGarbage();
         engine->trimComponentCache();
     }
+    dropSharedPaintedImages();
 #if defined(__GLIBC__)
     // The pages' objects were many small blocks: without this the freed memory stays with the process.
     malloc_trim(0);

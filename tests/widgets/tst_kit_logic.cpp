@@ -5,9 +5,11 @@
 #include "dialog_controller.h"
 #include "emoji.h"
 #include "kit_logic.h"
+#include "painted_patches.h"
 #include "toast_controller.h"
 #include "utils/clock.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +41,28 @@ private Q_SLOTS:
         QTest::newRow("above the cap") << 6 << 5 << QStringLiteral("5+");
         QTest::newRow("tag header cap") << 150 << 99 << QStringLiteral("99+");
     }
+    // A shared picture is painted once for every item that asks for it, until the pictures are dropped
+    // (pages left); a picture handed out before stays whole.
+    void sharedPicturesUntilDropped()
+    {
+        int painted = 0;
+        const auto paint = [&painted](QPainter &p) {
+            ++painted;
+            p.fillRect(QRect(0, 0, 4, 4), Qt::red);
+        };
+        const QImage first = sharedPaintedImage(u"test-square"_s, QSize(4, 4), 2.0, paint);
+        const QImage again = sharedPaintedImage(u"test-square"_s, QSize(4, 4), 2.0, paint);
+        QCOMPARE(painted, 1);
+        QCOMPARE(again, first);
+        QCOMPARE(first.size(), QSize(8, 8));
+        QCOMPARE(first.devicePixelRatio(), 2.0);
+        QCOMPARE(first.pixelColor(7, 7), QColor(Qt::red));
+        dropSharedPaintedImages();
+        QCOMPARE(first.pixelColor(0, 0), QColor(Qt::red));
+        sharedPaintedImage(u"test-square"_s, QSize(4, 4), 2.0, paint);
+        QCOMPARE(painted, 2);
+    }
+
     void countBadgeText()
     {
         QFETCH(int, count);

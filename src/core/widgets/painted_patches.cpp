@@ -22,9 +22,22 @@ QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &
     return image;
 }
 
-QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
+namespace {
+QHash<QString, QImage> &sharedImages()
 {
     static QHash<QString, QImage> images;
+    return images;
+}
+} // namespace
+
+void dropSharedPaintedImages()
+{
+    sharedImages().clear();
+}
+
+QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
+{
+    QHash<QString, QImage> &images = sharedImages();
     const QString fullKey = key + QLatin1Char('@') + QString::number(dpr);
     auto it = images.constFind(fullKey);
     if (it != images.cend())

@@ -32,6 +32,9 @@ QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &
 // shared from then on by every item that draws the same thing (on the interface thread). The key says
 // everything the picture depends on, colours and sizes included.
 QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint);
+// Forgets the shared images (the items still showing one keep theirs): the pages left behind drew
+// many that the page shown may never draw again.
+void dropSharedPaintedImages();
 
 // Appends the patches' nodes to `root`, in order, each drawing its own texture. Hand the scene graph a
 // new subtree each time the patches change: the software renderer places nodes added under a plain node
