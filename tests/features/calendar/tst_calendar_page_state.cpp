@@ -89,6 +89,14 @@ class TestCalendarPageState : public QObject
         return QTest::qWaitFor([&] { return !state.loading() && state.tiles().size() > 0; }, 10000);
     }
 
+    // Today in `mode`, its events read.
+    bool openOnToday(CalendarPageState &state, CalendarViewMode mode)
+    {
+        state.today();
+        state.setMode(int(mode));
+        return loaded(state);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -157,9 +165,7 @@ private Q_SLOTS:
         ProviderContainer container;
         CalendarPageState state;
         state.attach(&container);
-        state.today();
-        state.setMode(int(CalendarViewMode::Month));
-        QVERIFY(loaded(state));
+        QVERIFY(openOnToday(state, CalendarViewMode::Month));
         const QDate month = state.month().date();
         QSignalSpy changed(&state, &CalendarPageState::changed);
         state.shiftPeriod(1);
@@ -177,9 +183,7 @@ private Q_SLOTS:
         ProviderContainer container;
         CalendarPageState state;
         state.attach(&container);
-        state.today();
-        state.setMode(int(CalendarViewMode::Month));
-        QVERIFY(loaded(state));
+        QVERIFY(openOnToday(state, CalendarViewMode::Month));
         const QVariantList tiles = state.tiles();
         QSignalSpy changed(&state, &CalendarPageState::changed);
         QSignalSpy mode(&state, &CalendarPageState::modeChanged);
@@ -220,9 +224,7 @@ private Q_SLOTS:
         ProviderContainer container;
         CalendarPageState state;
         state.attach(&container);
-        state.today();
-        state.setMode(int(CalendarViewMode::Week));
-        QVERIFY(loaded(state));
+        QVERIFY(openOnToday(state, CalendarViewMode::Week));
         const QVariant today = midnight(calendarToday());
         const auto titles = [&] {
             QStringList out;
@@ -338,9 +340,7 @@ private Q_SLOTS:
         ProviderContainer container;
         CalendarPageState state;
         state.attach(&container);
-        state.today();
-        state.setMode(int(CalendarViewMode::Day));
-        QVERIFY(loaded(state));
+        QVERIFY(openOnToday(state, CalendarViewMode::Day));
         const QVariantMap slot = state.slotAt(midnight(calendarToday()), 601);
         QCOMPARE(state.chipText(slot.value(u"start"_s)), u"10:00 · "_s + calendarToday().toString(u"dd/MM"_s));
         // The full form's draft: no title when blank, the slot's times.
