@@ -80,8 +80,8 @@ QString chipKey(QStringView kind, const QString &label, const QColor &color, con
 }
 
 // What a day's number looks like, as the key of its shared picture: its text, colours and font, its
-// box, and where the shape behind it (filled with `fill`, if valid) and the text lie in the box. Months leafed through draw the same
-// numbers again.
+// box, and where the shape behind it (filled with `fill`, if valid) and the text lie in the box.
+// Months leafed through draw the same numbers again.
 QString numberKey(QStringView kind, const QString &text, const QColor &color, const QColor &fill, const QFont &font,
                   const QRectF &box, const QRectF &shape, QPointF textAt)
 {

@@ -25,8 +25,9 @@ class MonthGridDays;
 //   Full:    its background (selected, outside the month), the number in a pill (filled today), a
 //            chip per mark that fits and "+N nữa".
 // `day` is one entry of MonthGridDays.days, or the day reads entry `dayIndex` of `gridDays` (a
-// MonthGridDays) itself whenever the month or the selection changes; `marks` lists {color, label, struck}, or a `markSource`
-// (a MonthMarks) gives them, read for the day's date whenever they change. A compact day takes
+// MonthGridDays) itself whenever the month or the selection changes. `marks` lists {color, label,
+// struck}, or a `markSource` (a MonthMarks) gives them, read for the day's date whenever they
+// change. A compact day takes
 // its own taps; a full day leaves them to the grid, which knows the chips. Both take Tab focus and
 // answer Enter, Return and Space with `activated()`; the grid shows the focus ring and names the day
 // for screen readers (`accessibleName`).

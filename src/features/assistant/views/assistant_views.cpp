@@ -99,10 +99,12 @@ void AgentChatPageModel::pickImage()
     m_picker->open(
         PortalFilePicker::Kind::Media, QStringLiteral("Gửi ảnh"),
         [self](const QList<QUrl> &chosen) {
+            if (!self)
+                return;
             // The first picture chosen; a video is not one.
             const QMimeDatabase mimes;
             for (const QUrl &url : chosen) {
-                if (self && mimes.mimeTypeForFile(url.toLocalFile()).name().startsWith(QLatin1String("image/"))) {
+                if (mimes.mimeTypeForFile(url.toLocalFile()).name().startsWith(QLatin1String("image/"))) {
                     self->attachFile(url);
                     return;
                 }

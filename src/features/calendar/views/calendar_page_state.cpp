@@ -198,11 +198,11 @@ void CalendarPageState::rebuild()
     tiles.reserve(m_dayEvents.size());
     for (const DayEvent &row : std::as_const(m_dayEvents)) {
         tiles.append(QVariantMap{{QStringLiteral("eventId"), row.event.id()},
-                                   {QStringLiteral("title"), row.event.title()},
-                                   {QStringLiteral("timeText"), tileTimeText(row.event, row.at)},
-                                   {QStringLiteral("meta"), tileMetaText(row.event)},
-                                   {QStringLiteral("color"), eventColor(row.event.id())},
-                                   {QStringLiteral("repeating"), row.event.isRepeating()}});
+                                 {QStringLiteral("title"), row.event.title()},
+                                 {QStringLiteral("timeText"), tileTimeText(row.event, row.at)},
+                                 {QStringLiteral("meta"), tileMetaText(row.event)},
+                                 {QStringLiteral("color"), eventColor(row.event.id())},
+                                 {QStringLiteral("repeating"), row.event.isRepeating()}});
     }
     QVariantMap banner;
     if (m_duty && m_day && !m_duty->activeRosterId().isEmpty()) {
