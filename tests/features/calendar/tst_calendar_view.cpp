@@ -389,6 +389,14 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Return);
         QTRY_COMPARE(c.read(calendarSelectedDayProvider)->day(), first.addDays(9));
         grab(w, u"calendar_month_focus.png"_s);
+
+        // The next month's day in the same place has its own name.
+        const QDate month = c.read(calendarMonthProvider)->month();
+        click(w, one(w, u"calendarNext"_s));
+        QTRY_COMPARE(c.read(calendarMonthProvider)->month(), month.addMonths(1));
+        const QDate next = gridStartOfMonth(month.addMonths(1));
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(days().at(9))->text(QAccessible::Name),
+                     next.addDays(9).toString(u"dd/MM/yyyy"_s));
     }
 
     // The detail page of the seeded weekly report for its creator, with a markup-free title and the

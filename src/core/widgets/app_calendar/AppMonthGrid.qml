@@ -103,7 +103,6 @@ Item {
             markSource: grid.markSource
             marks: grid.dayMarks ? grid.dayMarks[index] : []
             Accessible.role: Accessible.Button
-            Accessible.name: cell.accessibleName
             Accessible.focusable: true
             Accessible.onPressAction: grid.tapped(cell.date)
             onActivated: grid.tapped(cell.date)

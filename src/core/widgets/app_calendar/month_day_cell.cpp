@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQmlContext>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
 #include <QtMath>
@@ -140,10 +141,30 @@ void MonthDayCell::setDay(const QVariantMap &day)
     m_today = day.value(QStringLiteral("isToday")).toBool();
     m_selected = day.value(QStringLiteral("isSelected")).toBool();
     setActiveFocusOnTab(m_date.isValid());
+    nameForReaders();
     Q_EMIT dayChanged();
     Q_EMIT textChanged();
     readSource();
     redraw();
+}
+
+void MonthDayCell::componentComplete()
+{
+    QQuickItem::componentComplete();
+    nameForReaders();
+}
+
+void MonthDayCell::nameForReaders()
+{
+    if (!m_readerName.isValid()) {
+        QQmlContext *context = qmlContext(this);
+        if (!context)
+            return;
+        m_readerName = QQmlProperty(this, QStringLiteral("Accessible.name"), context);
+        if (!m_readerName.isValid())
+            return;
+    }
+    m_readerName.write(accessibleName());
 }
 
 void MonthDayCell::setGridDays(QObject *days)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QPointer>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QStringList>
 #include <QVariantList>
@@ -29,8 +30,9 @@ class MonthGridDays;
 // struck}, or a `markSource` (a MonthMarks) gives them, read for the day's date whenever they
 // change. A compact day takes
 // its own taps; a full day leaves them to the grid, which knows the chips. Both take Tab focus and
-// answer Enter, Return and Space with `activated()`; the grid shows the focus ring and names the day
-// for screen readers (`accessibleName`).
+// answer Enter, Return and Space with `activated()`; the grid shows the focus ring. A day made in QML
+// names itself for screen readers (its `Accessible.name` is `accessibleName`): a binding would run a
+// script in each of the 42 days of every month shown.
 //
 // Colours follow CalendarKit's palette; sizes and fonts follow the theme's text scale. The texts and
 // shapes are painted once into small images (the number, a chip) that the scene graph draws.
@@ -94,6 +96,7 @@ Q_SIGNALS:
     void activated();
 
 protected:
+    void componentComplete() override;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -111,6 +114,7 @@ private:
     void showMarks(std::vector<Mark> marks);
     void readSource();
     void readGridDay();
+    void nameForReaders();
     void reshape();
     void redraw();
     void drawCompact();
@@ -124,6 +128,7 @@ private:
     QVariantMap m_day;
     QPointer<MonthGridDays> m_gridDays;
     int m_dayIndex = -1;
+    QQmlProperty m_readerName; // Accessible.name
     QVariantList m_marksIn;
     QPointer<MonthMarks> m_markSource;
     QDateTime m_date;
