@@ -167,7 +167,6 @@ private:
         QDate day;
         bool loading = false;
         QString reportRoute;
-        bool operator==(const Shown &) const = default;
     };
     Shown m_shown;
     // Set while sourceChanged() moves the range: the rebuild at its end serves what was asked meanwhile.
