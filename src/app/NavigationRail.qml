@@ -34,6 +34,9 @@ Rectangle {
 
     width: 200
     color: AppTheme.bar
+    // Everything it shows lies inside it (tooltips and menus are popups): clipped, the search for what
+    // lies under the pointer passes the rail without visiting its items while the pointer is elsewhere.
+    clip: true
 
     // Keeps the features' rail services alive while the rail is shown.
     ShellKeepAlive {

@@ -53,6 +53,11 @@ Item {
             actions.messageActions.toggleSelection(message)
     }
 
+    // A message in the bubble box holds everything it draws (its hover bar sits beside the box):
+    // clipped, the search for what lies under the pointer passes the rows it is not over without
+    // visiting their items, on every wheel notch and after every moved frame. Cards and call logs are
+    // not clipped: their hover bar straddles the row's top edge.
+    clip: !isDivider && rowShape !== BubbleDispatch.OtherRow
     objectName: isDivider ? "dividerRow" : "messageRow"
     implicitHeight: isDivider ? divider.height : swipe.height + seen.height
     height: implicitHeight
