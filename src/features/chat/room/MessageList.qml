@@ -19,7 +19,10 @@ ListView {
     model: room.rows
     verticalLayoutDirection: room.reverseList ? ListView.BottomToTop : ListView.TopToBottom
     boundsBehavior: Flickable.StopAtBounds
-    cacheBuffer: 800
+    // Rows made ahead of the view, a few each way: every row alive is visited again by the renderer at
+    // each moved frame, so a long reach costs every frame; rows of a kind the pool lacks are still made
+    // ahead in idle time.
+    cacheBuffer: 320
     // Rows scrolled away are kept for the rows coming into view: a text row's items are made once.
     reuseItems: true
     // 8 px above the top row and 2 px under the bottom one, whichever way the list runs. Margins, not a
