@@ -17,6 +17,9 @@ AbstractButton {
     property color tint: CalendarKit.accent
 
     focusPolicy: Qt.StrongFocus
+    // Enter presses it as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     hoverEnabled: true
     Accessible.name: round ? tooltip : text
     implicitHeight: round ? 32 : 36

@@ -198,6 +198,8 @@ Item {
         height: 48
         Accessible.name: "Tạo sự kiện"
         focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: fab.clicked()
+        Keys.onEnterPressed: fab.clicked()
         onClicked: view.push("/calendar/new")
         contentItem: Text {
             text: Kit.icon("plus")

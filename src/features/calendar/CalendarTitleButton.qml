@@ -14,6 +14,8 @@ AbstractButton {
     objectName: "calendarTitleButton"
     text: pageState.periodTitle
     focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     hoverEnabled: true
     Accessible.name: text
     implicitHeight: 36

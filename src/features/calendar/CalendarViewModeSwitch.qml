@@ -29,6 +29,8 @@ Row {
             text: modelData.label
             checkable: false
             focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: segment.clicked()
+            Keys.onEnterPressed: segment.clicked()
             Accessible.name: text
             Accessible.role: Accessible.RadioButton
             Accessible.checked: current

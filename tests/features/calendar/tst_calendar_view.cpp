@@ -155,11 +155,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("dayShift");  // of the selected day
         QTest::addColumn<int>("monthShift"); // of the shown month, for month mode
-        QTest::newRow("month, next") << int(CalendarViewMode::Month) << u"calendarNext"_s << 0 << 1;
-        QTest::newRow("month, previous") << int(CalendarViewMode::Month) << u"calendarPrev"_s << 0 << -1;
-        QTest::newRow("week, next") << int(CalendarViewMode::Week) << u"calendarNext"_s << 7 << 0;
-        QTest::newRow("day, previous") << int(CalendarViewMode::Day) << u"calendarPrev"_s << -1 << 0;
-        QTest::newRow("sidebar, next") << int(CalendarViewMode::Week) << u"sidebarNext"_s << 0 << 1;
+        QTest::addColumn<int>("key");        // pressed on the focused button; 0: clicked
+        QTest::newRow("month, next") << int(CalendarViewMode::Month) << u"calendarNext"_s << 0 << 1 << 0;
+        QTest::newRow("month, previous") << int(CalendarViewMode::Month) << u"calendarPrev"_s << 0 << -1 << 0;
+        QTest::newRow("week, next") << int(CalendarViewMode::Week) << u"calendarNext"_s << 7 << 0 << 0;
+        QTest::newRow("day, previous") << int(CalendarViewMode::Day) << u"calendarPrev"_s << -1 << 0 << 0;
+        QTest::newRow("sidebar, next") << int(CalendarViewMode::Week) << u"sidebarNext"_s << 0 << 1 << 0;
+        QTest::newRow("month, next by Return") << int(CalendarViewMode::Month) << u"calendarNext"_s << 0 << 1
+                                               << int(Qt::Key_Return);
+        QTest::newRow("sidebar, previous by Enter") << int(CalendarViewMode::Week) << u"sidebarPrev"_s << 0 << -1
+                                                    << int(Qt::Key_Enter);
+        QTest::newRow("month, previous by Space") << int(CalendarViewMode::Month) << u"calendarPrev"_s << 0 << -1
+                                                  << int(Qt::Key_Space);
     }
     void navigation()
     {
@@ -167,6 +174,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(int, dayShift);
         QFETCH(int, monthShift);
+        QFETCH(int, key);
         MainWindowApp &app = *m_app;
         QQuickWindow *w = open(app, QSize(1280, 800));
         QVERIFY(w);
@@ -177,7 +185,13 @@ private Q_SLOTS:
         const QDate month = c.read(calendarMonthProvider)->month();
         QQuickItem *button = one(w, control);
         QVERIFY(button);
-        click(w, button);
+        if (key != 0) {
+            button->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasActiveFocus());
+            QTest::keyClick(w, Qt::Key(key));
+        } else {
+            click(w, button);
+        }
         const QDate newDay = day.addDays(dayShift);
         QCOMPARE(c.read(calendarSelectedDayProvider)->day(), newDay);
         const QDate expectedMonth = monthShift != 0 ? month.addMonths(monthShift) : QDate(newDay.year(), newDay.month(), 1);
