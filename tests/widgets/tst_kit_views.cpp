@@ -306,6 +306,45 @@ private Q_SLOTS:
         QVERIFY(text->property("contentWidth").toReal() <= 160.5);
     }
 
+    // A list repainted whole as it moves shows what a window without the area, drawn afresh at the
+    // same place, shows: the area itself draws nothing and leaves nothing of the rows' old places.
+    void repaintAreaDrawsNothing()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        auto open = [&](bool withArea) {
+            QQmlComponent component(&engine);
+            component.setData(QByteArray("import QtQuick\nimport Kestrovane.Widgets\n"
+                                         "Window { width: 200; height: 200; visible: true; color: 'white'\n"
+                                         "  property alias list: list\n"
+                                         "  Rectangle { anchors.fill: parent; anchors.margins: 20; color: '#3050a0' }\n"
+                                         "  ListView { id: list; anchors.fill: parent; anchors.margins: 20; clip: true; model: 200\n")
+                                  + (withArea ? "    RepaintArea { parent: list.contentItem; z: -1; y: list.originY - list.height\n"
+                                                "      width: list.width; height: list.contentHeight + 2 * list.height }\n"
+                                              : "")
+                                  + "    delegate: Rectangle { required property int index; width: 40 + index % 7 * 15\n"
+                                    "      height: 17; x: index % 3 * 20; color: index % 2 ? '#e04030' : '#40c060' } } }",
+                              QUrl());
+            std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+            if (!window)
+                qWarning() << component.errorString();
+            return window;
+        };
+        const std::unique_ptr<QQuickWindow> moved = open(true);
+        QVERIFY(moved);
+        QVERIFY(QTest::qWaitForWindowExposed(moved.get()));
+        auto *list = moved->property("list").value<QQuickItem *>();
+        for (int step = 1; step <= 12; ++step) {
+            list->setProperty("contentY", step * 23.5);
+            (void)moved->grabWindow(); // a frame drawn over the last one
+        }
+        const std::unique_ptr<QQuickWindow> fresh = open(false);
+        QVERIFY(fresh);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+        fresh->property("list").value<QQuickItem *>()->setProperty("contentY", 12 * 23.5);
+        QCOMPARE(moved->grabWindow(), fresh->grabWindow());
+    }
+
     // A tooltip is made the first time it shows, over the item it is declared in, and then follows
     // its text and its visibility; it takes no place among a row's items.
     void toolTipIsMadeOnFirstShow()

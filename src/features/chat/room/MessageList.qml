@@ -48,6 +48,17 @@ ListView {
         onTriggered: if (view.followNewest) view.positionViewAtBeginning()
     }
 
+    // Under the rows, over all the content and a view's height beyond each end: as the list moves,
+    // its visible part is repainted as one rectangle.
+    RepaintArea {
+        parent: view.contentItem
+        z: -1
+        x: view.originX
+        y: view.originY - view.height
+        width: view.width
+        height: view.contentHeight + 2 * view.height
+    }
+
     // The keyboard: Tab or Up from the composer comes onto the newest message; Up and Down move over
     // the messages (dividers and system lines are passed over), with a ring on the row; Enter, the
     // menu key or Shift+F10 open the row's menu; Escape, or Down past the newest, go back to the

@@ -1,0 +1,30 @@
+#include "repaint_area.h"
+
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+#include <QSGRendererInterface>
+
+namespace kv {
+
+RepaintArea::RepaintArea(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+QSGNode *RepaintArea::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    QQuickWindow *w = window();
+    if (!w || width() <= 0 || height() <= 0 || w->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGRectangleNode *>(old);
+    if (!node) {
+        node = w->createRectangleNode();
+        node->setColor(Qt::transparent);
+    }
+    node->setRect(boundingRect());
+    return node;
+}
+
+} // namespace kv

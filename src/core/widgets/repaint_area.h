@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace kv {
+
+// An area the software renderer repaints whole, as one rectangle, each time it moves: laid over a
+// list's content, under its rows. What lies in it, the rows and what is under them (a wallpaper, a
+// page's fill), is then drawn with a rectangular clip: the raster engine's plain copies and fills.
+// Otherwise the clip is the union of every small piece that changed, and a large image or fill
+// under hundreds of pieces goes through span fills, which the engine hands to pool threads at every
+// frame. It draws nothing (a transparent rectangle the engine skips), and makes no node for a
+// hardware renderer.
+class RepaintArea : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit RepaintArea(QQuickItem *parent = nullptr);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+};
+
+} // namespace kv
