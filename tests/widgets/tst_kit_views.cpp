@@ -319,7 +319,7 @@ private Q_SLOTS:
                                          "  property alias list: list\n"
                                          "  Rectangle { anchors.fill: parent; anchors.margins: 20; color: '#3050a0' }\n"
                                          "  ListView { id: list; anchors.fill: parent; anchors.margins: 20; clip: true; model: 200\n")
-                                  + (withArea ? "    RepaintArea { parent: list.contentItem; z: -1; y: list.originY - list.height\n"
+                                  + (withArea ? "    RepaintArea { parent: list.contentItem; z: 100; y: list.originY - list.height\n"
                                                 "      width: list.width; height: list.contentHeight + 2 * list.height }\n"
                                               : "")
                                   + "    delegate: Rectangle { required property int index; width: 40 + index % 7 * 15\n"

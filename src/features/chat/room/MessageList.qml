@@ -48,11 +48,11 @@ ListView {
         onTriggered: if (view.followNewest) view.positionViewAtBeginning()
     }
 
-    // Under the rows, over all the content and a view's height beyond each end: as the list moves,
-    // its visible part is repainted as one rectangle.
+    // Over the rows, all the content and a view's height beyond each end: as the list moves, its
+    // visible part is repainted as one rectangle.
     RepaintArea {
         parent: view.contentItem
-        z: -1
+        z: 100
         x: view.originX
         y: view.originY - view.height
         width: view.width
