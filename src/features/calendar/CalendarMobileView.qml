@@ -213,8 +213,13 @@ Item {
         background: Rectangle {
             radius: 24
             color: CalendarKit.accent
-            border.width: fab.visualFocus ? 2 : 0
-            border.color: AppTheme.brand
+            // 3 px off the button: a ring of the brand's green on the green button would not show.
+            FocusRing {
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: 27
+                shown: fab.visualFocus
+            }
         }
     }
 }

@@ -331,8 +331,21 @@ private Q_SLOTS:
         QVERIFY(!one(w, u"timeGridSlots"_s)->property("enabled").toBool()); // MouseArea's own flag
         grab(w, u"calendar_narrow_week.png"_s);
 
-        // The way back: opened without a page under it, the arrow leads to the "Khác" tab's branch.
+        // The plus button, reached by the keyboard, shows its ring and opens the new event on Return.
         AppRouter *router = c.read(routerProvider).get();
+        QQuickItem *fab = one(w, u"calendarFab"_s);
+        QVERIFY(fab);
+        fab->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(fab->hasActiveFocus());
+        QQuickItem *ring = fab->findChild<QQuickItem *>(u"focusRing"_s);
+        QVERIFY(ring);
+        QTRY_VERIFY(test::isShown(ring));
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(router->currentPath(), u"/calendar/new"_s);
+        router->back();
+        QTRY_COMPARE(router->currentPath(), u"/calendar"_s);
+
+        // The way back: opened without a page under it, the arrow leads to the "Khác" tab's branch.
         QVERIFY(!router->canPop());
         QQuickItem *back = one(w, u"calendarBack"_s);
         QVERIFY(test::isShown(back));
