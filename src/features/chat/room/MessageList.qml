@@ -49,14 +49,15 @@ ListView {
     }
 
     // Over the rows, all the content and a view's height beyond each end: as the list moves, its
-    // visible part is repainted as one rectangle.
+    // visible part is repainted as one rectangle. (The list is gone first when a room closes, while
+    // its rows still move.)
     RepaintArea {
         parent: view.contentItem
         z: 100
-        x: view.originX
-        y: view.originY - view.height
-        width: view.width
-        height: view.contentHeight + 2 * view.height
+        x: view ? view.originX : 0
+        y: view ? view.originY - view.height : 0
+        width: view ? view.width : 0
+        height: view ? view.contentHeight + 2 * view.height : 0
     }
 
     // The keyboard: Tab or Up from the composer comes onto the newest message; Up and Down move over
