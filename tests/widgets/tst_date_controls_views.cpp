@@ -560,6 +560,31 @@ private Q_SLOTS:
         QTest::qWait(200);
         grab(QStringLiteral("month_grid_%1").arg(dark ? u"dark" : u"light"));
     }
+
+    // A day's translucent background (the selected day; a day of another month when dark) is drawn
+    // in bands: they must meet without a gap or an overlap, which would show as a line across it.
+    void fullDayFillIsEven_data() { monthGridAndInputs_data(); }
+    void fullDayFillIsEven()
+    {
+        QFETCH(bool, dark);
+        AppTheme::instance()->setDark(dark);
+        QVERIFY(load(QStringLiteral("MonthGridScene.qml")));
+        const QList<QQuickItem *> cells = findAll(find(root(), QStringLiteral("fullGrid")), QStringLiteral("fullDayCell"));
+        QCOMPARE(cells.size(), 42);
+        QTest::qWait(50);
+        const QImage shown = m_window->grabWindow();
+        const qreal dpr = shown.devicePixelRatio();
+        // 26 May (another month) and 12 June (selected, with chips); the column 3 px in from the right
+        // edge lies beside the chips and the number, under the line along the top.
+        for (int index : {0, 17}) {
+            QQuickItem *cell = cells.at(index);
+            QVERIFY(cell->height() > 96);
+            const QPointF at = cell->mapToScene(QPointF(cell->width() - 3, 0)) * dpr;
+            const QRgb first = shown.pixel(int(at.x()), int(at.y() + 2 * dpr));
+            for (int y = int(at.y() + 2 * dpr); y < int(at.y() + cell->height() * dpr); ++y)
+                QVERIFY2(shown.pixel(int(at.x()), y) == first, qPrintable(QStringLiteral("day %1, row %2").arg(index).arg(y)));
+        }
+    }
 };
 
 } // namespace tst_date_controls_views

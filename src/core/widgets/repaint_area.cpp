@@ -4,11 +4,19 @@
 #include <QSGRectangleNode>
 #include <QSGRendererInterface>
 
+#include <utility>
+
 namespace kv {
 
 RepaintArea::RepaintArea(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
+}
+
+void RepaintArea::repaint()
+{
+    m_repaint = true;
+    update();
 }
 
 QSGNode *RepaintArea::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
@@ -24,6 +32,8 @@ QSGNode *RepaintArea::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->setColor(Qt::transparent);
     }
     node->setRect(boundingRect());
+    if (std::exchange(m_repaint, false))
+        node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }
 

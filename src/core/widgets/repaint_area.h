@@ -13,6 +13,8 @@ namespace kv {
 // frame. Being the front-most piece, its rectangle comes first into the renderer's sum of changed
 // pieces, which then takes each further piece as already in it. It draws nothing (a transparent
 // rectangle the engine skips), takes no input, and makes no node for a hardware renderer.
+// Laid over content that changes in place (a month's days), repaint() has the next frame repaint it
+// whole.
 class RepaintArea : public QQuickItem
 {
     Q_OBJECT
@@ -21,8 +23,13 @@ class RepaintArea : public QQuickItem
 public:
     explicit RepaintArea(QQuickItem *parent = nullptr);
 
+    Q_INVOKABLE void repaint();
+
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    bool m_repaint = false;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrovane.Theme
 import Kestrovane.Widgets
 
 // A month as six weeks from Monday, with today, the selected day and each day's marks. It keeps no
@@ -19,6 +20,8 @@ Item {
     // chips' taps only.
     property QtObject markSource: null
     property bool expand: false
+    // What lies under the grid: the full grid's lines are the divider over it.
+    property color backdrop: AppTheme.pageBackground
     property int variant: MonthGridDays.Compact
 
     signal tapped(var day)
@@ -109,6 +112,20 @@ Item {
         }
     }
 
+    // Over the days: a new month, or new marks, repaint the grid as one rectangle (a clip of a few
+    // hundred small pieces makes every fill under it slow).
+    RepaintArea {
+        id: repaintArea
+        anchors.fill: parent
+        z: 100
+    }
+    onMonthChanged: repaintArea.repaint()
+    onDayMarksChanged: repaintArea.repaint()
+    Connections {
+        target: grid.markSource
+        function onMarksChanged() { repaintArea.repaint() }
+    }
+
     // One focus ring for the grid, inside the day that has the keyboard focus.
     FocusRing {
         readonly property Item focusedDay: {
@@ -123,6 +140,8 @@ Item {
     }
 
     // The full grid's lines, over the days' backgrounds: a line above each week and left of each day.
+    // Opaque, as the divider over the backdrop: the software renderer hands a translucent fill this
+    // tall to Qt's pool threads in pieces and waits for them.
     Repeater {
         model: grid.variant === MonthGridDays.Full ? 6 : 0
         delegate: Rectangle {
@@ -130,7 +149,7 @@ Item {
             y: Math.round(index * grid.rowHeight)
             width: grid.width
             height: 1
-            color: CalendarKit.divider
+            color: Qt.tint(grid.backdrop, CalendarKit.divider)
         }
     }
     Repeater {
@@ -140,7 +159,7 @@ Item {
             x: Math.round(index * grid.cellWidth)
             width: 1
             height: grid.height
-            color: CalendarKit.divider
+            color: Qt.tint(grid.backdrop, CalendarKit.divider)
         }
     }
 }

@@ -30,6 +30,8 @@ namespace {
 constexpr qreal kChipTop = 34;
 constexpr qreal kChipPitch = 26;
 constexpr qreal kChipHeight = 22;
+// Rows of a translucent fill's band (Qt splits a fill of 96 rows or more across threads).
+constexpr qreal kTranslucentBand = 64;
 
 QColor faded(const QColor &color, qreal opacity)
 {
@@ -503,10 +505,16 @@ QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *root = new QSGNode;
     QQuickWindow *w = window();
     if (m_fill.isValid()) {
-        QSGRectangleNode *fill = w->createRectangleNode();
-        fill->setRect(QRectF(0, 0, width(), height()));
-        fill->setColor(m_fill);
-        root->appendChildNode(fill);
+        // A translucent fill in bands of few rows: the software renderer hands a taller one to Qt's
+        // pool threads in pieces and waits for them, which costs more than the fill. The cell lies
+        // on whole pixels, so the bands meet without a seam.
+        const qreal band = m_fill.alpha() < 255 ? kTranslucentBand : height();
+        for (qreal top = 0; top < height(); top += band) {
+            QSGRectangleNode *fill = w->createRectangleNode();
+            fill->setRect(QRectF(0, top, width(), std::min(band, height() - top)));
+            fill->setColor(m_fill);
+            root->appendChildNode(fill);
+        }
     }
     appendPaintedPatches(root, w, m_patches);
     // The textures hold the pixels now.
