@@ -561,6 +561,60 @@ private Q_SLOTS:
         grab(QStringLiteral("month_grid_%1").arg(dark ? u"dark" : u"light"));
     }
 
+    // The days keep their nodes from month to month: July after June (fewer chips, other numbers)
+    // must look as July drawn afresh, and June again (the chips come back) as June drawn afresh.
+    void monthChangeDrawsTheMonthAnew_data() { monthGridAndInputs_data(); }
+    void monthChangeDrawsTheMonthAnew()
+    {
+        QFETCH(bool, dark);
+        AppTheme::instance()->setDark(dark);
+        QVERIFY(load(QStringLiteral("MonthGridScene.qml")));
+        QList<QQuickItem *> grids{find(root(), QStringLiteral("compactGrid")), find(root(), QStringLiteral("fullGrid"))};
+        const auto shot = [&] {
+            QTest::qWait(50);
+            const QImage shown = m_window->grabWindow();
+            const qreal dpr = shown.devicePixelRatio();
+            QList<QImage> out;
+            for (QQuickItem *grid : grids)
+                out.append(shown.copy(QRectF(grid->mapToScene(QPointF(0, 0)) * dpr, grid->size() * dpr).toRect()));
+            return out;
+        };
+        const auto showMonth = [&](int month) {
+            for (QQuickItem *grid : grids)
+                grid->setProperty("month", local(2025, month, 1));
+        };
+        // Out of the window and back: the days' nodes are made again.
+        const auto drawAfresh = [&] {
+            for (QQuickItem *grid : grids) {
+                QQuickItem *parent = grid->parentItem();
+                const QList<QQuickItem *> siblings = parent->childItems();
+                QQuickItem *next = siblings.value(siblings.indexOf(grid) + 1);
+                grid->setParentItem(nullptr);
+                grid->setParentItem(parent);
+                if (next)
+                    grid->stackBefore(next);
+            }
+            return shot();
+        };
+        const auto compare = [&](const QList<QImage> &kept, const QList<QImage> &fresh, const QString &name) {
+            for (int i = 0; i < grids.size(); ++i) {
+                if (kept.at(i) == fresh.at(i))
+                    continue;
+                kv::test::saveArtifact(kept.at(i), QStringLiteral("%1_kept_%2.png").arg(name).arg(i));
+                kv::test::saveArtifact(fresh.at(i), QStringLiteral("%1_fresh_%2.png").arg(name).arg(i));
+                return false;
+            }
+            return true;
+        };
+        const QList<QImage> june = shot();
+        showMonth(7);
+        const QList<QImage> july = shot();
+        QVERIFY(july != june);
+        QVERIFY2(compare(july, drawAfresh(), QStringLiteral("july")), "July after June differs from July drawn afresh");
+        showMonth(6);
+        QVERIFY2(compare(shot(), june, QStringLiteral("june")), "June after July differs from June drawn afresh");
+    }
+
     // A day's translucent background (the selected day; a day of another month when dark) is drawn
     // in bands: they must meet without a gap or an overlap, which would show as a line across it.
     void fullDayFillIsEven_data() { monthGridAndInputs_data(); }

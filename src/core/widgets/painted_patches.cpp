@@ -49,28 +49,81 @@ QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std
     return *images.insert(fullKey, paintedImage(pixels, dpr, paint).copy());
 }
 
+namespace {
+
+QSGNode *patchNode(QQuickWindow *window, const PaintedPatch &patch, qreal dpr)
+{
+    QSGTexture *texture = window->createTextureFromImage(patch.image);
+    if (patch.inset > 0) {
+        QSGNinePatchNode *node = window->createNinePatchNode();
+        node->setTexture(texture); // the node owns it
+        node->setBounds(patch.rect);
+        node->setDevicePixelRatio(dpr);
+        node->setPadding(patch.inset, patch.inset, patch.inset, patch.inset + patch.insetBelow);
+        node->update();
+        return node;
+    }
+    QSGImageNode *node = window->createImageNode();
+    node->setTexture(texture);
+    node->setOwnsTexture(true);
+    node->setRect(patch.rect);
+    node->setFiltering(QSGTexture::Linear);
+    return node;
+}
+
+} // namespace
+
+void PaintedPatchNodes::sync(QQuickWindow *window, const std::vector<PaintedPatch> &patches)
+{
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    QSGNode *child = firstChild();
+    size_t i = 0;
+    for (; i < patches.size(); ++i) {
+        const PaintedPatch &patch = patches[i];
+        const Shown shown{patch.image.cacheKey(), patch.rect, patch.inset, patch.insetBelow};
+        if (!child) {
+            appendChildNode(patchNode(window, patch, dpr));
+            m_shown.push_back(shown);
+            continue;
+        }
+        QSGNode *next = child->nextSibling();
+        Shown &was = m_shown[i];
+        if (was.image == shown.image && was.rect == shown.rect && was.inset == shown.inset
+            && was.insetBelow == shown.insetBelow) {
+            child = next;
+            continue;
+        }
+        auto *image = patch.inset > 0 ? nullptr : dynamic_cast<QSGImageNode *>(child);
+        if (image) {
+            // Ours to delete, whether or not setTexture() deletes the texture it replaces.
+            QSGTexture *previous = image->texture();
+            image->setOwnsTexture(false);
+            image->setTexture(window->createTextureFromImage(patch.image));
+            image->setOwnsTexture(true);
+            delete previous;
+            image->setRect(patch.rect);
+        } else {
+            insertChildNodeBefore(patchNode(window, patch, dpr), child);
+            removeChildNode(child);
+            delete child;
+        }
+        was = shown;
+        child = next;
+    }
+    while (child) {
+        QSGNode *next = child->nextSibling();
+        removeChildNode(child);
+        delete child;
+        child = next;
+    }
+    m_shown.resize(patches.size());
+}
+
 void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches)
 {
     const qreal dpr = window->effectiveDevicePixelRatio();
-    for (const PaintedPatch &patch : patches) {
-        QSGTexture *texture = window->createTextureFromImage(patch.image);
-        if (patch.inset > 0) {
-            QSGNinePatchNode *node = window->createNinePatchNode();
-            node->setTexture(texture); // the node owns it
-            node->setBounds(patch.rect);
-            node->setDevicePixelRatio(dpr);
-            node->setPadding(patch.inset, patch.inset, patch.inset, patch.inset + patch.insetBelow);
-            node->update();
-            root->appendChildNode(node);
-        } else {
-            QSGImageNode *node = window->createImageNode();
-            node->setTexture(texture);
-            node->setOwnsTexture(true);
-            node->setRect(patch.rect);
-            node->setFiltering(QSGTexture::Linear);
-            root->appendChildNode(node);
-        }
-    }
+    for (const PaintedPatch &patch : patches)
+        root->appendChildNode(patchNode(window, patch, dpr));
 }
 
 } // namespace kv

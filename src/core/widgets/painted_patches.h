@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QSGTransformNode>
 #include <QString>
 
 #include <functional>
@@ -40,5 +41,26 @@ void dropSharedPaintedImages();
 // new subtree each time the patches change: the software renderer places nodes added under a plain node
 // that it has already drawn as if they had no parent (at the window's origin).
 void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches);
+
+// The patches' nodes kept from one drawing to the next, one per patch, in order: sync() leaves a node
+// whose patch is the same picture at the same place as it is, gives one of the same kind its new
+// picture, and makes the others anew. Removing a node and adding another costs the software renderer
+// more than a node that changes. A transform node holds them: the software renderer knows where such a
+// node lies, so the nodes added to it later are placed with it.
+class PaintedPatchNodes : public QSGTransformNode
+{
+public:
+    void sync(QQuickWindow *window, const std::vector<PaintedPatch> &patches);
+
+private:
+    struct Shown
+    {
+        qint64 image = 0;
+        QRectF rect;
+        qreal inset = 0;
+        qreal insetBelow = 0;
+    };
+    std::vector<Shown> m_shown;
+};
 
 } // namespace kv

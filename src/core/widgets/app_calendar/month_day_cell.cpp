@@ -499,24 +499,41 @@ QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (old && !m_nodesStale)
         return old;
     m_nodesStale = false;
-    // A new subtree each time: the software renderer places nodes added under a plain node that it
-    // has already drawn as if they had no parent (at the window's origin).
-    delete old;
-    auto *root = new QSGNode;
+    // The nodes are kept from one drawing to the next (a new month changes the pictures, seldom what
+    // the cell is made of): the fill's bands, then the patches, each under a transform node (see
+    // PaintedPatchNodes).
     QQuickWindow *w = window();
+    auto *root = static_cast<QSGTransformNode *>(old);
+    if (!root) {
+        root = new QSGTransformNode;
+        root->appendChildNode(new QSGTransformNode);
+        root->appendChildNode(new PaintedPatchNodes);
+    }
+    // A translucent fill in bands of few rows: the software renderer hands a taller one to Qt's pool
+    // threads in pieces and waits for them, which costs more than the fill. The cell lies on whole
+    // pixels, so the bands meet without a seam.
+    QSGNode *fills = root->firstChild();
+    QSGNode *band = fills->firstChild();
     if (m_fill.isValid()) {
-        // A translucent fill in bands of few rows: the software renderer hands a taller one to Qt's
-        // pool threads in pieces and waits for them, which costs more than the fill. The cell lies
-        // on whole pixels, so the bands meet without a seam.
-        const qreal band = m_fill.alpha() < 255 ? kTranslucentBand : height();
-        for (qreal top = 0; top < height(); top += band) {
-            QSGRectangleNode *fill = w->createRectangleNode();
-            fill->setRect(QRectF(0, top, width(), std::min(band, height() - top)));
+        const qreal rows = m_fill.alpha() < 255 ? kTranslucentBand : height();
+        for (qreal top = 0; top < height(); top += rows) {
+            auto *fill = static_cast<QSGRectangleNode *>(band);
+            if (!fill) {
+                fill = w->createRectangleNode();
+                fills->appendChildNode(fill);
+            }
+            fill->setRect(QRectF(0, top, width(), std::min(rows, height() - top)));
             fill->setColor(m_fill);
-            root->appendChildNode(fill);
+            band = fill->nextSibling();
         }
     }
-    appendPaintedPatches(root, w, m_patches);
+    while (band) {
+        QSGNode *next = band->nextSibling();
+        fills->removeChildNode(band);
+        delete band;
+        band = next;
+    }
+    static_cast<PaintedPatchNodes *>(root->lastChild())->sync(w, m_patches);
     // The textures hold the pixels now.
     m_patches.clear();
     return root;
