@@ -63,6 +63,19 @@ private Q_SLOTS:
         QCOMPARE(painted, 2);
     }
 
+    // Two different pictures never share a key: a shared key would show one picture for the other.
+    void pictureKeysTellPicturesApart()
+    {
+        const auto key = [](QStringView a, QStringView b, const QColor &color, qreal x) {
+            return PictureKey(u"test").add(a).add(b).add(color).add(x).key();
+        };
+        QCOMPARE(key(u"ab", u"c", Qt::red, 1.5), key(u"ab", u"c", Qt::red, 1.5));
+        QVERIFY(key(u"ab", u"c", Qt::red, 1.5) != key(u"a", u"bc", Qt::red, 1.5));
+        QVERIFY(key(u"ab", u"c", QColor(), 1.5) != key(u"ab", u"c", QColor(0, 0, 0, 0), 1.5));
+        QVERIFY(key(u"ab", u"c", Qt::red, 1.5) != key(u"ab", u"c", Qt::red, 1.25));
+        QVERIFY(key(u"ab", u"c", Qt::red, 1.5) != key(u"ab", u"c", QColor(255, 0, 0, 254), 1.5));
+    }
+
     void countBadgeText()
     {
         QFETCH(int, count);

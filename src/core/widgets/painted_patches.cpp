@@ -7,6 +7,8 @@
 #include <QSGNinePatchNode>
 #include <QtMath>
 
+#include <cstring>
+
 namespace kv {
 
 QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
@@ -20,6 +22,38 @@ QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &
     paint(p);
     p.end();
     return image;
+}
+
+PictureKey::PictureKey(QStringView kind)
+{
+    m_key.reserve(kind.size() + 48);
+    m_key.append(kind);
+}
+
+PictureKey &PictureKey::add(quint32 value)
+{
+    m_key.append(QChar(char16_t(value & 0xffff)));
+    m_key.append(QChar(char16_t(value >> 16)));
+    return *this;
+}
+
+PictureKey &PictureKey::add(qreal value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return add(quint32(bits)).add(quint32(bits >> 32));
+}
+
+PictureKey &PictureKey::add(QStringView text)
+{
+    add(quint32(text.size()));
+    m_key.append(text);
+    return *this;
+}
+
+PictureKey &PictureKey::add(const QColor &color)
+{
+    return color.isValid() ? add(quint32(1)).add(quint32(color.rgba())) : add(quint32(0));
 }
 
 namespace {

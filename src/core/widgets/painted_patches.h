@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QSGTransformNode>
@@ -28,6 +29,24 @@ struct PaintedPatch
 
 // An image of `pixels` logical pixels at `dpr`, transparent, painted by `paint` with antialiasing.
 QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint);
+
+// The key of a shared picture, made quickly: numbers go in as their bits (a key is compared, never
+// read) and texts with their length, so that no two different pictures can share a key.
+class PictureKey
+{
+public:
+    explicit PictureKey(QStringView kind);
+    PictureKey &add(qreal value);
+    PictureKey &add(quint32 value);
+    PictureKey &add(QStringView text);
+    PictureKey &add(const QString &text) { return add(QStringView(text)); }
+    // A colour, or none (invalid).
+    PictureKey &add(const QColor &color);
+    const QString &key() const { return m_key; }
+
+private:
+    QString m_key;
+};
 
 // The image that `key` names, `pixels` logical pixels at `dpr`, painted by `paint` the first time and
 // shared from then on by every item that draws the same thing (on the interface thread). The key says

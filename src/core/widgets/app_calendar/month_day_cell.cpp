@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kv {
 
@@ -38,17 +40,61 @@ QColor faded(const QColor &color, qreal opacity)
     return AppTheme::instance()->alpha(color, opacity);
 }
 
-// A font of the theme's family at a size of the design (scaled by the text scale). A QML text's
-// pixel size is a whole number: rounded, as it is there.
-QFont cellFont(qreal designPx, QFont::Weight weight, bool struck = false)
+// A font of the cells, with what the cells ask of it again and again: its metrics, the width of its
+// short texts (day numbers, "+2 nữa"), and numbers that stand for it in the pictures' keys.
+struct CellFont
 {
+    QFont font;
+    QFontMetricsF metrics;
+    quint32 id = 0;
+    quint32 generation = 0;
+    QHash<QString, qreal> advances;
+
+    qreal advance(const QString &text)
+    {
+        if (const auto it = advances.constFind(text); it != advances.cend())
+            return *it;
+        if (advances.size() > 512) // labels vary without end: start again rather than grow
+            advances.clear();
+        return *advances.insert(text, metrics.horizontalAdvance(text));
+    }
+    qreal height() const { return std::ceil(metrics.height()); }
+};
+
+// A font of the theme's family at a size of the design (scaled by the text scale). A QML text's
+// pixel size is a whole number: rounded, as it is there. The fonts are kept while the theme's family
+// and the application's font stay as they are (and never freed: a font outliving the application
+// would touch Qt's font cache after it is gone).
+CellFont &cellFont(qreal designPx, QFont::Weight weight, bool struck = false)
+{
+    struct Fonts
+    {
+        QFont base;
+        QString family;
+        quint32 generation = 0;
+        std::vector<std::unique_ptr<CellFont>> all;
+    };
+    static auto *fonts = new Fonts;
     const AppTheme *theme = AppTheme::instance();
-    QFont f = QGuiApplication::font();
-    f.setFamily(theme->fontFamily());
-    f.setPixelSize(std::max(1, qRound(theme->scaled(designPx))));
+    const QFont base = QGuiApplication::font();
+    const QString family = theme->fontFamily();
+    if (base != fonts->base || family != fonts->family) {
+        fonts->base = base;
+        fonts->family = family;
+        ++fonts->generation;
+        fonts->all.clear();
+    }
+    const int px = std::max(1, qRound(theme->scaled(designPx)));
+    const quint32 id = quint32(px) << 12 | quint32(weight) << 1 | (struck ? 1u : 0u);
+    for (const auto &f : fonts->all)
+        if (f->id == id)
+            return *f;
+    QFont f = base;
+    f.setFamily(family);
+    f.setPixelSize(px);
     f.setWeight(weight);
     f.setStrikeOut(struck);
-    return f;
+    return *fonts->all.emplace_back(new CellFont{f, QFontMetricsF(f), id, fonts->generation, {}});
 }
 
 // The line height of the theme's body text, which the kit's texts (AppText) keep whatever their size.
@@ -66,35 +112,48 @@ void drawLine(QPainter &p, const QFont &font, const QColor &color, QPointF topLe
     p.drawText(QPointF(topLeft.x(), std::floor(topLeft.y() + QFontMetricsF(font).ascent())), text);
 }
 
-qreal fontHeight(const QFont &font)
-{
-    return std::ceil(QFontMetricsF(font).height());
-}
-
 // What a mark's chip looks like, as the key of its shared picture: the same label, colours, font and
 // size draw the same chip on any day. Shaping a label costs more than its picture (an emoji's glyph
 // is decoded again on every shaping), so months leafed through reuse their chips.
-QString chipKey(QStringView kind, const QString &label, const QColor &color, const QFont &font, const QRectF &rect,
+QString chipKey(QStringView kind, const QString &label, const QColor &color, const CellFont &font, const QRectF &rect,
                 const QColor &fill)
 {
     const QSize size = rect.toAlignedRect().size();
-    return kind + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(fill.rgba(), 16) + u'|'
-           + font.key() + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'|' + label;
+    return PictureKey(kind)
+        .add(quint32(2)) // a chip
+        .add(color)
+        .add(fill)
+        .add(font.id)
+        .add(font.generation)
+        .add(quint32(size.width()))
+        .add(quint32(size.height()))
+        .add(label)
+        .key();
 }
 
 // What a day's number looks like, as the key of its shared picture: its text, colours and font, its
 // box, and where the shape behind it (filled with `fill`, if valid) and the text lie in the box.
 // Months leafed through draw the same numbers again.
-QString numberKey(QStringView kind, const QString &text, const QColor &color, const QColor &fill, const QFont &font,
+QString numberKey(QStringView kind, const QString &text, const QColor &color, const QColor &fill, const CellFont &font,
                   const QRectF &box, const QRectF &shape, QPointF textAt)
 {
-    const auto n = [](qreal v) { return QString::number(v); };
     const QRectF shapeIn = shape.translated(-box.topLeft());
-    return kind + u"-number|" + QString::number(color.rgba(), 16) + u'|'
-           + (fill.isValid() ? QString::number(fill.rgba(), 16) : QString()) + u'|' + font.key() + u'|'
-           + n(box.width()) + u'x' + n(box.height()) + u'|' + n(shapeIn.x()) + u',' + n(shapeIn.y()) + u','
-           + n(shapeIn.width()) + u'x' + n(shapeIn.height()) + u'|' + n(textAt.x() - box.x()) + u','
-           + n(textAt.y() - box.y()) + u'|' + text;
+    return PictureKey(kind)
+        .add(quint32(1)) // a number
+        .add(color)
+        .add(fill)
+        .add(font.id)
+        .add(font.generation)
+        .add(box.width())
+        .add(box.height())
+        .add(shapeIn.x())
+        .add(shapeIn.y())
+        .add(shapeIn.width())
+        .add(shapeIn.height())
+        .add(textAt.x() - box.x())
+        .add(textAt.y() - box.y())
+        .add(text)
+        .key();
 }
 
 // Where a centred box starts: whole pixels, as anchors place a centred item.
@@ -338,7 +397,7 @@ void MonthDayCell::addPatch(const QRectF &rect, Paint paint, const QString &shar
     }
     // Where the patch lies within its whole pixels is part of its picture.
     const QPointF offset = rect.topLeft() - QPointF(whole.topLeft());
-    const QString key = sharedKey + u'@' + QString::number(offset.x()) + u',' + QString::number(offset.y());
+    const QString key = PictureKey(sharedKey).add(offset.x()).add(offset.y()).key();
     m_patches.push_back({QRectF(whole), sharedPaintedImage(key, whole.size(), dpr, draw)});
 }
 
@@ -387,9 +446,9 @@ void MonthDayCell::drawCompact()
     }
 
     const QRectF circle(left + centred(columnWidth, l.circle), y, l.circle, l.circle);
-    const QFont numberFont = cellFont(13.5, m_selected || m_today ? QFont::Bold : QFont::Medium);
+    CellFont &numberFont = cellFont(13.5, m_selected || m_today ? QFont::Bold : QFont::Medium);
     const QString number = text();
-    const qreal numberWidth = QFontMetricsF(numberFont).horizontalAdvance(number);
+    const qreal numberWidth = numberFont.advance(number);
     const QPointF numberAt(circle.x() + centred(l.circle, numberWidth), circle.y() + centred(l.circle, lineHeight));
     const QColor numberColor = m_selected ? QColor(Qt::white) : !m_inMonth ? c.muted : m_today ? c.accent : c.normal;
     const QRectF numberBox = circle.united(QRectF(numberAt, QSizeF(numberWidth, lineHeight)));
@@ -398,7 +457,7 @@ void MonthDayCell::drawCompact()
             p.setBrush(c.accent);
             p.drawEllipse(circle);
         }
-        drawLine(p, numberFont, numberColor, numberAt, number);
+        drawLine(p, numberFont.font, numberColor, numberAt, number);
     }, numberKey(u"compact", number, numberColor, m_selected ? c.accent : QColor(), numberFont, numberBox,
                  circle, numberAt));
     y += l.circle;
@@ -420,25 +479,25 @@ void MonthDayCell::drawCompact()
         y += 2;
         const Mark &m = m_marks[size_t(i)];
         const QRectF box(left, y, columnWidth, labelHeight);
-        const QFont font = cellFont(10, QFont::DemiBold, m.struck);
+        const CellFont &font = cellFont(10, QFont::DemiBold, m.struck);
         addPatch(box, [&](QPainter &p) {
             p.setBrush(faded(m.color, 0.16));
             p.drawRoundedRect(box, 4, 4);
             const qreal room = box.width() - 4;
-            const QString shown = QFontMetricsF(font).elidedText(m.label, Qt::ElideRight, room);
+            const QString shown = font.metrics.elidedText(m.label, Qt::ElideRight, room);
             p.setClipRect(box);
-            drawLine(p, font, m.color, QPointF(box.x() + 2, box.y() + (labelHeight - fontHeight(font)) / 2), shown);
+            drawLine(p, font.font, m.color, QPointF(box.x() + 2, box.y() + (labelHeight - font.height()) / 2), shown);
         }, chipKey(u"compact", m.label, m.color, font, box, faded(m.color, 0.16)));
         y += labelHeight;
     }
 
     if (l.moreCount > 0) {
         y += 2;
-        const QFont font = cellFont(10, QFont::Bold);
-        const qreal moreWidth = QFontMetricsF(font).horizontalAdvance(m_moreText);
+        CellFont &font = cellFont(10, QFont::Bold);
+        const qreal moreWidth = font.advance(m_moreText);
         const QPointF at(left + centred(columnWidth, moreWidth), y);
         addPatch(QRectF(at, QSizeF(moreWidth, lineHeight)),
-                 [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
+                 [&](QPainter &p) { drawLine(p, font.font, c.secondary, at, m_moreText); });
     }
 }
 
@@ -453,10 +512,10 @@ void MonthDayCell::drawFull()
     else if (!m_inMonth)
         m_fill = c.fill;
 
-    const QFont numberFont = cellFont(15, m_today ? QFont::ExtraBold : QFont::Bold);
+    CellFont &numberFont = cellFont(15, m_today ? QFont::ExtraBold : QFont::Bold);
     const QString label = text();
-    const qreal labelWidth = QFontMetricsF(numberFont).horizontalAdvance(label);
-    const qreal labelHeight = fontHeight(numberFont);
+    const qreal labelWidth = numberFont.advance(label);
+    const qreal labelHeight = numberFont.height();
     const QRectF pill(6, 6, labelWidth + (m_today ? 14 : 0), 24);
     const QPointF labelAt(pill.x() + centred(pill.width(), labelWidth), pill.y() + centred(pill.height(), labelHeight));
     const QRectF labelBox = pill.united(QRectF(labelAt, QSizeF(labelWidth, labelHeight)));
@@ -466,7 +525,7 @@ void MonthDayCell::drawFull()
             p.setBrush(c.accent);
             p.drawRoundedRect(pill, 12, 12);
         }
-        drawLine(p, numberFont, labelColor, labelAt, label);
+        drawLine(p, numberFont.font, labelColor, labelAt, label);
     }, numberKey(u"full", label, labelColor, m_today ? c.accent : QColor(), numberFont, labelBox,
                  pill, labelAt));
 
@@ -474,23 +533,23 @@ void MonthDayCell::drawFull()
     for (int i = 0; i < shown; ++i) {
         const Mark &m = m_marks[size_t(i)];
         const QRectF chip(6, kChipTop + i * kChipPitch, w - 12, kChipHeight);
-        const QFont font = cellFont(12.5, QFont::DemiBold, m.struck);
+        const CellFont &font = cellFont(12.5, QFont::DemiBold, m.struck);
         addPatch(chip, [&](QPainter &p) {
             p.setBrush(faded(m.color, 0.16));
             p.drawRoundedRect(chip, 4, 4);
             p.setBrush(m.color);
             p.drawEllipse(QRectF(chip.x() + 6, chip.y() + 8, 6, 6));
             const QRectF line(chip.x() + 17, chip.y(), chip.width() - 21, chip.height());
-            const QString text = QFontMetricsF(font).elidedText(m.label, Qt::ElideRight, line.width());
+            const QString text = font.metrics.elidedText(m.label, Qt::ElideRight, line.width());
             p.setClipRect(line);
-            drawLine(p, font, m.color, QPointF(line.x(), line.y() + (line.height() - fontHeight(font)) / 2), text);
+            drawLine(p, font.font, m.color, QPointF(line.x(), line.y() + (line.height() - font.height()) / 2), text);
         }, chipKey(u"full", m.label, m.color, font, chip, faded(m.color, 0.16)));
     }
     if (!m_moreText.isEmpty()) {
-        const QFont font = cellFont(12, QFont::Bold);
+        CellFont &font = cellFont(12, QFont::Bold);
         const QPointF at(6, kChipTop + shown * kChipPitch);
-        const QSizeF size(QFontMetricsF(font).horizontalAdvance(m_moreText), fontHeight(font));
-        addPatch(QRectF(at, size), [&](QPainter &p) { drawLine(p, font, c.secondary, at, m_moreText); });
+        const QSizeF size(font.advance(m_moreText), font.height());
+        addPatch(QRectF(at, size), [&](QPainter &p) { drawLine(p, font.font, c.secondary, at, m_moreText); });
     }
 }
 
