@@ -16,11 +16,14 @@ Item {
     objectName: "calendarDesktopView"
 
     // ---- sidebar ----
+    // The sidebar and the main pane's body clip what they hold (nothing of theirs reaches out): the
+    // search for what lies under the pointer then skips the one it is not over, with its days.
     Item {
         id: sidebar
         objectName: "calendarSidebar"
         width: 300
         height: parent.height
+        clip: true
 
         Column {
             id: sideTop
@@ -159,6 +162,7 @@ Item {
 
         Item {
             id: body
+            clip: true
             anchors.top: header.bottom
             anchors.topMargin: 10
             anchors.left: parent.left
