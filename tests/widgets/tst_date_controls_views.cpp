@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -509,6 +511,9 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 42);
         QCOMPARE(text(cells.first()), QStringLiteral("26")); // June 2025 starts on Monday 26 May
         QCOMPARE(text(cells.last()), QStringLiteral("6"));
+        // What a screen reader says of a day.
+        QCOMPARE(QQmlProperty::read(cells.at(2), QStringLiteral("Accessible.name"), qmlContext(cells.at(2))).toString(),
+                 QStringLiteral("28/05/2025"));
         // Short compact cells show dots: three for three marks, at most three for five, in the marks'
         // colours.
         QCOMPARE(cells.at(15)->property("dotCount").toInt(), 3); // 10 June

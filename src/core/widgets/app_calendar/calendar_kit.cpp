@@ -124,39 +124,56 @@ void MonthGridDays::setSelected(const QDateTime &selected)
 
 void MonthGridDays::change()
 {
+    m_gridDaysStale = true;
     m_daysStale = true;
     Q_EMIT changed();
 }
+
+const std::vector<GridDay> &MonthGridDays::gridDays() const
+{
+    if (!m_gridDaysStale)
+        return m_gridDays;
+    m_gridDaysStale = false;
+    m_gridDays.clear();
+    if (!m_month.isValid())
+        return m_gridDays;
+    const QDate month = dayOf(m_month);
+    const QDate selected = m_selected.isValid() ? dayOf(m_selected) : QDate();
+    const QDate today = calendar::today();
+    for (const QDate &d : calendar::gridDays(month))
+        m_gridDays.push_back({d, d.month() == month.month(), d == today, d == selected});
+    return m_gridDays;
+}
+
+namespace {
+QVariantMap dayEntry(const GridDay &d)
+{
+    return {
+        {QStringLiteral("date"), dayStart(d.date)},
+        {QStringLiteral("day"), d.date.day()},
+        {QStringLiteral("inMonth"), d.inMonth},
+        {QStringLiteral("isToday"), d.today},
+        {QStringLiteral("isSelected"), d.selected},
+        {QStringLiteral("fullLabel"), fullDayLabel(d.date)},
+    };
+}
+} // namespace
 
 QVariantList MonthGridDays::days() const
 {
     if (!m_daysStale)
         return m_days;
     m_daysStale = false;
-    QVariantList &out = m_days;
-    out.clear();
-    if (!m_month.isValid())
-        return out;
-    const QDate month = dayOf(m_month);
-    const QDate selected = m_selected.isValid() ? dayOf(m_selected) : QDate();
-    const QDate today = calendar::today();
-    for (const QDate &d : gridDays(month)) {
-        out.append(QVariantMap{
-            {QStringLiteral("date"), dayStart(d)},
-            {QStringLiteral("day"), d.day()},
-            {QStringLiteral("inMonth"), d.month() == month.month()},
-            {QStringLiteral("isToday"), d == today},
-            {QStringLiteral("isSelected"), d == selected},
-            {QStringLiteral("fullLabel"), fullDayLabel(d)},
-        });
-    }
-    return out;
+    m_days.clear();
+    for (const GridDay &d : gridDays())
+        m_days.append(dayEntry(d));
+    return m_days;
 }
 
 QVariantMap MonthGridDays::dayAt(int index) const
 {
-    const QVariantList all = days();
-    return index >= 0 && index < all.size() ? all.at(index).toMap() : QVariantMap();
+    const std::vector<GridDay> &all = gridDays();
+    return index >= 0 && size_t(index) < all.size() ? dayEntry(all[size_t(index)]) : QVariantMap();
 }
 
 } // namespace kv

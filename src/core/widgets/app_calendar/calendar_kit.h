@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
+
+#include <vector>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -82,6 +84,16 @@ private:
 // `selected`; `days` lists {date, day, inMonth, isToday, isSelected, fullLabel} from the Monday on or
 // before the first of the month, and `dayAt(i)` gives one of them (the list is made once per change,
 // however many days read it).
+// One day of a month grid, as its day reads it.
+struct GridDay
+{
+    QDate date;
+    bool inMonth = false;
+    bool today = false;
+    bool selected = false;
+    friend bool operator==(const GridDay &, const GridDay &) = default;
+};
+
 class MonthGridDays : public QObject
 {
     Q_OBJECT
@@ -106,6 +118,8 @@ public:
     QVariantList days() const;
     // One entry of `days`, or an empty map outside 0..41.
     Q_INVOKABLE QVariantMap dayAt(int index) const;
+    // The same days, for the days themselves: no map to make and read at each month.
+    const std::vector<GridDay> &gridDays() const;
 
 Q_SIGNALS:
     void changed();
@@ -115,6 +129,8 @@ private:
 
     QDateTime m_month;
     QDateTime m_selected;
+    mutable std::vector<GridDay> m_gridDays;
+    mutable bool m_gridDaysStale = true;
     mutable QVariantList m_days;
     mutable bool m_daysStale = true;
 };

@@ -194,13 +194,25 @@ void MonthDayCell::setVariant(int variant)
 
 void MonthDayCell::setDay(const QVariantMap &day)
 {
-    if (day == m_day)
+    if (!m_fromGrid && day == m_day)
         return;
+    m_fromGrid = false;
     m_day = day;
-    m_date = day.value(QStringLiteral("date")).toDateTime();
-    m_inMonth = day.value(QStringLiteral("inMonth")).toBool();
-    m_today = day.value(QStringLiteral("isToday")).toBool();
-    m_selected = day.value(QStringLiteral("isSelected")).toBool();
+    showDay(day.value(QStringLiteral("date")).toDateTime(), day.value(QStringLiteral("inMonth")).toBool(),
+            day.value(QStringLiteral("isToday")).toBool(), day.value(QStringLiteral("isSelected")).toBool());
+}
+
+QVariantMap MonthDayCell::day() const
+{
+    return m_fromGrid && m_gridDays ? m_gridDays->dayAt(m_dayIndex) : m_day;
+}
+
+void MonthDayCell::showDay(const QDateTime &date, bool inMonth, bool today, bool selected)
+{
+    m_date = date;
+    m_inMonth = inMonth;
+    m_today = today;
+    m_selected = selected;
     setActiveFocusOnTab(m_date.isValid());
     nameForReaders();
     Q_EMIT dayChanged();
@@ -253,8 +265,16 @@ void MonthDayCell::setDayIndex(int index)
 
 void MonthDayCell::readGridDay()
 {
-    if (m_gridDays && m_dayIndex >= 0)
-        setDay(m_gridDays->dayAt(m_dayIndex));
+    if (!m_gridDays || m_dayIndex < 0)
+        return;
+    const std::vector<GridDay> &days = m_gridDays->gridDays();
+    const GridDay day = size_t(m_dayIndex) < days.size() ? days[size_t(m_dayIndex)] : GridDay();
+    if (m_fromGrid && day == m_gridDay)
+        return;
+    m_fromGrid = true;
+    m_gridDay = day;
+    m_day.clear();
+    showDay(day.date.isValid() ? calendar::dayStart(day.date) : QDateTime(), day.inMonth, day.today, day.selected);
 }
 
 void MonthDayCell::setMarks(const QVariantList &marks)
@@ -310,6 +330,11 @@ void MonthDayCell::showMarks(std::vector<Mark> marks)
 
 QString MonthDayCell::text() const
 {
+    if (m_fromGrid) {
+        if (!m_gridDay.date.isValid())
+            return QString();
+        return full() ? calendar::fullDayLabel(m_gridDay.date) : QString::number(m_gridDay.date.day());
+    }
     if (full())
         return m_day.value(QStringLiteral("fullLabel")).toString();
     const QVariant n = m_day.value(QStringLiteral("day"));
@@ -318,7 +343,15 @@ QString MonthDayCell::text() const
 
 QString MonthDayCell::accessibleName() const
 {
-    return m_date.isValid() ? m_date.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!m_date.isValid())
+        return QString();
+    // dd/MM/yyyy, put together by hand: a format string is parsed again at each call.
+    const QDate d = m_date.date();
+    const auto digit = [](int v) { return QChar(char16_t(u'0' + v % 10)); };
+    const int y = d.year();
+    const QChar out[] = {digit(d.day() / 10), digit(d.day()), u'/', digit(d.month() / 10), digit(d.month()), u'/',
+                         digit(y / 1000), digit(y / 100), digit(y / 10), digit(y)};
+    return QString(out, 10);
 }
 
 void MonthDayCell::setPressed(bool pressed)

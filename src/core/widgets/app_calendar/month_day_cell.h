@@ -64,7 +64,7 @@ public:
 
     int variant() const { return m_variant; }
     void setVariant(int variant);
-    QVariantMap day() const { return m_day; }
+    QVariantMap day() const;
     void setDay(const QVariantMap &day);
     QObject *gridDays() const { return m_gridDays; }
     void setGridDays(QObject *days);
@@ -114,6 +114,7 @@ private:
     void showMarks(std::vector<Mark> marks);
     void readSource();
     void readGridDay();
+    void showDay(const QDateTime &date, bool inMonth, bool today, bool selected);
     void nameForReaders();
     void reshape();
     void redraw();
@@ -128,6 +129,9 @@ private:
     QVariantMap m_day;
     QPointer<MonthGridDays> m_gridDays;
     int m_dayIndex = -1;
+    // The day is entry m_dayIndex of m_gridDays (else m_day, set from QML), as last read.
+    bool m_fromGrid = false;
+    GridDay m_gridDay;
     QQmlProperty m_readerName; // Accessible.name
     QVariantList m_marksIn;
     QPointer<MonthMarks> m_markSource;
