@@ -41,6 +41,7 @@
 #include <QHostAddress>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -55,6 +56,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 
@@ -515,9 +517,15 @@ void BM_MonthFlip(benchmark::State &state)
             shell.window->removeEventFilter(&watch);
             return state.SkipWithError("xdotool is needed to click");
         }
-        while (clicks.state() != QProcess::NotRunning)
-            QTest::qWait(50);
-        QTest::qWait(300);
+        // The program's own kind of event loop, which wakes for each event: QTest::qWait() handles
+        // events in bursts between sleeps of 10 ms, which would add up to 10 ms to each click's wait
+        // for its frame.
+        QEventLoop loop;
+        QObject::connect(&clicks, &QProcess::finished, &loop, &QEventLoop::quit);
+        if (clicks.state() != QProcess::NotRunning)
+            loop.exec();
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
         perf.reset();
         QObject::disconnect(conn);
         shell.window->removeEventFilter(&watch);
