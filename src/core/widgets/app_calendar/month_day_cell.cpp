@@ -112,6 +112,15 @@ void drawLine(QPainter &p, const QFont &font, const QColor &color, QPointF topLe
     p.drawText(QPointF(topLeft.x(), std::floor(topLeft.y() + QFontMetricsF(font).ascent())), text);
 }
 
+// What a picture of a day is (a chip or a number), in its colours and font: the start of its key.
+enum class DayPicture : quint32 { Number = 1, Chip = 2 };
+PictureKey dayPictureKey(QStringView kind, DayPicture what, const QColor &color, const QColor &fill, const CellFont &font)
+{
+    PictureKey key(kind);
+    key.add(quint32(what)).add(color).add(fill).add(font.id).add(font.generation);
+    return key;
+}
+
 // What a mark's chip looks like, as the key of its shared picture: the same label, colours, font and
 // size draw the same chip on any day. Shaping a label costs more than its picture (an emoji's glyph
 // is decoded again on every shaping), so months leafed through reuse their chips.
@@ -119,16 +128,8 @@ QString chipKey(QStringView kind, const QString &label, const QColor &color, con
                 const QColor &fill)
 {
     const QSize size = rect.toAlignedRect().size();
-    return PictureKey(kind)
-        .add(quint32(2)) // a chip
-        .add(color)
-        .add(fill)
-        .add(font.id)
-        .add(font.generation)
-        .add(quint32(size.width()))
-        .add(quint32(size.height()))
-        .add(label)
-        .key();
+    PictureKey key = dayPictureKey(kind, DayPicture::Chip, color, fill, font);
+    return key.add(quint32(size.width())).add(quint32(size.height())).add(label).key();
 }
 
 // What a day's number looks like, as the key of its shared picture: its text, colours and font, its
@@ -138,22 +139,9 @@ QString numberKey(QStringView kind, const QString &text, const QColor &color, co
                   const QRectF &box, const QRectF &shape, QPointF textAt)
 {
     const QRectF shapeIn = shape.translated(-box.topLeft());
-    return PictureKey(kind)
-        .add(quint32(1)) // a number
-        .add(color)
-        .add(fill)
-        .add(font.id)
-        .add(font.generation)
-        .add(box.width())
-        .add(box.height())
-        .add(shapeIn.x())
-        .add(shapeIn.y())
-        .add(shapeIn.width())
-        .add(shapeIn.height())
-        .add(textAt.x() - box.x())
-        .add(textAt.y() - box.y())
-        .add(text)
-        .key();
+    PictureKey key = dayPictureKey(kind, DayPicture::Number, color, fill, font);
+    key.add(box.width()).add(box.height()).add(shapeIn.x()).add(shapeIn.y()).add(shapeIn.width()).add(shapeIn.height());
+    return key.add(textAt.x() - box.x()).add(textAt.y() - box.y()).add(text).key();
 }
 
 // Where a centred box starts: whole pixels, as anchors place a centred item.
