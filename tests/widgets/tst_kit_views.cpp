@@ -3,6 +3,7 @@
 
 #include "app_theme.h"
 #include "brand_fonts.h"
+#include "painted_patches.h"
 #include "dialog_controller.h"
 #include "toast_controller.h"
 #include "warning_log.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QTemporaryDir>
@@ -48,6 +50,41 @@ void click(QQuickWindow *window, QQuickItem *item)
 QString text(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+// An item drawn in patches, as the rows and days draw themselves.
+class PatchesItem : public QQuickItem
+{
+public:
+    explicit PatchesItem(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+    void show(std::vector<PaintedPatch> patches)
+    {
+        m_patches = std::move(patches);
+        update();
+    }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *root = old ? static_cast<PaintedPatchNodes *>(old) : new PaintedPatchNodes;
+        root->sync(window(), m_patches);
+        return root;
+    }
+
+private:
+    std::vector<PaintedPatch> m_patches;
+};
+
+// A rounded box in `color` as a small picture (a nine-patch with `inset`) or as a whole one.
+PaintedPatch box(QRectF rect, const QColor &color, qreal inset)
+{
+    const QSize size = inset > 0 ? QSize(24, 24) : rect.size().toSize();
+    QImage image = paintedImage(size, 1.0, [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(QPointF(0, 0), size), 6, 6);
+    });
+    return {rect, image, inset};
 }
 
 } // namespace
@@ -343,6 +380,36 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
         fresh->property("list").value<QQuickItem *>()->setProperty("contentY", 12 * 23.5);
         QCOMPARE(moved->grabWindow(), fresh->grabWindow());
+    }
+
+    // An item that keeps its patches' nodes and is given other patches (other kinds, places and
+    // pictures, fewer of them) shows what an item given those patches from the start shows.
+    void keptPatchNodesShowTheNewPatches()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(300, 120);
+        auto *kept = new PatchesItem(window.contentItem());
+        auto *fresh = new PatchesItem(window.contentItem());
+        for (PatchesItem *item : {kept, fresh})
+            item->setSize(QSizeF(150, 120));
+        fresh->setX(150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // In place: a nine-patch and a picture; a picture becomes a nine-patch; the last one goes.
+        const std::vector<PaintedPatch> before{box(QRectF(4, 4, 100, 40), Qt::red, 8),
+                                               box(QRectF(10, 50, 30, 30), Qt::blue, 0),
+                                               box(QRectF(50, 50, 30, 30), Qt::green, 0),
+                                               box(QRectF(90, 50, 30, 30), Qt::black, 0)};
+        const std::vector<PaintedPatch> after{box(QRectF(8, 60, 120, 50), QColor(0x7c, 0x3a, 0xed), 8),
+                                              box(QRectF(20, 10, 40, 20), QColor(0xd9, 0x77, 0x06), 0),
+                                              box(QRectF(70, 8, 60, 40), QColor(0x0e, 0x9f, 0x5d), 8)};
+        kept->show(before);
+        (void)window.grabWindow();
+        kept->show(after);
+        fresh->show(after);
+        const QImage shown = window.grabWindow();
+        QCOMPARE(shown.copy(0, 0, 150, 120), shown.copy(150, 0, 150, 120));
     }
 
     // A tooltip is made the first time it shows, over the item it is declared in, and then follows

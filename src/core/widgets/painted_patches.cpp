@@ -85,24 +85,48 @@ QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std
 
 namespace {
 
-QSGNode *patchNode(QQuickWindow *window, const PaintedPatch &patch, qreal dpr)
+// Shows `patch` on `node`, made by patchNode() for a patch of the same kind.
+void showPatch(QSGNode *node, QQuickWindow *window, const PaintedPatch &patch, qreal dpr)
 {
     QSGTexture *texture = window->createTextureFromImage(patch.image);
     if (patch.inset > 0) {
-        QSGNinePatchNode *node = window->createNinePatchNode();
-        node->setTexture(texture); // the node owns it
-        node->setBounds(patch.rect);
-        node->setDevicePixelRatio(dpr);
-        node->setPadding(patch.inset, patch.inset, patch.inset, patch.inset + patch.insetBelow);
-        node->update();
-        return node;
+        auto *nine = static_cast<QSGNinePatchNode *>(node);
+        nine->setTexture(texture); // the node owns it
+        nine->setBounds(patch.rect);
+        nine->setDevicePixelRatio(dpr);
+        nine->setPadding(patch.inset, patch.inset, patch.inset, patch.inset + patch.insetBelow);
+        nine->update();
+        return;
     }
-    QSGImageNode *node = window->createImageNode();
-    node->setTexture(texture);
-    node->setOwnsTexture(true);
-    node->setRect(patch.rect);
-    node->setFiltering(QSGTexture::Linear);
+    auto *image = static_cast<QSGImageNode *>(node);
+    // Ours to delete, whether or not setTexture() deletes the texture it replaces.
+    QSGTexture *previous = image->texture();
+    image->setOwnsTexture(false);
+    image->setTexture(texture);
+    image->setOwnsTexture(true);
+    delete previous;
+    image->setRect(patch.rect);
+}
+
+QSGNode *patchNode(QQuickWindow *window, const PaintedPatch &patch, qreal dpr)
+{
+    QSGNode *node = nullptr;
+    if (patch.inset > 0) {
+        node = window->createNinePatchNode();
+    } else {
+        QSGImageNode *image = window->createImageNode();
+        image->setFiltering(QSGTexture::Linear);
+        node = image;
+    }
+    showPatch(node, window, patch, dpr);
     return node;
+}
+
+// Whether `node` is of the kind that shows `patch`.
+bool showsKind(QSGNode *node, const PaintedPatch &patch)
+{
+    return patch.inset > 0 ? dynamic_cast<QSGNinePatchNode *>(node) != nullptr
+                           : dynamic_cast<QSGImageNode *>(node) != nullptr;
 }
 
 } // namespace
@@ -127,15 +151,8 @@ void PaintedPatchNodes::sync(QQuickWindow *window, const std::vector<PaintedPatc
             child = next;
             continue;
         }
-        auto *image = patch.inset > 0 ? nullptr : dynamic_cast<QSGImageNode *>(child);
-        if (image) {
-            // Ours to delete, whether or not setTexture() deletes the texture it replaces.
-            QSGTexture *previous = image->texture();
-            image->setOwnsTexture(false);
-            image->setTexture(window->createTextureFromImage(patch.image));
-            image->setOwnsTexture(true);
-            delete previous;
-            image->setRect(patch.rect);
+        if (showsKind(child, patch)) {
+            showPatch(child, window, patch, dpr);
         } else {
             insertChildNodeBefore(patchNode(window, patch, dpr), child);
             removeChildNode(child);
@@ -151,13 +168,6 @@ void PaintedPatchNodes::sync(QQuickWindow *window, const std::vector<PaintedPatc
         child = next;
     }
     m_shown.resize(patches.size());
-}
-
-void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches)
-{
-    const qreal dpr = window->effectiveDevicePixelRatio();
-    for (const PaintedPatch &patch : patches)
-        root->appendChildNode(patchNode(window, patch, dpr));
 }
 
 } // namespace kv

@@ -11,7 +11,6 @@
 
 class QPainter;
 class QQuickWindow;
-class QSGNode;
 
 namespace kv {
 
@@ -56,16 +55,12 @@ QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std
 // many that the page shown may never draw again.
 void dropSharedPaintedImages();
 
-// Appends the patches' nodes to `root`, in order, each drawing its own texture. Hand the scene graph a
-// new subtree each time the patches change: the software renderer places nodes added under a plain node
-// that it has already drawn as if they had no parent (at the window's origin).
-void appendPaintedPatches(QSGNode *root, QQuickWindow *window, const std::vector<PaintedPatch> &patches);
-
-// The patches' nodes kept from one drawing to the next, one per patch, in order: sync() leaves a node
-// whose patch is the same picture at the same place as it is, gives one of the same kind its new
-// picture, and makes the others anew. Removing a node and adding another costs the software renderer
-// more than a node that changes. A transform node holds them: the software renderer knows where such a
-// node lies, so the nodes added to it later are placed with it.
+// The patches' nodes of an item, kept from one drawing to the next, one per patch, in order, each
+// drawing its own texture: sync() leaves a node whose patch is the same picture at the same place as
+// it is, gives one of the same kind its new picture, and makes the others anew. Removing a node and
+// adding another costs the software renderer more than a node that changes. A transform node holds
+// them: the software renderer knows where such a node lies, so the nodes added to it later are placed
+// with it (under a plain node it has drawn, it would place them at the window's origin).
 class PaintedPatchNodes : public QSGTransformNode
 {
 public:

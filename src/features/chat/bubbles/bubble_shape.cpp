@@ -117,11 +117,13 @@ QSGNode *BubbleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (old && !m_nodesStale)
         return old;
     m_nodesStale = false;
-    delete old; // a new subtree each time (see appendPaintedPatches)
-    if (m_patches.empty() || !window())
+    if (m_patches.empty() || !window()) {
+        delete old;
         return nullptr;
-    auto *root = new QSGNode;
-    appendPaintedPatches(root, window(), m_patches);
+    }
+    // A reused row keeps its nodes, each given its new picture.
+    auto *root = old ? static_cast<PaintedPatchNodes *>(old) : new PaintedPatchNodes;
+    root->sync(window(), m_patches);
     return root;
 }
 

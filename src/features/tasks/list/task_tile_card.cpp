@@ -521,9 +521,9 @@ QSGNode *TaskTileCard::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (old && !m_nodesStale)
         return old;
     m_nodesStale = false;
-    delete old; // a new subtree each time (see appendPaintedPatches)
-    auto *root = new QSGNode;
-    appendPaintedPatches(root, window(), m_patches);
+    // A reused row keeps its nodes, each given its new picture.
+    auto *root = old ? static_cast<PaintedPatchNodes *>(old) : new PaintedPatchNodes;
+    root->sync(window(), m_patches);
     return root;
 }
 
