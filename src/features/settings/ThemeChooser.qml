@@ -16,10 +16,12 @@ Column {
     width: parent ? parent.width : 320
 
     Rectangle {
+        objectName: "themeChooserHeader"
         visible: chooser.wide
         width: parent.width
         height: visible ? 132 : 0
-        color: AppTokens.brandTint
+        // The light tint would leave the dark theme's light title on a light band.
+        color: AppTheme.dark ? AppTheme.alpha(AppTheme.brand, 0.15) : AppTokens.brandTint
         Column {
             anchors.centerIn: parent
             spacing: 6
@@ -32,6 +34,7 @@ Column {
                 AppIcon { anchors.centerIn: parent; name: "brush"; size: 24; color: AppTheme.onBrand }
             }
             AppText {
+                objectName: "themeChooserTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 role: AppTheme.titleMedium
                 font.weight: Font.Bold

@@ -22,6 +22,9 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace kv;
 using namespace Qt::Literals::StringLiterals;
 
@@ -146,6 +149,27 @@ private Q_SLOTS:
         QTRY_COMPARE(text(w, u"settingsTheme"_s, u"tileValue"_s), u"Tối"_s);
         QTRY_VERIFY(!shown(w, u"themeChooser"_s));
         grab(w, u"settings_hub_dark.png"_s);
+        // Opened again in the dark, the chooser's title stands out from its header.
+        click(w, find(w, u"settingsTheme"_s));
+        QTRY_VERIFY(shown(w, u"themeOption_dark"_s));
+        QTest::qWait(400); // the sheet's opening transition
+        {
+            QQuickItem *header = find(w, u"themeChooserHeader"_s);
+            const QImage shown = w->grabWindow();
+            const QPointF corner = header->mapToScene(QPointF(4, header->height() - 4)) * shown.devicePixelRatio();
+            const QColor band = shown.pixelColor(corner.toPoint());
+            const QColor title = find(w, u"themeChooserTitle"_s)->property("color").value<QColor>();
+            const auto luminance = [](const QColor &c) {
+                const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+            };
+            const qreal a = luminance(title);
+            const qreal b = luminance(band);
+            const qreal contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(u"title %1 on %2: %3"_s.arg(title.name(), band.name()).arg(contrast)));
+        }
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(w, u"themeChooser"_s));
 
         // The slider moves the preview only; Escape leaves the size as it was.
         TextScaleController *scale = m_app->scope().container().read(textScaleProvider).get();
