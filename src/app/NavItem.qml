@@ -24,7 +24,7 @@ Item {
         width: item.width - 16
         height: 44
         radius: 10
-        color: item.selected ? (AppTheme.dark ? AppTheme.alpha(AppTheme.brand, 0.15) : AppTokens.brandTint)
+        color: item.selected ? AppTheme.brandTint
                              : item.hovered ? (AppTheme.dark ? Qt.rgba(1, 1, 1, 0.07) : AppTheme.surfaceContainerLow)
                                             : "transparent"
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.InOutQuad } }

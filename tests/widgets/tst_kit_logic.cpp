@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 #include <qcoro/qcorotask.h>
 
 using namespace kv;
@@ -74,6 +77,37 @@ private Q_SLOTS:
         QVERIFY(key(u"ab", u"c", QColor(), 1.5) != key(u"ab", u"c", QColor(0, 0, 0, 0), 1.5));
         QVERIFY(key(u"ab", u"c", Qt::red, 1.5) != key(u"ab", u"c", Qt::red, 1.25));
         QVERIFY(key(u"ab", u"c", Qt::red, 1.5) != key(u"ab", u"c", QColor(255, 0, 0, 254), 1.5));
+    }
+
+    // The theme's text on the brand's tint (a chosen row, a dialog's header) stays readable in both
+    // themes: the tint over the surface against the text, a contrast of 4.5 at least.
+    void brandTintKeepsTextReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void brandTintKeepsTextReadable()
+    {
+        QFETCH(bool, dark);
+        AppTheme *theme = AppTheme::instance();
+        const bool wasDark = theme->dark();
+        theme->setDark(dark);
+        const QColor tint = theme->brandTint();
+        const QColor surface = theme->surface();
+        const auto over = [&](qreal a, qreal b) { return a * tint.alphaF() + b * (1 - tint.alphaF()); };
+        const QColor band = QColor::fromRgbF(over(tint.redF(), surface.redF()), over(tint.greenF(), surface.greenF()),
+                                             over(tint.blueF(), surface.blueF()));
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const qreal a = luminance(theme->textPrimary());
+        const qreal b = luminance(band);
+        const qreal contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        const QString shown = QStringLiteral("%1 on %2: %3").arg(theme->textPrimary().name(), band.name()).arg(contrast);
+        theme->setDark(wasDark);
+        QVERIFY2(contrast >= 4.5, qPrintable(shown));
     }
 
     void countBadgeText()

@@ -1,5 +1,7 @@
 #include "app_theme.h"
 
+#include "app_tokens.h"
+
 #include "brand_fonts.h"
 
 #include <QFont>
@@ -174,6 +176,11 @@ QString AppTheme::fontFamily() const
     if (fontFamilyAvailable(loaded))
         return loaded;
     return QGuiApplication::font().family();
+}
+
+QColor AppTheme::brandTint() const
+{
+    return dark() ? alpha(brand(), 0.15) : AppTokens::brandTint();
 }
 
 QColor AppTheme::alpha(const QColor &color, qreal opacity) const

@@ -116,6 +116,9 @@ class AppTheme : public QObject
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
 
     Q_PROPERTY(QColor brand READ brand NOTIFY changed)
+    // The brand's tint behind a chosen row or a header's title: the light tint, or in the dark theme
+    // the brand over the dark surface, so the theme's text stays readable on it.
+    Q_PROPERTY(QColor brandTint READ brandTint NOTIFY changed)
     Q_PROPERTY(QColor onBrand READ onBrand NOTIFY changed)
     Q_PROPERTY(QColor danger READ danger NOTIFY changed)
     Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY changed)
@@ -196,6 +199,7 @@ public:
     Q_INVOKABLE QColor alpha(const QColor &color, qreal opacity) const;
 
     QColor brand() const { return p().brand; }
+    QColor brandTint() const;
     QColor onBrand() const { return p().onBrand; }
     QColor danger() const { return p().danger; }
     QColor pageBackground() const { return p().pageBackground; }

@@ -28,7 +28,7 @@ AppDialog {
         Layout.fillWidth: true
         height: 64
         radius: 12
-        color: chosen ? AppTokens.brandTint : AppTheme.surface
+        color: chosen ? AppTheme.brandTint : AppTheme.surface
         border.width: chosen ? 2 : 1
         border.color: chosen ? AppTheme.brand : AppTheme.border
         Behavior on border.color { ColorAnimation { duration: 180 } }

@@ -131,7 +131,7 @@ Popup {
                     onClicked: sheet.toggle(modelData.userId)
                     background: Rectangle {
                         radius: 12
-                        color: row.modelData.selected ? AppTokens.brandTint : (row.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.04) : "transparent")
+                        color: row.modelData.selected ? AppTheme.brandTint : (row.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.04) : "transparent")
                         border.width: row.visualFocus ? 2 : (row.modelData.selected ? 1 : 0)
                         border.color: AppTheme.brand
                     }

@@ -20,8 +20,7 @@ Column {
         visible: chooser.wide
         width: parent.width
         height: visible ? 132 : 0
-        // The light tint would leave the dark theme's light title on a light band.
-        color: AppTheme.dark ? AppTheme.alpha(AppTheme.brand, 0.15) : AppTokens.brandTint
+        color: AppTheme.brandTint
         Column {
             anchors.centerIn: parent
             spacing: 6
