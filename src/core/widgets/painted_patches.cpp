@@ -135,8 +135,7 @@ void PaintedPatchNodes::sync(QQuickWindow *window, const std::vector<PaintedPatc
 {
     const qreal dpr = window->effectiveDevicePixelRatio();
     QSGNode *child = firstChild();
-    size_t i = 0;
-    for (; i < patches.size(); ++i) {
+    for (size_t i = 0; i < patches.size(); ++i) {
         const PaintedPatch &patch = patches[i];
         const Shown shown{patch.image.cacheKey(), patch.rect, patch.inset, patch.insetBelow};
         if (!child) {
@@ -146,8 +145,7 @@ void PaintedPatchNodes::sync(QQuickWindow *window, const std::vector<PaintedPatc
         }
         QSGNode *next = child->nextSibling();
         Shown &was = m_shown[i];
-        if (was.image == shown.image && was.rect == shown.rect && was.inset == shown.inset
-            && was.insetBelow == shown.insetBelow) {
+        if (was == shown) {
             child = next;
             continue;
         }

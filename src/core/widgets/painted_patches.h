@@ -73,6 +73,7 @@ private:
         QRectF rect;
         qreal inset = 0;
         qreal insetBelow = 0;
+        friend bool operator==(const Shown &, const Shown &) = default;
     };
     std::vector<Shown> m_shown;
 };

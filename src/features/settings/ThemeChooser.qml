@@ -37,6 +37,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 role: AppTheme.titleMedium
                 font.weight: Font.Bold
+                textFormat: Text.PlainText
                 text: "Giao diện"
             }
             AppText {
