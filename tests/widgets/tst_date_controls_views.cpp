@@ -17,8 +17,12 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Kestrovane_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrovane_WidgetsPlugin)
@@ -643,6 +647,48 @@ private Q_SLOTS:
             for (int y = int(at.y() + 2 * dpr); y < int(at.y() + cell->height() * dpr); ++y)
                 QVERIFY2(shown.pixel(int(at.x()), y) == first, qPrintable(QStringLiteral("day %1, row %2").arg(index).arg(y)));
         }
+    }
+
+    // A day is drawn straight into the window, within the part that changed: a small piece of the
+    // window uncovered again leaves every day as it was. Drawn whole, a day's translucent background
+    // and chips would be blended a second time over themselves beside the piece.
+    void uncoveredDaysLookAsBefore_data() { monthGridAndInputs_data(); }
+    void uncoveredDaysLookAsBefore()
+    {
+        QFETCH(bool, dark);
+        AppTheme::instance()->setDark(dark);
+        QVERIFY(load(QStringLiteral("MonthGridScene.qml")));
+        QScreen *screen = m_window->screen();
+        // What the window shows: the frames drawn so far, not a drawing made afresh for the grab.
+        const auto shown = [&] {
+            QTest::qWait(50);
+            return screen->grabWindow(m_window->winId()).toImage();
+        };
+        const QImage before = shown();
+        QVERIFY(!before.isNull());
+        const QList<QQuickItem *> full = findAll(find(root(), QStringLiteral("fullGrid")), QStringLiteral("fullDayCell"));
+        const QList<QQuickItem *> compact = findAll(find(root(), QStringLiteral("compactGrid")), QStringLiteral("monthDayCell"));
+        QCOMPARE(full.size(), 42);
+        QCOMPARE(compact.size(), 42);
+        // Pieces over a part of a day of another month, of the selected day with chips, and of the
+        // compact selected day.
+        QQmlComponent piece(m_engine.get());
+        piece.setData("import QtQuick\nRectangle { width: 24; height: 24; color: \"#80ff0000\" }", QUrl());
+        for (const auto &[day, at] : {std::pair{full.at(0), QPointF(20, 20)}, std::pair{full.at(17), QPointF(30, 40)},
+                                      std::pair{compact.at(0), QPointF(10, 10)}}) {
+            std::unique_ptr<QQuickItem> cover(qobject_cast<QQuickItem *>(piece.create()));
+            QVERIFY2(cover, qPrintable(piece.errorString()));
+            cover->setParentItem(root());
+            cover->setPosition(day->mapToScene(at));
+            QVERIFY(shown() != before);
+            cover.reset();
+        }
+        const QImage after = shown();
+        if (after != before) {
+            kv::test::saveArtifact(before, QStringLiteral("uncovered_before.png"));
+            kv::test::saveArtifact(after, QStringLiteral("uncovered_after.png"));
+        }
+        QVERIFY2(after == before, "the days look different once uncovered");
     }
 };
 

@@ -83,15 +83,24 @@ QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std
     return *images.insert(fullKey, paintedImage(pixels, dpr, paint).copy());
 }
 
+void setImageTexture(QQuickWindow *window, QSGImageNode *node, const QImage &image)
+{
+    // Ours to delete, whether or not setTexture() deletes the texture it replaces.
+    QSGTexture *previous = node->texture();
+    node->setOwnsTexture(false);
+    node->setTexture(window->createTextureFromImage(image));
+    node->setOwnsTexture(true);
+    delete previous;
+}
+
 namespace {
 
 // Shows `patch` on `node`, made by patchNode() for a patch of the same kind.
 void showPatch(QSGNode *node, QQuickWindow *window, const PaintedPatch &patch, qreal dpr)
 {
-    QSGTexture *texture = window->createTextureFromImage(patch.image);
     if (patch.inset > 0) {
         auto *nine = static_cast<QSGNinePatchNode *>(node);
-        nine->setTexture(texture); // the node owns it
+        nine->setTexture(window->createTextureFromImage(patch.image)); // the node owns it
         nine->setBounds(patch.rect);
         nine->setDevicePixelRatio(dpr);
         nine->setPadding(patch.inset, patch.inset, patch.inset, patch.inset + patch.insetBelow);
@@ -99,12 +108,7 @@ void showPatch(QSGNode *node, QQuickWindow *window, const PaintedPatch &patch, q
         return;
     }
     auto *image = static_cast<QSGImageNode *>(node);
-    // Ours to delete, whether or not setTexture() deletes the texture it replaces.
-    QSGTexture *previous = image->texture();
-    image->setOwnsTexture(false);
-    image->setTexture(texture);
-    image->setOwnsTexture(true);
-    delete previous;
+    setImageTexture(window, image, patch.image);
     image->setRect(patch.rect);
 }
 

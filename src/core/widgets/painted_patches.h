@@ -11,6 +11,7 @@
 
 class QPainter;
 class QQuickWindow;
+class QSGImageNode;
 
 namespace kv {
 
@@ -28,6 +29,9 @@ struct PaintedPatch
 
 // An image of `pixels` logical pixels at `dpr`, transparent, painted by `paint` with antialiasing.
 QImage paintedImage(QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint);
+
+// Gives `node` a texture of `image`, deleting the texture it had.
+void setImageTexture(QQuickWindow *window, QSGImageNode *node, const QImage &image);
 
 // The key of a shared picture, made quickly: numbers go in as their bits (a key is compared, never
 // read) and texts with their length, so that no two different pictures can share a key.

@@ -105,6 +105,10 @@ Item {
             dayIndex: index
             markSource: grid.markSource
             marks: grid.dayMarks ? grid.dayMarks[index] : []
+            // The full grid's lines, a line above each week and left of each day, over the days'
+            // backgrounds. Opaque, as the divider over the backdrop: the software renderer hands a
+            // translucent fill this tall to Qt's pool threads in pieces and waits for them.
+            lineColor: grid.variant === MonthGridDays.Full ? Qt.tint(grid.backdrop, CalendarKit.divider) : "transparent"
             Accessible.role: Accessible.Button
             Accessible.focusable: true
             Accessible.onPressAction: grid.tapped(cell.date)
@@ -137,29 +141,5 @@ Item {
         anchors.margins: grid.variant === MonthGridDays.Full ? 0 : -2
         radius: grid.variant === MonthGridDays.Full ? 4 : 12
         shown: focusedDay !== null
-    }
-
-    // The full grid's lines, over the days' backgrounds: a line above each week and left of each day.
-    // Opaque, as the divider over the backdrop: the software renderer hands a translucent fill this
-    // tall to Qt's pool threads in pieces and waits for them.
-    Repeater {
-        model: grid.variant === MonthGridDays.Full ? 6 : 0
-        delegate: Rectangle {
-            required property int index
-            y: Math.round(index * grid.rowHeight)
-            width: grid.width
-            height: 1
-            color: Qt.tint(grid.backdrop, CalendarKit.divider)
-        }
-    }
-    Repeater {
-        model: grid.variant === MonthGridDays.Full ? 7 : 0
-        delegate: Rectangle {
-            required property int index
-            x: Math.round(index * grid.cellWidth)
-            width: 1
-            height: grid.height
-            color: Qt.tint(grid.backdrop, CalendarKit.divider)
-        }
     }
 }

@@ -3,7 +3,6 @@
 #include "app_calendar/calendar_kit.h"
 #include "app_calendar/calendar_logic.h"
 #include "app_theme.h"
-#include "painted_patches.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -14,12 +13,12 @@
 #include <QPainter>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QSGRectangleNode>
 #include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace kv {
 
@@ -32,8 +31,6 @@ namespace {
 constexpr qreal kChipTop = 34;
 constexpr qreal kChipPitch = 26;
 constexpr qreal kChipHeight = 22;
-// Rows of a translucent fill's band (Qt splits a fill of 96 rows or more across threads).
-constexpr qreal kTranslucentBand = 64;
 
 QColor faded(const QColor &color, qreal opacity)
 {
@@ -299,6 +296,15 @@ void MonthDayCell::setMarkSource(QObject *source)
         setMarks(m_marksIn);
 }
 
+void MonthDayCell::setLineColor(const QColor &color)
+{
+    if (color == m_lineColor)
+        return;
+    m_lineColor = color;
+    Q_EMIT lineColorChanged();
+    redraw();
+}
+
 void MonthDayCell::readSource()
 {
     if (!m_markSource)
@@ -413,19 +419,18 @@ void MonthDayCell::addPatch(const QRectF &rect, Paint paint, const QString &shar
         paint(p);
     };
     if (sharedKey.isEmpty()) {
-        m_patches.push_back({QRectF(whole), paintedImage(whole.size(), dpr, draw)});
+        m_drawing.patches.push_back({QRectF(whole), paintedImage(whole.size(), dpr, draw)});
         return;
     }
     // Where the patch lies within its whole pixels is part of its picture.
     const QPointF offset = rect.topLeft() - QPointF(whole.topLeft());
     const QString key = PictureKey(sharedKey).add(offset.x()).add(offset.y()).key();
-    m_patches.push_back({QRectF(whole), sharedPaintedImage(key, whole.size(), dpr, draw)});
+    m_drawing.patches.push_back({QRectF(whole), sharedPaintedImage(key, whole.size(), dpr, draw)});
 }
 
 void MonthDayCell::updatePolish()
 {
-    m_patches.clear();
-    m_fill = QColor();
+    m_drawing = DayDrawing{size(), QColor(), m_lineColor.alpha() > 0 ? m_lineColor : QColor(), {}};
     if (m_date.isValid() && width() > 0 && height() > 0) {
         if (full())
             drawFull();
@@ -529,9 +534,9 @@ void MonthDayCell::drawFull()
     const Palette &c = CalendarKit::instance()->palette();
     const qreal w = width();
     if (m_selected)
-        m_fill = faded(c.accent, 0.08);
+        m_drawing.fill = faded(c.accent, 0.08);
     else if (!m_inMonth)
-        m_fill = c.fill;
+        m_drawing.fill = c.fill;
 
     CellFont &numberFont = cellFont(15, m_today ? QFont::ExtraBold : QFont::Bold);
     const QString label = text();
@@ -579,44 +584,8 @@ QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (old && !m_nodesStale)
         return old;
     m_nodesStale = false;
-    // The nodes are kept from one drawing to the next (a new month changes the pictures, seldom what
-    // the cell is made of): the fill's bands, then the patches, each under a transform node (see
-    // PaintedPatchNodes).
-    QQuickWindow *w = window();
-    auto *root = static_cast<QSGTransformNode *>(old);
-    if (!root) {
-        root = new QSGTransformNode;
-        root->appendChildNode(new QSGTransformNode);
-        root->appendChildNode(new PaintedPatchNodes);
-    }
-    // A translucent fill in bands of few rows: the software renderer hands a taller one to Qt's pool
-    // threads in pieces and waits for them, which costs more than the fill. The cell lies on whole
-    // pixels, so the bands meet without a seam.
-    QSGNode *fills = root->firstChild();
-    QSGNode *band = fills->firstChild();
-    if (m_fill.isValid()) {
-        const qreal rows = m_fill.alpha() < 255 ? kTranslucentBand : height();
-        for (qreal top = 0; top < height(); top += rows) {
-            auto *fill = static_cast<QSGRectangleNode *>(band);
-            if (!fill) {
-                fill = w->createRectangleNode();
-                fills->appendChildNode(fill);
-            }
-            fill->setRect(QRectF(0, top, width(), std::min(rows, height() - top)));
-            fill->setColor(m_fill);
-            band = fill->nextSibling();
-        }
-    }
-    while (band) {
-        QSGNode *next = band->nextSibling();
-        fills->removeChildNode(band);
-        delete band;
-        band = next;
-    }
-    static_cast<PaintedPatchNodes *>(root->lastChild())->sync(w, m_patches);
-    // The textures hold the pixels now.
-    m_patches.clear();
-    return root;
+    // The node holds the drawing (the pictures' pixels are shared) until the next one.
+    return syncDayNode(window(), old, std::exchange(m_drawing, DayDrawing()));
 }
 
 void MonthDayCell::keyPressEvent(QKeyEvent *event)

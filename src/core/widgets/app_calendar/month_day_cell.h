@@ -1,7 +1,7 @@
 #pragma once
 
+#include "widgets/app_calendar/day_drawing.h"
 #include "widgets/app_calendar/month_marks.h"
-#include "widgets/painted_patches.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -35,7 +35,8 @@ class MonthGridDays;
 // script in each of the 42 days of every month shown.
 //
 // Colours follow CalendarKit's palette; sizes and fonts follow the theme's text scale. The texts and
-// shapes are painted once into small images (the number, a chip) that the scene graph draws.
+// shapes are painted once into small images (the number, a chip); one node draws the day with its
+// background, its lines and these images (DayDrawing).
 class MonthDayCell : public QQuickItem
 {
     Q_OBJECT
@@ -47,6 +48,8 @@ class MonthDayCell : public QQuickItem
     Q_PROPERTY(int dayIndex READ dayIndex WRITE setDayIndex NOTIFY dayIndexChanged)
     Q_PROPERTY(QVariantList marks READ marks WRITE setMarks NOTIFY marksChanged)
     Q_PROPERTY(QObject *markSource READ markSource WRITE setMarkSource NOTIFY markSourceChanged)
+    // The full grid's line along the day's top and left edge: an opaque colour, or none (transparent).
+    Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor NOTIFY lineColorChanged)
     Q_PROPERTY(QDateTime date READ date NOTIFY dayChanged)
     // The day's number (compact) or its label ("1 tháng 6" on the first, full).
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -74,6 +77,8 @@ public:
     void setMarks(const QVariantList &marks);
     QObject *markSource() const { return m_markSource; }
     void setMarkSource(QObject *source);
+    QColor lineColor() const { return m_lineColor; }
+    void setLineColor(const QColor &color);
 
     QDateTime date() const { return m_date; }
     QString text() const;
@@ -90,6 +95,7 @@ Q_SIGNALS:
     void dayIndexChanged();
     void marksChanged();
     void markSourceChanged();
+    void lineColorChanged();
     void textChanged();
     void pressedChanged();
     void shapeChanged();
@@ -146,8 +152,8 @@ private:
     QStringList m_markTexts;
     QString m_moreText;
 
-    QColor m_fill; // the full day's background, invalid for none
-    std::vector<PaintedPatch> m_patches;
+    QColor m_lineColor;
+    DayDrawing m_drawing; // as last drawn, until its node shows it
     bool m_nodesStale = true;
 };
 
