@@ -72,7 +72,7 @@ void dropSharedPaintedImages()
 QImage sharedPaintedImage(const QString &key, QSize pixels, qreal dpr, const std::function<void(QPainter &)> &paint)
 {
     QHash<QString, QImage> &images = sharedImages();
-    const QString fullKey = key + QLatin1Char('@') + QString::number(dpr);
+    const QString fullKey = PictureKey(key).add(dpr).key();
     auto it = images.constFind(fullKey);
     if (it != images.cend())
         return *it;

@@ -110,7 +110,7 @@ void drawLine(QPainter &p, const QFont &font, const QColor &color, QPointF topLe
 }
 
 // What a picture of a day is (a chip or a number), in its colours and font: the start of its key.
-enum class DayPicture : quint32 { Number = 1, Chip = 2 };
+enum class DayPicture : quint32 { Number = 1, Chip = 2, Line = 3, Dots = 4 };
 PictureKey dayPictureKey(QStringView kind, DayPicture what, const QColor &color, const QColor &fill, const CellFont &font)
 {
     PictureKey key(kind);
@@ -139,6 +139,12 @@ QString numberKey(QStringView kind, const QString &text, const QColor &color, co
     PictureKey key = dayPictureKey(kind, DayPicture::Number, color, fill, font);
     key.add(box.width()).add(box.height()).add(shapeIn.x()).add(shapeIn.y()).add(shapeIn.width()).add(shapeIn.height());
     return key.add(textAt.x() - box.x()).add(textAt.y() - box.y()).add(text).key();
+}
+
+// A line of text alone ("+2", "+3 nữa"), as the key of its shared picture.
+QString lineKey(QStringView kind, const QString &text, const QColor &color, const CellFont &font)
+{
+    return dayPictureKey(kind, DayPicture::Line, color, QColor(), font).add(text).key();
 }
 
 // Where a centred box starts: whole pixels, as anchors place a centred item.
@@ -431,6 +437,7 @@ void MonthDayCell::addPatch(const QRectF &rect, Paint paint, const QString &shar
 void MonthDayCell::updatePolish()
 {
     m_drawing = DayDrawing{size(), QColor(), m_lineColor.alpha() > 0 ? m_lineColor : QColor(), {}};
+    m_drawing.patches.reserve(4);
     if (m_date.isValid() && width() > 0 && height() > 0) {
         if (full())
             drawFull();
@@ -492,12 +499,16 @@ void MonthDayCell::drawCompact()
         y += 2;
         const qreal rowWidth = l.dotCount * dotSize + (l.dotCount - 1) * 3;
         const QRectF row(left + centred(columnWidth, rowWidth), y, rowWidth, dotSize);
+        PictureKey dots(u"compact");
+        dots.add(quint32(DayPicture::Dots)).add(quint32(l.dotCount));
+        for (int i = 0; i < l.dotCount; ++i)
+            dots.add(m_marks[size_t(i)].color);
         addPatch(row, [&](QPainter &p) {
             for (int i = 0; i < l.dotCount; ++i) {
                 p.setBrush(m_marks[size_t(i)].color);
                 p.drawEllipse(QRectF(row.x() + i * (dotSize + 3), row.y(), dotSize, dotSize));
             }
-        });
+        }, dots.key());
         y += dotSize;
     }
 
@@ -523,7 +534,8 @@ void MonthDayCell::drawCompact()
         const qreal moreWidth = font.advance(m_moreText);
         const QPointF at(left + centred(columnWidth, moreWidth), y);
         addPatch(QRectF(at, QSizeF(moreWidth, lineHeight)),
-                 [&](QPainter &p) { drawLine(p, font.font, c.secondary, at, m_moreText); });
+                 [&](QPainter &p) { drawLine(p, font.font, c.secondary, at, m_moreText); },
+                 lineKey(u"compact", m_moreText, c.secondary, font));
     }
 }
 
@@ -575,7 +587,8 @@ void MonthDayCell::drawFull()
         CellFont &font = cellFont(12, QFont::Bold);
         const QPointF at(6, kChipTop + shown * kChipPitch);
         const QSizeF size(font.advance(m_moreText), font.height());
-        addPatch(QRectF(at, size), [&](QPainter &p) { drawLine(p, font.font, c.secondary, at, m_moreText); });
+        addPatch(QRectF(at, size), [&](QPainter &p) { drawLine(p, font.font, c.secondary, at, m_moreText); },
+                 lineKey(u"full", m_moreText, c.secondary, font));
     }
 }
 
