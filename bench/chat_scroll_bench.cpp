@@ -490,11 +490,15 @@ void BM_MonthFlip(benchmark::State &state)
 
         std::vector<double> wall;
         std::vector<double> cpu;
+        // Each click's span, from the release to its frame (CLOCK_MONOTONIC, ns), for the perf record.
+        QStringList spans;
+        qint64 releasedAt = 0;
         QElapsedTimer sinceClick;
         double cpuAtClick = 0;
         ReleaseWatch watch([&] {
             sinceClick.start();
             cpuAtClick = threadCpuMs();
+            releasedAt = monotonicNs();
         });
         shell.window->installEventFilter(&watch);
         const auto conn = QObject::connect(shell.window, &QQuickWindow::frameSwapped, shell.window, [&] {
@@ -502,6 +506,7 @@ void BM_MonthFlip(benchmark::State &state)
                 return;
             wall.push_back(double(sinceClick.nsecsElapsed()) / 1e6);
             cpu.push_back(threadCpuMs() - cpuAtClick);
+            spans.append(QStringLiteral("%1 %2").arg(releasedAt).arg(monotonicNs()));
             sinceClick.invalidate();
         });
         const QPoint at = shell.window->mapToGlobal(next->mapToScene(QPointF(next->width() / 2, next->height() / 2))).toPoint();
@@ -527,6 +532,10 @@ void BM_MonthFlip(benchmark::State &state)
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
         perf.reset();
+        // KV_PERF=<file>: <file>.spans lists each click's span, to pick the samples taken within them.
+        if (QFile out(qEnvironmentVariable("KV_PERF") + QStringLiteral(".spans")); !qEnvironmentVariableIsEmpty("KV_PERF")
+                                                                             && out.open(QIODevice::WriteOnly))
+            out.write(spans.join(u'\n').toUtf8());
         QObject::disconnect(conn);
         shell.window->removeEventFilter(&watch);
         if (wall.empty())

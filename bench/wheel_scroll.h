@@ -192,7 +192,8 @@ inline void dumpRows(QQuickItem *list)
     }
 }
 
-// KV_PERF=<file>: perf records the calling (interface) thread, with call graphs, while this lives.
+// KV_PERF=<file>: perf records the calling (interface) thread, with call graphs, while this lives; the
+// samples' times are CLOCK_MONOTONIC's, as monotonicNs() gives them.
 class ThreadPerf
 {
 public:
@@ -201,7 +202,8 @@ public:
         if (qEnvironmentVariableIsEmpty("KV_PERF"))
             return;
         m_perf.start(QStringLiteral("perf"),
-                     {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("1999"), QStringLiteral("--call-graph"),
+                     {QStringLiteral("record"), QStringLiteral("-k"), QStringLiteral("CLOCK_MONOTONIC"), QStringLiteral("-F"),
+                      QStringLiteral("1999"), QStringLiteral("--call-graph"),
                       QStringLiteral("dwarf,16384"), QStringLiteral("-t"), QString::number(gettid()), QStringLiteral("-o"),
                       qEnvironmentVariable("KV_PERF")});
         if (m_perf.waitForStarted())
@@ -220,6 +222,13 @@ public:
 private:
     QProcess m_perf;
 };
+
+inline qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 enum class WheelDirection { Up = 4, Down = 5 };
 

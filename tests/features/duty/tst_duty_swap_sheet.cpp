@@ -132,6 +132,32 @@ private Q_SLOTS:
         QVERIFY(c.exists(dutyRosterLogsInRangeProvider(DutyLogRange{midnight(last.addDays(1)), kRoster, midnight(last.addDays(1))})));
     }
 
+    // The marks a source knows as soon as it is shown new days are not announced: the calendar reads
+    // them right after. Far ahead, where no log changes a mark, nothing is announced at all.
+    void shownDaysKnownAtOnceAreNotAnnounced()
+    {
+        installDutyCalendarSource();
+        ProviderContainer c;
+        const std::shared_ptr<CalendarDutySource> source = c.read(calendarDutySourceProvider);
+        QTRY_COMPARE(source->activeRosterId(), kRoster);
+        // This week's days, all read: the roster's people and this week's log.
+        const QDate now = nextMonday(0);
+        source->showDays(now, now.addDays(41));
+        QTRY_VERIFY(source->dayMark(now) && source->dayMark(now)->logStatus.has_value());
+        QTRY_VERIFY(source->dayMark(now)->name != u"Thành viên"_s); // the fallback until the people are read
+        QTest::qWait(100);
+        QSignalSpy announced(source.get(), &CalendarDutySource::changed);
+        const QDate first = nextMonday(10);
+        const QDate last = first.addDays(41);
+        source->showDays(first, last);
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            QCOMPARE(source->dayMark(d).has_value(), d.dayOfWeek() == 1);
+        QTest::qWait(300); // the range's logs (none) come and change nothing
+        QCOMPARE(announced.count(), 0);
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            QCOMPARE(source->dayMark(d).has_value(), d.dayOfWeek() == 1);
+    }
+
     void sheetSteps()
     {
         ProviderContainer c;

@@ -38,7 +38,8 @@ public:
     // Whether the signed-in user may read the active roster's report.
     virtual bool reportAccess() const { return false; }
     // The days on screen, `first` to `last`: a source reads them as one range, so that asking for
-    // their marks day by day costs no read per day. The calendar says so whenever they change.
+    // their marks day by day costs no read per day. The calendar says so whenever they change, and
+    // reads the days' marks after: the marks a source knows when this returns are not announced.
     virtual void showDays(QDate first, QDate last)
     {
         Q_UNUSED(first);

@@ -92,15 +92,20 @@ void DutyCalendarSource::showDays(QDate first, QDate last)
     m_shown = range;
     m_shownMarks.clear();
     QPointer<DutyCalendarSource> guard(this);
+    // The marks known at once are not announced: the calendar, which shows these days, reads them
+    // next (announced, it would read them all again).
+    m_showing = true;
     m_shownSub = m_container->listen<QMap<QDate, DutyDayMark>>(dutyRangeMarksProvider(range), [guard](const auto &v) {
         if (!guard)
             return;
         QMap<QDate, DutyDayMark> marks = v ? *v : QMap<QDate, DutyDayMark>();
         if (marks != guard->m_shownMarks) {
             guard->m_shownMarks = std::move(marks);
-            guard->announce();
+            if (!guard->m_showing)
+                guard->announce();
         }
     }, true);
+    m_showing = false;
 }
 
 std::optional<CalendarDutyMark> DutyCalendarSource::dayMark(QDate day) const

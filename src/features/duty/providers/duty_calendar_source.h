@@ -52,6 +52,7 @@ private:
     DutyMarkRange m_shown;
     ProviderSubscription m_shownSub;
     QMap<QDate, DutyDayMark> m_shownMarks;
+    bool m_showing = false; // within showDays()
     mutable std::map<QDate, WatchedDay> m_days;
     mutable quint64 m_asked = 0;
     bool m_announcing = false;
