@@ -407,6 +407,17 @@ void BM_PageTour(benchmark::State &state)
         if (!shell.start(state))
             return;
         shell.openChat();
+        // KV_SMAPS_TOUR=<prefix>: the process's mappings with the chat alone and after the tour
+        // (<prefix>.chat, <prefix>.tour), to see where what the tour left lies.
+        const auto keepMaps = [](const char *suffix) {
+            if (qEnvironmentVariableIsEmpty("KV_SMAPS_TOUR"))
+                return;
+            QFile in(QStringLiteral("/proc/self/smaps"));
+            QFile out(qEnvironmentVariable("KV_SMAPS_TOUR") + QLatin1String(suffix));
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                out.write(in.readAll()); // a file of /proc has no size to copy by
+        };
+        keepMaps(".chat");
         const double chatRss = rssMiB();
         const double chatAnon = statusMiB("RssAnon:");
         const double chatFile = statusMiB("RssFile:");
@@ -432,6 +443,7 @@ void BM_PageTour(benchmark::State &state)
             }
         }
         shell.openChat();
+        keepMaps(".tour");
         const double tourRss = rssMiB();
 
         state.counters["chat_rss_MiB"] = chatRss;
@@ -473,8 +485,10 @@ private:
 
 // The month grid as a reader leafs through it: the calendar in its month view, and the "next" button
 // clicked 40 times, one click every 250 ms (xdotool). For each click, from the release reaching the
-// window to the frame that shows the new month: the wall time and the user interface thread's
-// processor time (events, layout, scene sync, drawing). Needs an X display and xdotool.
+// window to the frame that shows the new month: the wall time, the time the user interface thread
+// was at work (the frame's time, as the chat's scroll counts it: events, layout, scene sync, drawing,
+// without the wait for the platform's update timer) and its processor time. Needs an X display and
+// xdotool.
 void BM_MonthFlip(benchmark::State &state)
 {
     constexpr int kClicks = 40;
@@ -490,6 +504,7 @@ void BM_MonthFlip(benchmark::State &state)
 
         std::vector<double> wall;
         std::vector<double> cpu;
+        std::vector<double> busy; // the frame's time: the interface thread at work from release to frame
         // Each click's span, from the release to its frame (CLOCK_MONOTONIC, ns), for the perf record.
         QStringList spans;
         qint64 releasedAt = 0;
@@ -498,6 +513,7 @@ void BM_MonthFlip(benchmark::State &state)
         ReleaseWatch watch([&] {
             sinceClick.start();
             cpuAtClick = threadCpuMs();
+            BusyApplication::instance()->takeBusyMs();
             releasedAt = monotonicNs();
         });
         shell.window->installEventFilter(&watch);
@@ -506,6 +522,7 @@ void BM_MonthFlip(benchmark::State &state)
                 return;
             wall.push_back(double(sinceClick.nsecsElapsed()) / 1e6);
             cpu.push_back(threadCpuMs() - cpuAtClick);
+            busy.push_back(BusyApplication::instance()->takeBusyMs());
             spans.append(QStringLiteral("%1 %2").arg(releasedAt).arg(monotonicNs()));
             sinceClick.invalidate();
         });
@@ -552,6 +569,9 @@ void BM_MonthFlip(benchmark::State &state)
         std::sort(wall.begin(), wall.end());
         state.counters["flip_to_frame_p50_ms"] = percentile(wall, 0.5);
         state.counters["flip_to_frame_p95_ms"] = percentile(wall, 0.95);
+        std::sort(busy.begin(), busy.end());
+        state.counters["flip_frame_time_p50_ms"] = percentile(busy, 0.5);
+        state.counters["flip_frame_time_p95_ms"] = percentile(busy, 0.95);
         state.counters["grid_items"] = double(itemsUnder(grid));
     }
 }

@@ -25,6 +25,8 @@ void release(QQuickWindow *window, QQmlEngine *engine)
     if (engine) {
         engine->collectGarbage();
         engine->trimComponentCache();
+        // The components dropped held script objects of their own: these are garbage only now.
+        engine->collectGarbage();
     }
     dropSharedPaintedImages();
 #if defined(__GLIBC__)
