@@ -408,7 +408,9 @@ void BM_PageTour(benchmark::State &state)
             return;
         shell.openChat();
         // KV_SMAPS_TOUR=<prefix>: the process's mappings with the chat alone and after the tour
-        // (<prefix>.chat, <prefix>.tour), to see where what the tour left lies.
+        // (<prefix>.chat, <prefix>.tour), to see where what the tour left lies. KV_TOUR_EXIT=chat or
+        // tour ends the process there, with all it holds: two heaptrack records, compared
+        // (heaptrack_print -f tour -d chat), name the heap blocks the tour left.
         const auto keepMaps = [](const char *suffix) {
             if (qEnvironmentVariableIsEmpty("KV_SMAPS_TOUR"))
                 return;
@@ -418,6 +420,8 @@ void BM_PageTour(benchmark::State &state)
                 out.write(in.readAll()); // a file of /proc has no size to copy by
         };
         keepMaps(".chat");
+        if (qEnvironmentVariable("KV_TOUR_EXIT") == u"chat"_s)
+            _exit(0);
         const double chatRss = rssMiB();
         const double chatAnon = statusMiB("RssAnon:");
         const double chatFile = statusMiB("RssFile:");
@@ -444,6 +448,8 @@ void BM_PageTour(benchmark::State &state)
         }
         shell.openChat();
         keepMaps(".tour");
+        if (qEnvironmentVariable("KV_TOUR_EXIT") == u"tour"_s)
+            _exit(0);
         const double tourRss = rssMiB();
 
         state.counters["chat_rss_MiB"] = chatRss;
