@@ -57,6 +57,10 @@ private:
 
 QSGNode *syncImageNode(QQuickWindow *window, QSGNode *old, const DayDrawing &drawing)
 {
+    if (drawing.size.toSize().isEmpty()) { // not laid out yet: nothing to paint an image of
+        delete old;
+        return nullptr;
+    }
     auto *node = static_cast<QSGImageNode *>(old);
     if (!node) {
         node = window->createImageNode();
