@@ -399,7 +399,8 @@ private:
 // Pages and memory: the wide window with the project group open (the chat alone), then the month
 // calendar's first open (from the navigation to its first frame, and the memory it adds, while shown and
 // once left for the chat again), then one visit to every page the rail and the top bar open, and the
-// chat again. The local backend's own seed; needs no X display.
+// chat again; last, each branch's page again and the chat, with the branches' pages kept. The local
+// backend's own seed; needs no X display.
 void BM_PageTour(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -438,8 +439,12 @@ void BM_PageTour(benchmark::State &state)
         const double afterReopenRss = rssMiB();
         double slowestMs = calendarMs;
         QString slowest = u"/calendar"_s;
-        for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/leaves"_s, u"/assistant"_s,
-                                        u"/settings"_s, u"/admin"_s, u"/inbox"_s, u"/search"_s, u"/settings/profile"_s}) {
+        // KV_TOUR_ONLY=<location>[,<location>...]: these pages instead, to see what each leaves.
+        QStringList pages{u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/leaves"_s, u"/assistant"_s,
+                          u"/settings"_s, u"/admin"_s, u"/inbox"_s, u"/search"_s, u"/settings/profile"_s};
+        if (!qEnvironmentVariableIsEmpty("KV_TOUR_ONLY"))
+            pages = qEnvironmentVariable("KV_TOUR_ONLY").split(u',');
+        for (const QString &location : pages) {
             const double ms = shell.open(location);
             if (ms > slowestMs) {
                 slowestMs = ms;
@@ -466,6 +471,12 @@ void BM_PageTour(benchmark::State &state)
         state.counters["tour_left_anon_MiB"] = statusMiB("RssAnon:") - chatAnon;
         state.counters["tour_left_file_MiB"] = statusMiB("RssFile:") - chatFile;
         state.counters["tour_left_heap_in_use_MiB"] = heapInUseMiB() - chatHeap;
+        // The shell keeps the page of every branch visited while another shows (the tour's last page,
+        // outside the branches, let them go): each branch once more, then the chat.
+        for (const QString &location : {u"/notifications"_s, u"/tasks"_s, u"/documents"_s, u"/settings"_s, u"/admin"_s})
+            shell.open(location);
+        shell.openChat();
+        state.counters["branches_kept_MiB"] = rssMiB() - chatRss;
         fprintf(stderr, "page tour: slowest first open %s\n", qPrintable(slowest));
     }
 }
