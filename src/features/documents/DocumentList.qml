@@ -106,9 +106,12 @@ Item {
                     list.page.openLink(row.webLink)
             }
             function openMenu() {
-                // Under the row's "⋮" button, its right edge on the button's.
-                if (row.isDoc && !list.selecting)
-                    menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
+                // Under the row's "⋮" button, its right edge on the button's. Made when asked for: a
+                // menu in every row would cost each row a popup and its four entries.
+                if (!row.isDoc || list.selecting)
+                    return
+                const menu = rowMenu.createObject(row, { rowId: row.rowId, rowName: row.name, webLink: row.webLink }) as Menu
+                menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
             }
 
             objectName: "documentRow_" + rowId
@@ -294,26 +297,39 @@ Item {
                         list.page.enterSelect(row.rowId)
                 }
             }
+        }
+    }
 
-            Menu {
-                id: menu
-                padding: 4
-                background: Rectangle {
-                    implicitWidth: 200
-                    color: AppTheme.menuSurface
-                    radius: AppTheme.menuRadius
-                    border.color: AppTheme.border
-                }
-                RowMenuItem { text: "Mở"; onTriggered: list.page.openLink(row.webLink) }
-                RowMenuItem {
-                    text: "Chia sẻ"
-                    visible: list.page.canShare
-                    height: visible ? 40 : 0
-                    onTriggered: list.page.share(row.rowId)
-                }
-                RowMenuItem { text: "Đổi tên"; onTriggered: list.renameRequested(row.rowId, row.name) }
-                RowMenuItem { text: "Xoá"; onTriggered: list.page.deleteDocument(row.rowId) }
+    // A document row's menu, made when it opens and gone when it closes.
+    Component {
+        id: rowMenu
+        Menu {
+            id: menu
+            required property string rowId
+            required property string rowName
+            required property string webLink
+            padding: 4
+            onClosed: menu.destroy()
+            background: Rectangle {
+                implicitWidth: 200
+                color: AppTheme.menuSurface
+                radius: AppTheme.menuRadius
+                border.color: AppTheme.border
             }
+            RowMenuItem { objectName: "documentMenuOpen"; text: "Mở"; onTriggered: list.page.openLink(menu.webLink) }
+            RowMenuItem {
+                objectName: "documentMenuShare"
+                text: "Chia sẻ"
+                visible: list.page.canShare
+                height: visible ? 40 : 0
+                onTriggered: list.page.share(menu.rowId)
+            }
+            RowMenuItem {
+                objectName: "documentMenuRename"
+                text: "Đổi tên"
+                onTriggered: list.renameRequested(menu.rowId, menu.rowName)
+            }
+            RowMenuItem { objectName: "documentMenuDelete"; text: "Xoá"; onTriggered: list.page.deleteDocument(menu.rowId) }
         }
     }
 

@@ -179,6 +179,33 @@ private Q_SLOTS:
     // The manager shares a document with two employees with the chat notice on: the picker replaces the
     // sheet's content on a wide window, the toast counts the two notices, and each lands in the direct
     // chat with the manager. Narrow, the sheet rises from the bottom.
+    // A row's "⋮" menu is made for that row when asked for: its entries act on that row, and the
+    // menu is gone once closed.
+    void aRowMenuActsOnItsRow()
+    {
+        QQuickWindow *w = start(u"an.nguyen"_s);
+        QVERIFY(w);
+        w->resize(1200, 800);
+        DocumentsPageState *page = openPage(*m_app, w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
+        page->setCurrentTab(1);
+        // The row of the shown tab: every tab keeps a list of its own.
+        const auto row = [&] { return test::findItem(find(w, u"documentRows1"_s), u"documentRow_doc-an-02"_s); };
+        QTRY_VERIFY(row() && test::isShown(row()));
+        QVERIFY(!find(w, u"documentMenuRename"_s)); // no row holds a menu until one is opened
+        QVERIFY(test::findItem(row(), u"documentRowMenu"_s));
+        QVERIFY(QMetaObject::invokeMethod(row(), "openMenu")); // what its "⋮" button does
+        QTRY_VERIFY(test::isShown(find(w, u"documentMenuRename"_s)));
+        QCOMPARE(test::isShown(find(w, u"documentMenuShare"_s)), page->canShare());
+        QVERIFY(QMetaObject::invokeMethod(find(w, u"documentMenuRename"_s), "triggered"));
+        QTRY_VERIFY(test::isShown(find(w, u"renameDocumentField"_s)));
+        QCOMPARE(find(w, u"renameDocumentField"_s)->property("text").toString(), u"Báo cáo tuần 2"_s);
+        QTRY_VERIFY(!find(w, u"documentMenuRename"_s));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!test::isShown(find(w, u"renameDocumentField"_s)));
+    }
+
     void theManagerSharesADocumentAndTellsThem()
     {
         QQuickWindow *w = start(u"an.nguyen"_s);
