@@ -176,9 +176,6 @@ private:
     }
 
 private Q_SLOTS:
-    // The manager shares a document with two employees with the chat notice on: the picker replaces the
-    // sheet's content on a wide window, the toast counts the two notices, and each lands in the direct
-    // chat with the manager. Narrow, the sheet rises from the bottom.
     // A row's "⋮" menu is made for that row when asked for: its entries act on that row, and the
     // menu is gone once closed.
     void aRowMenuActsOnItsRow()
@@ -206,6 +203,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!test::isShown(find(w, u"renameDocumentField"_s)));
     }
 
+    // The manager shares a document with two employees with the chat notice on: the picker replaces the
+    // sheet's content on a wide window, the toast counts the two notices, and each lands in the direct
+    // chat with the manager. Narrow, the sheet rises from the bottom.
     void theManagerSharesADocumentAndTellsThem()
     {
         QQuickWindow *w = start(u"an.nguyen"_s);
