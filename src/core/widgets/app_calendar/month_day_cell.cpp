@@ -436,7 +436,7 @@ void MonthDayCell::addPatch(const QRectF &rect, Paint paint, const QString &shar
 
 void MonthDayCell::updatePolish()
 {
-    m_drawing = DayDrawing{size(), QColor(), m_lineColor.alpha() > 0 ? m_lineColor : QColor(), {}};
+    m_drawing = DayDrawing{size(), QColor(), m_lineColor, {}};
     m_drawing.patches.reserve(4);
     if (m_date.isValid() && width() > 0 && height() > 0) {
         if (full())
