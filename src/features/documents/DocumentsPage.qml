@@ -216,13 +216,12 @@ Rectangle {
                 currentIndex: pageModel.currentTab
                 Repeater {
                     model: pageModel.tabKinds
-                    DocumentList {
+                    DocumentTabSlot {
                         required property int modelData
+                        required property int index
                         kind: modelData
                         page: pageModel
-                        tab: modelData === DocumentsPageState.All ? pageModel.allTab
-                             : modelData === DocumentsPageState.Mine ? pageModel.mineTab
-                             : modelData === DocumentsPageState.Shared ? pageModel.sharedTab : pageModel.accessTab
+                        current: index === pageModel.currentTab
                         onCreateRequested: createSheet.open()
                         onRenameRequested: (id, name) => renameDialog.openFor(id, name)
                     }
