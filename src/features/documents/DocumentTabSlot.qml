@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrovane.Documents
 
 // One tab of the documents page: its list is made when the tab first shows, then kept with its place.
-// Not a bound file: a loader cannot make a bound component (it makes it in a context of its own).
 Loader {
     id: slot
 
@@ -17,13 +17,17 @@ Loader {
     active: shown || current
     onCurrentChanged: if (current) shown = true
 
-    sourceComponent: DocumentList {
-        kind: slot.kind
-        page: slot.page
+    // By URL, with the list's properties: a loader cannot make a component of this file (they are bound).
+    Component.onCompleted: setSource("DocumentList.qml", {
+        kind: slot.kind,
+        page: slot.page,
         tab: slot.kind === DocumentsPageState.All ? slot.page.allTab
              : slot.kind === DocumentsPageState.Mine ? slot.page.mineTab
              : slot.kind === DocumentsPageState.Shared ? slot.page.sharedTab : slot.page.accessTab
-        onCreateRequested: slot.createRequested()
-        onRenameRequested: (id, name) => slot.renameRequested(id, name)
+    })
+    onLoaded: {
+        const list = item as DocumentList
+        list.createRequested.connect(createRequested)
+        list.renameRequested.connect(renameRequested)
     }
 }

@@ -103,6 +103,11 @@ private Q_SLOTS:
         // A name with markup is shown as typed.
         QVERIFY(test::awaited(ErpDocumentsService::instance()->createDocument(u"<b>x</b>"_s, u"doc"_s)).ok());
 
+        // A tab's list is made when the tab first shows.
+        QVERIFY(find(w, u"documentRows0"_s));
+        QCOMPARE(find(w, u"documentRows1"_s), nullptr);
+        QCOMPARE(find(w, u"documentRows3"_s), nullptr);
+
         // "Tài liệu": 30 rows and the loading row, the rest when scrolled to the end.
         click(w, find(w, u"documentsTab1"_s));
         QTRY_COMPARE(page->currentKind(), DocumentsPageState::Mine);
