@@ -16,7 +16,8 @@ Item {
     property bool ownRow: false
 
     readonly property alias controller: controller
-    readonly property alias popup: popup
+    // The open menu; null while closed (a row holds no menu until it is asked for).
+    property Popup popup: null
 
     objectName: "accountActionMenu"
     implicitWidth: 36
@@ -33,6 +34,20 @@ Item {
     }
 
     AccountActionsWatch { id: actionsWatch }
+
+    // Made when asked for and gone once closed: a list of people holds no menus.
+    function openMenu() {
+        if (popup === null) {
+            const made = menuComponent.createObject(menuRoot) as Popup
+            made.closed.connect(() => {
+                if (menuRoot.popup === made)
+                    menuRoot.popup = null
+                made.destroy()
+            })
+            popup = made
+        }
+        popup.open()
+    }
 
     AccountMenuController {
         id: controller
@@ -51,86 +66,89 @@ Item {
             radius: width / 2
             color: menuButton.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
         }
-        onClicked: popup.open()
+        onClicked: menuRoot.openMenu()
     }
 
-    Popup {
-        id: popup
-        objectName: "accountMenuPopup"
-        y: menuRoot.height + 4
-        x: menuRoot.width - width
-        width: 240
-        // Kept inside the window: near the bottom it moves up rather than running off the edge.
-        margins: 8
-        padding: 0
-        topPadding: 6
-        bottomPadding: 6
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Component {
+        id: menuComponent
+        Popup {
+            id: menuPopup
+            objectName: "accountMenuPopup"
+            y: menuRoot.height + 4
+            x: menuRoot.width - width
+            width: 240
+            // Kept inside the window: near the bottom it moves up rather than running off the edge.
+            margins: 8
+            padding: 0
+            topPadding: 6
+            bottomPadding: 6
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        background: Rectangle {
-            radius: 14
-            color: AppTheme.menuSurface
-            border.width: 1
-            border.color: AppTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : AppTheme.border
-        }
+            background: Rectangle {
+                radius: 14
+                color: AppTheme.menuSurface
+                border.width: 1
+                border.color: AppTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : AppTheme.border
+            }
 
-        // The popup's content item holds the column, which fills it.
-        Column {
-            anchors.fill: parent
-            Repeater {
-                model: controller.entries
-                // A row is an entry or a divider.
-                delegate: Item {
-                    id: row
-                    required property var modelData
-                    readonly property bool isDivider: !!modelData.divider
-                    readonly property color tint: menuRoot.toneColor(modelData.tone)
-                    width: popup.width
-                    implicitHeight: isDivider ? 9 : 48
+            // The popup's content item holds the column, which fills it.
+            Column {
+                anchors.fill: parent
+                Repeater {
+                    model: controller.entries
+                    // A row is an entry or a divider.
+                    delegate: Item {
+                        id: row
+                        required property var modelData
+                        readonly property bool isDivider: !!modelData.divider
+                        readonly property color tint: menuRoot.toneColor(modelData.tone)
+                        width: menuPopup.width
+                        implicitHeight: isDivider ? 9 : 48
 
-                    Rectangle {
-                        visible: row.isDivider
-                        anchors.centerIn: parent
-                        width: parent.width - 24
-                        height: 1
-                        color: AppTheme.divider
-                    }
-
-                    ItemDelegate {
-                        id: entryItem
-                        visible: !row.isDivider
-                        anchors.fill: parent
-                        objectName: "accountMenuEntry_" + row.modelData.value
-                        text: row.modelData.label ?? ""
-                        leftPadding: 12
-                        rightPadding: 12
-                        hoverEnabled: true
-                        background: Rectangle {
-                            color: entryItem.down ? AppTheme.alpha(row.tint, 0.12)
-                                 : entryItem.hovered ? AppTheme.alpha(row.tint, 0.06) : "transparent"
+                        Rectangle {
+                            visible: row.isDivider
+                            anchors.centerIn: parent
+                            width: parent.width - 24
+                            height: 1
+                            color: AppTheme.divider
                         }
-                        contentItem: RowLayout {
-                            spacing: 12
-                            Rectangle {
-                                implicitWidth: 34
-                                implicitHeight: 34
-                                radius: 10
-                                color: AppTheme.alpha(row.tint, 0.10)
-                                AuthIcon { anchors.centerIn: parent; name: row.modelData.icon ?? ""; size: 18; color: row.tint }
+
+                        ItemDelegate {
+                            id: entryItem
+                            visible: !row.isDivider
+                            anchors.fill: parent
+                            objectName: "accountMenuEntry_" + row.modelData.value
+                            text: row.modelData.label ?? ""
+                            leftPadding: 12
+                            rightPadding: 12
+                            hoverEnabled: true
+                            background: Rectangle {
+                                color: entryItem.down ? AppTheme.alpha(row.tint, 0.12)
+                                     : entryItem.hovered ? AppTheme.alpha(row.tint, 0.06) : "transparent"
                             }
-                            AppText {
-                                Layout.fillWidth: true
-                                role: AppTheme.bodyMedium
-                                font.weight: Font.Medium
-                                color: row.tint
-                                text: entryItem.text
-                                elide: Text.ElideRight
+                            contentItem: RowLayout {
+                                spacing: 12
+                                Rectangle {
+                                    implicitWidth: 34
+                                    implicitHeight: 34
+                                    radius: 10
+                                    color: AppTheme.alpha(row.tint, 0.10)
+                                    AuthIcon { anchors.centerIn: parent; name: row.modelData.icon ?? ""; size: 18; color: row.tint }
+                                }
+                                AppText {
+                                    Layout.fillWidth: true
+                                    role: AppTheme.bodyMedium
+                                    font.weight: Font.Medium
+                                    color: row.tint
+                                    text: entryItem.text
+                                    elide: Text.ElideRight
+                                }
                             }
-                        }
-                        onClicked: {
-                            const value = row.modelData.value
-                            popup.close()
-                            controller.handle(value)
+                            onClicked: {
+                                const value = row.modelData.value
+                                menuPopup.close()
+                                controller.handle(value)
+                            }
                         }
                     }
                 }

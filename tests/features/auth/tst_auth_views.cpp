@@ -384,6 +384,9 @@ private Q_SLOTS:
                      {{QStringLiteral("person"), QVariant::fromValue(profile(kAnId, QStringLiteral("Nguyễn An"),
                                                                             QStringLiteral("admin")))},
                       {QStringLiteral("ownRow"), true}}));
+        // The row holds no menu until it is asked for, and none once an entry is chosen.
+        QQuickItem *menu = findItem(m_window, QStringLiteral("menu"));
+        QCOMPARE(menu->property("popup").value<QObject *>(), nullptr);
         click(m_window, findItem(m_window, QStringLiteral("accountMenuButton")));
         QStringList entries;
         QTRY_VERIFY((entries.clear(), collectVisible(m_window->contentItem(), QStringLiteral("accountMenuEntry_"), entries),
@@ -393,6 +396,7 @@ private Q_SLOTS:
         QCOMPARE(text(entry), QStringLiteral("Tạo nhiệm vụ"));
         click(m_window, entry);
         QTRY_COMPARE(router->currentLocation(), QStringLiteral("/tasks/new"));
+        QTRY_COMPARE(menu->property("popup").value<QObject *>(), nullptr);
     }
 
     void lockCodesShowTheirToasts_data()
