@@ -3,6 +3,7 @@
 
 #include "app_theme.h"
 #include "brand_fonts.h"
+#include "dashed_outline.h"
 #include "painted_patches.h"
 #include "dialog_controller.h"
 #include "toast_controller.h"
@@ -410,6 +411,46 @@ private Q_SLOTS:
         fresh->show(after);
         const QImage shown = window.grabWindow();
         QCOMPARE(shown.copy(0, 0, 150, 120), shown.copy(150, 0, 150, 120));
+    }
+
+    // A dashed outline: dashes along its edge and nothing inside, at its new edge once resized, and
+    // nothing at all (and no error) when it is smaller than its stroke.
+    void dashedOutlineFollowsItsEdge()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(240, 160);
+        auto *outline = new DashedOutline(window.contentItem());
+        outline->setProperty("color", QColor(Qt::black));
+        outline->setProperty("lineWidth", 2.0);
+        outline->setProperty("dash", 6.0);
+        outline->setProperty("gap", 5.0);
+        outline->setProperty("radius", 8.0);
+        outline->setPosition(QPointF(20, 20));
+        outline->setSize(QSizeF(200, 120));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto dark = [](const QImage &image, int y, int from, int to) {
+            int n = 0;
+            for (int x = from; x < to; ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+            return n;
+        };
+        QImage shot = window.grabWindow();
+        const int top = dark(shot, 20, 40, 200);
+        QVERIFY2(top > 50 && top < 110, qPrintable(QString::number(top))); // dashes and gaps, about 6 to 5
+        QVERIFY(dark(shot, 138, 40, 200) > 50);                            // the bottom edge
+        QCOMPARE(dark(shot, 80, 25, 215), 0);                               // nothing inside
+        outline->setSize(QSizeF(100, 60));
+        shot = window.grabWindow();
+        QCOMPARE(dark(shot, 20, 125, 240), 0);
+        QVERIFY(dark(shot, 78, 30, 110) > 20);
+        for (const QSizeF size : {QSizeF(1, 1), QSizeF(40, 0.5), QSizeF(0, 0)}) {
+            outline->setSize(size);
+            shot = window.grabWindow();
+            for (int y = 0; y < 160; ++y)
+                QCOMPARE(dark(shot, y, 0, 240), 0);
+        }
     }
 
     // A tooltip is made the first time it shows, over the item it is declared in, and then follows

@@ -25,28 +25,12 @@ Item {
         radius: 16
         color: AppTheme.surface
 
-        // The dashed outline only where it shows: a canvas keeps an image of its whole size.
-        Loader {
+        DashedOutline {
             anchors.fill: parent
-            active: root.framed
-            sourceComponent: Canvas {
-                property color strokeColor: AppTheme.alpha(AppTheme.outlineVariant, 0.9)
-                onStrokeColorChanged: requestPaint()
-                onWidthChanged: requestPaint()
-                onHeightChanged: requestPaint()
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.reset()
-                    const inset = 0.8, r = 16
-                    const w = width - 2 * inset, h = height - 2 * inset
-                    ctx.strokeStyle = strokeColor
-                    ctx.lineWidth = 1.6
-                    ctx.setLineDash([6 / 1.6, 5 / 1.6])   // dash lengths are in units of the line width
-                    ctx.beginPath()
-                    ctx.roundedRect(inset, inset, w, h, r, r)
-                    ctx.stroke()
-                }
-            }
+            color: AppTheme.alpha(AppTheme.outlineVariant, 0.9)
+            lineWidth: 1.6
+            dash: 6
+            gap: 5
         }
     }
 

@@ -460,19 +460,6 @@ private Q_SLOTS:
         QTRY_COMPARE(form->images()->count(), 1);
         QCOMPARE(form->descriptionText(), QString());
     }
-
-    // A dashed outline smaller than its stroke (a box being laid out, a squeezed pane) draws nothing and
-    // raises no script error.
-    void dashedBorderOfAnySize()
-    {
-        QTest::failOnWarning(QRegularExpression(u"Incorrect argument|Error:"_s));
-        const QByteArray qml = "import QtQuick\nimport Kestrovane.Tasks\n"
-                               "Item { DashedBorder { width: 1; height: 1 } DashedBorder { y: 10; width: 40; height: 0.5 }"
-                               " DashedBorder { y: 20; width: 0; height: 0 } DashedBorder { y: 30; width: 30; height: 20 } }";
-        QVERIFY(show(qml, {}, QSize(100, 100)));
-        for (int i = 0; i < 2; ++i)
-            QVERIFY(!m_view->window.grabWindow().isNull());
-    }
 };
 
 QTEST_MAIN(TestTaskAttachmentViews)

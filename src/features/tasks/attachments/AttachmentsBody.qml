@@ -44,7 +44,7 @@ Item {
             visible: body.attachments.listState === TaskAttachmentsState.Empty
             width: parent.width
             height: 132
-            DashedBorder { anchors.fill: parent; strokeColor: AppTheme.outline }
+            DashedOutline { anchors.fill: parent; color: AppTheme.outline }
             Column {
                 anchors.centerIn: parent
                 spacing: 6

@@ -25,7 +25,6 @@ qt_target_qml_sources(kestrovane_tasks_qml QML_FILES
   attachments/AttachmentPickers.qml
   attachments/LinkDialog.qml
   attachments/DownloadButton.qml
-  attachments/DashedBorder.qml
   attachments/ProgressRing.qml
   attachments/CommentImages.qml
   attachments/CommentThumb.qml
