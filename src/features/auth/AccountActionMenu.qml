@@ -36,16 +36,10 @@ Item {
     AccountActionsWatch { id: actionsWatch }
 
     // Made when asked for and gone once closed: a list of people holds no menus.
+    // (The property turns null by itself once the closed menu is destroyed.)
     function openMenu() {
-        if (popup === null) {
-            const made = menuComponent.createObject(menuRoot) as Popup
-            made.closed.connect(() => {
-                if (menuRoot.popup === made)
-                    menuRoot.popup = null
-                made.destroy()
-            })
-            popup = made
-        }
+        if (popup === null)
+            popup = menuComponent.createObject(menuRoot) as Popup
         popup.open()
     }
 
@@ -65,6 +59,8 @@ Item {
         background: Rectangle {
             radius: width / 2
             color: menuButton.hovered ? AppTheme.alpha(AppTheme.textPrimary, 0.07) : "transparent"
+            border.width: menuButton.visualFocus ? 2 : 0
+            border.color: AppTheme.brand
         }
         onClicked: menuRoot.openMenu()
     }
@@ -83,6 +79,9 @@ Item {
             topPadding: 6
             bottomPadding: 6
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            onClosed: destroy()
+            // Opened from the keyboard, Tab walks its entries and Space or Return picks one.
+            focus: true
 
             background: Rectangle {
                 radius: 14
@@ -125,6 +124,8 @@ Item {
                             background: Rectangle {
                                 color: entryItem.down ? AppTheme.alpha(row.tint, 0.12)
                                      : entryItem.hovered ? AppTheme.alpha(row.tint, 0.06) : "transparent"
+                                border.width: entryItem.visualFocus ? 2 : 0
+                                border.color: AppTheme.brand
                             }
                             contentItem: RowLayout {
                                 spacing: 12
