@@ -117,6 +117,7 @@ Item {
                             visible: !row.isDivider
                             anchors.fill: parent
                             objectName: "accountMenuEntry_" + row.modelData.value
+                            focusPolicy: Qt.StrongFocus
                             text: row.modelData.label ?? ""
                             leftPadding: 12
                             rightPadding: 12
