@@ -80,7 +80,7 @@ Item {
             bottomPadding: 6
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             onClosed: destroy()
-            // Opened from the keyboard, Tab walks its entries and Space or Return picks one.
+            // Opened from the keyboard, Tab or the arrows walk its entries and Space or Return picks one.
             focus: true
 
             background: Rectangle {
@@ -118,6 +118,9 @@ Item {
                             anchors.fill: parent
                             objectName: "accountMenuEntry_" + row.modelData.value
                             focusPolicy: Qt.StrongFocus
+                            // The arrows walk the entries as Tab does.
+                            Keys.onDownPressed: entryItem.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onUpPressed: entryItem.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             text: row.modelData.label ?? ""
                             leftPadding: 12
                             rightPadding: 12
