@@ -413,6 +413,41 @@ private Q_SLOTS:
         QCOMPARE(shown.copy(0, 0, 150, 120), shown.copy(150, 0, 150, 120));
     }
 
+    // The loading rows and the error view make their content only while they show, and make it again
+    // when they show once more.
+    void stateViewsAreMadeWhileShown()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Kestrovane.Widgets\n"
+                          "Window { width: 400; height: 400; visible: true\n"
+                          "  SkeletonList { objectName: 'skeleton'; width: 400; height: 200; visible: false }\n"
+                          "  ErrorView { objectName: 'error'; y: 200; width: 400; height: 200; visible: false;"
+                          " message: 'Không tải được' } }",
+                          QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *skeleton = findItem(window.get(), QStringLiteral("skeleton"));
+        QQuickItem *error = findItem(window.get(), QStringLiteral("error"));
+        QObject *rows = skeleton->findChild<QObject *>(QStringLiteral("skeletonRows"));
+        QVERIFY(rows);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(rows->property("count").toInt(), 0);
+            QCOMPARE(findItem(error, QStringLiteral("errorMessage")), nullptr);
+            QCOMPARE(error->implicitHeight(), 0.0);
+            skeleton->setVisible(true);
+            error->setVisible(true);
+            QCOMPARE(rows->property("count").toInt(), 9);
+            QCOMPARE(text(findItem(error, QStringLiteral("errorMessage"))), QStringLiteral("Không tải được"));
+            QVERIFY(findItem(error, QStringLiteral("retryButton")));
+            QVERIFY(error->implicitHeight() > 100);
+            skeleton->setVisible(false);
+            error->setVisible(false);
+        }
+    }
+
     // A dashed outline: dashes along its edge and nothing inside, at its new edge once resized, and
     // nothing at all (and no error) when it is smaller than its stroke.
     void dashedOutlineFollowsItsEdge()

@@ -23,7 +23,8 @@ Item {
 
         Repeater {
             objectName: "skeletonRows"
-            model: 9
+            // Made while shown: a page keeps its loading rows long after its list has come.
+            model: root.visible ? 9 : 0
             delegate: Item {
                 id: skeletonRow
                 readonly property color shade: AppTheme.alpha(AppTheme.textPrimary, 0.09)
