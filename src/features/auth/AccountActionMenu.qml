@@ -118,7 +118,7 @@ Item {
                             anchors.fill: parent
                             objectName: "accountMenuEntry_" + row.modelData.value
                             focusPolicy: Qt.StrongFocus
-                            // The arrows walk the entries as Tab does.
+                            // The arrows walk the entries as Tab does (round, within the menu).
                             Keys.onDownPressed: entryItem.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                             Keys.onUpPressed: entryItem.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             text: row.modelData.label ?? ""

@@ -453,6 +453,41 @@ private Q_SLOTS:
         toasts->close();
     }
 
+    // From the keyboard: Space on "⋮" opens the menu, Tab enters it, the arrows walk its entries
+    // (round, never out of the menu) and Escape closes it.
+    void theMenuWalksByKeyboard()
+    {
+        QVERIFY(connectBackend());
+        QVERIFY(awaitTask(auth()->signIn(QStringLiteral("an.nguyen"), kDemoPassword, false)).value() == std::nullopt);
+        QVERIFY(load(QStringLiteral("MenuScene.qml"),
+                     {{QStringLiteral("person"), QVariant::fromValue(profile(kBinhId, QStringLiteral("Trần Bình")))}}));
+        QQuickItem *button = findItem(m_window, QStringLiteral("accountMenuButton"));
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY(findItem(m_window, QStringLiteral("accountMenuEntry_delete_account"))
+                    && findItem(m_window, QStringLiteral("accountMenuEntry_delete_account"))->isVisible());
+        const auto focused = [&] {
+            QQuickItem *item = m_window->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_VERIFY(focused().startsWith(QStringLiteral("accountMenuEntry_")));
+        const QString first = focused();
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QVERIFY(focused().startsWith(QStringLiteral("accountMenuEntry_")));
+        QVERIFY(focused() != first);
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Down);
+            QVERIFY2(focused().startsWith(QStringLiteral("accountMenuEntry_")), qPrintable(focused()));
+        }
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Up);
+            QVERIFY2(focused().startsWith(QStringLiteral("accountMenuEntry_")), qPrintable(focused()));
+        }
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(findItem(m_window, QStringLiteral("menu"))->property("popup").value<QObject *>(), nullptr);
+    }
+
     void cancellingSendsNothing()
     {
         QVERIFY(connectBackend());
