@@ -69,6 +69,16 @@ class TestDocumentsView : public QObject
         return test::startSignedIn(*m_app, user);
     }
 
+    // `user` signed in, with the documents page open in a wide window (`w`); null if either failed.
+    DocumentsPageState *openWide(const QString &user, QQuickWindow *&w)
+    {
+        w = start(user);
+        if (!w)
+            return nullptr;
+        w->resize(1200, 800);
+        return openPage(*m_app, w);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(test::prepareAppViews(m_backend)); }
     void init()
@@ -89,10 +99,8 @@ private Q_SLOTS:
 
     void theManagerBrowsesSearchesAndSelects()
     {
-        QQuickWindow *w = start(u"an.nguyen"_s);
-        QVERIFY(w);
-        w->resize(1200, 800);
-        DocumentsPageState *page = openPage(*m_app, w);
+        QQuickWindow *w = nullptr;
+        DocumentsPageState *page = openWide(u"an.nguyen"_s, w);
         QVERIFY(page);
         QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
         QCOMPARE(page->tabTitles(), (QStringList{u"Tất cả"_s, u"Tài liệu"_s, u"Được chia sẻ"_s, u"Phân quyền"_s}));
@@ -185,10 +193,8 @@ private Q_SLOTS:
     // menu is gone once closed.
     void aRowMenuActsOnItsRow()
     {
-        QQuickWindow *w = start(u"an.nguyen"_s);
-        QVERIFY(w);
-        w->resize(1200, 800);
-        DocumentsPageState *page = openPage(*m_app, w);
+        QQuickWindow *w = nullptr;
+        DocumentsPageState *page = openWide(u"an.nguyen"_s, w);
         QVERIFY(page);
         QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
         page->setCurrentTab(1);
@@ -213,10 +219,8 @@ private Q_SLOTS:
     // chat with the manager. Narrow, the sheet rises from the bottom.
     void theManagerSharesADocumentAndTellsThem()
     {
-        QQuickWindow *w = start(u"an.nguyen"_s);
-        QVERIFY(w);
-        w->resize(1200, 800);
-        DocumentsPageState *page = openPage(*m_app, w);
+        QQuickWindow *w = nullptr;
+        DocumentsPageState *page = openWide(u"an.nguyen"_s, w);
         QVERIFY(page);
         QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
         QVERIFY(page->canShare());
@@ -279,10 +283,8 @@ private Q_SLOTS:
     // again and shows the new count.
     void aPersonSheetDismissedAfterARevokeRefreshesTheTab()
     {
-        QQuickWindow *w = start(u"an.nguyen"_s);
-        QVERIFY(w);
-        w->resize(1200, 800);
-        DocumentsPageState *page = openPage(*m_app, w);
+        QQuickWindow *w = nullptr;
+        DocumentsPageState *page = openWide(u"an.nguyen"_s, w);
         QVERIFY(page);
         QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
         page->setCurrentTab(3);
