@@ -1,11 +1,8 @@
 #include "app_calendar/day_drawing.h"
 
-#include "widgets/drawing_node.h"
-
 #include <QPainter>
 
 #include <algorithm>
-#include <utility>
 
 namespace kv {
 
@@ -33,11 +30,6 @@ void DayDrawing::paint(QPainter &p) const
     }
     for (const PaintedPatch &patch : patches)
         p.drawImage(patch.rect, patch.image);
-}
-
-QSGNode *syncDayNode(QQuickWindow *window, QSGNode *old, DayDrawing drawing)
-{
-    return syncDrawingNode(window, old, std::move(drawing));
 }
 
 } // namespace kv

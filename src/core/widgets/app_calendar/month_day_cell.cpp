@@ -3,6 +3,7 @@
 #include "app_calendar/calendar_kit.h"
 #include "app_calendar/calendar_logic.h"
 #include "app_theme.h"
+#include "widgets/drawing_node.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -598,7 +599,7 @@ QSGNode *MonthDayCell::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return old;
     m_nodesStale = false;
     // The node holds the drawing (the pictures' pixels are shared) until the next one.
-    return syncDayNode(window(), old, std::exchange(m_drawing, DayDrawing()));
+    return syncDrawingNode(window(), old, std::exchange(m_drawing, DayDrawing()));
 }
 
 void MonthDayCell::keyPressEvent(QKeyEvent *event)
