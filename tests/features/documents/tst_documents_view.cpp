@@ -189,6 +189,26 @@ private:
     }
 
 private Q_SLOTS:
+    // From the keyboard the arrows choose the tab beside, and the focus goes with them.
+    void theArrowsChooseTheTab()
+    {
+        QQuickWindow *w = nullptr;
+        DocumentsPageState *page = openWide(u"an.nguyen"_s, w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->access(), DocumentsPageState::Granted);
+        QTRY_VERIFY(find(w, u"documentsTab0"_s));
+        find(w, u"documentsTab0"_s)->forceActiveFocus(Qt::TabFocusReason);
+        const auto focused = [&] { return w->activeFocusItem() ? w->activeFocusItem()->objectName() : QString(); };
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(page->currentKind(), DocumentsPageState::Mine);
+        QCOMPARE(focused(), u"documentsTab1"_s);
+        QVERIFY(find(w, u"documentsTab1"_s)->property("visualFocus").toBool());
+        QTest::keyClick(w, Qt::Key_Left);
+        QTest::keyClick(w, Qt::Key_Left); // the first tab stays the first
+        QCOMPARE(page->currentKind(), DocumentsPageState::All);
+        QCOMPARE(focused(), u"documentsTab0"_s);
+    }
+
     // A row's "⋮" menu is made for that row when asked for: its entries act on that row, and the
     // menu is gone once closed.
     void aRowMenuActsOnItsRow()
