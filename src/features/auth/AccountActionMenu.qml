@@ -40,8 +40,11 @@ Item {
     function openMenu() {
         if (popup === null)
             popup = menuComponent.createObject(menuRoot) as Popup
+        openedByKeyboard = menuButton.visualFocus
         popup.open()
     }
+    // Whether the open menu came from the keyboard: the focus that comes back to "⋮" shows its ring then.
+    property bool openedByKeyboard: false
 
     AccountMenuController {
         id: controller
@@ -79,7 +82,14 @@ Item {
             topPadding: 6
             bottomPadding: 6
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            onClosed: destroy()
+            // Closed with the focus dropped (as Qt leaves it), the focus goes back to "⋮", as a menu
+            // gives it back to what opened it; a click elsewhere that took the focus keeps it.
+            onClosed: {
+                const now = menuRoot.Window.activeFocusItem
+                if (now === null || now === menuRoot.Window.contentItem)
+                    menuButton.forceActiveFocus(menuRoot.openedByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+                destroy()
+            }
             // Opened from the keyboard, Tab or the arrows walk its entries and Space or Return picks one.
             focus: true
 

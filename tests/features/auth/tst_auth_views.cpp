@@ -454,7 +454,7 @@ private Q_SLOTS:
     }
 
     // From the keyboard: Space on "⋮" opens the menu, Tab enters it, the arrows walk its entries
-    // (round, never out of the menu) and Escape closes it.
+    // (round, never out of the menu) and Escape closes it, giving the focus back to "⋮".
     void theMenuWalksByKeyboard()
     {
         QVERIFY(connectBackend());
@@ -486,6 +486,9 @@ private Q_SLOTS:
         }
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE(findItem(m_window, QStringLiteral("menu"))->property("popup").value<QObject *>(), nullptr);
+        // The focus is back on "⋮", with its ring, for the next Tab.
+        QCOMPARE(focused(), QStringLiteral("accountMenuButton"));
+        QVERIFY(button->property("visualFocus").toBool());
     }
 
     void cancellingSendsNothing()
