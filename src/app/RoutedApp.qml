@@ -61,6 +61,14 @@ Item {
     // items stacked among siblings of one parent.
     Instantiator {
         model: stack
+        // A page taken off the stack hides at once: its object is deleted from the event loop, and the
+        // page that takes its place is made after that. (It stays in the window until then: out of it,
+        // its bindings would see a window of no width and build the narrow layout.)
+        onObjectRemoved: (index, object) => {
+            const page = object as RoutedPage
+            if (page !== null)
+                page.visible = false
+        }
         delegate: RoutedPage {
             required property string pageName
             required property string pageLayer

@@ -2,6 +2,7 @@
 
 #include "app/page_release.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSet>
@@ -67,7 +68,15 @@ void PageStackModel::sync()
         m_pages[i] = next.at(i).toMap();
     if (kept > 0)
         Q_EMIT dataChanged(index(0), index(int(kept - 1)));
-    if (kept < next.size()) {
+    // A page that replaces others is made once their views are gone (they are deleted from the event
+    // loop): made while they still lived, the new page's objects went to fresh memory around theirs, and
+    // the holes the old ones left kept the heap from shrinking.
+    const bool replaced = removed && kept < next.size();
+    if (replaced && !m_insertQueued) {
+        m_insertQueued = true;
+        QMetaObject::invokeMethod(this, &PageStackModel::insertAfterRemoval, Qt::QueuedConnection);
+    }
+    if (!replaced && kept < next.size()) {
         beginInsertRows({}, int(kept), int(next.size() - 1));
         for (qsizetype i = kept; i < next.size(); ++i)
             m_pages.append(next.at(i).toMap());
@@ -77,6 +86,15 @@ void PageStackModel::sync()
         Q_EMIT countChanged();
     if (topLayer() != topBefore)
         Q_EMIT topChanged();
+}
+
+void PageStackModel::insertAfterRemoval()
+{
+    m_insertQueued = false;
+    // Run from the event loop, with nothing of the removed views on the stack: they can go now, before
+    // the page that takes their place is made. Nothing is drawn between the two.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sync();
 }
 
 int PageStackModel::rowCount(const QModelIndex &parent) const

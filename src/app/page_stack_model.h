@@ -55,10 +55,12 @@ Q_SIGNALS:
 
 private:
     void sync();
+    void insertAfterRemoval();
 
     QPointer<AppRouter> m_router;
     QMetaObject::Connection m_connection;
     QList<QVariantMap> m_pages;
+    bool m_insertQueued = false;
 };
 
 } // namespace kv

@@ -19,6 +19,7 @@
 #include "utils/log.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QQmlContext>
@@ -386,7 +387,12 @@ private Q_SLOTS:
             return QTest::qWaitFor([&] { return router->currentPath() == path; }, 5000);
         };
         const QString more = QStringLiteral("/settings");
+        // The shell that a page replaces hides at once and is gone before that page is made.
+        QPointer<QQuickItem> shell = find(w, "appShell");
+        QVERIFY(shell && shown(shell));
         QVERIFY(fromRail(QStringLiteral("/leaves")));
+        QVERIFY(!shown(shell));
+        QTRY_VERIFY(!shell);
         QTRY_VERIFY(shown(findShown(w, "pageBackButton")));
         click(w, findShown(w, "pageBackButton"));
         QTRY_COMPARE(router->currentPath(), more);

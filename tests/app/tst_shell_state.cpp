@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,8 +173,16 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.data(model.index(0), PageStackModel::KeyRole), shellKey);
 
-        router.go(QStringLiteral("/whats-new")); // a chrome route gone to: the shell leaves the stack
-        QCOMPARE(model.rowCount(), 1);
+        // A chrome route gone to: the shell leaves the stack at once, and the page that replaces it is
+        // made only once the shell's view (deleted from the event loop, as a view of the model is) is gone.
+        QPointer<QObject> shellView = new QObject;
+        connect(&model, &QAbstractItemModel::rowsRemoved, shellView.get(), [&] { shellView->deleteLater(); });
+        bool viewGoneFirst = false;
+        connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] { viewGoneFirst = shellView.isNull(); });
+        router.go(QStringLiteral("/whats-new"));
+        QCOMPARE(model.rowCount(), 0);
+        QTRY_COMPARE(model.rowCount(), 1);
+        QVERIFY(viewGoneFirst);
         QCOMPARE(model.data(model.index(0), PageStackModel::NameRole).toString(), QStringLiteral("WhatsNewPage"));
     }
 

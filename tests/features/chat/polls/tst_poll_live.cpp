@@ -195,7 +195,7 @@ private Q_SLOTS:
         card.setGroupId(kProject);
         card.setMessageId(poll.messageId());
         QVERIFY(QTest::qWaitFor([&] { return card.hasPoll() && card.total() == 3; }, 10000));
-        QCOMPARE(card.creatorLine(), u"Bạn đã tạo"_s);
+        QTRY_COMPARE(card.creatorLine(), u"Bạn đã tạo"_s); // the creator's name is read apart from the poll
         QVERIFY(card.hasVoted());
 
         // Another member changes his vote: the card follows by itself.
