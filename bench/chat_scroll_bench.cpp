@@ -396,6 +396,35 @@ private:
     AuthController *m_auth = nullptr;
 };
 
+// The offsets in the program's file of its pages that this process has resident, one a line: which of
+// its code and data a step mapped (`nm -n` and `readelf -S` name what lies there).
+void writeResidentProgramPages(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    QFile out(path);
+    if (!maps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f.at(5) != program)
+            continue;
+        const QList<QByteArray> range = f.at(0).split('-');
+        const quint64 start = range.at(0).toULongLong(nullptr, 16);
+        const quint64 end = range.at(1).toULongLong(nullptr, 16);
+        const quint64 offset = f.at(2).toULongLong(nullptr, 16);
+        for (quint64 at = start; at < end; at += page) {
+            quint64 entry = 0;
+            if (!pagemap.seek(qint64(at / page * 8)) || pagemap.read(reinterpret_cast<char *>(&entry), 8) != 8)
+                break;
+            if (entry >> 63) // present
+                out.write(QByteArray::number(offset + (at - start)) + '\n');
+        }
+    }
+}
+
 // Pages and memory: the wide window with the project group open (the chat alone), then the month
 // calendar's first open (from the navigation to its first frame, and the memory it adds, while shown and
 // once left for the chat again), then one visit to every page the rail and the top bar open, and the
@@ -409,7 +438,8 @@ void BM_PageTour(benchmark::State &state)
             return;
         shell.openChat();
         // KV_SMAPS_TOUR=<prefix>: the process's mappings with the chat alone and after the tour
-        // (<prefix>.chat, <prefix>.tour), to see where what the tour left lies. KV_TOUR_EXIT=chat or
+        // (<prefix>.chat, <prefix>.tour; the program's own resident pages in <prefix>.chat.pages and
+        // <prefix>.tour.pages), to see where what the tour left lies. KV_TOUR_EXIT=chat or
         // tour ends the process there, with all it holds: two heaptrack records, compared
         // (heaptrack_print -f tour -d chat), name the heap blocks the tour left.
         const auto keepMaps = [](const char *suffix) {
@@ -419,6 +449,7 @@ void BM_PageTour(benchmark::State &state)
             QFile out(qEnvironmentVariable("KV_SMAPS_TOUR") + QLatin1String(suffix));
             if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
                 out.write(in.readAll()); // a file of /proc has no size to copy by
+            writeResidentProgramPages(qEnvironmentVariable("KV_SMAPS_TOUR") + QLatin1String(suffix) + u".pages"_s);
         };
         keepMaps(".chat");
         if (qEnvironmentVariable("KV_TOUR_EXIT") == u"chat"_s)
