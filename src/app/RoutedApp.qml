@@ -66,8 +66,11 @@ Item {
         // its bindings would see a window of no width and build the narrow layout.)
         onObjectRemoved: (index, object) => {
             const page = object as RoutedPage
-            if (page !== null)
-                page.visible = false
+            if (page === null)
+                return
+            if (page.activeFocus)
+                routed.forceActiveFocus()
+            page.visible = false
         }
         delegate: RoutedPage {
             required property string pageName
@@ -80,6 +83,10 @@ Item {
             parent: pageLayer === "window" ? windowLayer : chrome.contentArea
             anchors.fill: parent
             visible: isTop
+            // The page on top has the keyboard; what had it inside a page below has it again when that
+            // page is back on top.
+            onIsTopChanged: if (isTop) forceActiveFocus()
+            Component.onCompleted: if (isTop) forceActiveFocus()
             name: pageName
             routeArgs: args
             routeLocation: location

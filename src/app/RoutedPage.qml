@@ -7,8 +7,9 @@ import Kestrovane.Widgets
 
 // Shows the page a router entry names. The frame's own pages load from this module; a feature's page
 // comes from the file it registered (PageRegistry) and receives `routeArgs` (the route's arguments),
-// `routeExtra` and `router`. A page without a view shows a neutral empty state.
-Item {
+// `routeExtra` and `router`. A page without a view shows a neutral empty state. It is a focus scope: what
+// had the keyboard inside it has it again when the page is back on top.
+FocusScope {
     id: page
 
     property string name

@@ -66,22 +66,25 @@ void PageStackModel::sync()
     }
     for (qsizetype i = 0; i < kept; ++i)
         m_pages[i] = next.at(i).toMap();
-    if (kept > 0)
-        Q_EMIT dataChanged(index(0), index(int(kept - 1)));
     // A page that replaces others is made once their views are gone (they are deleted from the event
     // loop): made while they still lived, the new page's objects went to fresh memory around theirs, and
     // the holes the old ones left kept the heap from shrinking.
-    const bool replaced = removed && kept < next.size();
-    if (replaced && !m_insertQueued) {
+    // (Pages that come while one waits wait with it.)
+    const bool wait = kept < next.size() && (removed || m_insertQueued);
+    if (wait && !m_insertQueued) {
         m_insertQueued = true;
         QMetaObject::invokeMethod(this, &PageStackModel::insertAfterRemoval, Qt::QueuedConnection);
     }
-    if (!replaced && kept < next.size()) {
+    if (!wait && kept < next.size()) {
         beginInsertRows({}, int(kept), int(next.size() - 1));
         for (qsizetype i = kept; i < next.size(); ++i)
             m_pages.append(next.at(i).toMap());
         endInsertRows();
     }
+    // The kept rows change once the rows over them are in: the page that was on top learns that it no
+    // longer is.
+    if (kept > 0)
+        Q_EMIT dataChanged(index(0), index(int(kept - 1)));
     if (m_pages.size() != countBefore)
         Q_EMIT countChanged();
     if (topLayer() != topBefore)
@@ -127,7 +130,8 @@ QVariant PageStackModel::data(const QModelIndex &index, int role) const
     case ExtraRole:
         return p.value(QStringLiteral("extra"));
     case IsTopRole:
-        return index.row() == m_pages.size() - 1;
+        // While a page that replaces others waits to be made, none of those below it is on top.
+        return index.row() == m_pages.size() - 1 && !m_insertQueued;
     default:
         return {};
     }

@@ -324,8 +324,13 @@ private Q_SLOTS:
         theme->setMode(QStringLiteral("dark"));
         grab(w, QStringLiteral("shell_wide_dark.png"));
 
-        // Narrow: the bottom bar replaces the chrome, on the same branch.
+        // Narrow: the task chosen from the inbox is a page of its own over the shell, and back leads to
+        // the bottom bar, which replaces the chrome, on the same branch.
         w->resize(600, 900);
+        QTRY_VERIFY(container.read(routerProvider)->currentPath().startsWith(QStringLiteral("/tasks/")));
+        QTRY_VERIFY(shown(findShown(w, "taskDetailBack")));
+        QVERIFY(!shown(find(w, "bottomNavBar")));
+        click(w, findShown(w, "taskDetailBack"));
         QTRY_VERIFY(shown(find(w, "bottomNavBar")));
         QVERIFY(!shown(find(w, "navigationRail")));
         QVERIFY(!shown(find(w, "appTopBar")));
@@ -367,9 +372,26 @@ private Q_SLOTS:
         };
         QVERIFY(pushed());
         QTRY_VERIFY(shown(findShown(w, "pageBackButton")));
+        // The page under a pushed one is kept but neither shown nor walked by the keyboard.
+        QTRY_VERIFY(!shown(find(w, "appShell")));
         grab(w, QStringLiteral("pushed_page_narrow_light.png"));
         click(w, findShown(w, "pageBackButton"));
         QTRY_COMPARE(router->currentPath(), home);
+        QTRY_VERIFY(shown(find(w, "appShell")));
+        // The keyboard goes back to the page below when the page that had it closes.
+        QVERIFY(pushed());
+        QTRY_VERIFY(shown(findShown(w, "pageBackButton")));
+        findShown(w, "pageBackButton")->forceActiveFocus();
+        QVERIFY(router->back());
+        QTRY_COMPARE(router->currentPath(), home);
+        const auto keysReachShell = [w] {
+            QQuickItem *focused = w->activeFocusItem();
+            QQuickItem *shell = find(w, "appShell");
+            QQuickItem *routed = find(w, "routedApp");
+            return focused && shell && routed && routed->isAncestorOf(focused)
+                   && (focused == shell || focused->isAncestorOf(shell) || shell->isAncestorOf(focused));
+        };
+        QTRY_VERIFY(keysReachShell());
         QVERIFY(pushed());
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_COMPARE(router->currentPath(), home);

@@ -159,11 +159,20 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0), PageStackModel::KeyRole), shellKey);
         QCOMPARE(model.data(model.index(0), PageStackModel::PathRole).toString(), QStringLiteral("/tasks"));
 
+        // A view reads a row's roles when it is made and again when the row changes: the shell's view
+        // learns that a pushed page is over it.
+        bool shellSeenOnTop = model.data(model.index(0), PageStackModel::IsTopRole).toBool();
+        QVERIFY(shellSeenOnTop);
+        connect(&model, &QAbstractItemModel::dataChanged, &model, [&](const QModelIndex &from, const QModelIndex &to) {
+            if (from.row() <= 0 && to.row() >= 0)
+                shellSeenOnTop = model.data(model.index(0), PageStackModel::IsTopRole).toBool();
+        });
         router.push(QStringLiteral("/tasks/t1"));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(model.rowCount(), 2);
         QVERIFY(model.data(model.index(1), PageStackModel::IsTopRole).toBool());
         QVERIFY(!model.data(model.index(0), PageStackModel::IsTopRole).toBool());
+        QVERIFY(!shellSeenOnTop);
         QCOMPARE(model.topLayer(), QStringLiteral("chrome"));
 
         router.push(QStringLiteral("/alarm"), QVariantMap{{QStringLiteral("title"), QStringLiteral("x")}});
@@ -172,6 +181,7 @@ private Q_SLOTS:
         router.pop();
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.data(model.index(0), PageStackModel::KeyRole), shellKey);
+        QVERIFY(shellSeenOnTop);
 
         // A chrome route gone to: the shell leaves the stack at once, and the page that replaces it is
         // made only once the shell's view (deleted from the event loop, as a view of the model is) is gone.
