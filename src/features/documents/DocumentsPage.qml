@@ -168,21 +168,14 @@ Rectangle {
                 }
             }
 
-            TabBar {
+            ArrowTabBar {
                 id: tabs
                 objectName: "documentsTabs"
                 Layout.fillWidth: true
                 visible: !pageModel.selecting && pageModel.tabTitles.length > 1
                 currentIndex: pageModel.currentTab
                 onCurrentIndexChanged: pageModel.currentTab = currentIndex
-                // The arrows choose the tab beside, and the focus (with its ring) goes with them.
-                function step(by: int) {
-                    const next = Math.max(0, Math.min(count - 1, currentIndex + by))
-                    // Focused first: the bar's list then focuses its new current tab again, for no
-                    // reason of the keyboard's, which would hide the ring.
-                    itemAt(next)?.forceActiveFocus(Qt.TabFocusReason)
-                    pageModel.currentTab = next
-                }
+                onTabChosen: index => pageModel.currentTab = index
                 background: Rectangle { color: AppTheme.bar }
                 Repeater {
                     model: pageModel.tabTitles
@@ -191,8 +184,6 @@ Rectangle {
                         required property string modelData
                         required property int index
                         objectName: "documentsTab" + index
-                        Keys.onLeftPressed: tabs.step(-1)
-                        Keys.onRightPressed: tabs.step(1)
                         // An equal share of the column's width (the bar's own width follows its tabs: a
                         // binding loop), never narrower than the title.
                         width: Math.max(implicitWidth, (tabs.parent.width - tabs.leftPadding - tabs.rightPadding

@@ -166,12 +166,13 @@ Rectangle {
                     }
                 }
             }
-            TabBar {
+            ArrowTabBar {
                 id: tabs
                 objectName: "leavesTabs"
                 width: parent.width
                 currentIndex: leaves.currentTab
                 onCurrentIndexChanged: leaves.currentTab = currentIndex
+                onTabChosen: index => leaves.currentTab = index
                 background: Item {}
                 Repeater {
                     model: page.wide ? ["Tất cả", "Đã phê duyệt", "Chờ phê duyệt", "Từ chối / Đã huỷ"]

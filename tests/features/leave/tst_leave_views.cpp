@@ -198,6 +198,20 @@ private Q_SLOTS:
         QTRY_COMPARE(all(u"leaveRow"_s).size(), 1);
         QCOMPARE(textsOf(u"leavesSectionHeader"_s).first(), u"Chờ tôi duyệt (2)"_s);
         grab(u"leaves_pending_collapsed_"_s + suffix + u".png"_s);
+        // The arrows walk the tabs, and the focus, with its ring, goes with them.
+        const QList<QQuickItem *> tabs = all(u"leavesTab"_s);
+        const auto current = [this] { return one(u"leavesTabs"_s)->property("currentIndex").toInt(); };
+        tabs.at(2)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QCOMPARE(current(), 3);
+        QCOMPARE(m_window->activeFocusItem(), tabs.at(3));
+        QVERIFY(tabs.at(3)->property("visualFocus").toBool());
+        QTest::keyClick(m_window, Qt::Key_Right); // the last tab stays the last
+        QCOMPARE(current(), 3);
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QCOMPARE(current(), 2);
+        QCOMPARE(m_window->activeFocusItem(), tabs.at(2));
+        QVERIFY(tabs.at(2)->property("visualFocus").toBool());
         // A search that finds nothing says so.
         type(one(u"leavesSearch"_s), u"khong co don nay"_s);
         QTRY_VERIFY(one(u"leavesEmpty"_s));

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A tab bar the arrows walk: Left and Right choose the tab beside, and the keyboard focus, with its ring,
+// goes with them. (The bar's own list would move the tab and focus it for no reason of the keyboard's,
+// which hides the ring.) The owner keeps what `currentIndex` follows and sets it on `tabChosen`.
+TabBar {
+    id: bar
+
+    signal tabChosen(int index)
+
+    function step(by: int) {
+        const next = Math.max(0, Math.min(count - 1, currentIndex + by))
+        itemAt(next)?.forceActiveFocus(Qt.TabFocusReason)
+        bar.tabChosen(next)
+    }
+
+    Component.onCompleted: (contentItem as ListView).keyNavigationEnabled = false
+    Keys.onLeftPressed: step(-1)
+    Keys.onRightPressed: step(1)
+}
