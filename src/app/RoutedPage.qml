@@ -21,6 +21,35 @@ FocusScope {
     readonly property url featureUrl: Frame.pageUrl(name)
     readonly property bool own: name === "AppShell" || name === "RouterErrorPage"
 
+    // A page that opens holds the keyboard itself: Tab then goes to its first control (Shift+Tab to its
+    // last), not to the window's first.
+    function holds(item: Item): bool {
+        for (let p = item; p !== null; p = p.parent) {
+            if (p === page)
+                return true
+        }
+        return false
+    }
+    function enter(forward: bool): bool {
+        // The window's chain goes round: once from the page back to where it started.
+        const first = page.nextItemInFocusChain(forward)
+        let item = first
+        while (item !== null && item !== page) {
+            if (holds(item)) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return true
+            }
+            item = item.nextItemInFocusChain(forward)
+            if (item === first)
+                break
+        }
+        return false
+    }
+    Keys.onPressed: event => {
+        if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) && page.Window.activeFocusItem === page)
+            event.accepted = page.enter(event.key === Qt.Key_Tab)
+    }
+
     Loader {
         id: loader
         anchors.fill: parent

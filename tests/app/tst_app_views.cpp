@@ -432,10 +432,19 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(router->currentPath(), more);
 
-        // The shell from the keyboard: Tab reaches the rail's items, with a visible ring and a name, and
-        // Enter opens the focused one.
+        // Tab from a page that just opened goes to its own first control, not to the window's first (the
+        // top bar's).
         w->resize(1280, 800);
         QTRY_VERIFY(shown(find(w, "navigationRail")));
+        QVERIFY(pushed());
+        QTRY_VERIFY(shown(find(w, "leaveDetailPage")));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QVERIFY(w->activeFocusItem() && find(w, "leaveDetailPage")->isAncestorOf(w->activeFocusItem()));
+        QVERIFY(router->pop());
+        QTRY_COMPARE(router->currentPath(), more);
+
+        // The shell from the keyboard: Tab reaches the rail's items, with a visible ring and a name, and
+        // Enter opens the focused one.
         // The tasks item's name carries its unread count ("Nhiệm vụ, 1 chưa đọc") when there is one.
         QStringList reached;
         const auto onTasks = [](const QString &name) {
