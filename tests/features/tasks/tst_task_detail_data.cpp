@@ -167,6 +167,10 @@ private Q_SLOTS:
         const int activityReads = reads(u"task_activity_log"_s, t);
         QVERIFY(m.backend.request("POST", u"/__test/realtime/drop"_s) < 300);
         QVERIFY(m.fx.advanceUntil([&] { return reads(u"task_activity_log"_s, t) == activityReads + 1 && channelJoined(t); }, 60000));
+        // Each list's reload is waited for, not given a fixed time; then none comes twice.
+        QVERIFY(m.fx.settleUntil([&] {
+            return reads(u"task_checklist"_s, t) == checklistReads + 2 && reads(u"task_attachments"_s, t) == fileReads + 1;
+        }));
         QTest::qWait(200);
         QCOMPARE(reads(u"task_checklist"_s, t), checklistReads + 2);
         QCOMPARE(reads(u"task_attachments"_s, t), fileReads + 1);
