@@ -12,6 +12,7 @@
 #include "providers/current_user.h"
 #include "supabase/supabase_client.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
@@ -200,11 +201,15 @@ private Q_SLOTS:
         QSignalSpy scrolled(s.get(), &TopicThreadState::scrollToCommentRequested);
         s->jumpTo(comment(2));
         QTest::qWait(1000);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         s->jumpTo(comment(4));
         QCOMPARE(scrolled.size(), 2);
-        QTest::qWait(900); // past the first jump's time
         QCOMPARE(s->highlightId(), comment(4));
-        QVERIFY(QTest::qWaitFor([&] { return s->highlightId().isEmpty(); }, 3000));
+        // The second highlight lasts its full time (1.6 s) from its own jump; the first jump's time would
+        // end 0.6 s after it. A slow machine only makes the wait longer.
+        QVERIFY(QTest::qWaitFor([&] { return s->highlightId().isEmpty(); }, 5000));
+        QVERIFY2(sinceSecond.elapsed() >= 1200, qPrintable(QString::number(sinceSecond.elapsed())));
         // Nothing to jump to outside the thread.
         s->jumpTo(comment(11));
         QVERIFY(s->highlightId().isEmpty());
