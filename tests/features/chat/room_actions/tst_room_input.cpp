@@ -346,8 +346,7 @@ private Q_SLOTS:
         QVERIFY(test::isShown(ducText));
         const QPoint onDucText = ducText->mapToScene(QPointF(ducText->width() / 2, ducText->height() / 2)).toPoint();
         QTest::mouseClick(w, Qt::LeftButton, {}, onDucText);
-        QTest::qWait(100);
-        QCOMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 1 tin"_s);
+        QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 1 tin"_s);
         QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, onDucText);
         QTRY_COMPARE(find(w, u"selectionCount"_s)->property("text").toString(), u"Đã chọn 2 tin"_s);
         QTest::qWait(100);
