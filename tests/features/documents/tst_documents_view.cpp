@@ -113,6 +113,11 @@ private Q_SLOTS:
 
         // A tab's list is made when the tab first shows.
         QVERIFY(find(w, u"documentRows0"_s));
+        // A section header row makes its label and count, and none of a document row's parts.
+        QTRY_VERIFY(test::findItem(find(w, u"documentRows0"_s), u"documentSection"_s));
+        QQuickItem *section = test::findItem(find(w, u"documentRows0"_s), u"documentSection"_s);
+        QCOMPARE(test::findItem(section, u"documentSectionLabel"_s)->property("text").toString(), u"TÀI LIỆU"_s);
+        QVERIFY(!test::findItem(section, u"documentRowName"_s) && !test::findItem(section, u"documentRowMenu"_s));
         QCOMPARE(find(w, u"documentRows1"_s), nullptr);
         QCOMPARE(find(w, u"documentRows3"_s), nullptr);
 
