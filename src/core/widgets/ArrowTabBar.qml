@@ -9,8 +9,14 @@ TabBar {
 
     signal tabChosen(int index)
 
+    // From the tab that has the keyboard (Tab can walk the tabs without choosing them), else the current one.
     function step(by: int) {
-        const next = Math.max(0, Math.min(count - 1, currentIndex + by))
+        let from = currentIndex
+        for (let i = 0; i < count; ++i) {
+            if (itemAt(i)?.activeFocus)
+                from = i
+        }
+        const next = Math.max(0, Math.min(count - 1, from + by))
         itemAt(next)?.forceActiveFocus(Qt.TabFocusReason)
         bar.tabChosen(next)
     }

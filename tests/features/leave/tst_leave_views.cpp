@@ -212,6 +212,13 @@ private Q_SLOTS:
         QCOMPARE(current(), 2);
         QCOMPARE(m_window->activeFocusItem(), tabs.at(2));
         QVERIFY(tabs.at(2)->property("visualFocus").toBool());
+        // From a tab that Tab reached without choosing it, the arrows go from that tab.
+        tabs.at(0)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QCOMPARE(current(), 1);
+        QCOMPARE(m_window->activeFocusItem(), tabs.at(1));
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QCOMPARE(current(), 2);
         // A search that finds nothing says so.
         type(one(u"leavesSearch"_s), u"khong co don nay"_s);
         QTRY_VERIFY(one(u"leavesEmpty"_s));
